@@ -1,0 +1,125 @@
+#include "PositionalFormat.h"
+
+namespace zentrope {
+
+namespace {
+
+struct Spec {
+    int position = 0;      // 1-based, 0 when not given
+    int precision = -1;
+    int width = 0;
+    bool zeroPad = false;
+    bool leftAlign = false;
+    QChar conversion;
+};
+
+QString formatArgument(const Spec& spec, const QVariant& arg, const QLocale& locale) {
+    QString text;
+    switch (spec.conversion.unicode()) {
+    case '@':
+    case 's':
+        text = arg.toString();
+        break;
+    case 'd':
+    case 'i':
+        text = locale.toString(arg.toLongLong());
+        break;
+    case 'u':
+        text = locale.toString(arg.toULongLong());
+        break;
+    case 'f':
+    case 'F':
+        text = locale.toString(arg.toDouble(), 'f', spec.precision < 0 ? 6 : spec.precision);
+        break;
+    case 'e':
+    case 'E':
+        text = locale.toString(arg.toDouble(), spec.conversion.toLatin1(), spec.precision < 0 ? 6 : spec.precision);
+        break;
+    case 'g':
+    case 'G':
+        text = locale.toString(arg.toDouble(), spec.conversion.toLatin1(),
+                               spec.precision < 0 ? QLocale::FloatingPointShortest : spec.precision);
+        break;
+    case 'x':
+        text = QString::number(arg.toULongLong(), 16);
+        break;
+    case 'X':
+        text = QString::number(arg.toULongLong(), 16).toUpper();
+        break;
+    case 'c':
+        text = QChar(static_cast<char16_t>(arg.toUInt()));
+        break;
+    default:
+        text = arg.toString();
+        break;
+    }
+    if (text.size() < spec.width) {
+        const QChar fill = spec.zeroPad && !spec.leftAlign ? u'0' : u' ';
+        text = spec.leftAlign ? text.leftJustified(spec.width, fill) : text.rightJustified(spec.width, fill);
+    }
+    return text;
+}
+
+bool isLengthModifier(QChar c) { return c == u'l' || c == u'h' || c == u'q' || c == u'z' || c == u'j' || c == u't' || c == u'L'; }
+
+} // namespace
+
+QString formatPositional(const QString& format, const QLocale& locale, const QVariantList& arguments) {
+    QString out;
+    out.reserve(format.size() + 16);
+    int nextSequential = 0;
+    const qsizetype n = format.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = format[i];
+        if (c != u'%') {
+            out.append(c);
+            ++i;
+            continue;
+        }
+        if (i + 1 < n && format[i + 1] == u'%') {
+            out.append(u'%');
+            i += 2;
+            continue;
+        }
+        const qsizetype start = i++;
+        Spec spec;
+        // Optional "n$" position.
+        qsizetype j = i;
+        while (j < n && format[j].isDigit()) ++j;
+        if (j > i && j < n && format[j] == u'$') {
+            spec.position = format.mid(i, j - i).toInt();
+            i = j + 1;
+        }
+        while (i < n && (format[i] == u'-' || format[i] == u'0' || format[i] == u'+' || format[i] == u' ' || format[i] == u'\'')) {
+            if (format[i] == u'-') spec.leftAlign = true;
+            if (format[i] == u'0') spec.zeroPad = true;
+            ++i;
+        }
+        j = i;
+        while (j < n && format[j].isDigit()) ++j;
+        if (j > i) spec.width = format.mid(i, j - i).toInt();
+        i = j;
+        if (i < n && format[i] == u'.') {
+            j = ++i;
+            while (j < n && format[j].isDigit()) ++j;
+            spec.precision = format.mid(i, j - i).toInt();
+            i = j;
+        }
+        while (i < n && isLengthModifier(format[i])) ++i;
+        if (i >= n) {
+            out.append(format.mid(start));
+            break;
+        }
+        spec.conversion = format[i++];
+        const int index = spec.position > 0 ? spec.position - 1 : nextSequential++;
+        if (index < 0 || index >= arguments.size()) {
+            out.append(format.mid(start, i - start));
+            continue;
+        }
+        out.append(formatArgument(spec, arguments.at(index), locale));
+    }
+    return out;
+}
+
+} // namespace zentrope

@@ -1,0 +1,68 @@
+#include "PositionalFormat.h"
+#include "StringsTable.h"
+#include "ZentropeLocalisation.h"
+
+#include "Bundle.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace zentrope;
+
+TEST(ZentropeLocalisation, CanonicalLanguages) {
+    const std::pair<std::optional<QString>, const char*> cases[] = {
+        {QStringLiteral("de_AT"), "de"}, {QStringLiteral("PT_pt"), "pt-BR"}, {QStringLiteral("pt"), "pt-BR"},
+        {QStringLiteral("zh-Hans"), "en"}, {QString(), "en"}, {std::nullopt, "en"},
+        {QStringLiteral("tr"), "tr"}, {QStringLiteral("en-GB"), "en"}, {QStringLiteral("pl-PL"), "pl"},
+        {QStringLiteral("-fr"), "fr"},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(ZentropeLocalisation::canonicalLanguage(input), QLatin1String(expected)) << input.value_or("none").toStdString();
+}
+
+TEST(ZentropeLocalisation, MissingTranslationShowsTheKey) {
+    EXPECT_EQ(ZentropeLocalisation::string("No such text anywhere", QStringLiteral("de")), "No such text anywhere");
+    EXPECT_EQ(ZentropeLocalisation::format("Key %1$ld", QStringLiteral("en"), {50}), "Key 50");
+}
+
+TEST(ZentropeLocalisation, EveryTableParsesAndTranslatesEveryEnglishKey) {
+    const platform::Bundle& bundle = platform::Bundle::main();
+    auto load = [&](const QString& folder, QString* error) {
+        QFile file(QDir(bundle.pathForLocalization(folder).value_or(QString())).filePath("Localizable.strings"));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << folder.toStdString();
+        return StringsTable::parse(QString::fromUtf8(file.readAll()), error);
+    };
+    QString error;
+    const StringsTable english = load("en", &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    for (const QString& lang : ZentropeLocalisation::supportedLanguages()) {
+        const StringsTable table = load(lang, &error);
+        EXPECT_TRUE(error.isEmpty()) << lang.toStdString() << ": " << error.toStdString();
+        for (auto it = english.entries().cbegin(); it != english.entries().cend(); ++it)
+            EXPECT_TRUE(table.value(it.key()).has_value()) << lang.toStdString() << " lacks \"" << it.key().toStdString() << "\"";
+    }
+}
+
+TEST(PositionalFormat, FillsByPositionInTheLocale) {
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QLocale de(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(formatPositional("%2$@ then %1$@", en, {"a", "b"}), "b then a");
+    EXPECT_EQ(formatPositional("(%1$ld×%2$ld pixels)", en, {262145, 1}), "(262,145×1 pixels)");
+    EXPECT_EQ(formatPositional("%.3fs", de, {1.5}), "1,500s");
+    EXPECT_EQ(formatPositional("%@ %d%% %ld", en, {"x", 5, 7}), "x 5% 7");
+    EXPECT_EQ(formatPositional("%3$@ missing", en, {"a"}), "%3$@ missing");
+}
+
+TEST(StringsTable, ParsesEntriesCommentsAndEscapes) {
+    QString error;
+    const auto table = StringsTable::parse(QStringLiteral(
+        "/* block\n comment */\n\"Say \\\"hi\\\"\" = \"Sag \\\"hallo\\\"\";\n// line\n\"a\\nb\"=\"\\U00e7\";"), &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(table.value("Say \"hi\""), QStringLiteral("Sag \"hallo\""));
+    EXPECT_EQ(table.value("a\nb"), QString(QChar(0xe7)));
+
+    StringsTable::parse(QStringLiteral("\"broken\" = ;"), &error);
+    EXPECT_FALSE(error.isEmpty());
+}

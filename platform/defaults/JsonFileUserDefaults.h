@@ -1,0 +1,32 @@
+#pragma once
+
+#include "UserDefaults.h"
+
+#include <QMutex>
+#include <QVariantMap>
+
+namespace zentrope::platform {
+
+// The Linux user-defaults domain: one JSON object in a file, data as {"$data": base64}.
+// Every change is written at once, atomically (temporary file and rename). A file that
+// cannot be read as a JSON object is moved aside (never overwritten) and reads as empty.
+class JsonFileUserDefaults final : public UserDefaults {
+public:
+    explicit JsonFileUserDefaults(QString path);
+
+    QVariant value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override;
+    void removeValue(const QString& key) override;
+
+    const QString& path() const { return path_; }
+
+private:
+    void load();
+    void save() const;
+
+    QString path_;
+    mutable QMutex mutex_;
+    QVariantMap values_;
+};
+
+} // namespace zentrope::platform

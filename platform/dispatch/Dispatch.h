@@ -1,0 +1,69 @@
+#pragma once
+
+// The work queues of the application. The main queue is the Qt main thread; serial queues
+// are one named worker thread each ("com.zentrope.capture-output", …); global queues are the
+// shared thread pool. Nothing else in the system creates threads.
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QThread;
+class QObject;
+class QTimer;
+
+namespace zentrope::platform {
+
+using Work = std::function<void()>;
+
+// Runs the work on the main thread at its next turn (never inline, even from the main thread).
+void mainAsync(Work work);
+// Runs the work on the main thread after the delay.
+void mainAfter(std::chrono::milliseconds delay, Work work);
+void mainAfter(double seconds, Work work);
+// True on the Qt main thread.
+bool isMainThread();
+
+enum class QualityOfService { background, utility, normal, userInitiated };
+
+// Runs the work on the shared thread pool.
+void globalAsync(Work work, QualityOfService qos = QualityOfService::normal);
+
+// One worker thread that runs its work items in order. The label names the thread.
+// Destroying the queue lets queued work finish, then stops the thread.
+class SerialQueue {
+public:
+    explicit SerialQueue(QString label);
+    ~SerialQueue();
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    const QString& label() const { return label_; }
+    void async(Work work);
+    // Runs the work on the queue and waits for it. Must not be called from the queue itself.
+    void sync(const Work& work);
+    bool isCurrent() const;
+
+private:
+    QString label_;
+    QThread* thread_;
+    QObject* context_;
+};
+
+// A repeating main-thread timer; stops when destroyed.
+class RepeatingTimer {
+public:
+    RepeatingTimer(std::chrono::milliseconds interval, Work onFire);
+    ~RepeatingTimer();
+    RepeatingTimer(const RepeatingTimer&) = delete;
+    RepeatingTimer& operator=(const RepeatingTimer&) = delete;
+    void stop();
+    bool isActive() const;
+
+private:
+    std::unique_ptr<QTimer> timer_;
+};
+
+} // namespace zentrope::platform
