@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace zentrope {
+
+// The file formats in which a chosen image is saved. The raw values are stored in the settings.
+enum class SavedImageFormat { png, jpeg, pdf };
+
+QString rawValue(SavedImageFormat format);
+
+// Enumerations with text raw values are read back with fromRawValue<Enum>(raw).
+template <typename Enum>
+std::optional<Enum> fromRawValue(const QString& raw);
+
+// Exactly "png", "jpeg" or "pdf" (case-sensitive); anything else gives none.
+template <>
+std::optional<SavedImageFormat> fromRawValue<SavedImageFormat>(const QString& raw);
+
+} // namespace zentrope
