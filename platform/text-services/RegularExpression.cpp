@@ -1,0 +1,85 @@
+#include "RegularExpression.h"
+
+#include "IcuText.h"
+
+#include <unicode/regex.h>
+
+namespace zentrope::platform {
+
+struct RegularExpression::Compiled {
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
+std::expected<RegularExpression, QString> RegularExpression::make(const QString& pattern, Options options)
+{
+    uint32_t flags = 0;
+    if (options.caseInsensitive)
+        flags |= UREGEX_CASE_INSENSITIVE;
+    if (options.literal)
+        flags |= UREGEX_LITERAL;
+    UParseError parseError{};
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexPattern> compiled(
+        icu::RegexPattern::compile(icutext::alias(pattern), flags, parseError, status));
+    if (U_FAILURE(status) || !compiled)
+        return std::unexpected(QString::fromLatin1(u_errorName(status)));
+    auto holder = std::make_shared<Compiled>();
+    holder->pattern = std::move(compiled);
+    return RegularExpression(pattern, std::move(holder));
+}
+
+RegularExpression::RegularExpression(QString pattern, std::shared_ptr<const Compiled> compiled)
+    : pattern_(std::move(pattern)), compiled_(std::move(compiled))
+{
+}
+
+RegularExpression::RegularExpression(const RegularExpression&) = default;
+RegularExpression& RegularExpression::operator=(const RegularExpression&) = default;
+RegularExpression::RegularExpression(RegularExpression&&) noexcept = default;
+RegularExpression& RegularExpression::operator=(RegularExpression&&) noexcept = default;
+RegularExpression::~RegularExpression() = default;
+
+namespace {
+
+// Runs the pattern over the text; `limit` stops after that many matches (0: no limit).
+std::vector<RegularExpression::Match> run(const icu::RegexPattern& pattern, QStringView text, size_t limit)
+{
+    std::vector<RegularExpression::Match> result;
+    UErrorCode status = U_ZERO_ERROR;
+    // A matcher per call: the compiled pattern is shared between threads, matchers are not.
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(status));
+    if (U_FAILURE(status))
+        return result;
+    const icu::UnicodeString input = icutext::alias(text);
+    matcher->reset(input);
+    const int32_t groups = matcher->groupCount();
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        RegularExpression::Match match;
+        for (int32_t g = 0; g <= groups; ++g) {
+            const int32_t start = matcher->start(g, status);
+            const int32_t end = matcher->end(g, status);
+            match.ranges.push_back(start < 0 ? Utf16Range{Utf16Range::notFound, 0} : Utf16Range{start, end - start});
+        }
+        result.push_back(std::move(match));
+        if (limit && result.size() >= limit)
+            break;
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<RegularExpression::Match> RegularExpression::matches(QStringView text) const
+{
+    return run(*compiled_->pattern, text, 0);
+}
+
+std::optional<RegularExpression::Match> RegularExpression::firstMatch(QStringView text) const
+{
+    auto found = run(*compiled_->pattern, text, 1);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+} // namespace zentrope::platform

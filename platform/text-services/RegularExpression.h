@@ -1,0 +1,56 @@
+#pragma once
+
+// ICU regular expressions (look-behind included) over QString, with UTF-16 ranges.
+
+#include "Utf16Range.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zentrope::platform {
+
+class RegularExpression {
+public:
+    struct Options {
+        bool caseInsensitive = false;
+        // The pattern is plain text, matched literally.
+        bool literal = false;
+    };
+
+    // One match: the whole match first, then one range per capture group (notFound location
+    // for a group that did not take part).
+    struct Match {
+        std::vector<Utf16Range> ranges;
+        Utf16Range range() const { return ranges.front(); }
+        friend bool operator==(const Match&, const Match&) = default;
+    };
+
+    // A pattern that does not compile gives ICU's error text.
+    static std::expected<RegularExpression, QString> make(const QString& pattern, Options options);
+    static std::expected<RegularExpression, QString> make(const QString& pattern) { return make(pattern, Options{}); }
+
+    RegularExpression(const RegularExpression&);
+    RegularExpression& operator=(const RegularExpression&);
+    RegularExpression(RegularExpression&&) noexcept;
+    RegularExpression& operator=(RegularExpression&&) noexcept;
+    ~RegularExpression();
+
+    // Every non-overlapping match, left to right. Safe to call from several threads at once.
+    std::vector<Match> matches(QStringView text) const;
+    std::optional<Match> firstMatch(QStringView text) const;
+    const QString& pattern() const { return pattern_; }
+
+private:
+    struct Compiled;
+    RegularExpression(QString pattern, std::shared_ptr<const Compiled> compiled);
+
+    QString pattern_;
+    std::shared_ptr<const Compiled> compiled_;
+};
+
+} // namespace zentrope::platform
