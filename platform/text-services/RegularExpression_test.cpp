@@ -1,0 +1,27 @@
+#include "RegularExpression.h"
+
+#include <gtest/gtest.h>
+
+using namespace zentrope::platform;
+
+TEST(RegularExpression, LookBehindGroupsAndUtf16Ranges)
+{
+    const auto expression = RegularExpression::make(QStringLiteral("(?<![0-9])([0-9])(?:[ -]?[0-9]){3}(?![0-9])"));
+    ASSERT_TRUE(expression.has_value());
+    const auto matches = expression->matches(u"\U0001F600 1234 12345 9-8 7 6");
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ(matches[0].range(), (Utf16Range{3, 4}));
+    EXPECT_EQ(matches[0].ranges[1], (Utf16Range{3, 1}));
+    EXPECT_EQ(matches[1].range(), (Utf16Range{14, 7}));
+}
+
+TEST(RegularExpression, OptionsAndErrors)
+{
+    EXPECT_FALSE(RegularExpression::make(QStringLiteral("(unclosed")).has_value());
+    const auto literal = RegularExpression::make(QStringLiteral("A.B"), {.caseInsensitive = true, .literal = true});
+    ASSERT_TRUE(literal.has_value());
+    EXPECT_EQ(literal->matches(u"axb a.b").size(), 1u);
+    const auto optional = RegularExpression::make(QStringLiteral("x(y)?"));
+    EXPECT_EQ(optional->firstMatch(u"x")->ranges[1].location, Utf16Range::notFound);
+    EXPECT_FALSE(optional->firstMatch(u"abc").has_value());
+}
