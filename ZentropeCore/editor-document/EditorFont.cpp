@@ -10,9 +10,17 @@ namespace zentrope::EditorFont {
 
 namespace {
 
-// A QImage reports 72 dpi by default (2835 dots per metre), so point sizes measure as pixels.
+// 2835 dots per metre round to 72 dpi, so point sizes measure as pixels. A QImage's own default
+// follows the screen's resolution, so it is set explicitly.
+QImage makeMeasuringDevice() {
+    QImage device(1, 1, QImage::Format_RGBA8888_Premultiplied);
+    device.setDotsPerMeterX(2835);
+    device.setDotsPerMeterY(2835);
+    return device;
+}
+
 const QImage& measuringDevice() {
-    thread_local const QImage device(1, 1, QImage::Format_RGBA8888_Premultiplied);
+    thread_local const QImage device = makeMeasuringDevice();
     return device;
 }
 

@@ -4,9 +4,9 @@
 // measures or draws text (bubbles, ruler labels, step numbers, translations): DejaVu Sans from
 // fonts-dejavu-core, so sizes are the same on every machine and in tests.
 //
-// Sizes are in image pixels. The fonts are sized in points for a 72 dpi device, and measured
-// against one (a QImage's default resolution), so one point is one pixel; draw them on a QImage
-// and the drawn text matches the measurement.
+// Sizes are in image pixels. The fonts are sized in points and measured against a 72 dpi device,
+// so one point is one pixel; text drawn through EditorTextDrawing (laid out against the same
+// resolution) matches the measurement on any device.
 //
 // A measured text box is the size of its lines stacked from the top: width = the widest line's
 // advance, height = the first line's height (ascent + descent) plus one line spacing for each
