@@ -1,0 +1,82 @@
+#include "SymbolImage.h"
+
+#include "Bundle.h"
+#include "ZentropeLogging.h"
+
+#include <QDir>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace zentrope {
+
+ZENTROPE_LOGGING_CATEGORY(lcSymbols, "symbols")
+
+namespace {
+
+constexpr double kCanvasUnits = 24;
+constexpr double kInkUnits = 20;
+
+bool isSymbolName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9]+(\\.[a-z0-9]+)*$"));
+    return pattern.match(name).hasMatch();
+}
+
+// One parsed drawing per name for the life of the process; missing names are remembered too,
+// so a missing drawing is reported once rather than on every repaint.
+std::shared_ptr<QSvgRenderer> renderer(const QString& name) {
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
+    if (const auto it = cache.constFind(name); it != cache.cend()) return it.value();
+
+    std::shared_ptr<QSvgRenderer> loaded;
+    if (isSymbolName(name)) {
+        const QString path = QDir(platform::Bundle::main().resourcesPath())
+                                 .filePath(QStringLiteral("symbols/%1.svg").arg(name));
+        loaded = std::make_shared<QSvgRenderer>(path);
+        if (!loaded->isValid()) loaded.reset();
+    }
+    if (!loaded) qCWarning(lcSymbols) << "No drawing for symbol" << name;
+    cache.insert(name, loaded);
+    return loaded;
+}
+
+} // namespace
+
+SymbolImage::SymbolImage(QString name, QString accessibilityDescription, std::shared_ptr<QSvgRenderer> renderer)
+    : name_(std::move(name)), accessibilityDescription_(std::move(accessibilityDescription)),
+      renderer_(std::move(renderer)) {}
+
+std::optional<SymbolImage> SymbolImage::named(const QString& name, const QString& accessibilityDescription) {
+    auto loaded = renderer(name);
+    if (!loaded) return std::nullopt;
+    return SymbolImage(name, accessibilityDescription, std::move(loaded));
+}
+
+QSizeF SymbolImage::size(double pointSize) {
+    const double side = pointSize * kCanvasUnits / kInkUnits;
+    return {side, side};
+}
+
+QPixmap SymbolImage::pixmap(double pointSize, const QColor& tint, qreal devicePixelRatio) const {
+    const QSizeF points = size(pointSize);
+    const QSize pixels(static_cast<int>(std::ceil(points.width() * devicePixelRatio)),
+                       static_cast<int>(std::ceil(points.height() * devicePixelRatio)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer_->render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), tint);
+    }
+    QPixmap result = QPixmap::fromImage(std::move(image));
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+} // namespace zentrope
