@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QString>
-
-#include <optional>
+#include "RawValue.h"
 
 namespace zentrope {
 
@@ -10,10 +8,6 @@ namespace zentrope {
 enum class SavedImageFormat { png, jpeg, pdf };
 
 QString rawValue(SavedImageFormat format);
-
-// Enumerations with text raw values are read back with fromRawValue<Enum>(raw).
-template <typename Enum>
-std::optional<Enum> fromRawValue(const QString& raw);
 
 // Exactly "png", "jpeg" or "pdf" (case-sensitive); anything else gives none.
 template <>

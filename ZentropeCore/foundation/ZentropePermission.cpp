@@ -1,0 +1,51 @@
+#include "ZentropePermission.h"
+
+#include "Permissions.h"
+#include "ZentropeLocalisation.h"
+
+#include <array>
+
+namespace zentrope {
+
+namespace {
+constexpr std::array<ZentropePermission, 2> cases{ZentropePermission::screenRecording, ZentropePermission::accessibility};
+}
+
+template <>
+std::span<const ZentropePermission> allCases<ZentropePermission>()
+{
+    return cases;
+}
+
+QString title(ZentropePermission permission)
+{
+    return permission == ZentropePermission::screenRecording ? L(QStringLiteral("Screen Recording"))
+                                                             : L(QStringLiteral("Accessibility"));
+}
+
+QUrl settingsURL(ZentropePermission permission)
+{
+    return QUrl(permission == ZentropePermission::screenRecording
+                    ? QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture")
+                    : QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"));
+}
+
+ZentropePermissionState state(ZentropePermission permission)
+{
+    const platform::Permissions& permissions = platform::Permissions::current();
+    const bool granted = permission == ZentropePermission::screenRecording ? permissions.screenCaptureGranted()
+                                                                           : permissions.accessibilityGranted();
+    return granted ? ZentropePermissionState::granted : ZentropePermissionState::needsApproval;
+}
+
+bool openSettings(ZentropePermission permission)
+{
+    return platform::Permissions::current().openSettingsPage(settingsURL(permission));
+}
+
+QString title(ZentropePermissionState state)
+{
+    return state == ZentropePermissionState::granted ? L(QStringLiteral("Granted")) : L(QStringLiteral("Needs approval"));
+}
+
+} // namespace zentrope
