@@ -1,0 +1,29 @@
+#pragma once
+
+// The one place where redactions become pixels: a copy of an image with rectangles filled with
+// opaque black or pixelated, as the redaction style says. The editor's compositor draws redact
+// annotations through it, and sensitive-data redaction uses it for its redacted captures. Holds
+// no state; any thread may call.
+//
+// Rectangles are in image pixels with the origin at the bottom-left corner.
+
+#include "Geometry.h"
+#include "ImageRef.h"
+#include "RedactionStyle.h"
+
+#include <span>
+
+namespace zentrope::RedactionRenderer {
+
+// Smallest cell of a pixelated redaction, and its share of the rectangle's shorter side.
+inline constexpr double minimumPixelCell = 18;
+inline constexpr double pixelCellShare = 0.25;
+
+// The redacted copy (premultiplied RGBA, same size); the input itself when no rectangle touches
+// the image; null when the image is missing or beyond the size limits, a rectangle has a
+// coordinate that is not finite, or the bitmap cannot be made. Parts of rectangles outside the
+// image are ignored. Every pixelated rectangle is made from the unredacted pixels; a later
+// rectangle overwrites an earlier one where they overlap.
+ImageRef render(const ImageRef& image, std::span<const Rect> rects, RedactionStyle style = RedactionStyle::opaque);
+
+} // namespace zentrope::RedactionRenderer
