@@ -45,4 +45,6 @@ QString title(EditorTool tool) { return L(QString::fromLatin1(kTools[rawValue(to
 
 QString symbolName(EditorTool tool) { return QString::fromLatin1(kTools[rawValue(tool)].symbol); }
 
+std::optional<SymbolImage> iconImage(EditorTool tool) { return SymbolImage::named(symbolName(tool), title(tool)); }
+
 } // namespace zentrope::EditorTools

@@ -3,6 +3,8 @@
 // The sixteen tools of the editor toolbar and canvas. The raw values are stable integers; note
 // that their order differs from the annotation case order (highlight is tool 9 but case 13).
 
+#include "SymbolImage.h"
+
 #include <QString>
 
 #include <array>
@@ -46,8 +48,13 @@ const std::array<EditorTool, 16>& allCases();
 // The localised title ("Select", "Rect", "Oval", …).
 QString title(EditorTool tool);
 
-// The symbol name ("cursorarrow", "rectangle", …), resolved by the symbol images of the shell.
+// The symbol name ("cursorarrow", "rectangle", …).
 QString symbolName(EditorTool tool);
+
+// The tool's symbol drawing, tinted by whoever shows it, with the title as its accessibility
+// description; none when the bundle has no drawing of that name, and the toolbar then shows an
+// empty 18 × 18 image in its place.
+std::optional<SymbolImage> iconImage(EditorTool tool);
 
 } // namespace EditorTools
 
