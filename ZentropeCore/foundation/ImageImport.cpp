@@ -1,0 +1,234 @@
+#include "ImageImport.h"
+
+#include "ZentropeLocalisation.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <algorithm>
+#include <optional>
+
+namespace zentrope {
+
+QString ImageImportError::message() const {
+    switch (kind_) {
+    case Kind::unreadableFile: return L("Zentrope could not read that image file.");
+    case Kind::oversized: return LF("That image is too large to open (%1$ld×%2$ld pixels).", width_, height_);
+    case Kind::noImage: return L("The clipboard does not contain an image.");
+    case Kind::unsupported: return L("Zentrope does not support that image format.");
+    case Kind::invalid: return L("Zentrope could not decode that image.");
+    }
+    return {};
+}
+
+namespace {
+
+using Result = ImageImport::Result;
+
+// Enough for every pixel of the largest image the limits let through, even when Qt decodes
+// it into 16 bytes a pixel (floating-point RGBA); Qt's own default is far lower.
+constexpr int decodingAllocationLimitMiB = 1024;
+constexpr quint16 exifOrientationTag = 0x0112;
+
+// ---- What Qt's JPEG reader does not tell: the raw orientation value (Qt maps values outside
+// 1…8 to "none") and whether the file ends (Qt fills a truncated scan with grey and succeeds).
+
+struct JpegFacts {
+    std::optional<quint32> orientation;
+    bool complete = false;
+};
+
+// Reads the orientation tag of IFD0 from an EXIF TIFF block; none when absent or not a number.
+std::optional<quint32> exifOrientation(const QByteArray& tiff) {
+    const bool little = tiff.startsWith("II");
+    if (!little && !tiff.startsWith("MM")) return std::nullopt;
+    const auto number = [&](qint64 at, int size) -> std::optional<quint32> {
+        if (at < 0 || at + size > tiff.size()) return std::nullopt;
+        const uchar* p = reinterpret_cast<const uchar*>(tiff.constData()) + at;
+        if (size == 2) return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+        return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+    };
+    const auto ifd = number(4, 4);
+    if (number(2, 2) != 42u || !ifd) return std::nullopt;
+    const quint32 entries = number(*ifd, 2).value_or(0);
+    for (quint32 i = 0; i < entries; ++i) {
+        const qint64 entry = qint64(*ifd) + 2 + 12 * qint64(i);
+        if (number(entry, 2) != exifOrientationTag) continue;
+        if (number(entry + 4, 4).value_or(0) == 0) return std::nullopt;
+        const auto type = number(entry + 2, 2);
+        if (type == 3u) return number(entry + 8, 2); // SHORT
+        if (type == 4u) return number(entry + 8, 4); // LONG
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Within a scan only the end-of-image marker is FF D9 (data bytes FF are stuffed), so its
+// presence anywhere after the first scan starts tells a whole file from a truncated one.
+// Searched from the end, where it normally is.
+bool hasEndOfImage(QIODevice& device, qint64 from) {
+    constexpr qint64 chunk = 64 * 1024;
+    qint64 end = device.size();
+    while (end - from >= 2) {
+        const qint64 start = std::max(from, end - chunk);
+        if (!device.seek(start)) return false;
+        if (device.read(end - start).contains("\xFF\xD9")) return true;
+        if (start == from) return false;
+        end = start + 1; // a marker split between two chunks is still found
+    }
+    return false;
+}
+
+// Next marker code, skipping stray bytes and fill bytes as libjpeg does.
+std::optional<uchar> nextMarker(QIODevice& device) {
+    char c = 0;
+    do {
+        if (!device.getChar(&c)) return std::nullopt;
+    } while (uchar(c) != 0xFF);
+    do {
+        if (!device.getChar(&c)) return std::nullopt;
+    } while (uchar(c) == 0xFF);
+    return uchar(c);
+}
+
+// Walks the markers up to the first scan. None when the data is not a JPEG.
+std::optional<JpegFacts> inspectJpeg(QIODevice& device) {
+    if (device.peek(3) != QByteArrayView("\xFF\xD8\xFF")) return std::nullopt;
+    JpegFacts facts;
+    bool exifRead = false;
+    device.seek(2);
+    while (const auto marker = nextMarker(device)) {
+        if (*marker == 0xD9) break;
+        if (*marker == 0x01 || (*marker >= 0xD0 && *marker <= 0xD7)) continue; // no length
+        const QByteArray lengthBytes = device.read(2);
+        if (lengthBytes.size() < 2) break;
+        const qint64 length = qFromBigEndian<quint16>(lengthBytes.constData());
+        if (length < 2) break;
+        if (*marker == 0xDA) {
+            facts.complete = hasEndOfImage(device, device.pos());
+            break;
+        }
+        if (*marker == 0xE1 && !exifRead) {
+            const QByteArray segment = device.read(length - 2);
+            if (segment.startsWith(QByteArrayView("Exif\0\0", 6))) {
+                exifRead = true;
+                facts.orientation = exifOrientation(segment.mid(6));
+            }
+        } else if (!device.seek(device.pos() + length - 2)) {
+            break;
+        }
+    }
+    return facts;
+}
+
+// ---- Decoding.
+
+std::optional<ImageImportError> checkLimits(qint64 width, qint64 height) {
+    const qint64 pixels = width * height;
+    if (width > ImageImport::maximumSide || height > ImageImport::maximumSide || pixels > ImageImport::maximumPixels ||
+        pixels * 4 > ImageImport::maximumRGBABytes)
+        return ImageImportError::oversized(width, height);
+    return std::nullopt;
+}
+
+// Whether the stored orientation turns the image by a quarter (EXIF 5…8), or invalid.
+std::expected<bool, ImageImportError> turnsByQuarter(const std::optional<JpegFacts>& jpeg, QImageReader& reader) {
+    if (!jpeg) return bool(reader.transformation() & QImageIOHandler::TransformationRotate90);
+    if (!jpeg->orientation) return false;
+    if (*jpeg->orientation < 1 || *jpeg->orientation > 8) return std::unexpected(ImageImportError::invalid());
+    return *jpeg->orientation >= 5;
+}
+
+// Sixteen-bit and floating-point decodes become 8-bit, the depth the size limits count.
+void makeEightBit(QImage& image) {
+    if (image.depth() <= 32) return;
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888);
+}
+
+Result decode(QIODevice& device) {
+    const std::optional<JpegFacts> jpeg = inspectJpeg(device);
+    device.seek(0);
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format().isEmpty()) return std::unexpected(ImageImportError::unsupported());
+    const QSize stored = reader.size();
+    if (stored.width() < 1 || stored.height() < 1) return std::unexpected(ImageImportError::invalid());
+    const auto quarter = turnsByQuarter(jpeg, reader);
+    if (!quarter) return std::unexpected(quarter.error());
+    const QSize oriented = *quarter ? stored.transposed() : stored;
+    if (auto error = checkLimits(oriented.width(), oriented.height())) return std::unexpected(*error);
+    if (jpeg && !jpeg->complete) return std::unexpected(ImageImportError::invalid());
+
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(decodingAllocationLimitMiB);
+    QImage image;
+    // A header that lies about the size must not give a capture of another size.
+    if (!reader.read(&image) || image.size() != oriented) return std::unexpected(ImageImportError::invalid());
+    makeEightBit(image);
+    return ActiveCapture(makeImageRef(std::move(image)), 1);
+}
+
+Result loadFile(const QString& path, const QUrl& url) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::unexpected(ImageImportError::unreadableFile(url));
+    return decode(file);
+}
+
+// text/uri-list: one URL a line, lines starting with "#" are comments.
+QList<QUrl> fileURLs(const QByteArray& uriList) {
+    QList<QUrl> urls;
+    for (const QByteArray& line : uriList.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith('#')) continue;
+        const QUrl url = QUrl::fromEncoded(trimmed);
+        if (url.isLocalFile()) urls.append(url);
+    }
+    return urls;
+}
+
+} // namespace
+
+Result ImageImport::load(const QString& filePath) { return loadFile(filePath, QUrl::fromLocalFile(filePath)); }
+
+Result ImageImport::loadURL(const QUrl& url) {
+    if (!url.isLocalFile()) return std::unexpected(ImageImportError::unreadableFile(url));
+    return loadFile(url.toLocalFile(), url);
+}
+
+Result ImageImport::load(const QByteArray& data) {
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return decode(buffer);
+}
+
+Result ImageImport::load(const platform::Clipboard& clipboard) {
+    std::optional<ImageImportError> firstFailure;
+    const auto remember = [&](const ImageImportError& error) {
+        if (!firstFailure) firstFailure = error;
+    };
+    const std::vector<platform::ClipboardItem> items = clipboard.items();
+    // Image data first; text/uri-list is not an image type, its files come after.
+    for (const platform::ClipboardItem& item : items) {
+        for (const auto& [type, data] : item.representations()) {
+            if (!type.startsWith(QStringLiteral("image/"))) continue;
+            Result capture = data.isEmpty() ? Result(std::unexpected(ImageImportError::invalid())) : load(data);
+            if (capture) return capture;
+            remember(capture.error());
+        }
+    }
+    for (const platform::ClipboardItem& item : items) {
+        for (const QUrl& url : fileURLs(item.data(platform::ClipboardType::uriList).value_or(QByteArray()))) {
+            Result capture = loadURL(url);
+            if (capture) return capture;
+            remember(capture.error());
+        }
+    }
+    return std::unexpected(firstFailure.value_or(ImageImportError::noImage()));
+}
+
+} // namespace zentrope

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ActiveCapture.h"
+#include "Clipboard.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <expected>
+
+namespace zentrope {
+
+// Why an image from outside could not become a capture. The message is the user-facing text.
+class ImageImportError {
+public:
+    enum class Kind { unreadableFile, oversized, noImage, unsupported, invalid };
+
+    static ImageImportError unreadableFile(QUrl url) { return {Kind::unreadableFile, std::move(url), 0, 0}; }
+    // Width and height after orientation, in pixels.
+    static ImageImportError oversized(qint64 width, qint64 height) { return {Kind::oversized, {}, width, height}; }
+    static ImageImportError noImage() { return {Kind::noImage, {}, 0, 0}; }
+    static ImageImportError unsupported() { return {Kind::unsupported, {}, 0, 0}; }
+    static ImageImportError invalid() { return {Kind::invalid, {}, 0, 0}; }
+
+    Kind kind() const { return kind_; }
+    const QUrl& url() const { return url_; }
+    qint64 width() const { return width_; }
+    qint64 height() const { return height_; }
+
+    QString message() const;
+
+    // Same case with equal payloads (the payload of other cases is always empty).
+    friend bool operator==(const ImageImportError&, const ImageImportError&) = default;
+
+private:
+    ImageImportError(Kind kind, QUrl url, qint64 width, qint64 height)
+        : kind_(kind), url_(std::move(url)), width_(width), height_(height) {}
+
+    Kind kind_;
+    QUrl url_;
+    qint64 width_;
+    qint64 height_;
+};
+
+// Turns an image from outside (a file, the clipboard, bytes from Shortcuts or an agent) into a
+// capture of scale 1. The stored orientation is applied, and the size limits are checked on
+// the header, oriented, before any pixel memory is taken.
+class ImageImport {
+public:
+    using Result = std::expected<ActiveCapture, ImageImportError>;
+
+    static constexpr qint64 maximumSide = 262'144;
+    static constexpr qint64 maximumPixels = 64'000'000;
+    static constexpr qint64 maximumRGBABytes = 268'435'456;
+
+    // An image file; a missing or unreadable one is unreadableFile.
+    static Result load(const QString& filePath);
+    // A file URL; any other URL is unreadableFile.
+    static Result loadURL(const QUrl& url);
+    // The first image on the clipboard that decodes: image data of every item first, then the
+    // files named by its file URLs. Otherwise the first failure met, or noImage.
+    static Result load(const platform::Clipboard& clipboard);
+    // Image bytes in any format Qt's image readers know.
+    static Result load(const QByteArray& data);
+};
+
+} // namespace zentrope

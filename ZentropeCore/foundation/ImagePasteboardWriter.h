@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Clipboard.h"
+
+#include <QByteArray>
+
+namespace zentrope {
+
+// The clipboard item of every copied image: exactly one representation, the PNG bytes the
+// caller already holds, offered unchanged. No TIFF or other type is added, nothing converted.
+class ImagePasteboardWriter {
+public:
+    static platform::ClipboardItem item(const QByteArray& pngData);
+
+    // Clears the clipboard, then writes the one item.
+    static void copy(const QByteArray& pngData, platform::Clipboard& clipboard = platform::Clipboard::general());
+};
+
+} // namespace zentrope

@@ -1,0 +1,250 @@
+#include "TemporaryCaptureStore.h"
+
+#include "Dispatch.h"
+#include "ZentropeConfiguration.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUuid>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <memory>
+
+namespace zentrope::TemporaryCaptureStore {
+
+namespace {
+
+constexpr auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr auto privateFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr int reservationAttempts = 32;
+
+const QStringList stagedExportExtensions{QStringLiteral("pdf"), QStringLiteral("mp4"), QStringLiteral("gif")};
+
+struct State {
+    std::optional<QString> folder;
+    std::unique_ptr<platform::RepeatingTimer> expiryTimer;
+};
+
+State& state() {
+    static State instance;
+    return instance;
+}
+
+const QString& defaultFolder() {
+    static const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + u'/' +
+                                ZentropeConfiguration::runningBundleIdentifier() + QStringLiteral("/captures");
+    return path;
+}
+
+QString pathOf(const QString& fileName) { return folder() + u'/' + fileName; }
+
+// Creates the folder private to the user, or makes an existing one private. A folder whose
+// permissions cannot be set is not ours to put captures in.
+bool createFolder() {
+    const QString path = folder();
+    if (!QFileInfo(path).isDir()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QDir().mkdir(path, privateFolder);
+    }
+    return QFileInfo(path).isDir() && QFile::setPermissions(path, privateFolder);
+}
+
+// Writes through a temporary file that replaces the target only once complete, so a reader
+// never sees half a file; the temporary file is made private before anything is written.
+bool writeAtomically(const QString& path, const QByteArray& data) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.setPermissions(privateFile) || file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool isFresh(const QFileInfo& info, const QDateTime& now) {
+    const QDateTime modified = info.lastModified();
+    return modified.isValid() && modified > now.addSecs(-expirySeconds);
+}
+
+bool isStoreFile(const QFileInfo& info) {
+    if (info.isDir() && !info.isSymLink()) return false;
+    const QString name = info.fileName();
+    return name.startsWith(QStringLiteral("drag-")) ||
+           (name.startsWith(QStringLiteral("Zentrope-")) && stagedExportExtensions.contains(info.suffix())) ||
+           name == activeCaptureFileName || name == activeScaleFileName;
+}
+
+// Shortest text that reads back to the same number, always with a fraction or exponent:
+// 2 → "2.0", 1.5 → "1.5".
+QByteArray scaleText(double scale) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, scale);
+    QByteArray text(buffer, result.ptr - buffer);
+    if (!text.contains('.') && !text.contains('e') && std::isfinite(scale)) text += ".0";
+    return text;
+}
+
+// A stored scale that is missing, unreadable, not a number, infinite or below 1 reads as 1.
+double readScale() {
+    QFile file(pathOf(activeScaleFileName));
+    if (!file.open(QIODevice::ReadOnly)) return 1;
+    bool ok = false;
+    const double scale = QString::fromUtf8(file.readAll()).toDouble(&ok);
+    return ok && std::isfinite(scale) && scale >= 1 ? scale : 1;
+}
+
+// Our own file, so Qt's default allocation limit (which a tall scrolling capture exceeds)
+// does not apply.
+std::optional<QImage> readStagedImage() {
+    QImageReader reader(pathOf(activeCaptureFileName));
+    reader.setAllocationLimit(0);
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) return std::nullopt;
+    return image;
+}
+
+QString newTag() { return QUuid::createUuid().toString(QUuid::WithoutBraces).left(4).toLower(); }
+
+enum class Reservation { created, taken, failed };
+
+Reservation reserve(const QString& path) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, privateFile)) return Reservation::created;
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink() ? Reservation::taken : Reservation::failed;
+}
+
+std::optional<QByteArray> tiffData(const QImage& image, int compression) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(compression);
+    if (!writer.write(image) || data.isEmpty()) return std::nullopt;
+    return data;
+}
+
+// Qt's TIFF writer: compression 1 is LZW, 0 is none.
+std::optional<QByteArray> tiffCopy(const QByteArray& pngData) {
+    const QImage image = QImage::fromData(pngData);
+    if (image.isNull()) return std::nullopt;
+    if (auto lzw = tiffData(image, 1)) return lzw;
+    return tiffData(image, 0);
+}
+
+} // namespace
+
+QString folder() { return state().folder.value_or(defaultFolder()); }
+
+void setFolder(std::optional<QString> folder) { state().folder = std::move(folder); }
+
+std::optional<QString> stageActiveCapture(const ActiveCapture& capture) {
+    const QString path = pathOf(activeCaptureFileName);
+    if (capture.pngData() && createFolder() && writeAtomically(path, *capture.pngData()) &&
+        writeAtomically(pathOf(activeScaleFileName), scaleText(capture.scale())))
+        return path;
+    discardActiveCapture();
+    return std::nullopt;
+}
+
+std::optional<ActiveCapture> restoreActiveCapture(const QDateTime& now) {
+    std::optional<QImage> image;
+    if (isFresh(QFileInfo(pathOf(activeCaptureFileName)), now)) image = readStagedImage();
+    if (!image) {
+        discardActiveCapture();
+        return std::nullopt;
+    }
+    return ActiveCapture(makeImageRef(std::move(*image)), readScale());
+}
+
+void discardActiveCapture() {
+    QFile::remove(pathOf(activeCaptureFileName));
+    QFile::remove(pathOf(activeScaleFileName));
+}
+
+void purgeExpired(const QDateTime& now) {
+    const QDir dir(folder());
+    if (!dir.exists()) return;
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (!isStoreFile(entry) || isFresh(entry, now)) continue;
+        if (entry.fileName() == activeCaptureFileName)
+            discardActiveCapture();
+        else
+            QFile::remove(entry.filePath());
+    }
+}
+
+void startExpiryTimer(double interval) {
+    auto& timer = state().expiryTimer;
+    if (timer || !(interval > 0)) return;
+    const double milliseconds = std::clamp(interval * 1000, 1.0, double(INT_MAX));
+    timer = std::make_unique<platform::RepeatingTimer>(std::chrono::milliseconds(qint64(milliseconds)),
+                                                        [] { purgeExpired(QDateTime::currentDateTime()); });
+}
+
+void stopExpiryTimer() { state().expiryTimer.reset(); }
+
+bool expiryTimerIsRunning() { return state().expiryTimer != nullptr; }
+
+void cleanupOnQuit(const QDateTime& now) {
+    stopExpiryTimer();
+    purgeExpired(now);
+    discardActiveCapture();
+}
+
+std::optional<QString> stagedFileURL(const QString& extension, const QDateTime& now) {
+    return stagedFileURL(extension, now, newTag);
+}
+
+std::optional<QString> stagedFileURL(const QString& extension, const QDateTime& now,
+                                     const std::function<QString()>& makeTag) {
+    if (!createFolder()) return std::nullopt;
+    const QString stem = QStringLiteral("Zentrope-") + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-';
+    for (int attempt = 0; attempt < reservationAttempts; ++attempt) {
+        const QString path = pathOf(stem + makeTag() + u'.' + extension);
+        switch (reserve(path)) {
+        case Reservation::created: return path;
+        case Reservation::taken: continue;
+        case Reservation::failed: return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> writePNG(const QByteArray& data) {
+    if (!createFolder()) return std::nullopt;
+    const QString path =
+        pathOf(QStringLiteral("drag-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png"));
+    if (!writeAtomically(path, data)) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> writePDF(const QByteArray& data, const QDateTime& now) {
+    const std::optional<QString> path = stagedFileURL(QStringLiteral("pdf"), now);
+    if (!path) return std::nullopt;
+    if (writeAtomically(*path, data)) return path;
+    QFile::remove(*path);
+    return std::nullopt;
+}
+
+platform::ClipboardItem pasteboardItem(const QString& filePath, const QByteArray& pngData) {
+    platform::ClipboardItem item;
+    item.set(platform::ClipboardType::uriList, QUrl::fromLocalFile(filePath).toEncoded() + "\r\n");
+    item.set(platform::ClipboardType::png, pngData);
+    if (auto tiff = tiffCopy(pngData)) item.set(platform::ClipboardType::tiff, std::move(*tiff));
+    return item;
+}
+
+} // namespace zentrope::TemporaryCaptureStore
