@@ -2,16 +2,28 @@
 
 #include "ScreenCoordinates.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <cmath>
 
 namespace zentrope::platform {
 
 namespace {
+
 ScreenInfo info(const QScreen* screen, const QRectF& main) {
-    return {screen->name(), globalRectFromQt(QRectF(screen->geometry()), main),
-            globalRectFromQt(QRectF(screen->availableGeometry()), main), screen->devicePixelRatio()};
+    const QRect geometry = screen->geometry();
+    const double scale = screen->devicePixelRatio();
+    ScreenInfo result{screen->name(), globalRectFromQt(QRectF(geometry), main),
+                      globalRectFromQt(QRectF(screen->availableGeometry()), main), scale};
+    result.quartzFrame = Rect(geometry.x() - main.x(), geometry.y() - main.y(), geometry.width(), geometry.height());
+    // Qt keeps a display's native top left as its logical top left and divides only the size.
+    result.pixelFrame = QRect(geometry.topLeft(), QSize(int(std::lround(geometry.width() * scale)),
+                                                        int(std::lround(geometry.height() * scale))));
+    return result;
 }
+
 } // namespace
 
 std::vector<ScreenInfo> QtScreens::screens() const {
@@ -28,6 +40,20 @@ std::optional<ScreenInfo> QtScreens::mainScreen() const {
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return std::nullopt;
     return info(primary, QRectF(primary->geometry()));
+}
+
+std::optional<Point> QtScreens::pointerLocation() const {
+    if (!QGuiApplication::primaryScreen()) return std::nullopt;
+    return globalPointFromQt(QPointF(QCursor::pos()));
+}
+
+ScreenInfo FakeScreens::display(std::uint32_t id, Rect frame, double scale, double mainHeight) {
+    ScreenInfo result{QStringLiteral("fake-%1").arg(id), frame, frame, scale};
+    result.displayID = id;
+    result.quartzFrame = Rect(frame.minX(), mainHeight - frame.maxY(), frame.width(), frame.height());
+    result.pixelFrame = QRect(int(std::lround(result.quartzFrame.minX())), int(std::lround(result.quartzFrame.minY())),
+                              int(std::lround(frame.width() * scale)), int(std::lround(frame.height() * scale)));
+    return result;
 }
 
 } // namespace zentrope::platform

@@ -21,6 +21,14 @@ Screens& Screens::current() {
     return *slot;
 }
 
+std::optional<ScreenInfo> Screens::screenUnderPointer() const {
+    const std::optional<Point> pointer = pointerLocation();
+    if (!pointer) return std::nullopt;
+    for (ScreenInfo& screen : screens())
+        if (screen.frame.contains(*pointer)) return std::move(screen);
+    return std::nullopt;
+}
+
 void Screens::setCurrent(std::shared_ptr<Screens> screens) {
     QMutexLocker lock(&currentMutex);
     currentSlot() = std::move(screens);
