@@ -44,7 +44,7 @@ struct RecognizedText {
 
     // The union of the boxes of the runs that share characters with `range`; none when no run
     // does, or for an empty range.
-    std::optional<Rect> boundingBox(Utf16Range range) const;
+    std::optional<Rect> characterBounds(Utf16Range range) const;
 
     friend bool operator==(const RecognizedText&, const RecognizedText&) = default;
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TextRecognizer.h"
+
+#include <QMutex>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace zentrope::platform {
+
+// Tesseract 5's LSTM engine. Engines are costly to start, so started ones are kept in a small
+// pool per language and correction setting; every concurrent read takes its own.
+class TesseractTextRecognizer final : public TextRecognizer {
+public:
+    // `enlargement` 0 lets each read choose how much to enlarge the image (RecognitionImage);
+    // 1 to 3 forces it, for measurements.
+    explicit TesseractTextRecognizer(int enlargement = 0);
+    ~TesseractTextRecognizer() override;
+
+    std::expected<std::vector<RecognizedText>, TextRecognitionError>
+    recognise(const QImage& image, const TextRecognitionOptions& options, const CancellationFlag& cancellation) override;
+
+    // The Tesseract data name for a language tag ("en-US" → "eng"); none when no installed
+    // data reads that language. An empty tag gives English.
+    static std::optional<QString> dataName(const QString& language);
+
+private:
+    struct EngineDeleter {
+        void operator()(tesseract::TessBaseAPI* engine) const;
+    };
+    using Engine = std::unique_ptr<tesseract::TessBaseAPI, EngineDeleter>;
+    using PoolKey = std::pair<QString, bool>;
+
+    std::expected<Engine, TextRecognitionError> takeEngine(const QString& dataName, bool usesLanguageCorrection);
+    void returnEngine(const PoolKey& key, Engine engine);
+
+    int enlargement_;
+    QMutex mutex_;
+    std::map<PoolKey, std::vector<Engine>> idle_;
+};
+
+} // namespace zentrope::platform

@@ -1,0 +1,102 @@
+#include "TesseractTextRecognizer.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+using namespace zentrope;
+using namespace zentrope::platform;
+
+namespace {
+
+const QStringList sampleLines{QStringLiteral("Quarterly report 2024"), QStringLiteral("Open the settings window")};
+
+// The lines in DejaVu Sans at `pixelSize`, one below the other from the top left.
+QImage rendered(const QStringList& lines, int pixelSize, bool dark)
+{
+    QImage image(520, pixelSize * 2 * int(lines.size()) + pixelSize * 2, QImage::Format_RGB32);
+    image.fill(dark ? QColor(32, 33, 36) : QColor(Qt::white));
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(dark ? QColor(225, 225, 225) : QColor(Qt::black));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(12, pixelSize * 2 * (i + 1), lines[i]);
+    return image;
+}
+
+TesseractTextRecognizer& recognizer()
+{
+    static TesseractTextRecognizer shared;
+    return shared;
+}
+
+} // namespace
+
+TEST(TesseractTextRecognizer, ReadsLinesOfLightAndDarkInterfaceText)
+{
+    struct Case {
+        int pixelSize;
+        bool dark;
+        bool correction;
+    };
+    for (const Case c : {Case{11, false, true}, Case{11, true, false}, Case{24, false, true}, Case{24, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.pixelSize << " px, dark " << c.dark << ", correction " << c.correction);
+        const auto lines = recognizer().recognise(rendered(sampleLines, c.pixelSize, c.dark),
+                                                  {QStringLiteral("en-US"), c.correction, false}, {});
+        ASSERT_TRUE(lines.has_value());
+        ASSERT_EQ(lines->size(), 2u);
+        EXPECT_EQ((*lines)[0].text, sampleLines[0]);
+        EXPECT_EQ((*lines)[1].text, sampleLines[1]);
+        // Normalised, origin at the bottom left: the first line drawn is the higher one.
+        EXPECT_GT((*lines)[0].boundingBox.midY(), (*lines)[1].boundingBox.midY());
+        for (const auto& line : *lines) {
+            EXPECT_TRUE(Rect(0, 0, 1, 1).contains(line.boundingBox));
+            EXPECT_TRUE(line.characterBoxes.empty());
+        }
+    }
+}
+
+TEST(TesseractTextRecognizer, CharacterBoxesFollowTheText)
+{
+    const auto lines = recognizer().recognise(rendered(sampleLines, 16, false), {QStringLiteral("en-US"), true, true}, {});
+    ASSERT_TRUE(lines.has_value());
+    ASSERT_EQ(lines->size(), 2u);
+    const RecognizedText& line = (*lines)[1];
+    ASSERT_EQ(line.text, sampleLines[1]);
+    const qsizetype at = line.text.indexOf(QStringLiteral("settings"));
+    const auto open = line.characterBounds({0, 4});
+    const auto settings = line.characterBounds({at, 8});
+    ASSERT_TRUE(open && settings);
+    EXPECT_LT(open->maxX(), settings->minX());
+    EXPECT_TRUE(line.boundingBox.insetBy(-0.01, -0.01).contains(*settings));
+    // "settings" is about a third of the line's width.
+    EXPECT_NEAR(settings->width() / line.boundingBox.width(), 0.33, 0.08);
+    EXPECT_FALSE(line.characterBounds({at, 0}).has_value());
+}
+
+TEST(TesseractTextRecognizer, FailuresAndEmptyImages)
+{
+    CancellationFlag cancelled;
+    cancelled.cancel();
+    const QImage image = rendered(sampleLines, 16, false);
+    EXPECT_EQ(recognizer().recognise(image, {}, cancelled).error().code, TextRecognitionError::Code::requestCancelled);
+    EXPECT_EQ(recognizer().recognise(image, {QStringLiteral("xx-XX")}, {}).error().code,
+              TextRecognitionError::Code::unsupportedLanguage);
+    EXPECT_TRUE(recognizer().recognise(QImage(), {}, {})->empty());
+    QImage blank(300, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(recognizer().recognise(blank, {}, {})->empty());
+}
+
+TEST(TesseractTextRecognizer, LanguageTagsToData)
+{
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {"en-US", "eng"}, {"", "eng"}, {"en-GB", "eng"}, {"de-DE", "deu"}, {"pt-PT", "por"}, {"xx-XX", std::nullopt},
+    };
+    for (const auto& [tag, data] : cases)
+        EXPECT_EQ(TesseractTextRecognizer::dataName(tag), data) << tag.toStdString();
+}
