@@ -122,11 +122,21 @@ void useImageSpace(QPainter& painter, int deviceHeight) {
 }
 
 void drawImage(QPainter& painter, const Rect& rect, const QImage& image) {
+    if (image.isNull()) return;
     const Rect r = rect.standardized();
     painter.save();
     painter.translate(r.minX(), r.maxY());
     painter.scale(1, -1);
-    painter.drawImage(QRectF(0, 0, r.width(), r.height()), image);
+    const QTransform placement = QTransform::fromScale(r.width() / image.width(), r.height() / image.height()) *
+                                 painter.combinedTransform();
+    const bool wholePixels = placement.type() <= QTransform::TxTranslate &&
+                             placement.dx() == std::round(placement.dx()) && placement.dy() == std::round(placement.dy());
+    if (wholePixels) {
+        painter.resetTransform();
+        painter.drawImage(QPoint(int(placement.dx()), int(placement.dy())), image);
+    } else {
+        painter.drawImage(QRectF(0, 0, r.width(), r.height()), image);
+    }
     painter.restore();
 }
 
@@ -139,12 +149,12 @@ void setBlendMode(QPainter& painter, BlendMode mode) {
     }
 }
 
-void gaussianBlur(QImage& image, const QRect& target, double sigma) {
+QImage gaussianBlurred(const QImage& image, const QRect& target, double sigma) {
     const QRect area = target & image.rect();
-    if (area.isEmpty() || !std::isfinite(sigma) || sigma <= 0 || image.format() != bitmapFormat) return;
-    const std::array<int, 3> radii = boxRadii(sigma);
+    if (area.isEmpty() || image.format() != bitmapFormat) return {};
+    const std::array<int, 3> radii = boxRadii(std::isfinite(sigma) && sigma > 0 ? sigma : 0);
     const int reach = radii[0] + radii[1] + radii[2];
-    if (reach == 0) return;
+    if (reach == 0) return image.copy(area);
 
     // Only the target and what its pixels can reach take part; at the image's own edges the
     // passes repeat the edge pixels.
@@ -168,10 +178,21 @@ void gaussianBlur(QImage& image, const QRect& target, double sigma) {
         std::swap(a, b);
     }
 
+    QImage result(area.size(), bitmapFormat);
+    if (result.isNull()) return {};
     const int firstRow = area.top() - region.top();
     for (int y = 0; y < area.height(); ++y)
-        std::memcpy(image.scanLine(area.top() + y) + std::size_t(area.left()) * 4,
-                    a.data() + std::size_t(firstRow + y) * rowBytes + std::size_t(firstColumn) * 4,
+        std::memcpy(result.scanLine(y), a.data() + std::size_t(firstRow + y) * rowBytes + std::size_t(firstColumn) * 4,
+                    std::size_t(area.width()) * 4);
+    return result;
+}
+
+void gaussianBlur(QImage& image, const QRect& target, double sigma) {
+    const QImage blurred = gaussianBlurred(image, target, sigma);
+    if (blurred.isNull()) return;
+    const QRect area = target & image.rect();
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(image.scanLine(area.top() + y) + std::size_t(area.left()) * 4, blurred.constScanLine(y),
                     std::size_t(area.width()) * 4);
 }
 

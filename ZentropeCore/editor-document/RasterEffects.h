@@ -49,7 +49,8 @@ std::optional<std::vector<Rect>> clippedPixelRects(std::span<const Rect> rects, 
 void useImageSpace(QPainter& painter, int deviceHeight);
 
 // Draws the image upright into a rectangle of the painter's image space (origin at the bottom
-// left, y upwards): the image's top row lands at the rectangle's top edge.
+// left, y upwards): the image's top row lands at the rectangle's top edge. A placement that comes
+// down to whole device pixels at the image's own size is blitted without a transform.
 void drawImage(QPainter& painter, const Rect& rect, const QImage& image);
 
 // The blend modes of the editor's drawing. Qt's raster engine implements multiply and screen with
@@ -59,11 +60,15 @@ void drawImage(QPainter& painter, const Rect& rect, const QImage& image);
 enum class BlendMode { normal, copy, multiply, screen };
 void setBlendMode(QPainter& painter, BlendMode mode);
 
-// Blurs the pixels of `target` (clipped to the image) with a Gaussian of standard deviation
-// `sigma` pixels; pixels outside `target` are read but never written. Samples beyond the image
-// repeat its edge pixels, so the blur does not darken towards transparent edges. A sigma of zero
-// or less, or one that is not finite, leaves the image as it is. Three box passes per axis stand
-// in for the Gaussian, so the cost does not grow with the radius.
+// The pixels of `target` (clipped to the image) blurred with a Gaussian of standard deviation
+// `sigma` pixels, as an image of the clipped target's size; pixels around the target are read,
+// and samples beyond the image repeat its edge pixels, so the blur does not darken towards
+// transparent edges. A sigma of zero or less, or one that is not finite, gives the pixels
+// unchanged; an empty target gives a null image. Three box passes per axis stand in for the
+// Gaussian, so the cost does not grow with the radius.
+QImage gaussianBlurred(const QImage& image, const QRect& target, double sigma);
+
+// The same blur written back into `target`; pixels outside it are never written.
 void gaussianBlur(QImage& image, const QRect& target, double sigma);
 
 // Writes into `target` of `destination` (clipped to it) square cells of side `cellSize` whose
