@@ -303,11 +303,14 @@ TEST(EditSessionTest, HitTestPrefersMarksUnderASpotlight) {
 
 TEST(EditSessionTest, UndoRedoAndRevisions) {
     EditSession session = blueSession();
+    const ImageRef canvas = session.image();
     EXPECT_FALSE(session.undo());
     EXPECT_FALSE(session.redo());
     session.add(A::Rectangle{{10, 10, 20, 20}, red, 2});
     session.add(A::Rectangle{{30, 30, 20, 20}, red, 2});
     ASSERT_EQ(session.revision(), 2);
+    // Edits inside the canvas share the bitmap instead of copying it.
+    EXPECT_EQ(session.image(), canvas);
     ASSERT_TRUE(session.undo());
     ASSERT_TRUE(session.redo());
     ASSERT_TRUE(session.undo());
@@ -321,6 +324,7 @@ TEST(EditSessionTest, UndoRedoAndRevisions) {
     session.setFrameConfiguration({ShareReadyFramePreset::slate});
     ASSERT_TRUE(session.undo());
     EXPECT_EQ(session.frameConfiguration(), ShareReadyFrameConfiguration{});
+    EXPECT_EQ(session.image(), canvas);
 }
 
 TEST(EditSessionTest, PreviewsDoNotChangeTheSession) {
