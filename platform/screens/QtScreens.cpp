@@ -1,5 +1,6 @@
 #include "QtScreens.h"
 
+#include "RandrMonitors.h"
 #include "ScreenCoordinates.h"
 
 #include <QCursor>
@@ -12,7 +13,23 @@ namespace zentrope::platform {
 
 namespace {
 
-ScreenInfo info(const QScreen* screen, const QRectF& main) {
+// The display's number and native pixels come from its RandR monitor (Qt names each screen
+// after its monitor). Off X11 (the offscreen platform of tests) displays are numbered by their
+// place in Qt's list, from 1.
+void identify(ScreenInfo& info, const QScreen* screen, const std::vector<RandrMonitor>& monitors) {
+    if (monitors.empty()) {
+        info.displayID = std::uint32_t(QGuiApplication::screens().indexOf(const_cast<QScreen*>(screen)) + 1);
+        return;
+    }
+    for (const RandrMonitor& monitor : monitors) {
+        if (monitor.name != screen->name()) continue;
+        info.displayID = monitor.nameAtom;
+        info.pixelFrame = monitor.pixelFrame;
+        return;
+    }
+}
+
+ScreenInfo info(const QScreen* screen, const QRectF& main, const std::vector<RandrMonitor>& monitors) {
     const QRect geometry = screen->geometry();
     const double scale = screen->devicePixelRatio();
     ScreenInfo result{screen->name(), globalRectFromQt(QRectF(geometry), main),
@@ -21,6 +38,7 @@ ScreenInfo info(const QScreen* screen, const QRectF& main) {
     // Qt keeps a display's native top left as its logical top left and divides only the size.
     result.pixelFrame = QRect(geometry.topLeft(), QSize(int(std::lround(geometry.width() * scale)),
                                                         int(std::lround(geometry.height() * scale))));
+    identify(result, screen, monitors);
     return result;
 }
 
@@ -30,16 +48,17 @@ std::vector<ScreenInfo> QtScreens::screens() const {
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return {};
     const QRectF main(primary->geometry());
-    std::vector<ScreenInfo> result{info(primary, main)};
+    const std::vector<RandrMonitor> monitors = randrMonitors();
+    std::vector<ScreenInfo> result{info(primary, main, monitors)};
     for (const QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) result.push_back(info(screen, main));
+        if (screen != primary) result.push_back(info(screen, main, monitors));
     return result;
 }
 
 std::optional<ScreenInfo> QtScreens::mainScreen() const {
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) return std::nullopt;
-    return info(primary, QRectF(primary->geometry()));
+    return info(primary, QRectF(primary->geometry()), randrMonitors());
 }
 
 std::optional<Point> QtScreens::pointerLocation() const {

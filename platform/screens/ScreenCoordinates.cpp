@@ -36,4 +36,20 @@ QRectF qtRectFromGlobal(const Rect& r) { return qtRectFromGlobal(r, primaryGeome
 Point globalPointFromQt(const QPointF& p) { return globalPointFromQt(p, primaryGeometry()); }
 QPointF qtPointFromGlobal(const Point& p) { return qtPointFromGlobal(p, primaryGeometry()); }
 
+Rect quartzRectFromPixels(const QRect& pixels, const std::vector<ScreenInfo>& screens) {
+    const ScreenInfo* through = nullptr;
+    for (const ScreenInfo& screen : screens) {
+        if (screen.pixelFrame.intersects(pixels)) {
+            through = &screen;
+            break;
+        }
+    }
+    if (!through && !screens.empty()) through = &screens.front();
+    if (!through || through->scale <= 0) return Rect(pixels.x(), pixels.y(), pixels.width(), pixels.height());
+    const double scale = through->scale;
+    return {through->quartzFrame.minX() + (pixels.x() - through->pixelFrame.x()) / scale,
+            through->quartzFrame.minY() + (pixels.y() - through->pixelFrame.y()) / scale, pixels.width() / scale,
+            pixels.height() / scale};
+}
+
 } // namespace zentrope::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Geometry.h"
+#include "Screens.h"
 
 #include <QPointF>
 #include <QRectF>
@@ -20,5 +21,9 @@ Rect globalRectFromQt(const QRectF& qtRect);
 QRectF qtRectFromGlobal(const Rect& rect);
 Point globalPointFromQt(const QPointF& qtPoint);
 QPointF qtPointFromGlobal(const Point& point);
+
+// A rectangle of the desktop's device pixels (origin at its top left, y down) in Quartz points,
+// through the first display whose pixel frame it meets (else the first display).
+Rect quartzRectFromPixels(const QRect& pixels, const std::vector<ScreenInfo>& screens);
 
 } // namespace zentrope::platform

@@ -21,12 +21,12 @@ struct ScreenInfo {
     double scale = 1; // device pixels per point
     // The display's number, stable for the session (on X11 the RandR monitor's name atom); none
     // when the desktop gives the display no number.
-    std::optional<std::uint32_t> displayID;
+    std::optional<std::uint32_t> displayID{};
     // The frame in Quartz points: origin at the top left of the main display, y growing downwards.
-    Rect quartzFrame;
+    Rect quartzFrame{};
     // The display in native device pixels of the whole desktop (origin at its top left, y down):
     // the coordinates the screen grabber takes. Its size is the display's native pixel size.
-    QRect pixelFrame;
+    QRect pixelFrame{};
     friend bool operator==(const ScreenInfo&, const ScreenInfo&) = default;
 };
 

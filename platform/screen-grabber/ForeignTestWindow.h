@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace zentrope::platform {
+
+// For tests: a top-level window of another X client (a connection of its own, with no process
+// id), whose areas the server itself paints in solid colours, so it never needs repainting and
+// never counts as Zentrope's. The window manager places and frames it like any other.
+class ForeignTestWindow {
+public:
+    struct Area {
+        QRect rect; // in the window, pixels
+        QColor colour;
+    };
+
+    ForeignTestWindow(const QRect& requestedFrame, QColor background, const std::vector<Area>& areas,
+                      const QString& title, const QString& className);
+    ~ForeignTestWindow();
+    ForeignTestWindow(const ForeignTestWindow&) = delete;
+    ForeignTestWindow& operator=(const ForeignTestWindow&) = delete;
+
+    bool isValid() const;
+    std::uint32_t id() const;
+    // Waits until the window is viewable and placed; false after the timeout.
+    bool waitUntilShown(int timeoutMilliseconds = 5000);
+    // The window's inside (without the manager's frame) in root pixels, as the server has it now.
+    QRect clientFrame() const;
+    void raise();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace zentrope::platform

@@ -1,0 +1,69 @@
+#pragma once
+
+// Small helpers for talking to the X server over xcb, shared by the X11 implementations of the
+// platform services. Only platform code includes this header.
+
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+namespace zentrope::platform::xcb {
+
+struct FreeDeleter {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+// An xcb reply, freed with free() as xcb wants.
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Every wait for the X server is bounded by this.
+inline constexpr std::chrono::seconds serverTimeout{10};
+inline Deadline deadlineFromNow() { return std::chrono::steady_clock::now() + serverTimeout; }
+
+enum class WaitOutcome { reply, failed, timedOut };
+
+// Waits until the reply (or the error) of one request arrives, the deadline passes or the
+// connection breaks. A request that fails or a broken connection give `failed`. After
+// `timedOut` the connection is out of step and should be dropped.
+void* awaitReply(xcb_connection_t* connection, unsigned int sequence, Deadline deadline, WaitOutcome& outcome);
+
+template <typename R, typename Cookie>
+Reply<R> await(xcb_connection_t* connection, Cookie cookie, Deadline deadline, WaitOutcome& outcome) {
+    return Reply<R>(static_cast<R*>(awaitReply(connection, cookie.sequence, deadline, outcome)));
+}
+
+// Waits until the server has processed every request sent so far on the connection (a
+// GetInputFocus round trip).
+WaitOutcome sync(xcb_connection_t* connection, Deadline deadline);
+
+// A private connection to the X server named by DISPLAY, for work off the main thread.
+class Connection {
+public:
+    // None when the server cannot be reached.
+    static std::unique_ptr<Connection> open();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    xcb_connection_t* get() const { return connection_; }
+    const xcb_screen_t& screen() const { return *screen_; }
+    xcb_window_t root() const { return screen_->root; }
+    bool hasError() const { return xcb_connection_has_error(connection_) != 0; }
+
+private:
+    Connection(xcb_connection_t* connection, xcb_screen_t* screen) : connection_(connection), screen_(screen) {}
+    xcb_connection_t* connection_;
+    xcb_screen_t* screen_;
+};
+
+// Qt's own connection when the application runs on X11, else null. Main thread only.
+xcb_connection_t* qtConnection();
+// The root window of Qt's connection's default screen (0 when there is none).
+xcb_window_t qtRootWindow();
+
+} // namespace zentrope::platform::xcb

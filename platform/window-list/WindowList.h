@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Geometry.h"
+#include "Screens.h"
+
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zentrope::platform {
+
+// One top-level window of the desktop.
+struct WindowInfo {
+    std::uint32_t id = 0;
+    // With the window manager's frame, in the desktop's device pixels (origin at its top left).
+    QRect pixelFrame{};
+    // The same frame in Quartz points (origin at the top left of the main display, y down).
+    Rect quartzFrame{};
+    QString title{};
+    QString applicationName{};
+    std::optional<std::int64_t> processID{};
+    // Mapped, on the current desktop and not minimised.
+    bool isOnScreen = false;
+    // 0 for ordinary windows (and dialogs); the desktop, docks, panels and windows kept above or
+    // below the others have other layers.
+    int layer = 0;
+    // Belongs to this process.
+    bool isOwn = false;
+    friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
+};
+
+enum class WindowListError {
+    connectionFailed, // the X server cannot be reached
+    timedOut,         // the server did not answer within 10 s
+};
+
+class WindowList {
+public:
+    virtual ~WindowList() = default;
+    // The windows front to back; frames are converted to points through the given displays.
+    // Blocks while the server answers (at most 10 s); any thread.
+    virtual std::expected<std::vector<WindowInfo>, WindowListError> windows(const std::vector<ScreenInfo>& screens) = 0;
+
+    // The list the application uses: the X server's unless another was set.
+    static std::shared_ptr<WindowList> shared();
+    static void setShared(std::shared_ptr<WindowList> list);
+};
+
+} // namespace zentrope::platform

@@ -1,0 +1,73 @@
+#include "X11WindowList.h"
+
+#include "ForeignTestWindow.h"
+#include "QtScreens.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace zentrope;
+using namespace zentrope::platform;
+
+namespace {
+
+const WindowInfo* find(const std::vector<WindowInfo>& windows, std::uint32_t id) {
+    const auto it = std::ranges::find(windows, id, &WindowInfo::id);
+    return it == windows.end() ? nullptr : &*it;
+}
+
+std::ptrdiff_t place(const std::vector<WindowInfo>& windows, std::uint32_t id) {
+    return std::ranges::find(windows, id, &WindowInfo::id) - windows.begin();
+}
+
+} // namespace
+
+TEST(X11WindowList, ListsForeignAndOwnWindowsFrontToBack) {
+    ForeignTestWindow back(QRect(100, 100, 300, 200), Qt::red, {}, QStringLiteral("Back window"), QStringLiteral("Fixture"));
+    ASSERT_TRUE(back.waitUntilShown());
+    ForeignTestWindow front(QRect(150, 150, 320, 180), Qt::blue, {}, QStringLiteral("Front window"),
+                            QStringLiteral("Other"));
+    ASSERT_TRUE(front.waitUntilShown());
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("Own window"));
+    own.setGeometry(700, 400, 200, 100);
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+
+    const std::vector<ScreenInfo> screens = QtScreens().screens();
+    X11WindowList list;
+    // The window manager may take a moment to list a newly mapped window.
+    std::vector<WindowInfo> windows;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto result = list.windows(screens);
+        if (result) windows = std::move(*result);
+        return find(windows, std::uint32_t(own.winId())) && find(windows, front.id());
+    }));
+
+    const WindowInfo* foreign = find(windows, back.id());
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->title, QStringLiteral("Back window"));
+    EXPECT_EQ(foreign->applicationName, QStringLiteral("Fixture"));
+    EXPECT_FALSE(foreign->processID);
+    EXPECT_FALSE(foreign->isOwn);
+    EXPECT_TRUE(foreign->isOnScreen);
+    EXPECT_EQ(foreign->layer, 0);
+    // The frame holds the window and the manager's decoration around it.
+    EXPECT_TRUE(foreign->pixelFrame.contains(back.clientFrame()));
+    EXPECT_GT(foreign->pixelFrame.height(), back.clientFrame().height());
+    // On a single display at scale 1 the Quartz frame is the pixel frame.
+    EXPECT_EQ(foreign->quartzFrame, (Rect(foreign->pixelFrame.x(), foreign->pixelFrame.y(), foreign->pixelFrame.width(),
+                                          foreign->pixelFrame.height())));
+
+    const WindowInfo* mine = find(windows, std::uint32_t(own.winId()));
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->isOwn);
+    EXPECT_EQ(mine->title, QStringLiteral("Own window"));
+
+    EXPECT_LT(place(windows, std::uint32_t(own.winId())), place(windows, front.id()));
+    EXPECT_LT(place(windows, front.id()), place(windows, back.id()));
+}
