@@ -1,9 +1,25 @@
 #include "QuitOnSignal.h"
+#include "TemporaryCaptureStore.h"
+#include "UserDefaults.h"
 #include "ZentropeConfiguration.h"
 #include "ZentropeLocalisation.h"
 #include "ZentropeLogging.h"
 
 #include <QApplication>
+
+namespace {
+
+// The foundation's share of start-up and termination: settings, the interface language and
+// the captures folder with its expiry timer.
+void startFoundation(QApplication& app) {
+    zentrope::platform::UserDefaults::standard();
+    zentrope::ZentropeLocalisation::language();
+    zentrope::TemporaryCaptureStore::purgeExpired();
+    zentrope::TemporaryCaptureStore::startExpiryTimer(60);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { zentrope::TemporaryCaptureStore::cleanupOnQuit(); });
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     zentrope::platform::installLogFormat();
@@ -14,8 +30,6 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     zentrope::quitOnTerminationSignals(&app);
 
-    // Work the interface language out once, before any text is shown.
-    zentrope::ZentropeLocalisation::language();
-
+    startFoundation(app);
     return app.exec();
 }
