@@ -1,0 +1,41 @@
+#pragma once
+
+// Images for the end-to-end tests of text reading: lines of text in the pinned test font
+// (DejaVu Sans) and QR codes made with ZXing's writer. Test code only.
+
+#define ZX_USE_UTF8 1
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+
+namespace zentrope::testing {
+
+// The lines drawn one below the other from the top left, `spacing` pixels apart, on white.
+inline QImage renderedLines(const QStringList& lines, QSize size, int pixelSize, int spacing)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(16, spacing * (i + 1), lines[i]);
+    return image;
+}
+
+// Draws a QR code of `payload`, `size` pixels wide, with its top-left corner at `topLeft`.
+inline void drawQRCode(QImage& image, const std::string& payload, QPoint topLeft, int size)
+{
+    const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode(payload, size, size);
+    for (int y = 0; y < matrix.height(); ++y)
+        for (int x = 0; x < matrix.width(); ++x)
+            image.setPixel(topLeft.x() + x, topLeft.y() + y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+}
+
+} // namespace zentrope::testing
