@@ -128,11 +128,7 @@ public:
                        [&](const EditorAnnotation::Spotlight&) {},
                        [&](const EditorAnnotation::Magnify& a) { drawMagnifier(a); },
                        [&](const EditorAnnotation::Ruler& a) { drawRuler(annotation, a); },
-                       [&](const EditorAnnotation::Redact& a) {
-                           const Rect r = a.rect.standardized().integral();
-                           painter_.fillRect(toQRectF(r), renderer_.extensionBackgroundColor.toQColor());
-                           copyImage(r, source_);
-                       },
+                       [&](const EditorAnnotation::Redact& a) { drawRedaction(a.rect, source_, imageArea()); },
                        [&](const EditorAnnotation::Blur&) {},
                        [&](const EditorAnnotation::Erase& a) { copyImage(a.rect.standardized().integral(), erased_); },
                        [&](const EditorAnnotation::Highlight& a) { drawHighlight(a.rect.standardized(), a.color); },
@@ -142,6 +138,18 @@ public:
                        },
                    },
                    annotation.value());
+        painter_.restore();
+    }
+
+    // The extension colour over the whole rectangle, then the redacted pixels (placed at
+    // `pixelsArea`) wherever they cover it.
+    void drawRedaction(const Rect& rect, const QImage& pixels, const Rect& pixelsArea) {
+        const Rect r = rect.standardized().integral();
+        painter_.save();
+        painter_.fillRect(toQRectF(r), renderer_.extensionBackgroundColor.toQColor());
+        painter_.setClipRect(toQRectF(r), Qt::IntersectClip);
+        RasterEffects::setBlendMode(painter_, RasterEffects::BlendMode::copy);
+        RasterEffects::drawImage(painter_, pixelsArea, pixels);
         painter_.restore();
     }
 
@@ -267,90 +275,139 @@ private:
     Point offset_;
 };
 
-// The base with every blur applied in list order, each seeing the ones before it.
-ImageRef blurredBase(const ImageRef& image, const std::vector<EditorAnnotation>& annotations,
-                     std::optional<std::int64_t> excluding) {
-    QImage current;
+// Blurs the working bitmap in list order, each blur seeing the ones before it.
+bool applyBlurs(QImage& work, const std::vector<EditorAnnotation>& annotations, std::optional<std::int64_t> excluding) {
     for (std::size_t i = 0; i < annotations.size(); ++i) {
         const auto* blur = annotations[i].as<EditorAnnotation::Blur>();
         if (!blur || isExcluded(i, excluding)) continue;
-        const auto target = centreCoveredPixels(blur->rect, image->width(), image->height());
+        const auto target = centreCoveredPixels(blur->rect, work.width(), work.height());
         if (!target) continue;
-        if (current.isNull()) {
-            current = RasterEffects::asBitmap(*image);
-            if (current.isNull() || current.bits() == nullptr) return nullptr;
-        }
-        const QImage blurred = RasterEffects::gaussianBlurred(current, *target, blur->radius);
-        if (blurred.isNull()) return nullptr;
-        QPainter painter(&current);
+        const QImage blurred = RasterEffects::gaussianBlurred(work, *target, blur->radius);
+        if (blurred.isNull()) return false;
+        QPainter painter(&work);
         painter.drawImage(target->topLeft(), blurred);
     }
-    return current.isNull() ? image : makeImageRef(std::move(current));
+    return true;
 }
+
+bool changesPixels(const EditorAnnotation& annotation) {
+    return annotation.is<EditorAnnotation::Blur>() || annotation.is<EditorAnnotation::Translation>() ||
+           annotation.is<EditorAnnotation::Redact>() || annotation.is<EditorAnnotation::Erase>();
+}
+
+bool allFinite(const std::vector<Rect>& rects) {
+    return std::all_of(rects.begin(), rects.end(), [](const Rect& r) {
+        return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+               std::isfinite(r.size.height);
+    });
+}
+
+// The redaction source under one redact annotation, kept before the erasures change the working
+// bitmap there.
+struct RedactionPatch {
+    std::size_t index;
+    Rect area; // image space
+    QImage pixels;
+};
 
 } // namespace
 
+// The passes run on one working copy of the image instead of a new bitmap per pass: blurs and
+// translation erasures make the drawn base, which the output takes before redactions and then
+// erasures change the copy in place. Where a redaction needs its pixels from before an erasure,
+// that rectangle alone is kept aside.
 ImageRef EditorImageRenderer::renderedImage(const std::vector<EditorAnnotation>& annotations, const Rect& outputBounds,
                                             std::optional<std::int64_t> excluding) const {
     if (!image || !ImageSizeLimits::isRenderable(image->width(), image->height())) return nullptr;
     const auto outputSize = ImageSizeLimits::renderablePixelSize(outputBounds);
     if (!outputSize) return nullptr;
     const Rect bounds = outputBounds.standardized();
-
-    const ImageRef blurred = blurredBase(image, annotations, excluding);
-    const ImageRef drawnBase = blurred ? erasingTranslations(blurred, annotations, excluding) : nullptr;
-    if (!drawnBase) return nullptr;
+    const std::vector<Rect> translations = rectsOf<EditorAnnotation::Translation>(annotations, excluding);
     const std::vector<Rect> redactions = rectsOf<EditorAnnotation::Redact>(annotations, excluding);
-    const ImageRef redactionSource =
-        redactions.empty() ? drawnBase : RedactionRenderer::render(drawnBase, redactions, redactionStyle);
-    if (!redactionSource) return nullptr;
     const std::vector<Rect> erasures = rectsOf<EditorAnnotation::Erase>(annotations, excluding);
-    const ImageRef erased = erasures.empty() ? redactionSource : EraseFill::render(redactionSource, erasures);
-    if (!erased) return nullptr;
+    if (!allFinite(translations) || !allFinite(redactions) || !allFinite(erasures)) return nullptr;
 
-    QImage bitmap = RasterEffects::makeBitmap(*outputSize);
-    if (bitmap.isNull()) return nullptr;
     const int width = image->width(), height = image->height();
+    const Rect imageRect(0, 0, width, height);
+    QImage work;
+    bool needsWork = false;
+    for (std::size_t i = 0; i < annotations.size(); ++i)
+        needsWork = needsWork || (!isExcluded(i, excluding) && changesPixels(annotations[i]));
+    if (needsWork) {
+        work = RasterEffects::asBitmap(*image);
+        if (work.isNull() || work.bits() == nullptr) return nullptr; // bits() makes the copy
+        if (!applyBlurs(work, annotations, excluding) || !EraseFill::fill(work, translations)) return nullptr;
+    }
+    const QImage& drawnBase = needsWork ? work : *image;
+
+    QImage bitmap(*outputSize, RasterEffects::bitmapFormat);
+    if (bitmap.isNull()) return nullptr;
     const Point offset{-bounds.minX(), -bounds.minY()};
-    const Rect imageArea(offset.x, offset.y, width, height);
-    {
-        QPainter painter(&bitmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        RasterEffects::useImageSpace(painter, outputSize->height());
-        fillExtension(painter, bounds, Rect(0, 0, width, height).intersected(bounds).integral(), outputSize->width(),
-                      outputSize->height());
-        RasterEffects::drawImage(painter, imageArea, *drawnBase);
+    const Rect imageArea = imageRect.offsetBy(offset.x, offset.y);
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    RasterEffects::useImageSpace(painter, outputSize->height());
+    fillExtension(painter, bounds, imageRect.intersected(bounds).integral(), outputSize->width(),
+                  outputSize->height());
+    painter.save();
+    RasterEffects::setBlendMode(painter, RasterEffects::BlendMode::copy); // the area under it is clear
+    RasterEffects::drawImage(painter, imageArea, drawnBase);
+    painter.restore();
 
-        // Spotlight: dim the image (never the extension), then cut the spotlights back out.
+    // Spotlight: dim the image (never the extension), then cut the spotlights back out.
+    const std::vector<Rect> spotlights = rectsOf<EditorAnnotation::Spotlight>(annotations, excluding);
+    if (!spotlights.empty()) {
+        painter.fillRect(toQRectF(imageArea), QColor::fromRgbF(0, 0, 0, 0.55f));
         std::vector<Rect> holes;
-        const std::vector<Rect> spotlights = rectsOf<EditorAnnotation::Spotlight>(annotations, excluding);
-        if (!spotlights.empty()) {
-            painter.fillRect(QRectF(imageArea.minX(), imageArea.minY(), width, height), QColor::fromRgbF(0, 0, 0, 0.55f));
+        painter.save();
+        RasterEffects::setBlendMode(painter, RasterEffects::BlendMode::copy);
+        for (const Rect& spotlight : spotlights) {
+            const Rect hole = spotlight.offsetBy(offset.x, offset.y).intersected(imageArea);
+            if (hole.isEmpty()) continue;
+            holes.push_back(hole);
             painter.save();
-            RasterEffects::setBlendMode(painter, RasterEffects::BlendMode::copy);
-            for (const Rect& spotlight : spotlights) {
-                const Rect hole = spotlight.offsetBy(offset.x, offset.y).intersected(imageArea);
-                if (hole.isEmpty()) continue;
-                holes.push_back(hole);
-                painter.save();
-                painter.setClipRect(toQRectF(hole), Qt::IntersectClip);
-                RasterEffects::drawImage(painter, imageArea, *drawnBase);
-                painter.restore();
-            }
+            painter.setClipRect(toQRectF(hole), Qt::IntersectClip);
+            RasterEffects::drawImage(painter, imageArea, drawnBase);
             painter.restore();
-            for (const Rect& hole : holes)
-                painter.strokePath(rectPath(hole), strokePen(QColor::fromRgbF(1, 1, 1, 0.62f), 2));
         }
+        painter.restore();
+        for (const Rect& hole : holes)
+            painter.strokePath(rectPath(hole), strokePen(QColor::fromRgbF(1, 1, 1, 0.62f), 2));
+    }
 
-        AnnotationPainter marks(*this, painter, *redactionSource, *erased, offset);
-        for (std::size_t i = 0; i < annotations.size(); ++i) {
-            const EditorAnnotation& annotation = annotations[i];
-            if (isExcluded(i, excluding) || annotation.is<EditorAnnotation::Spotlight>() ||
-                annotation.is<EditorAnnotation::Blur>())
-                continue;
-            marks.draw(annotation.translated(Size{offset.x, offset.y}));
+    std::vector<RedactionPatch> patches;
+    if (needsWork) {
+        if (!RedactionRenderer::redact(work, redactions, redactionStyle)) return nullptr;
+        if (!erasures.empty()) {
+            for (std::size_t i = 0; i < annotations.size(); ++i) {
+                const auto* redact = annotations[i].as<EditorAnnotation::Redact>();
+                if (!redact || isExcluded(i, excluding)) continue;
+                const Rect area = redact->rect.standardized().integral().intersected(imageRect);
+                if (area.isEmpty()) continue;
+                patches.push_back({i, area, work.copy(RasterEffects::pixelRect(area, height))});
+            }
+        }
+        if (!EraseFill::fill(work, erasures)) return nullptr;
+    }
+
+    const QImage& erased = needsWork ? work : *image;
+    AnnotationPainter marks(*this, painter, erased, erased, offset);
+    auto patch = patches.begin();
+    for (std::size_t i = 0; i < annotations.size(); ++i) {
+        const EditorAnnotation& annotation = annotations[i];
+        if (isExcluded(i, excluding) || annotation.is<EditorAnnotation::Spotlight>() ||
+            annotation.is<EditorAnnotation::Blur>())
+            continue;
+        const EditorAnnotation moved = annotation.translated(Size{offset.x, offset.y});
+        if (patch != patches.end() && patch->index == i) {
+            marks.drawRedaction(moved.as<EditorAnnotation::Redact>()->rect, patch->pixels,
+                                patch->area.offsetBy(offset.x, offset.y));
+            ++patch;
+        } else {
+            marks.draw(moved);
         }
     }
+    painter.end();
     return makeImageRef(std::move(bitmap));
 }
 

@@ -186,6 +186,19 @@ TEST(EditorImageRendererTest, RedactionAndEraseReachingPastTheImage) {
     EXPECT_EQ(pixelAt(erased, 220, 30), kRed);             // outside the image the line stays
 }
 
+TEST(EditorImageRendererTest, RedactionOverAnErasureStillShowsTheRedaction) {
+    // The erasure comes first in the list, the redaction inside it last: the redaction's own
+    // pixels win, never the erase fill of the picture beneath.
+    const EditorImageRenderer renderer = rendererFor(greyImage());
+    const ImageRef out = renderAll(renderer, {A::Erase{Rect(20, 20, 100, 60)}, A::Redact{Rect(40, 30, 30, 20)}});
+    const ImageRef reversed = renderAll(renderer, {A::Redact{Rect(40, 30, 30, 20)}, A::Erase{Rect(20, 20, 100, 60)}});
+    ASSERT_TRUE(out && reversed);
+    EXPECT_EQ(pixelAt(out, 50, 40), (Bytes{0, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(out, 100, 40), kGrey);
+    // An erasure over a redaction fills from the erasure's surroundings, never the hidden pixels.
+    EXPECT_EQ(pixelAt(reversed, 50, 40), kGrey);
+}
+
 TEST(EditorImageRendererTest, BlursApplyInOrderAndOnlyInTheirRectangles) {
     // Vertical stripes 4 pixels wide.
     const ImageRef image = makeImageRef(testing::generatedBitmap(kWidth, kHeight, [](int x, int) {

@@ -50,63 +50,77 @@ void removeInk(std::vector<Sample>& border, const Sample& from, const Sample& to
     }
 }
 
+struct Corners {
+    Sample bottomLeft, bottomRight, topLeft, topRight;
+};
+
+// How one rectangle is to be filled, worked out from the pixels around it before any rectangle
+// is written, so that every border reads unerased pixels even when the fill happens in place.
+struct FillPlan {
+    Rect rect;
+    enum class Kind { white, flat, blend } kind = Kind::white;
+    Sample median{};
+    std::optional<std::vector<Sample>> left, right, bottom, top;
+    std::optional<Corners> corners;
+};
+
 class PixelBuffer {
 public:
-    PixelBuffer(QImage& bitmap)
-        : width_(bitmap.width()), height_(bitmap.height()), pixels_(bitmap.bits()),
-          unerased_(bitmap.constBits(), bitmap.constBits() + bitmap.sizeInBytes()) {}
+    explicit PixelBuffer(QImage& bitmap) : width_(bitmap.width()), height_(bitmap.height()), pixels_(bitmap.bits()) {}
 
-    void fill(const Rect& r) {
+    FillPlan plan(const Rect& r) const {
+        FillPlan plan{r};
         const int minX = int(r.minX()), maxX = int(r.maxX()), minY = int(r.minY()), maxY = int(r.maxY());
-        std::optional<std::vector<Sample>> left, right, bottom, top;
-        if (minX >= 1) left = column(minX - 1, minY, maxY);
-        if (maxX < width_) right = column(maxX, minY, maxY);
-        if (minY >= 1) bottom = row(minY - 1, minX, maxX);
-        if (maxY < height_) top = row(maxY, minX, maxX);
-
-        struct Corners {
-            Sample bottomLeft, bottomRight, topLeft, topRight;
-        };
-        std::optional<Corners> corners;
-        if (left && right && bottom && top) {
-            corners = Corners{sample(minX - 1, minY - 1), sample(maxX, minY - 1), sample(minX - 1, maxY),
-                              sample(maxX, maxY)};
-            removeInk(*left, corners->bottomLeft, corners->topLeft);
-            removeInk(*right, corners->bottomRight, corners->topRight);
-            removeInk(*bottom, corners->bottomLeft, corners->bottomRight);
-            removeInk(*top, corners->topLeft, corners->topRight);
+        if (minX >= 1) plan.left = column(minX - 1, minY, maxY);
+        if (maxX < width_) plan.right = column(maxX, minY, maxY);
+        if (minY >= 1) plan.bottom = row(minY - 1, minX, maxX);
+        if (maxY < height_) plan.top = row(maxY, minX, maxX);
+        if (plan.left && plan.right && plan.bottom && plan.top) {
+            plan.corners = Corners{sample(minX - 1, minY - 1), sample(maxX, minY - 1), sample(minX - 1, maxY),
+                                   sample(maxX, maxY)};
+            removeInk(*plan.left, plan.corners->bottomLeft, plan.corners->topLeft);
+            removeInk(*plan.right, plan.corners->bottomRight, plan.corners->topRight);
+            removeInk(*plan.bottom, plan.corners->bottomLeft, plan.corners->bottomRight);
+            removeInk(*plan.top, plan.corners->topLeft, plan.corners->topRight);
         }
 
         std::vector<Sample> all;
-        for (const auto* border : {&left, &right, &bottom, &top})
+        for (const auto* border : {&plan.left, &plan.right, &plan.bottom, &plan.top})
             if (*border) all.insert(all.end(), (*border)->begin(), (*border)->end());
-        if (all.empty()) {
-            paint(r, [](int, int) { return Sample{255, 255, 255, 255}; });
-            return;
-        }
+        if (all.empty()) return plan; // the rectangle covers the whole image: white
 
-        const Sample middle = median(all);
+        plan.median = median(all);
         const auto flat = std::count_if(all.begin(), all.end(), [&](const Sample& s) {
             double largest = 0;
-            for (int c = 0; c < 4; ++c) largest = std::max(largest, std::abs(s[c] - middle[c]));
+            for (int c = 0; c < 4; ++c) largest = std::max(largest, std::abs(s[c] - plan.median[c]));
             return largest <= flatTolerance;
         });
-        if (double(flat) >= flatShare * double(all.size())) {
-            paint(r, [&](int, int) { return middle; });
-            return;
-        }
+        plan.kind = double(flat) >= flatShare * double(all.size()) ? FillPlan::Kind::flat : FillPlan::Kind::blend;
+        return plan;
+    }
 
-        // Coons patch of the four borders; a missing border is stood in for by its opposite.
-        const auto& leftBorder = left ? left : right;
-        const auto& rightBorder = right ? right : left;
-        const auto& bottomBorder = bottom ? bottom : top;
-        const auto& topBorder = top ? top : bottom;
-        const double w = maxX - minX, h = maxY - minY;
-        paint(r, [&](int i, int j) {
+    void fill(const FillPlan& plan) {
+        switch (plan.kind) {
+        case FillPlan::Kind::white: paint(plan.rect, [](int, int) { return Sample{255, 255, 255, 255}; }); return;
+        case FillPlan::Kind::flat: paint(plan.rect, [&](int, int) { return plan.median; }); return;
+        case FillPlan::Kind::blend: blend(plan); return;
+        }
+    }
+
+private:
+    // Coons patch of the four borders; a missing border is stood in for by its opposite.
+    void blend(const FillPlan& plan) {
+        const auto& left = plan.left ? plan.left : plan.right;
+        const auto& right = plan.right ? plan.right : plan.left;
+        const auto& bottom = plan.bottom ? plan.bottom : plan.top;
+        const auto& top = plan.top ? plan.top : plan.bottom;
+        const auto& corners = plan.corners;
+        const double w = plan.rect.width(), h = plan.rect.height();
+        paint(plan.rect, [&](int i, int j) {
             const double tx = (j + 1) / (w + 1), ty = (i + 1) / (h + 1);
             std::optional<Sample> horizontal, vertical;
-            if (leftBorder) horizontal = mix((*leftBorder)[std::size_t(i)], (*rightBorder)[std::size_t(i)], tx);
-            if (bottomBorder) vertical = mix((*bottomBorder)[std::size_t(j)], (*topBorder)[std::size_t(j)], ty);
+            if (left) horizontal = mix((*left)[std::size_t(i)], (*right)[std::size_t(i)], tx);
+            if (bottom) vertical = mix((*bottom)[std::size_t(j)], (*top)[std::size_t(j)], ty);
             if (horizontal && vertical) {
                 Sample value;
                 if (corners) {
@@ -120,15 +134,14 @@ public:
             }
             if (horizontal) return *horizontal;
             if (vertical) return *vertical;
-            return middle;
+            return plan.median;
         });
     }
 
-private:
     std::size_t offset(int x, int y) const { return (std::size_t(height_ - 1 - y) * width_ + x) * 4; }
 
     Sample sample(int x, int y) const {
-        const std::uint8_t* p = unerased_.data() + offset(x, y);
+        const std::uint8_t* p = pixels_ + offset(x, y);
         return {double(p[0]), double(p[1]), double(p[2]), double(p[3])};
     }
 
@@ -165,10 +178,22 @@ private:
 
     int width_, height_;
     std::uint8_t* pixels_;
-    std::vector<std::uint8_t> unerased_;
 };
 
 } // namespace
+
+bool fill(QImage& bitmap, std::span<const Rect> rects) {
+    if (bitmap.format() != RasterEffects::bitmapFormat) return false;
+    const auto kept = RasterEffects::clippedPixelRects(rects, bitmap.width(), bitmap.height());
+    if (!kept) return false;
+    if (kept->empty()) return true;
+    PixelBuffer buffer(bitmap);
+    std::vector<FillPlan> plans;
+    plans.reserve(kept->size());
+    for (const Rect& rect : *kept) plans.push_back(buffer.plan(rect));
+    for (const FillPlan& plan : plans) buffer.fill(plan);
+    return true;
+}
 
 ImageRef render(const ImageRef& image, std::span<const Rect> rects) {
     if (!image || !ImageSizeLimits::isRenderable(image->width(), image->height())) return nullptr;
@@ -177,9 +202,8 @@ ImageRef render(const ImageRef& image, std::span<const Rect> rects) {
     if (kept->empty()) return image;
 
     QImage bitmap = RasterEffects::asBitmap(*image);
-    if (bitmap.isNull() || bitmap.bits() == nullptr) return nullptr;
-    PixelBuffer buffer(bitmap);
-    for (const Rect& rect : *kept) buffer.fill(rect);
+    if (bitmap.isNull() || bitmap.bits() == nullptr) return nullptr; // bits() makes the copy
+    fill(bitmap, *kept);
     return makeImageRef(std::move(bitmap));
 }
 

@@ -11,6 +11,8 @@
 #include "Geometry.h"
 #include "ImageRef.h"
 
+#include <QImage>
+
 #include <span>
 
 namespace zentrope::EraseFill {
@@ -27,5 +29,11 @@ inline constexpr double inkTolerance = 24;
 // that is not finite, or when the bitmap cannot be made. Later rectangles win where they
 // overlap, and every rectangle reads its borders from the unerased pixels.
 ImageRef render(const ImageRef& image, std::span<const Rect> rects);
+
+// The same erase in place on a bitmap of the editor's format (RasterEffects::bitmapFormat), for
+// callers that own a working copy; every border is read before any rectangle is written. False,
+// with the bitmap unchanged, for another format or a rectangle that is not finite. The caller
+// checks the size limits.
+bool fill(QImage& bitmap, std::span<const Rect> rects);
 
 } // namespace zentrope::EraseFill

@@ -196,29 +196,29 @@ void gaussianBlur(QImage& image, const QRect& target, double sigma) {
                     std::size_t(area.width()) * 4);
 }
 
-void pixellateOverWhite(const QImage& source, QImage& destination, const QRect& target, double cellSize,
+void pixellateOverWhite(const QImage& original, QImage& image, const QRect& target, double cellSize,
                         QPointF centre) {
-    const QRect area = target & destination.rect() & source.rect();
-    if (area.isEmpty() || source.format() != bitmapFormat || destination.format() != bitmapFormat) return;
+    const QRect area = target & image.rect() & QRect(target.topLeft(), original.size());
+    if (area.isEmpty() || original.format() != bitmapFormat || image.format() != bitmapFormat) return;
     const double cell = std::isfinite(cellSize) && cellSize >= 1 ? cellSize : 1;
 
-    // The source pixel each column and row samples: the one under its cell's centre, kept inside
-    // the target.
-    const auto samples = [cell](int first, int count, double anchor) {
+    // The pixel each column and row samples, relative to the original: the one under its cell's
+    // centre, kept inside the target.
+    const auto samples = [cell](int first, int count, double anchor, int originalFirst) {
         std::vector<int> result(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const double index = std::floor((first + i + 0.5 - anchor) / cell);
             const double middle = anchor + (index + 0.5) * cell;
-            result[std::size_t(i)] = std::clamp(int(std::floor(middle)), first, first + count - 1);
+            result[std::size_t(i)] = std::clamp(int(std::floor(middle)), first, first + count - 1) - originalFirst;
         }
         return result;
     };
-    const std::vector<int> columns = samples(area.left(), area.width(), centre.x());
-    const std::vector<int> rows = samples(area.top(), area.height(), centre.y());
+    const std::vector<int> columns = samples(area.left(), area.width(), centre.x(), target.left());
+    const std::vector<int> rows = samples(area.top(), area.height(), centre.y(), target.top());
 
     for (int y = 0; y < area.height(); ++y) {
-        const std::uint8_t* from = source.constScanLine(rows[std::size_t(y)]);
-        std::uint8_t* to = destination.scanLine(area.top() + y) + std::size_t(area.left()) * 4;
+        const std::uint8_t* from = original.constScanLine(rows[std::size_t(y)]);
+        std::uint8_t* to = image.scanLine(area.top() + y) + std::size_t(area.left()) * 4;
         for (int x = 0; x < area.width(); ++x) {
             const std::uint8_t* p = from + std::size_t(columns[std::size_t(x)]) * 4;
             const std::uint8_t white = std::uint8_t(255 - p[3]);

@@ -71,14 +71,14 @@ QImage gaussianBlurred(const QImage& image, const QRect& target, double sigma);
 // The same blur written back into `target`; pixels outside it are never written.
 void gaussianBlur(QImage& image, const QRect& target, double sigma);
 
-// Writes into `target` of `destination` (clipped to it) square cells of side `cellSize` whose
-// grid lines run through `centre` (pixel coordinates, top row first), read from `source` (same
-// size, bitmap format). Each cell takes the colour of the source pixel under its own centre;
-// cells that reach past `target` sample its nearest edge pixel, so nothing outside `target`
-// leaks in. Source pixels are laid over white first, so the result is opaque. A cell size below
-// 1, or one that is not finite, counts as 1.
-void pixellateOverWhite(const QImage& source, QImage& destination, const QRect& target, double cellSize,
-                        QPointF centre);
+// Writes into `target` of `image` (clipped to it) square cells of side `cellSize` whose grid
+// lines run through `centre` (pixel coordinates, top row first). Each cell takes the colour of the
+// pixel under its own centre, read from `original`: the pixels of `target` as they are to be
+// sampled, its top-left pixel being the target's (a copy taken before anything was written, so
+// overlapping cells never sample each other). Cells that reach past `target` sample its nearest
+// edge pixel, so nothing outside it leaks in. Pixels are laid over white first, so the result is
+// opaque. A cell size below 1, or one that is not finite, counts as 1.
+void pixellateOverWhite(const QImage& original, QImage& image, const QRect& target, double cellSize, QPointF centre);
 
 // One premultiplied pixel in byte order.
 struct Pixel {

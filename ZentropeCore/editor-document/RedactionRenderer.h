@@ -11,6 +11,8 @@
 #include "ImageRef.h"
 #include "RedactionStyle.h"
 
+#include <QImage>
+
 #include <span>
 
 namespace zentrope::RedactionRenderer {
@@ -25,5 +27,10 @@ inline constexpr double pixelCellShare = 0.25;
 // image are ignored. Every pixelated rectangle is made from the unredacted pixels; a later
 // rectangle overwrites an earlier one where they overlap.
 ImageRef render(const ImageRef& image, std::span<const Rect> rects, RedactionStyle style = RedactionStyle::opaque);
+
+// The same redaction in place on a bitmap of the editor's format (RasterEffects::bitmapFormat),
+// for callers that own a working copy. False, with the bitmap unchanged, for another format or a
+// rectangle that is not finite. The caller checks the size limits.
+bool redact(QImage& bitmap, std::span<const Rect> rects, RedactionStyle style = RedactionStyle::opaque);
 
 } // namespace zentrope::RedactionRenderer
