@@ -1,0 +1,28 @@
+#pragma once
+
+// Test helpers of the text readers: readable rectangles in failure messages and comparisons
+// that allow for the rounding of proportional measuring.
+
+#include "Geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace zentrope {
+
+inline void PrintTo(const Rect& r, std::ostream* os) {
+    *os << "Rect(" << r.origin.x << ", " << r.origin.y << ", " << r.size.width << ", " << r.size.height << ")";
+}
+
+inline ::testing::AssertionResult rectsNear(const Rect& actual, const Rect& expected, double tolerance = 1e-9) {
+    const bool near = std::abs(actual.minX() - expected.minX()) <= tolerance &&
+                      std::abs(actual.minY() - expected.minY()) <= tolerance &&
+                      std::abs(actual.width() - expected.width()) <= tolerance &&
+                      std::abs(actual.height() - expected.height()) <= tolerance;
+    if (near) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << ::testing::PrintToString(actual) << " is not "
+                                         << ::testing::PrintToString(expected);
+}
+
+} // namespace zentrope
