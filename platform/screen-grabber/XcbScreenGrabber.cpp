@@ -116,7 +116,7 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     for (const QRect& region : regions)
         if (region.isEmpty() || !desktop.contains(region)) return std::unexpected(GrabError::outsideDesktop);
 
-    OwnWindowHiding hiding;
+    OwnWindowHiding hiding(connection_->get());
     if (!hiding.hide(xcb::serverTimeout)) return std::unexpected(GrabError::timedOut);
     if (hiding.hidWindows())
         std::this_thread::sleep_for(std::chrono::milliseconds(hiding.compositorRuns() ? compositedSettleMilliseconds
@@ -131,7 +131,9 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
         }
         images.push_back(std::move(*image));
     }
-    hiding.restore();
+    hiding.restore(xcb::serverTimeout);
+    // After a timeout replies may still come; a fresh connection starts in step.
+    if (failure == GrabError::timedOut) connection_.reset();
     if (failure) return std::unexpected(*failure);
     return images;
 }
@@ -140,11 +142,7 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabRegion(const QRect& regio
     std::expected<QImage, GrabError> image = std::unexpected(GrabError::noImage);
     if (usesSharedMemory_) image = grabShared(region);
     if (!image && image.error() != GrabError::timedOut) image = grabPlain(region);
-    if (!image) {
-        // After a timeout replies may still come; a fresh connection starts in step.
-        if (image.error() == GrabError::timedOut) connection_.reset();
-        return image;
-    }
+    if (!image) return image;
     makeOpaque(*image);
     return image;
 }

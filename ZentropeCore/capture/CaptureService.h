@@ -1,0 +1,70 @@
+#pragma once
+
+#include "AreaSelection.h"
+#include "CaptureError.h"
+#include "ImageRef.h"
+#include "WindowSelection.h"
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zentrope::platform {
+class ScreenGrabber;
+class WindowList;
+} // namespace zentrope::platform
+
+namespace zentrope {
+
+// The one way the application takes a still picture of the screen: the display under the
+// pointer, an area in global points, one window, or (later) a scrolling view, plus the list of
+// windows that can be captured. One capture at a time; each reports exactly once.
+//
+// Public operations are called on the main thread. A refused capture ("Another capture is
+// already in progress.") is reported synchronously before the call returns; every other
+// outcome arrives on a background thread, and callers hop to the main thread themselves.
+class CaptureService {
+public:
+    using ImageResult = std::expected<ImageRef, CaptureFailure>;
+    using Completion = std::function<void(ImageResult)>;
+    using ScrollingCompletion = std::function<void(ImageResult, double scale)>;
+    using WindowSelectionsResult = std::expected<std::vector<WindowSelection>, CaptureError>;
+    using WindowSelectionsCompletion = std::function<void(WindowSelectionsResult)>;
+
+    // Uses the application's grabber and window list.
+    CaptureService();
+    CaptureService(std::shared_ptr<platform::ScreenGrabber> grabber, std::shared_ptr<platform::WindowList> windowList);
+    // Never waits for a running capture; a capture that has begun still reports.
+    ~CaptureService();
+    CaptureService(const CaptureService&) = delete;
+    CaptureService& operator=(const CaptureService&) = delete;
+
+    void captureFullDisplay(Completion completion);
+    // Only `selection.rect` is used.
+    void captureArea(const AreaSelection& selection, Completion completion);
+    // Only `selection.windowID` is used; the window is looked up again.
+    void captureWindow(const WindowSelection& selection, Completion completion);
+    // The scale passed along is the pixels per point of the result (1 when refused early).
+    // Scrolling other applications is not built yet: an accepted request ends with unavailable.
+    void captureScrolling(int maximumHeight, std::function<void(bool)> onScrollInteractionChanged,
+                          ScrollingCompletion completion);
+    // Front to back, never empty on success (noWindow instead). Runs beside captures; a newer
+    // listing or cancel() silences an older one.
+    void availableWindowSelections(WindowSelectionsCompletion completion);
+    // Cancels the window listing and the running capture, which then ends with cancellation.
+    void cancel();
+
+    bool isCapturing() const;
+
+private:
+    struct Request;
+    struct State;
+    void start(Request request, Completion completion);
+    static void run(const std::shared_ptr<State>& state, const Request& request);
+    static void finish(State& state, ImageResult result);
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace zentrope

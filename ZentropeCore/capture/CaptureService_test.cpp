@@ -1,0 +1,252 @@
+#include "CaptureService.h"
+
+#include "FakePermissions.h"
+#include "FakeScreenGrabber.h"
+#include "FakeWindowList.h"
+#include "QtScreens.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+
+using namespace zentrope;
+using namespace zentrope::platform;
+
+namespace {
+
+// Two displays side by side on a desktop of 3000 × 1000 pixels: a 1000 × 500-point display at
+// scale 2 on the left, and a 1000 × 800-point one at scale 1 on the right whose top is level
+// with the left one's. Each display's pixels are one colour.
+ScreenInfo leftDisplay() {
+    ScreenInfo info = FakeScreens::display(11, Rect(0, 0, 1000, 500), 2, 500);
+    info.pixelFrame = QRect(0, 0, 2000, 1000);
+    return info;
+}
+ScreenInfo rightDisplay() {
+    ScreenInfo info = FakeScreens::display(12, Rect(1000, -300, 1000, 800), 1, 500);
+    info.pixelFrame = QRect(2000, 0, 1000, 800);
+    return info;
+}
+QImage desktop() {
+    QImage image(3000, 1000, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 3000; ++x) image.setPixelColor(x, y, x < 2000 ? QColor(Qt::red) : QColor(Qt::blue));
+    return image;
+}
+
+WindowInfo window(std::uint32_t id, QRect pixels) {
+    WindowInfo info;
+    info.id = id;
+    info.pixelFrame = pixels;
+    info.quartzFrame = Rect(pixels.x() / 2.0, pixels.y() / 2.0, pixels.width() / 2.0, pixels.height() / 2.0);
+    info.isOnScreen = true;
+    info.title = QStringLiteral("Window %1").arg(id);
+    return info;
+}
+
+// Collects what the completions report, from whatever thread.
+template <typename Result>
+struct Reports {
+    std::mutex mutex;
+    std::vector<Result> results;
+    auto callback() {
+        return [this](Result result) {
+            std::lock_guard lock(mutex);
+            results.push_back(std::move(result));
+        };
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex);
+        return results.size();
+    }
+    Result waitForFirst() {
+        EXPECT_TRUE(zentrope::testing::waitUntil([&] { return count() > 0; }));
+        std::lock_guard lock(mutex);
+        return results.front();
+    }
+};
+using ImageReports = Reports<CaptureService::ImageResult>;
+using ListReports = Reports<CaptureService::WindowSelectionsResult>;
+
+class CaptureServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        screens = std::make_shared<FakeScreens>(std::vector<ScreenInfo>{leftDisplay(), rightDisplay()}, Point{1500, 0});
+        Screens::setCurrent(screens);
+        Permissions::setCurrent(permissions);
+    }
+    void TearDown() override {
+        Screens::setCurrent(nullptr);
+        Permissions::setCurrent(nullptr);
+    }
+
+    std::shared_ptr<FakeScreens> screens;
+    std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
+    std::shared_ptr<FakeScreenGrabber> grabber = std::make_shared<FakeScreenGrabber>(desktop());
+    std::shared_ptr<FakeWindowList> windows = std::make_shared<FakeWindowList>();
+    CaptureService service{grabber, windows};
+};
+
+} // namespace
+
+TEST_F(CaptureServiceTest, FullDisplayTakesTheDisplayUnderThePointer) {
+    ImageReports reports;
+    service.captureFullDisplay(reports.callback());
+    const auto result = reports.waitForFirst();
+    ASSERT_TRUE(result);
+    EXPECT_EQ((*result)->size(), QSize(1000, 800));
+    EXPECT_EQ((*result)->pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_FALSE(service.isCapturing());
+}
+
+TEST_F(CaptureServiceTest, AreaAcrossDisplaysIsComposedAtTheLargerScale) {
+    ImageReports reports;
+    // 100 points on each display.
+    service.captureArea({Rect(900, 100, 200, 50), {}}, reports.callback());
+    const auto result = reports.waitForFirst();
+    ASSERT_TRUE(result) << result.error().error()->localizedDescription().toStdString();
+    EXPECT_EQ((*result)->size(), QSize(400, 100));
+    EXPECT_EQ((*result)->pixelColor(0, 50), QColor(Qt::red));
+    EXPECT_EQ((*result)->pixelColor(199, 50), QColor(Qt::red));
+    EXPECT_EQ((*result)->pixelColor(200, 50), QColor(Qt::blue));
+    EXPECT_EQ((*result)->pixelColor(399, 50), QColor(Qt::blue));
+    // Only the pixels the area needs, in one grab.
+    EXPECT_EQ(grabber->grabs(), 1);
+    EXPECT_EQ(grabber->requestedRegions(), (std::vector<QRect>{QRect(1800, 700, 200, 100), QRect(2000, 350, 100, 50)}));
+}
+
+TEST_F(CaptureServiceTest, Failures) {
+    WindowInfo own = window(5, QRect(10, 10, 100, 100));
+    own.isOwn = true;
+    WindowInfo hidden = window(6, QRect(10, 10, 100, 100));
+    hidden.isOnScreen = false;
+    windows->list = {own, hidden, window(7, QRect(5000, 5000, 10, 10))};
+    const struct {
+        const char* name;
+        std::function<void(CaptureService&, CaptureService::Completion)> capture;
+        CaptureError expected;
+    } cases[] = {
+        {"closed window", [](auto& s, auto c) { s.captureWindow({99, Rect(), "", ""}, c); }, CaptureError::noWindow()},
+        {"own window", [](auto& s, auto c) { s.captureWindow({5, Rect(), "", ""}, c); }, CaptureError::noWindow()},
+        {"window off screen", [](auto& s, auto c) { s.captureWindow({6, Rect(), "", ""}, c); }, CaptureError::noWindow()},
+        {"window off the desktop", [](auto& s, auto c) { s.captureWindow({7, Rect(), "", ""}, c); },
+         CaptureError::unavailable("Zentrope could not capture the selected window.")},
+        {"area off every display", [](auto& s, auto c) { s.captureArea({Rect(5000, 5000, 10, 10), {}}, c); },
+         CaptureError::noDisplay()},
+    };
+    for (const auto& c : cases) {
+        ImageReports reports;
+        c.capture(service, reports.callback());
+        const auto result = reports.waitForFirst();
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error(), CaptureFailure(c.expected)) << c.name;
+    }
+
+    grabber->failure = GrabError::timedOut;
+    ImageReports timedOut;
+    service.captureFullDisplay(timedOut.callback());
+    EXPECT_EQ(timedOut.waitForFirst().error(),
+              CaptureFailure(CaptureError::unavailable("Screen capture failed: The X server did not answer within 10 seconds.")));
+
+    permissions->screenCapture = false;
+    ImageReports refused;
+    service.captureFullDisplay(refused.callback());
+    EXPECT_EQ(refused.waitForFirst().error(), CaptureFailure(CaptureError::screenRecordingPermissionMissing()));
+}
+
+TEST_F(CaptureServiceTest, OneCaptureAtATimeAndCancellation) {
+    std::promise<void> entered, release;
+    auto released = release.get_future().share();
+    grabber->onGrab = [&entered, released] {
+        entered.set_value();
+        released.wait();
+    };
+    ImageReports first, second;
+    service.captureFullDisplay(first.callback());
+    entered.get_future().wait();
+    // Refused at once, on this thread; the running capture goes on.
+    service.captureFullDisplay(second.callback());
+    ASSERT_EQ(second.count(), 1u);
+    EXPECT_EQ(second.results.front().error(),
+              CaptureFailure(CaptureError::unavailable("Another capture is already in progress.")));
+    EXPECT_TRUE(service.isCapturing());
+
+    service.cancel();
+    release.set_value();
+    EXPECT_TRUE(first.waitForFirst().error().isCancellation());
+    zentrope::testing::spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(first.count(), 1u);
+
+    // Accepted again afterwards; a cancel with nothing running changes nothing.
+    grabber->onGrab = nullptr;
+    service.cancel();
+    ImageReports third;
+    service.captureFullDisplay(third.callback());
+    EXPECT_TRUE(third.waitForFirst());
+}
+
+TEST_F(CaptureServiceTest, ScrollingIsRefusedWhileBusyAndNotAvailableYet) {
+    std::mutex mutex;
+    std::vector<std::pair<CaptureService::ImageResult, double>> results;
+    const auto collect = [&](CaptureService::ImageResult result, double scale) {
+        std::lock_guard lock(mutex);
+        results.emplace_back(std::move(result), scale);
+    };
+    service.captureScrolling(20000, nullptr, collect);
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return !results.empty();
+    }));
+    EXPECT_EQ(results.front().first.error(), CaptureFailure(CaptureError::unavailable("Scrolling capture is not available yet.")));
+    EXPECT_EQ(results.front().second, 1);
+}
+
+TEST_F(CaptureServiceTest, WindowListing) {
+    WindowInfo own = window(1, QRect(0, 0, 400, 400));
+    own.isOwn = true;
+    windows->list = {own};
+    ListReports onlyOwn;
+    service.availableWindowSelections(onlyOwn.callback());
+    EXPECT_EQ(onlyOwn.waitForFirst().error(), CaptureError::noWindow());
+
+    windows->list = {own, window(2, QRect(100, 200, 300, 100)), window(3, QRect(0, 0, 50, 50))};
+    ListReports listed;
+    service.availableWindowSelections(listed.callback());
+    const auto selections = listed.waitForFirst();
+    ASSERT_TRUE(selections);
+    ASSERT_EQ(selections->size(), 2u);
+    // Quartz (50, 100, 150, 50) on a main display 500 points high.
+    EXPECT_EQ(selections->front(), (WindowSelection{2, Rect(50, 350, 150, 50), "Window 2", ""}));
+
+    windows->failure = WindowListError::connectionFailed;
+    ListReports failed;
+    service.availableWindowSelections(failed.callback());
+    EXPECT_EQ(failed.waitForFirst().error(),
+              CaptureError::unavailable("Zentrope could not list capturable windows: Zentrope could not connect to the X server."));
+}
+
+TEST_F(CaptureServiceTest, ACancelledListingReportsNothing) {
+    // Holds the listing until the cancel has happened.
+    struct SlowList final : WindowList {
+        std::shared_future<void> gate;
+        std::expected<std::vector<WindowInfo>, WindowListError> windows(const std::vector<ScreenInfo>&) override {
+            gate.wait();
+            return std::vector<WindowInfo>{window(2, QRect(0, 0, 100, 100))};
+        }
+    };
+    std::promise<void> open;
+    auto list = std::make_shared<SlowList>();
+    list->gate = open.get_future().share();
+    CaptureService slow(grabber, list);
+    ListReports first, second;
+    slow.availableWindowSelections(first.callback());
+    slow.availableWindowSelections(second.callback());
+    open.set_value();
+    EXPECT_TRUE(second.waitForFirst());
+    slow.cancel();
+    zentrope::testing::spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(first.count(), 0u);
+}
