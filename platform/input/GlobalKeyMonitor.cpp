@@ -1,0 +1,28 @@
+#include "GlobalKeyMonitor.h"
+
+#include "X11GlobalKeyMonitor.h"
+
+#include <mutex>
+
+namespace zentrope::platform {
+
+namespace {
+std::mutex factoryMutex;
+std::function<std::unique_ptr<GlobalKeyMonitor>()>& factorySlot() {
+    static std::function<std::unique_ptr<GlobalKeyMonitor>()> slot;
+    return slot;
+}
+} // namespace
+
+std::unique_ptr<GlobalKeyMonitor> GlobalKeyMonitor::make() {
+    std::lock_guard lock(factoryMutex);
+    if (factorySlot()) return factorySlot()();
+    return std::make_unique<X11GlobalKeyMonitor>();
+}
+
+void GlobalKeyMonitor::setFactory(std::function<std::unique_ptr<GlobalKeyMonitor>()> factory) {
+    std::lock_guard lock(factoryMutex);
+    factorySlot() = std::move(factory);
+}
+
+} // namespace zentrope::platform

@@ -1,0 +1,152 @@
+#include "X11Input.h"
+
+#include "WindowList.h"
+#include "XcbConnection.h"
+
+#include <xcb/xtest.h>
+
+#include <signal.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace zentrope::platform {
+
+namespace {
+
+constexpr xcb_button_t wheelUp = 4;
+constexpr xcb_button_t wheelDown = 5;
+// The sender of an activation request: 2 stands for the user's own action (a pager, a task
+// bar), which window managers honour without focus-stealing checks.
+constexpr std::uint32_t userActionSource = 2;
+
+template <typename R, typename Cookie>
+xcb::Reply<R> await(xcb_connection_t* connection, Cookie cookie) {
+    xcb::WaitOutcome outcome;
+    return xcb::await<R>(connection, cookie, xcb::deadlineFromNow(), outcome);
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, std::string_view name) {
+    auto reply = await<xcb_intern_atom_reply_t>(
+        connection, xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.data()));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                      xcb_atom_t type) {
+    if (property == XCB_ATOM_NONE) return std::nullopt;
+    auto reply = await<xcb_get_property_reply_t>(connection,
+                                                 xcb_get_property(connection, 0, window, property, type, 0, 1));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+// The process's frontmost ordinary window on screen.
+std::optional<std::uint32_t> frontWindow(std::int64_t processID) {
+    const auto windows = WindowList::shared()->windows({});
+    if (!windows) return std::nullopt;
+    for (const WindowInfo& window : *windows) {
+        if (window.processID == processID && window.isOnScreen && window.layer == 0) return window.id;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+X11Input::X11Input() = default;
+X11Input::~X11Input() = default;
+
+xcb::Connection* X11Input::connection() {
+    if (!connection_ || connection_->hasError()) connection_ = xcb::Connection::open();
+    return connection_.get();
+}
+
+bool X11Input::settle() {
+    if (xcb::sync(connection_->get(), xcb::deadlineFromNow()) == xcb::WaitOutcome::reply) return true;
+    connection_.reset();
+    return false;
+}
+
+std::optional<QPoint> X11Input::pointerLocation() {
+    std::lock_guard lock(mutex_);
+    xcb::Connection* x = connection();
+    if (!x) return std::nullopt;
+    auto reply = await<xcb_query_pointer_reply_t>(x->get(), xcb_query_pointer(x->get(), x->root()));
+    if (!reply) return std::nullopt;
+    return QPoint(reply->root_x, reply->root_y);
+}
+
+bool X11Input::warpPointer(QPoint location) {
+    std::lock_guard lock(mutex_);
+    xcb::Connection* x = connection();
+    if (!x) return false;
+    xcb_warp_pointer(x->get(), XCB_NONE, x->root(), 0, 0, 0, 0, std::int16_t(location.x()), std::int16_t(location.y()));
+    return settle();
+}
+
+bool X11Input::postPointerMotion(QPoint location) {
+    std::lock_guard lock(mutex_);
+    xcb::Connection* x = connection();
+    if (!x) return false;
+    xcb_test_fake_input(x->get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, x->root(), std::int16_t(location.x()),
+                        std::int16_t(location.y()), 0);
+    return settle();
+}
+
+bool X11Input::postWheelClicks(int clicks) {
+    std::lock_guard lock(mutex_);
+    xcb::Connection* x = connection();
+    if (!x) return false;
+    const xcb_button_t button = clicks < 0 ? wheelDown : wheelUp;
+    for (int i = 0; i < std::abs(clicks); ++i) {
+        xcb_test_fake_input(x->get(), XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(x->get(), XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    return settle();
+}
+
+bool X11Input::isProcessRunning(std::int64_t processID) {
+    if (processID <= 0 || processID > std::int64_t(INT32_MAX)) return false;
+    return ::kill(pid_t(processID), 0) == 0 || errno == EPERM;
+}
+
+bool X11Input::isApplicationActive(std::int64_t processID) {
+    std::lock_guard lock(mutex_);
+    xcb::Connection* x = connection();
+    if (!x) return false;
+    xcb_connection_t* c = x->get();
+    const auto active = cardinal(c, x->root(), atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!active || *active == XCB_NONE) return false;
+    const auto owner = cardinal(c, *active, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    return owner && std::int64_t(*owner) == processID;
+}
+
+bool X11Input::activateApplication(std::int64_t processID) {
+    const auto window = frontWindow(processID);
+    std::lock_guard lock(mutex_);
+    xcb::Connection* x = connection();
+    if (!window || !x) return false;
+    xcb_connection_t* c = x->get();
+    const bool managed = cardinal(c, x->root(), atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).has_value();
+    if (!managed) {
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, *window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, *window, XCB_CURRENT_TIME);
+        return settle();
+    }
+    xcb_client_message_event_t message;
+    std::memset(&message, 0, sizeof message);
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = *window;
+    message.type = atom(c, "_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = userActionSource;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, x->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    return settle();
+}
+
+} // namespace zentrope::platform

@@ -1,0 +1,102 @@
+#include "X11GlobalKeyMonitor.h"
+#include "X11Input.h"
+
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace zentrope::platform {
+namespace {
+
+using zentrope::testing::waitUntil;
+
+// A window at a known place that counts the wheel clicks and motions it receives.
+class Target : public QWidget {
+public:
+    Target() {
+        setWindowTitle(QStringLiteral("input target"));
+        setMouseTracking(true);
+        setGeometry(200, 150, 300, 200);
+        show();
+    }
+    int wheelDown = 0;
+    int wheelUp = 0;
+    QPoint lastMotion{-1, -1};
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        (event->angleDelta().y() < 0 ? wheelDown : wheelUp) += 1;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override { lastMotion = event->globalPosition().toPoint(); }
+};
+
+class X11InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(waitUntil([&] { return target.isVisible() && target.windowHandle()->isExposed(); }));
+        testing::spinEventLoop(std::chrono::milliseconds(200));
+    }
+    QPoint inside(int x, int y) const { return target.mapToGlobal(QPoint(x, y)); }
+
+    X11Input input;
+    Target target;
+};
+
+TEST_F(X11InputTest, WarpMovesThePointer) {
+    ASSERT_TRUE(input.warpPointer(QPoint(123, 77)));
+    EXPECT_EQ(input.pointerLocation(), QPoint(123, 77));
+}
+
+TEST_F(X11InputTest, WheelClicksReachTheWindowUnderThePointer) {
+    ASSERT_TRUE(input.postPointerMotion(inside(40, 30)));
+    EXPECT_TRUE(waitUntil([&] { return target.lastMotion == inside(40, 30); }));
+    ASSERT_TRUE(input.postWheelClicks(-3));
+    ASSERT_TRUE(input.postWheelClicks(2));
+    EXPECT_TRUE(waitUntil([&] { return target.wheelDown == 3 && target.wheelUp == 2; }))
+        << target.wheelDown << " " << target.wheelUp;
+}
+
+TEST_F(X11InputTest, ActivatesAnApplicationByItsProcess) {
+    // Another client's new window takes the focus first.
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("+300+200"), QStringLiteral("other")});
+    ASSERT_TRUE(waitUntil([&] { return !input.isApplicationActive(getpid()); }));
+    ASSERT_TRUE(input.activateApplication(getpid()));
+    EXPECT_TRUE(waitUntil([&] { return input.isApplicationActive(getpid()); }));
+    EXPECT_FALSE(input.isApplicationActive(getpid() + 100000));
+    EXPECT_FALSE(input.activateApplication(0));
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(X11InputTest, KnowsWhichProcessesRun) {
+    QProcess finished;
+    finished.start(QStringLiteral("true"));
+    ASSERT_TRUE(finished.waitForFinished());
+    EXPECT_TRUE(input.isProcessRunning(getpid()));
+    EXPECT_FALSE(input.isProcessRunning(finished.processId()));
+    EXPECT_FALSE(input.isProcessRunning(0));
+}
+
+TEST_F(X11InputTest, GlobalMonitorSeesKeysSentToAnyWindow) {
+    X11GlobalKeyMonitor monitor;
+    std::vector<std::uint32_t> keys;
+    ASSERT_TRUE(monitor.start([&](std::uint32_t key) { keys.push_back(key); }));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}), 0);
+    EXPECT_TRUE(waitUntil([&] { return std::find(keys.begin(), keys.end(), 9u) != keys.end(); }));
+    monitor.stop();
+    keys.clear();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}), 0);
+    testing::spinEventLoop(std::chrono::milliseconds(200));
+    EXPECT_TRUE(keys.empty());
+}
+
+} // namespace
+} // namespace zentrope::platform
