@@ -69,7 +69,8 @@ public:
     explicit PixelBuffer(QImage& bitmap) : width_(bitmap.width()), height_(bitmap.height()), pixels_(bitmap.bits()) {}
 
     FillPlan plan(const Rect& r) const {
-        FillPlan plan{r};
+        FillPlan plan;
+        plan.rect = r;
         const int minX = int(r.minX()), maxX = int(r.maxX()), minY = int(r.minY()), maxY = int(r.maxY());
         if (minX >= 1) plan.left = column(minX - 1, minY, maxY);
         if (maxX < width_) plan.right = column(maxX, minY, maxY);

@@ -69,7 +69,9 @@ TEST(TranslationTextLayoutTest, ShortenedTextEndsInAnEllipsisWithoutSpaceBeforeI
     EXPECT_TRUE(fitsBox(fit.text, 9, box));
     // One more character would not fit (after trimming, which may take more than one away).
     const QString longer = text.left(kept.size() + 1).trimmed() + QChar(T::ellipsis);
-    if (longer != fit.text) EXPECT_FALSE(fitsBox(longer, 9, box));
+    if (longer != fit.text) {
+        EXPECT_FALSE(fitsBox(longer, 9, box));
+    }
 }
 
 TEST(TranslationTextLayoutTest, DrawCentresVerticallyLeftAlignedAndClipsToTheBox) {
@@ -92,7 +94,9 @@ TEST(TranslationTextLayoutTest, DrawCentresVerticallyLeftAlignedAndClipsToTheBox
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 20; ++x) {
             const bool insideSmallBox = x >= 5 && x < 15 && y >= 40 && y < 50;
-            if (!insideSmallBox) ASSERT_EQ(testing::pixelAt(image, x, y)[0], 255) << x << "," << y;
+            if (!insideSmallBox) {
+                ASSERT_EQ(testing::pixelAt(image, x, y)[0], 255) << x << "," << y;
+            }
         }
     }
 }
