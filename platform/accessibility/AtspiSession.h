@@ -1,0 +1,19 @@
+#pragma once
+
+// The one connection of this process to the accessibility bus, shared by every AT-SPI element.
+// libatspi is not thread-safe, so every call into it happens under lock(). Only the AT-SPI
+// implementation includes this header.
+
+#include <mutex>
+
+namespace zentrope::platform::atspi {
+
+// Another application has this long to answer a call before it counts as absent.
+inline constexpr int callTimeoutMilliseconds = 500;
+
+std::unique_lock<std::recursive_mutex> lock();
+
+// Connects to the accessibility bus on first use (under the lock). False while there is none.
+bool connect();
+
+} // namespace zentrope::platform::atspi
