@@ -1,6 +1,8 @@
 #include "CodeReader.h"
 
 #include "TestSupport.h"
+#include "TextReadingTesting.h"
+#include "TextRecognizer.h"
 
 #include <QThread>
 
@@ -91,6 +93,21 @@ TEST(CodeReader, ReadsWithLanguageCorrectionOnlyWhenTheFirstAttemptGivesNothing)
             if (*result && c.code) EXPECT_EQ((*result)->lines(), *c.code) << c.name;
         }
     }
+}
+
+TEST(CodeReaderEndToEnd, KeepsIndentationAndBlankLines) {
+    platform::TextRecognizer::setShared(nullptr);
+    const QStringList source{"def total(items):", "    sum = 0", "    for item in items:",
+                             "        sum += item.price", "", "    return sum"};
+    std::vector<std::pair<QPoint, QString>> texts;
+    for (qsizetype i = 0; i < source.size(); ++i) texts.push_back({{24, 40 + 36 * int(i)}, source[i]});
+    const QImage image = drawnTexts({640, 40 + 36 * int(source.size())}, QStringLiteral("DejaVu Sans Mono"), 22, texts);
+    std::optional<CodeReader::Result> result;
+    CodeReader::read(makeImageRef(image), QStringLiteral("en-US"), [&](CodeReader::Result r) { result = std::move(r); });
+    ASSERT_TRUE(testing::waitUntil([&] { return result.has_value(); }, std::chrono::seconds(180)));
+    ASSERT_TRUE(result->has_value());
+    ASSERT_TRUE(result->value().has_value());
+    EXPECT_EQ(result->value()->lines(), source);
 }
 
 } // namespace

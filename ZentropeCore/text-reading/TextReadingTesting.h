@@ -5,9 +5,16 @@
 
 #include "Geometry.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
+#include <vector>
 
 namespace zentrope {
 
@@ -23,6 +30,20 @@ inline ::testing::AssertionResult rectsNear(const Rect& actual, const Rect& expe
     if (near) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << ::testing::PrintToString(actual) << " is not "
                                          << ::testing::PrintToString(expected);
+}
+
+// Black texts on white, each drawn with its baseline starting at its point (top-left pixels).
+inline QImage drawnTexts(QSize size, const QString& family, int pixelSize,
+                         const std::vector<std::pair<QPoint, QString>>& texts) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (const auto& [point, text] : texts) painter.drawText(point, text);
+    return image;
 }
 
 } // namespace zentrope
