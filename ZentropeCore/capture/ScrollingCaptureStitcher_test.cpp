@@ -1,0 +1,179 @@
+#include "ScrollingCaptureStitcher.h"
+
+#include "ScrollingCaptureTestImages.h"
+
+#include <gtest/gtest.h>
+
+namespace zentrope {
+namespace {
+
+using Result = ScrollingCaptureStitcher::AppendResult;
+using testing::scrollingDocument;
+using testing::viewportFrame;
+
+ScrollingCaptureStitcher stitcher(ImageRef first, int maximumHeight, bool web = false) {
+    auto made = ScrollingCaptureStitcher::make(std::move(first), maximumHeight, web);
+    EXPECT_TRUE(made.has_value());
+    return std::move(*made);
+}
+
+QString errorText(const std::expected<Result, CaptureError>& result) {
+    return result.has_value() ? QString() : result.error().localizedDescription();
+}
+
+TEST(ScrollingCaptureStitcher, PlainScrollGivesTheDocumentRowForRow) {
+    const QImage document = scrollingDocument(300, 2000);
+    auto s = stitcher(viewportFrame(document, 0, 400), 20000);
+    for (int offset : {150, 300, 450, 600}) {
+        EXPECT_EQ(s.append(viewportFrame(document, offset, 400), std::nullopt, std::nullopt), Result::appended(150));
+    }
+    EXPECT_EQ(s.height(), 1000);
+    const auto image = s.makeImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->format(), QImage::Format_RGBA8888_Premultiplied);
+    EXPECT_EQ(*image, document.copy(0, 0, 300, 1000).convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+}
+
+TEST(ScrollingCaptureStitcher, MaximumHeightCutsTheLastStepAndEndsTheCapture) {
+    const QImage document = scrollingDocument(200, 3000);
+    auto s = stitcher(viewportFrame(document, 0, 1000), 1100);
+    EXPECT_EQ(s.append(viewportFrame(document, 200, 1000), std::nullopt, std::nullopt), Result::limitReached(200));
+    EXPECT_TRUE(s.isAtLimit());
+    EXPECT_EQ(s.append(viewportFrame(document, 400, 1000), std::nullopt, std::nullopt), Result::limitReached(0));
+    const auto image = s.makeImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(*image, document.copy(0, 0, 200, 1100).convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+}
+
+TEST(ScrollingCaptureStitcher, WithoutStepsTheImageIsTheFirstFrameCutToTheMaximum) {
+    const QImage document = scrollingDocument(120, 600);
+    const struct {
+        int maximum;
+        int height;
+    } cases[] = {{1000, 400}, {250, 250}};
+    for (const auto& c : cases) {
+        auto s = stitcher(viewportFrame(document, 0, 400), c.maximum);
+        const auto image = s.makeImage();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(*image, document.copy(0, 0, 120, c.height).convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+        EXPECT_EQ(s.append(viewportFrame(document, 100, 400), std::nullopt, std::nullopt),
+                  c.maximum < 400 ? Result::limitReached(0) : Result::appended(100));
+    }
+}
+
+TEST(ScrollingCaptureStitcher, StickyHeaderIsKeptOnce) {
+    const QImage document = scrollingDocument(300, 2000);
+    const QImage header = testing::band(300, 40, 40);
+    auto frame = [&](int offset) { return testing::withBands(viewportFrame(document, offset, 400), header, {}); };
+    auto s = stitcher(frame(0), 20000);
+    for (int offset : {120, 240}) EXPECT_EQ(s.append(frame(offset), std::nullopt, std::nullopt), Result::appended(120));
+    const auto image = s.makeImage();
+    ASSERT_TRUE(image);
+    const QImage expected = testing::withBands(document.copy(0, 0, 300, 640), header, {});
+    EXPECT_EQ(*image, expected.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+}
+
+TEST(ScrollingCaptureStitcher, WebContentKeepsStickyHeaderAndFooterOnce) {
+    const QImage document = scrollingDocument(200, 4000);
+    const QImage header = testing::band(200, 50, 30);
+    const QImage footer = testing::band(200, 60, 90);
+    auto frame = [&](int offset) { return testing::withBands(viewportFrame(document, offset, 1000), header, footer); };
+    auto s = stitcher(frame(0), 20000, true);
+    for (int offset : {300, 600, 900}) EXPECT_EQ(s.append(frame(offset), std::nullopt, std::nullopt), Result::appended(300));
+    EXPECT_EQ(s.overlayTop(), 1000 - 60 - 1000 / 40);
+    const auto image = s.makeImage();
+    ASSERT_TRUE(image);
+    // Header, the content from under the header to the last frame's footer, the footer.
+    const QImage expected = testing::withBands(document.copy(0, 0, 200, 1900), header, footer);
+    EXPECT_EQ(*image, expected.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+}
+
+TEST(ScrollingCaptureStitcher, UnchangedFrameIsTheEndOfTheContent) {
+    const QImage document = scrollingDocument(300, 1000);
+    const struct {
+        bool web;
+        std::optional<int> expected;
+        Result result;
+    } cases[] = {
+        {false, std::nullopt, Result::contentEnd()},
+        {false, 100, Result::contentEnd()},
+        {true, std::nullopt, Result::contentEnd()},
+        // A measured movement is trusted for web content, even when the frame looks the same.
+        {true, 100, Result::appended(100)},
+    };
+    for (const auto& c : cases) {
+        auto s = stitcher(viewportFrame(document, 0, 400), 20000, c.web);
+        EXPECT_EQ(s.append(viewportFrame(document, 0, 400), c.expected, std::nullopt), c.result) << c.web;
+    }
+}
+
+TEST(ScrollingCaptureStitcher, FrameThatMovedLessThanRequestedIsMeasured) {
+    const QImage document = scrollingDocument(300, 2000);
+    for (bool web : {false, true}) {
+        auto s = stitcher(viewportFrame(document, 0, 400), 20000, web);
+        EXPECT_EQ(s.append(viewportFrame(document, 90, 400), std::nullopt, 160), Result::appended(90)) << web;
+        EXPECT_EQ(s.append(viewportFrame(document, 180, 400), std::nullopt, 90), Result::appended(90)) << web;
+        const auto image = s.makeImage();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(*image, document.copy(0, 0, 300, 580).convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+    }
+}
+
+TEST(ScrollingCaptureStitcher, FailuresLeaveTheStitcherUnchanged) {
+    const QImage document = scrollingDocument(300, 2000);
+    auto s = stitcher(viewportFrame(document, 0, 400), 20000);
+    const struct {
+        ImageRef frame;
+        const char* error;
+    } failures[] = {
+        {viewportFrame(document, 100, 399),
+         "The scrolling viewport changed size during capture. The partial capture was discarded."},
+        {makeImageRef(testing::noise(300, 400, 7)),
+         "Zentrope could not match the scrolling frames. Custom canvases, video, and animated content are not supported."},
+    };
+    for (const auto& failure : failures) EXPECT_EQ(errorText(s.append(failure.frame, std::nullopt, std::nullopt)), failure.error);
+    EXPECT_EQ(s.height(), 400);
+    EXPECT_EQ(s.append(viewportFrame(document, 100, 400), std::nullopt, std::nullopt), Result::appended(100));
+}
+
+TEST(ScrollingCaptureStitcher, ShortFramesMatchOnlyWhenUnchanged) {
+    const QImage document = scrollingDocument(300, 400);
+    auto s = stitcher(viewportFrame(document, 0, 39), 20000);
+    EXPECT_EQ(s.append(viewportFrame(document, 0, 39), std::nullopt, std::nullopt), Result::contentEnd());
+    EXPECT_FALSE(s.append(viewportFrame(document, 10, 39), std::nullopt, std::nullopt).has_value());
+}
+
+TEST(ScrollingCaptureStitcher, FirstFrameMustBeReadable) {
+    const QImage document = scrollingDocument(100, 200);
+    const struct {
+        ImageRef frame;
+        int maximum;
+    } cases[] = {{makeImageRef(QImage()), 100}, {viewportFrame(document, 0, 100), 0}, {nullptr, 100}};
+    for (const auto& c : cases) {
+        const auto made = ScrollingCaptureStitcher::make(c.frame, c.maximum);
+        ASSERT_FALSE(made.has_value());
+        EXPECT_EQ(made.error().localizedDescription(), "Zentrope could not read the scrolling capture frame.");
+    }
+}
+
+TEST(ScrollingCaptureStitcher, FramesDifferBeyondTwoPerMilleOfTheFingerprint) {
+    // 100 columns squeeze into 64; columns 0 and 1 both fall into the first.
+    QImage base(100, 100, QImage::Format_RGB32);
+    base.fill(Qt::black);
+    const struct {
+        int changedRows;
+        bool differ;
+    } cases[] = {{0, false}, {12, false}, {13, true}};
+    for (const auto& c : cases) {
+        QImage changed = base;
+        for (int y = 0; y < c.changedRows; ++y) {
+            changed.setPixel(0, y, qRgb(255, 255, 255));
+            changed.setPixel(1, y, qRgb(255, 255, 255));
+        }
+        EXPECT_EQ(ScrollingCaptureStitcher::framesDiffer(base, changed), c.differ) << c.changedRows;
+    }
+    EXPECT_TRUE(ScrollingCaptureStitcher::framesDiffer(base, base.copy(0, 0, 100, 99)));
+}
+
+} // namespace
+} // namespace zentrope

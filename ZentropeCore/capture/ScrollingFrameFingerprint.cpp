@@ -1,0 +1,264 @@
+#include "ScrollingFrameFingerprint.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zentrope {
+
+namespace {
+
+// Two rows count as the same place on screen when they differ by less than this.
+constexpr int staticRowLimit = 4;
+// A grey level that differs by this much is a visible change.
+constexpr int visibleChange = 13;
+// A displacement is trusted up to this mean difference; no movement is trusted up to the next.
+constexpr double matchLimit = 6;
+constexpr double stillLimit = 7;
+
+// Grey levels of a frame composited over black, as a grey bitmap without alpha would hold them.
+struct PixelLayout {
+    bool argbWords = false;    // 0xAARRGGBB words (RGB32, ARGB32)
+    bool premultiply = false;  // straight alpha that must be premultiplied first
+};
+
+std::optional<PixelLayout> layout(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied: return PixelLayout{true, false};
+    case QImage::Format_ARGB32: return PixelLayout{true, true};
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888_Premultiplied: return PixelLayout{false, false};
+    case QImage::Format_RGBA8888: return PixelLayout{false, true};
+    default: return std::nullopt;
+    }
+}
+
+inline int grey(int red, int green, int blue) { return (77 * red + 150 * green + 29 * blue + 128) >> 8; }
+
+inline int greyOf(const uchar* pixel, PixelLayout layout) {
+    QRgb rgba;
+    if (layout.argbWords) {
+        rgba = *reinterpret_cast<const QRgb*>(pixel);
+    } else {
+        rgba = qRgba(pixel[0], pixel[1], pixel[2], pixel[3]);
+    }
+    if (layout.premultiply) rgba = qPremultiply(rgba);
+    return grey(qRed(rgba), qGreen(rgba), qBlue(rgba));
+}
+
+} // namespace
+
+std::optional<ScrollingFrameFingerprint> ScrollingFrameFingerprint::make(const QImage& image) {
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
+    const auto known = layout(image.format());
+    // Rare formats are converted once; frames from the grabber never need it.
+    const QImage converted = known ? QImage() : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage& source = known ? image : converted;
+    const PixelLayout pixels = known.value_or(PixelLayout{true, false});
+
+    const int sourceWidth = source.width();
+    const int height = source.height();
+    ScrollingFrameFingerprint result(std::min(maximumColumns, sourceWidth), height);
+    const int columns = result.width_;
+
+    // Each source column falls into one fingerprint column; a column is the mean of its pixels.
+    std::vector<int> columnOf(sourceWidth);
+    std::vector<int> pixelsIn(columns, 0);
+    for (int x = 0; x < sourceWidth; ++x) {
+        columnOf[x] = int(qint64(x) * columns / sourceWidth);
+        ++pixelsIn[columnOf[x]];
+    }
+    std::vector<int> sums(columns);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const uchar* line = source.constScanLine(y);
+        for (int x = 0; x < sourceWidth; ++x) sums[columnOf[x]] += greyOf(line + 4 * x, pixels);
+        std::uint8_t* out = result.bytes_.data() + std::size_t(height - 1 - y) * columns;
+        for (int column = 0; column < columns; ++column) {
+            out[column] = std::uint8_t((sums[column] + pixelsIn[column] / 2) / pixelsIn[column]);
+        }
+    }
+    return result;
+}
+
+ScrollingFrameFingerprint::Band ScrollingFrameFingerprint::band() const {
+    const int margin = width_ < 20 ? 1 : width_ / 20;
+    // Very narrow fingerprints would put the band past the row's end; it stays inside the row.
+    const int first = std::min(margin, width_ - 1);
+    const int count = std::min(std::max(1, width_ - 2 * margin), width_ - first);
+    return {first, count};
+}
+
+int ScrollingFrameFingerprint::rowDifference(const std::uint8_t* a, const std::uint8_t* b, Band band) const {
+    int sum = 0;
+    for (int x = band.first; x < band.first + band.count; ++x) sum += std::abs(int(a[x]) - int(b[x]));
+    return sum / band.count;
+}
+
+std::vector<bool> ScrollingFrameFingerprint::staticRows(const ScrollingFrameFingerprint& next, Band band) const {
+    std::vector<bool> result(height_);
+    for (int r = 0; r < height_; ++r) result[r] = rowDifference(row(r), next.row(r), band) < staticRowLimit;
+    return result;
+}
+
+std::optional<int> ScrollingFrameFingerprint::displacement(const ScrollingFrameFingerprint& next,
+                                                           std::optional<int> expected) const {
+    const int rows = height_;
+    if (!hasSameSize(next) || rows < 40) return std::nullopt;
+    const Band band = this->band();
+    const std::vector<bool> isStatic = staticRows(next, band);
+
+    // What does not depend on the candidate is measured once per row.
+    struct RowTraits {
+        int texture = 0;
+        int lowest = 255;
+        int highest = 0;
+    };
+    auto traits = [&](const ScrollingFrameFingerprint& frame) {
+        std::vector<RowTraits> result(rows);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* current = frame.row(r);
+            const std::uint8_t* below = frame.row(std::max(0, r - 1));
+            RowTraits& t = result[r];
+            for (int x = band.first; x < band.first + band.count; ++x) {
+                t.texture += std::abs(int(current[x]) - int(below[x]));
+                t.lowest = std::min<int>(t.lowest, current[x]);
+                t.highest = std::max<int>(t.highest, current[x]);
+            }
+        }
+        return result;
+    };
+    const std::vector<RowTraits> before = traits(*this);
+    const std::vector<RowTraits> after = traits(next);
+
+    const int largest = rows < 480 ? rows - 24 : rows - rows / 20;
+    std::optional<double> zeroScore;
+    std::optional<int> best;
+    double bestScore = 0;
+    std::vector<double> scores;
+    scores.reserve(160);
+    for (int k = 0; k <= largest; ++k) {
+        const int skipped = std::min(rows / 20, (rows - k) / 4);
+        const int usable = rows - k - skipped;
+        if (usable < 16) continue;
+        const int samples = std::min(usable, 160);
+        scores.clear();
+        for (int i = 0; i < samples; ++i) {
+            const int r = skipped + (i * usable) / samples;
+            const RowTraits& a = before[r];
+            const RowTraits& b = after[r + k];
+            const int contrast = std::max(a.highest, b.highest) - std::min(a.lowest, b.lowest);
+            const bool textured = (a.texture + b.texture) / band.count >= 4;
+            if (contrast <= 7 && !textured) continue;
+            if (k > 0 && (isStatic[r] || isStatic[r + k])) continue;
+            const std::uint8_t* p = row(r);
+            const std::uint8_t* q = next.row(r + k);
+            int sum = 0;
+            for (int x = band.first; x < band.first + band.count; ++x) sum += std::abs(int(p[x]) - int(q[x]));
+            scores.push_back(double(sum) / band.count);
+        }
+        const int count = int(scores.size());
+        const bool enough = usable <= 79 ? count > 3 : count >= samples / 20;
+        if (!enough) continue;
+        const int kept = count < 2 ? 1 : (4 * count) / 5;
+        std::partial_sort(scores.begin(), scores.begin() + kept, scores.end());
+        double total = 0;
+        for (int i = 0; i < kept; ++i) total += scores[i];
+        const double score = total / kept;
+
+        if (k == 0) {
+            zeroScore = score;
+        } else if (!expected) {
+            // A later, larger displacement wins a near tie.
+            if (!best || score <= bestScore + 0.05) {
+                best = k;
+                bestScore = score;
+            }
+        } else if (score <= matchLimit) {
+            const int e = *expected;
+            const int distance = std::abs(k - e);
+            const int bestDistance = best ? std::abs(*best - e) : 0;
+            if (!best || distance < bestDistance || (distance == bestDistance && score < bestScore)) {
+                best = k;
+                bestScore = score;
+            }
+        }
+    }
+    if (best && bestScore <= matchLimit) return best;
+    if (zeroScore && *zeroScore <= stillLimit) return 0;
+    return std::nullopt;
+}
+
+bool ScrollingFrameFingerprint::isConsistent(const ScrollingFrameFingerprint& next, int rows) const {
+    if (rows <= 0 || rows >= height_ || !hasSameSize(next)) return false;
+    const Band band = this->band();
+    const std::vector<bool> isStatic = staticRows(next, band);
+    int compared = 0;
+    int mismatches = 0;
+    for (int r = 0; r + rows < height_; ++r) {
+        if (isStatic[r] || isStatic[r + rows]) continue;
+        ++compared;
+        if (rowDifference(row(r), next.row(r + rows), band) > 12) ++mismatches;
+    }
+    return compared >= 3 * mismatches;
+}
+
+std::optional<int> ScrollingFrameFingerprint::fixedOverlayTop(const ScrollingFrameFingerprint& next, int rows) const {
+    const int h = height_;
+    if (rows < 1 || rows >= h || !hasSameSize(next)) return std::nullopt;
+    const int scanned = std::min(h - rows, h / 2);
+    if (scanned == 0) return std::nullopt;
+
+    std::vector<std::uint8_t> sorted(width_);
+    auto median = [&](const std::uint8_t* bytes) {
+        std::copy(bytes, bytes + width_, sorted.begin());
+        std::nth_element(sorted.begin(), sorted.begin() + width_ / 2, sorted.end());
+        return int(sorted[width_ / 2]);
+    };
+    auto far = [](int a, int b) { return std::abs(a - b) >= visibleChange; };
+
+    int blockRows = 0;
+    int blockLast = 0;
+    for (int r = 0; r < scanned; ++r) {
+        const std::uint8_t* previous = row(r);
+        const std::uint8_t* samePlace = next.row(r);
+        const std::uint8_t* moved = next.row(r + rows);
+        const std::uint8_t* previousAtMoved = row(r + rows);
+        const int previousBackground = median(previous);
+        const int newBackground = median(moved);
+        int fixedPixels = 0;
+        for (int x = 0; x < width_; ++x) {
+            const int p = previous[x];
+            if (!far(p, previousBackground)) continue;
+            if (std::abs(p - samePlace[x]) > 3) continue;
+            if (!far(p, moved[x])) continue;
+            if (far(moved[x], newBackground) && std::abs(moved[x] - previousAtMoved[x]) <= 3) continue;
+            ++fixedPixels;
+        }
+        if (fixedPixels < 2) continue;
+        if (blockRows == 0) {
+            blockRows = 1;
+        } else if (r - blockLast >= 13) {
+            break;
+        } else {
+            ++blockRows;
+        }
+        blockLast = r;
+    }
+    if (blockRows < 6) return std::nullopt;
+    const int clearance = h < 320 ? 8 : h / 40;
+    const int top = h - 1 - blockLast - clearance;
+    if (h < 3 * (h - top)) return std::nullopt;
+    return top;
+}
+
+bool ScrollingFrameFingerprint::differsFrom(const ScrollingFrameFingerprint& other) const {
+    if (!hasSameSize(other)) return true;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+        if (std::abs(int(bytes_[i]) - int(other.bytes_[i])) >= visibleChange) ++changed;
+    }
+    return double(changed) > 0.002 * double(bytes_.size());
+}
+
+} // namespace zentrope

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zentrope {
+
+// A frame of a scrolling capture reduced to grey levels and squeezed to at most 64 columns, so
+// that comparing frames costs little whatever the display's width. Rows are stored from the
+// frame's bottom upwards: row 0 is the frame's bottom pixel row, and every row number below
+// counts from the bottom. When the content moved up by d rows between a previous and a new
+// frame, previous row r shows what new row r + d shows.
+class ScrollingFrameFingerprint {
+public:
+    static constexpr int maximumColumns = 64;
+
+    // None for an empty image.
+    static std::optional<ScrollingFrameFingerprint> make(const QImage& image);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+    // How many rows the content moved up from this (previous) frame to the new one; 0 when it
+    // did not move, none when no displacement matches. `expected` steers a near choice towards it.
+    std::optional<int> displacement(const ScrollingFrameFingerprint& next, std::optional<int> expected) const;
+    // Whether the new frame agrees with a movement of `rows` (a hint that was not measured).
+    bool isConsistent(const ScrollingFrameFingerprint& next, int rows) const;
+    // The top row, counted from the frame's top, of a band at the bottom of the viewport that
+    // stayed put while the content moved by `rows` (a sticky footer); none when there is none.
+    std::optional<int> fixedOverlayTop(const ScrollingFrameFingerprint& next, int rows) const;
+
+    // Frames differ when more than 0.2 % of their fingerprints' grey levels changed by 13 or more.
+    bool differsFrom(const ScrollingFrameFingerprint& other) const;
+
+    friend bool operator==(const ScrollingFrameFingerprint&, const ScrollingFrameFingerprint&) = default;
+
+private:
+    ScrollingFrameFingerprint(int width, int height) : width_(width), height_(height), bytes_(std::size_t(width) * height) {}
+
+    const std::uint8_t* row(int r) const { return bytes_.data() + std::size_t(r) * width_; }
+    bool hasSameSize(const ScrollingFrameFingerprint& other) const {
+        return width_ == other.width_ && height_ == other.height_;
+    }
+    // The columns inside the side margins that the comparisons look at.
+    struct Band {
+        int first = 0;
+        int count = 1;
+    };
+    Band band() const;
+    int rowDifference(const std::uint8_t* a, const std::uint8_t* b, Band band) const;
+    // Rows that show the same in both frames at the same place (a toolbar, a fixed header).
+    std::vector<bool> staticRows(const ScrollingFrameFingerprint& next, Band band) const;
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint8_t> bytes_;
+};
+
+} // namespace zentrope
