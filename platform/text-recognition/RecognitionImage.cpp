@@ -56,21 +56,12 @@ std::array<uchar, 256> contrastTable(const QImage& grey, bool* identity)
     return table;
 }
 
-QImage mapped(const QImage& grey, const std::array<uchar, 256>& table, int scale)
+// Bilinear enlargement, sampling at the centres of the output pixels.
+QImage enlargedPixels(const QImage& grey, int scale)
 {
     QImage out(grey.width() * scale, grey.height() * scale, QImage::Format_Grayscale8);
     if (out.isNull())
         return out;
-    if (scale == 1) {
-        for (int y = 0; y < grey.height(); ++y) {
-            const uchar* in = grey.constScanLine(y);
-            uchar* row = out.scanLine(y);
-            for (int x = 0; x < grey.width(); ++x)
-                row[x] = table[in[x]];
-        }
-        return out;
-    }
-    // Bilinear enlargement, sampling at the centres of the output pixels.
     const int w = grey.width();
     const int h = grey.height();
     std::vector<int> x0(out.width()), x1(out.width()), fx(out.width());
@@ -91,7 +82,7 @@ QImage mapped(const QImage& grey, const std::array<uchar, 256>& table, int scale
         for (int x = 0; x < out.width(); ++x) {
             const int upper = top[x0[x]] * (256 - fx[x]) + top[x1[x]] * fx[x];
             const int lower = bottom[x0[x]] * (256 - fx[x]) + bottom[x1[x]] * fx[x];
-            row[x] = table[(upper * (256 - fy) + lower * fy + (1 << 15)) >> 16];
+            row[x] = uchar((upper * (256 - fy) + lower * fy + (1 << 15)) >> 16);
         }
     }
     return out;
@@ -102,13 +93,18 @@ QImage mapped(const QImage& grey, const std::array<uchar, 256>& table, int scale
 RecognitionImage RecognitionImage::prepare(const QImage& image)
 {
     RecognitionImage prepared;
-    const QImage grey = image.format() == QImage::Format_Grayscale8 ? image
-                                                                     : image.convertToFormat(QImage::Format_Grayscale8);
+    prepared.pixels_ = image.format() == QImage::Format_Grayscale8 ? image
+                                                                    : image.convertToFormat(QImage::Format_Grayscale8);
     bool identity = false;
-    const auto table = contrastTable(grey, &identity);
-    prepared.pixels_ = identity ? grey : mapped(grey, table, 1);
-    if (prepared.pixels_.isNull())
-        prepared.pixels_ = grey;
+    const auto table = contrastTable(prepared.pixels_, &identity);
+    if (!identity) {
+        // In place: a converted image is ours already; a grey one handed in is copied once.
+        for (int y = 0; y < prepared.pixels_.height(); ++y) {
+            uchar* row = prepared.pixels_.scanLine(y);
+            for (int x = 0; x < prepared.pixels_.width(); ++x)
+                row[x] = table[row[x]];
+        }
+    }
     return prepared;
 }
 
@@ -117,11 +113,8 @@ RecognitionImage RecognitionImage::enlarged(int scale) const
     scale = std::clamp(scale, 1, 3);
     if (scale == 1 || pixels_.isNull())
         return *this;
-    std::array<uchar, 256> identity{};
-    for (int level = 0; level < 256; ++level)
-        identity[level] = uchar(level);
     RecognitionImage result;
-    result.pixels_ = mapped(pixels_, identity, scale);
+    result.pixels_ = enlargedPixels(pixels_, scale);
     result.scale_ = scale_ * scale;
     return result.pixels_.isNull() ? *this : result;
 }
