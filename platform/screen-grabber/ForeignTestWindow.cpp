@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 
 namespace zentrope::platform {
@@ -54,6 +55,33 @@ ForeignTestWindow::ForeignTestWindow(const QRect& requestedFrame, QColor backgro
     d->setPositionHints(requestedFrame);
     xcb_map_window(d->c(), d->window);
     xcb_flush(d->c());
+}
+
+ForeignTestWindow::ForeignTestWindow(const QImage& image, QPoint origin) : d(std::make_unique<Private>()) {
+    d->connection = xcb::Connection::open();
+    if (!d->connection) return;
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const xcb_screen_t& screen = d->connection->screen();
+    const xcb_pixmap_t pixmap = xcb_generate_id(d->c());
+    xcb_create_pixmap(d->c(), screen.root_depth, pixmap, screen.root, uint16_t(pixels.width()), uint16_t(pixels.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(d->c());
+    xcb_create_gc(d->c(), gc, pixmap, 0, nullptr);
+    // In bands that stay well below the server's request size limit.
+    constexpr int band = 32;
+    for (int y = 0; y < pixels.height(); y += band) {
+        const int rows = std::min(band, pixels.height() - y);
+        xcb_put_image(d->c(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(pixels.width()), uint16_t(rows), 0,
+                      int16_t(y), 0, screen.root_depth, uint32_t(pixels.bytesPerLine() * rows), pixels.constScanLine(y));
+    }
+    xcb_free_gc(d->c(), gc);
+    d->window = xcb_generate_id(d->c());
+    const uint32_t values[] = {pixmap, 1};
+    xcb_create_window(d->c(), XCB_COPY_FROM_PARENT, d->window, screen.root, int16_t(origin.x()), int16_t(origin.y()),
+                      uint16_t(pixels.width()), uint16_t(pixels.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_free_pixmap(d->c(), pixmap);
+    xcb_map_window(d->c(), d->window);
+    xcb::sync(d->c(), xcb::deadlineFromNow());
 }
 
 ForeignTestWindow::~ForeignTestWindow() {

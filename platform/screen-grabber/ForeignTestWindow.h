@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -22,6 +23,8 @@ public:
 
     ForeignTestWindow(const QRect& requestedFrame, QColor background, const std::vector<Area>& areas,
                       const QString& title, const QString& className);
+    // A window outside the window manager's control, at `origin`, showing the image.
+    ForeignTestWindow(const QImage& image, QPoint origin);
     ~ForeignTestWindow();
     ForeignTestWindow(const ForeignTestWindow&) = delete;
     ForeignTestWindow& operator=(const ForeignTestWindow&) = delete;

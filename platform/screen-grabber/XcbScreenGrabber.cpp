@@ -6,8 +6,10 @@
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
+#include <cstdint>
 #include <thread>
 
 namespace zentrope::platform {
@@ -46,11 +48,42 @@ GrabError errorFor(xcb::WaitOutcome outcome) {
     return outcome == xcb::WaitOutcome::timedOut ? GrabError::timedOut : GrabError::noImage;
 }
 
-// One System V segment, readable and writable by this user only, attached here and (once
-// `attach` succeeded) on the server.
-class SharedSegment {
+// Memory for one captured image: fresh, since a capture may live on for long, and in huge
+// pages where the system offers them, since touching millions of small pages for the first time
+// costs more than the copy itself.
+QImage newOpaqueCopy(const uchar* source, const QSize& size) {
+    constexpr std::size_t hugePage = std::size_t(2) << 20;
+    const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+    const std::size_t length = bytes + hugePage;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return {};
+    auto* start = reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(base) + hugePage - 1) & ~(hugePage - 1));
+    madvise(start, bytes, MADV_HUGEPAGE);
+    // The server leaves the unused top byte as it likes; RGB32 wants it at 0xff.
+    const auto* from = reinterpret_cast<const quint32*>(source);
+    auto* to = reinterpret_cast<quint32*>(start);
+    for (std::size_t i = 0, count = bytes / 4; i < count; ++i) to[i] = from[i] | 0xff000000u;
+    struct Mapping {
+        void* base;
+        std::size_t length;
+    };
+    return QImage(start, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
+                  [](void* info) {
+                      const auto* mapping = static_cast<Mapping*>(info);
+                      munmap(mapping->base, mapping->length);
+                      delete mapping;
+                  },
+                  new Mapping{base, length});
+}
+
+} // namespace
+
+// A System V segment, readable and writable by this user only, attached here and on the server
+// for as long as the grabber's connection lives. It is reused by every grab: the server writes
+// into pages that are already there.
+class XcbScreenGrabber::SharedSegment {
 public:
-    explicit SharedSegment(std::size_t size) {
+    SharedSegment(xcb_connection_t* connection, std::size_t size) : connection_(connection), size_(size) {
         id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         if (id_ == -1) return;
         void* address = shmat(id_, nullptr, 0);
@@ -58,54 +91,55 @@ public:
         address_ = static_cast<uchar*>(address);
     }
     ~SharedSegment() {
-        if (serverSegment_) xcb_shm_detach(connection_, serverSegment_);
+        if (serverSegment_) {
+            xcb_shm_detach(connection_, serverSegment_);
+            xcb_flush(connection_);
+        }
         if (id_ != -1) shmctl(id_, IPC_RMID, nullptr);
         if (address_) shmdt(address_);
     }
     SharedSegment(const SharedSegment&) = delete;
     SharedSegment& operator=(const SharedSegment&) = delete;
 
-    bool isValid() const { return address_ != nullptr; }
+    std::size_t size() const { return size_; }
+    const uchar* data() const { return address_; }
+    xcb_shm_seg_t serverSegment() const { return serverSegment_; }
 
-    xcb::WaitOutcome attach(xcb_connection_t* connection, xcb::Deadline deadline) {
-        const xcb_shm_seg_t segment = xcb_generate_id(connection);
-        const xcb_void_cookie_t cookie = xcb_shm_attach_checked(connection, segment, id_, 0);
-        const xcb::WaitOutcome outcome = xcb::sync(connection, deadline);
+    xcb::WaitOutcome attach(xcb::Deadline deadline) {
+        if (!address_) return xcb::WaitOutcome::failed;
+        const xcb_shm_seg_t segment = xcb_generate_id(connection_);
+        const xcb_void_cookie_t cookie = xcb_shm_attach_checked(connection_, segment, id_, 0);
+        const xcb::WaitOutcome outcome = xcb::sync(connection_, deadline);
         if (outcome != xcb::WaitOutcome::reply) return outcome;
-        if (xcb::Reply<xcb_generic_error_t> error{xcb_request_check(connection, cookie)}) return xcb::WaitOutcome::failed;
-        connection_ = connection;
+        if (xcb::Reply<xcb_generic_error_t> error{xcb_request_check(connection_, cookie)}) return xcb::WaitOutcome::failed;
         serverSegment_ = segment;
-        // Both sides are attached: the segment goes away with the last detach, even if we crash.
+        // Both sides are attached: the segment goes away with the last detach, even after a crash.
         shmctl(id_, IPC_RMID, nullptr);
         id_ = -1;
         return outcome;
     }
 
-    xcb_shm_seg_t serverSegment() const { return serverSegment_; }
-
-    // Hands the memory to an image that detaches it when the last copy of the image goes.
-    QImage release(const QSize& size) {
-        uchar* address = std::exchange(address_, nullptr);
-        return QImage(address, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
-                      [](void* memory) { shmdt(memory); }, address);
-    }
-
 private:
+    xcb_connection_t* connection_;
+    std::size_t size_;
     int id_ = -1;
     uchar* address_ = nullptr;
-    xcb_connection_t* connection_ = nullptr;
     xcb_shm_seg_t serverSegment_ = 0;
 };
 
-} // namespace
-
 XcbScreenGrabber::XcbScreenGrabber(bool usesSharedMemory) : usesSharedMemory_(usesSharedMemory) {}
 
-XcbScreenGrabber::~XcbScreenGrabber() = default;
+XcbScreenGrabber::~XcbScreenGrabber() { disconnect(); }
+
+void XcbScreenGrabber::disconnect() {
+    segment_.reset();
+    connection_.reset();
+}
 
 std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::vector<QRect>& regions) {
     std::lock_guard lock(mutex_);
     if (!connection_ || connection_->hasError()) {
+        disconnect();
         connection_ = xcb::Connection::open();
         if (!connection_) return std::unexpected(GrabError::connectionFailed);
         const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_->get(), &xcb_shm_id);
@@ -133,7 +167,7 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     }
     hiding.restore(xcb::serverTimeout);
     // After a timeout replies may still come; a fresh connection starts in step.
-    if (failure == GrabError::timedOut) connection_.reset();
+    if (failure == GrabError::timedOut) disconnect();
     if (failure) return std::unexpected(*failure);
     return images;
 }
@@ -142,31 +176,35 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabRegion(const QRect& regio
     std::expected<QImage, GrabError> image = std::unexpected(GrabError::noImage);
     if (usesSharedMemory_) image = grabShared(region);
     if (!image && image.error() != GrabError::timedOut) image = grabPlain(region);
-    if (!image) return image;
-    makeOpaque(*image);
     return image;
 }
 
 std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& region) {
     xcb_connection_t* connection = connection_->get();
     const xcb::Deadline deadline = xcb::deadlineFromNow();
-    SharedSegment segment(std::size_t(region.width()) * std::size_t(region.height()) * 4);
-    if (!segment.isValid()) return std::unexpected(GrabError::noImage);
-    const xcb::WaitOutcome attached = segment.attach(connection, deadline);
-    if (attached != xcb::WaitOutcome::reply) {
-        // A server that cannot attach our segment (another machine, another user) never will.
-        if (attached == xcb::WaitOutcome::failed) usesSharedMemory_ = false;
-        return std::unexpected(errorFor(attached));
+    const std::size_t bytes = std::size_t(region.width()) * std::size_t(region.height()) * 4;
+    if (!segment_ || segment_->size() < bytes) {
+        segment_.reset();
+        auto segment = std::make_unique<SharedSegment>(connection, bytes);
+        const xcb::WaitOutcome attached = segment->attach(deadline);
+        if (attached != xcb::WaitOutcome::reply) {
+            // A server that cannot attach our segment (another machine, another user) never will.
+            if (attached == xcb::WaitOutcome::failed) usesSharedMemory_ = false;
+            return std::unexpected(errorFor(attached));
+        }
+        segment_ = std::move(segment);
     }
     xcb::WaitOutcome outcome;
     const auto reply = xcb::await<xcb_shm_get_image_reply_t>(
         connection,
         xcb_shm_get_image(connection, connection_->root(), int16_t(region.x()), int16_t(region.y()),
                           uint16_t(region.width()), uint16_t(region.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment.serverSegment(), 0),
+                          segment_->serverSegment(), 0),
         deadline, outcome);
     if (!reply) return std::unexpected(errorFor(outcome));
-    return segment.release(region.size());
+    QImage image = newOpaqueCopy(segment_->data(), region.size());
+    if (image.isNull()) return std::unexpected(GrabError::noImage);
+    return image;
 }
 
 std::expected<QImage, GrabError> XcbScreenGrabber::grabPlain(const QRect& region) {
@@ -183,8 +221,10 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabPlain(const QRect& region
     // The image lives in the reply; it is freed with the last copy of the image.
     uchar* data = xcb_get_image_data(reply.get());
     xcb_get_image_reply_t* owner = reply.release();
-    return QImage(data, region.width(), region.height(), region.width() * 4, QImage::Format_RGB32,
-                  [](void* memory) { std::free(memory); }, owner);
+    QImage image(data, region.width(), region.height(), region.width() * 4, QImage::Format_RGB32,
+                 [](void* memory) { std::free(memory); }, owner);
+    makeOpaque(image);
+    return image;
 }
 
 } // namespace zentrope::platform

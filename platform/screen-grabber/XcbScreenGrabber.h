@@ -11,10 +11,12 @@ namespace xcb {
 class Connection;
 }
 
-// Grabs the root window through MIT-SHM: each region lands in a fresh shared-memory segment
-// that the returned image wraps without a copy. Servers without MIT-SHM, or that cannot attach
-// the segment (a remote display), are read with plain GetImage instead. Grabs run one at a time
-// on a private connection.
+// Grabs the root window through MIT-SHM into one shared-memory segment that lives as long as
+// the grabber's connection, then copies each region once into the image's own memory, making
+// it opaque on the way. A fresh segment per grab would spare that copy but costs far more:
+// the server and this process would both fault in every page of it first. Servers without
+// MIT-SHM, or that cannot attach the segment (a remote display), are read with plain GetImage,
+// whose reply the image wraps. Grabs run one at a time on a private connection.
 class XcbScreenGrabber final : public ScreenGrabber {
 public:
     // How long the screen may take to show what lies under Zentrope's windows once they are
@@ -29,12 +31,15 @@ public:
     std::expected<std::vector<QImage>, GrabError> grab(const std::vector<QRect>& regions) override;
 
 private:
+    class SharedSegment;
+    void disconnect();
     std::expected<QImage, GrabError> grabRegion(const QRect& region);
     std::expected<QImage, GrabError> grabShared(const QRect& region);
     std::expected<QImage, GrabError> grabPlain(const QRect& region);
 
     std::mutex mutex_;
     std::unique_ptr<xcb::Connection> connection_;
+    std::unique_ptr<SharedSegment> segment_;
     bool usesSharedMemory_;
 };
 
