@@ -54,12 +54,17 @@ GrabError errorFor(xcb::WaitOutcome outcome) {
 QImage newOpaqueCopy(const uchar* source, const QSize& size) {
     constexpr std::size_t hugePage = std::size_t(2) << 20;
     const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+    if (bytes < hugePage) {
+        QImage image(source, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+        image = image.copy();
+        makeOpaque(image);
+        return image;
+    }
     const std::size_t length = bytes + hugePage;
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return {};
     auto* start = reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(base) + hugePage - 1) & ~(hugePage - 1));
     madvise(start, bytes, MADV_HUGEPAGE);
-    // The server leaves the unused top byte as it likes; RGB32 wants it at 0xff.
     const auto* from = reinterpret_cast<const quint32*>(source);
     auto* to = reinterpret_cast<quint32*>(start);
     for (std::size_t i = 0, count = bytes / 4; i < count; ++i) to[i] = from[i] | 0xff000000u;
