@@ -1,0 +1,224 @@
+// What a scrolling capture does with its target: the record's control half.
+
+#include "ScrollingCaptureTarget.h"
+
+#include "Input.h"
+#include "ScrollTargetCoordinates.h"
+#include "WindowList.h"
+#include "ZentropeLocalisation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <set>
+
+namespace zentrope {
+
+using platform::AccessibleElementRef;
+
+namespace {
+
+constexpr int anchorLimit = 600;
+constexpr double linePoints = 40;
+
+CaptureError lostAccess() {
+    return CaptureError::unavailable(L("Zentrope lost access to the scrollable content. Keep the target app open and try again."));
+}
+CaptureError lostControl() {
+    return CaptureError::unavailable(L("Zentrope lost control of the scrollable content. Keep the target app open and try again."));
+}
+CaptureError noScrollEvent() { return CaptureError::unavailable(L("Zentrope could not create a browser scrolling event.")); }
+
+int roundedPixels(double points, double captureScale) {
+    return int(std::lround(points * std::max(1.0, captureScale)));
+}
+
+} // namespace
+
+int ScrollWheelEvent::clicks(double pointsPerClick) const {
+    const double points = usesLines ? double(amount) * linePoints : double(amount);
+    const int count = std::max(1, int(std::lround(std::abs(points) / pointsPerClick)));
+    return amount < 0 ? -count : count;
+}
+
+ScrollWheelEvent ScrollingCaptureTarget::makeBrowserScrollEvent(Point location, std::int32_t offset, bool usesLines) {
+    std::int32_t amount = offset;
+    if (usesLines) {
+        amount = offset / std::int32_t(linePoints);
+        if (amount == 0) amount = offset < 0 ? -1 : 1;
+    }
+    return {location, amount, 0, usesLines, usesLines ? 0 : 1};
+}
+
+Point ScrollingCaptureTarget::scrollEventLocation(const Rect& frame, const std::vector<Rect>& excluding) {
+    const auto free = [&](Point point) {
+        return std::none_of(excluding.begin(), excluding.end(), [&](const Rect& rect) { return rect.contains(point); });
+    };
+    const Point centre{frame.midX(), frame.midY()};
+    if (free(centre)) return centre;
+    for (int row = 0; row < 9; ++row) {
+        for (int column = 0; column < 9; ++column) {
+            const Point point{frame.minX() + (column + 0.5) * frame.width() / 9,
+                              frame.minY() + (row + 0.5) * frame.height() / 9};
+            if (free(point)) return point;
+        }
+    }
+    return centre;
+}
+
+std::expected<double, CaptureError> ScrollingCaptureTarget::currentValue() {
+    const auto value = scrollBar ? scrollBar->value() : std::nullopt;
+    if (!value) return std::unexpected(lostAccess());
+    return *value;
+}
+
+std::expected<void, CaptureError> ScrollingCaptureTarget::setValue(double value) {
+    if (!scrollBar) {
+        return std::unexpected(CaptureError::unavailable(L("This scrollable content does not expose a position value.")));
+    }
+    if (value < minimumValue) value = minimumValue;
+    if (value > maximumValue) value = maximumValue;
+    if (!scrollBar->setValue(value)) return std::unexpected(lostControl());
+    return {};
+}
+
+std::vector<Rect> ScrollingCaptureTarget::zentropeWindowFrames() const {
+    std::vector<Rect> frames;
+    const auto windows = services_.windowList->windows(services_.screens);
+    if (!windows) return frames;
+    for (const platform::WindowInfo& window : *windows) {
+        if (window.isOnScreen && window.processID == services_.ownProcessID) frames.push_back(window.quartzFrame);
+    }
+    return frames;
+}
+
+std::expected<void, CaptureError> ScrollingCaptureTarget::postClicks(int clicks) {
+    platform::Input& input = *services_.input;
+    if (!scrollEventPID || !input.isProcessRunning(*scrollEventPID)) return std::unexpected(noScrollEvent());
+    const Point location = scrollEventLocation(quartzFrame, zentropeWindowFrames());
+    if (scrollEventUsesLines || !input.isApplicationActive(*scrollEventPID)) {
+        input.activateApplication(*scrollEventPID);
+        services_.sleep(activationPause);
+    }
+    const QPoint pixel = ScrollTargetCoordinates::pixelPoint(location, services_.screens);
+    if (!input.warpPointer(pixel) || !input.postPointerMotion(pixel) || !input.postWheelClicks(clicks)) {
+        return std::unexpected(noScrollEvent());
+    }
+    return {};
+}
+
+std::expected<int, CaptureError> ScrollingCaptureTarget::postScroll(std::int32_t offset) {
+    const ScrollWheelEvent event = makeBrowserScrollEvent({}, offset, scrollEventUsesLines);
+    const int clicks = event.clicks(pointsPerWheelClick);
+    if (auto posted = postClicks(clicks); !posted) return std::unexpected(posted.error());
+    return clicks;
+}
+
+std::map<QString, std::vector<double>> ScrollingCaptureTarget::visibleAnchorPositions() {
+    std::map<QString, std::vector<double>> anchors;
+    if (!scrollEventElement) return anchors;
+    std::deque<AccessibleElementRef> queue{scrollEventElement};
+    std::set<QString> seen;
+    for (int taken = 0; !queue.empty() && taken < anchorLimit; ++taken) {
+        AccessibleElementRef element = std::move(queue.front());
+        queue.pop_front();
+        if (!seen.insert(element->identity()).second) continue;
+        if (const auto pixels = element->frame()) {
+            const Rect frame = ScrollTargetCoordinates::quartzRect(*pixels, services_.screens);
+            const bool inside = frame.minY() >= quartzFrame.minY() && frame.maxY() <= quartzFrame.maxY();
+            if (frame.width() > 0 && frame.height() > 0 && inside) {
+                const QString key = element->role().value_or(QString()) + QLatin1Char('|') +
+                                    element->title().value_or(QString()) + QLatin1Char('|') +
+                                    element->valueText().value_or(QString()) + QLatin1Char('|') +
+                                    element->descriptionText().value_or(QString()) + QLatin1Char('|') +
+                                    QString::number(std::lround(frame.width())) + QLatin1Char('x') +
+                                    QString::number(std::lround(frame.height()));
+                anchors[key].push_back(frame.midY());
+            }
+        }
+        for (AccessibleElementRef& child : element->children()) queue.push_back(std::move(child));
+    }
+    return anchors;
+}
+
+std::expected<void, CaptureError> ScrollingCaptureTarget::scrollDown(std::int32_t points) {
+    pendingAnchorPositions = visibleAnchorPositions();
+    const std::int32_t step = std::max<std::int32_t>(1, points);
+    const auto clicks = postScroll(-step);
+    if (!clicks) return std::unexpected(clicks.error());
+    pendingScrollOffset = step;
+    pendingClicks_ = *clicks;
+    return {};
+}
+
+std::optional<int> ScrollingCaptureTarget::observedScrollDisplacement(double captureScale) {
+    if (pendingAnchorPositions.empty()) return std::nullopt;
+    const auto now = visibleAnchorPositions();
+    std::vector<double> moved;
+    for (const auto& [key, before] : pendingAnchorPositions) {
+        const auto after = now.find(key);
+        if (before.size() != 1 || after == now.end() || after->second.size() != 1) continue;
+        const double difference = before.front() - after->second.front();
+        if (difference > 0.5) moved.push_back(difference);
+    }
+    if (moved.empty()) return std::nullopt;
+    std::sort(moved.begin(), moved.end());
+    return std::max(1, roundedPixels(moved[moved.size() / 2], captureScale));
+}
+
+std::optional<int> ScrollingCaptureTarget::requestedDisplacement(double) const {
+    // A wheel click moves each toolkit by its own amount, so no request here is exact enough to
+    // stand in for a measurement; the stitcher measures instead.
+    return std::nullopt;
+}
+
+void ScrollingCaptureTarget::confirmScroll(int displacementPixels, double captureScale) {
+    const double points = std::round(double(displacementPixels) / std::max(1.0, captureScale));
+    const double limited = std::clamp(points, 1.0, double(std::numeric_limits<std::int32_t>::max()));
+    confirmedScrollOffsets.push_back(std::int32_t(limited));
+    confirmedClicks_.push_back(pendingClicks_.value_or(0));
+    pendingScrollOffset.reset();
+    pendingClicks_.reset();
+    pendingAnchorPositions.clear();
+}
+
+void ScrollingCaptureTarget::undoPendingScroll() {
+    if (!pendingScrollOffset) return;
+    if (pendingClicks_) (void)postClicks(-*pendingClicks_);
+    pendingScrollOffset.reset();
+    pendingClicks_.reset();
+    services_.sleep(scrollBackPause);
+    pendingAnchorPositions.clear();
+}
+
+void ScrollingCaptureTarget::discardUnmovedScroll() {
+    pendingScrollOffset.reset();
+    pendingClicks_.reset();
+    pendingAnchorPositions.clear();
+}
+
+void ScrollingCaptureTarget::restore() {
+    if (!usesScrollEvents()) {
+        if (scrollBar) scrollBar->setValue(originalValue);
+        return;
+    }
+    if (pendingScrollOffset) {
+        if (pendingClicks_) (void)postClicks(-*pendingClicks_);
+        pendingScrollOffset.reset();
+        pendingClicks_.reset();
+        services_.sleep(scrollBackPause);
+    }
+    // Each confirmed step goes back by the clicks that made it, newest first.
+    for (auto clicks = confirmedClicks_.rbegin(); clicks != confirmedClicks_.rend(); ++clicks) {
+        if (*clicks != 0) (void)postClicks(-*clicks);
+        services_.sleep(scrollBackPause);
+    }
+    confirmedScrollOffsets.clear();
+    confirmedClicks_.clear();
+    if (originalPointerLocation) {
+        services_.input->warpPointer(ScrollTargetCoordinates::pixelPoint(*originalPointerLocation, services_.screens));
+    }
+}
+
+} // namespace zentrope

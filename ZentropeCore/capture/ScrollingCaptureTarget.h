@@ -1,0 +1,144 @@
+#pragma once
+
+#include "AccessibleElement.h"
+#include "CaptureError.h"
+#include "Geometry.h"
+#include "Screens.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zentrope::platform {
+class Accessibility;
+class Input;
+class WindowList;
+} // namespace zentrope::platform
+
+namespace zentrope {
+
+// One wheel event of a scrolling capture, as asked for: lines for views that scroll by lines,
+// pixels for web areas.
+struct ScrollWheelEvent {
+    Point location;       // Quartz points
+    std::int32_t amount;  // first wheel; negative scrolls the content towards its end
+    std::int32_t secondWheel = 0;
+    bool usesLines = false;
+    int continuous = 0;   // 1 for pixel scrolling, 0 for lines
+
+    // X11 wheels know only clicks: a click stands for `pointsPerClick` points, and never fewer
+    // than one click goes out.
+    int clicks(double pointsPerClick) const;
+    friend bool operator==(const ScrollWheelEvent&, const ScrollWheelEvent&) = default;
+};
+
+// The scrollable view of another application that a scrolling capture drives, found through
+// the accessibility interface. An Accessibility target scrolls by setting its vertical scroll
+// bar's value; an event target (a web area, or a scroll area without a usable scroll bar)
+// scrolls by wheel events and measures how far it moved from the places of its visible elements.
+// Lives for one capture and runs on the capture thread.
+class ScrollingCaptureTarget {
+public:
+    // What a target reads and drives.
+    struct Services {
+        std::shared_ptr<platform::Accessibility> accessibility;
+        std::shared_ptr<platform::Input> input;
+        std::shared_ptr<platform::WindowList> windowList;
+        // The displays, for converting the desktop's pixels to points and back.
+        std::vector<platform::ScreenInfo> screens;
+        std::int64_t ownProcessID = 0;
+        // A plain pause of the calling thread.
+        std::function<void(std::chrono::milliseconds)> sleep;
+
+        // The application's services and this process, with the given displays.
+        static Services current(std::vector<platform::ScreenInfo> screens);
+    };
+
+    // Pause after activating the target's application, and after each step scrolled back.
+    static constexpr std::chrono::milliseconds activationPause{250};
+    static constexpr std::chrono::milliseconds scrollBackPause{80};
+    // A wheel click of X11 toolkits scrolls about three lines; it stands for three 40-point lines.
+    static constexpr double pointsPerWheelClick = 120;
+    // Browsers keep their own scroll bar inside the page; this much is left off on both sides.
+    static constexpr double webAreaScrollerWidth = 15;
+
+    // --- Discovery ---
+
+    // The target in the frontmost other application: the focused view, the view under the
+    // pointer or the best view of the focused window. Asks the desktop for accessibility when
+    // it is not granted yet.
+    static std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError> frontmost(const Services& services);
+
+    static bool supportsEventScrolling(const QString& role);
+    static bool shouldPreferEventScrollFrame(const Rect& candidate, const std::optional<Rect>& current);
+    // The viewport without the strip of a scroll bar at its right edge (and, by default, the
+    // strip along its bottom); Quartz points.
+    static Rect unobscuredScrollFrame(const Rect& frame, const Rect& scrollbarFrame, bool trimContainedScrollbar = false,
+                                      bool trimBottomEdge = true, bool trimLeftEdge = false);
+
+    // --- Control ---
+
+    std::expected<double, CaptureError> currentValue();
+    std::expected<void, CaptureError> setValue(double value);
+    // Scrolls an event target down by about `points`, remembering the step as pending.
+    std::expected<void, CaptureError> scrollDown(std::int32_t points);
+    // How far the content moved since the pending step began, in pixels, from the visible elements.
+    std::optional<int> observedScrollDisplacement(double captureScale);
+    // The movement asked for in pixels; none for line events and without a pending step.
+    std::optional<int> requestedDisplacement(double captureScale) const;
+    void confirmScroll(int displacementPixels, double captureScale);
+    void undoPendingScroll();
+    void discardUnmovedScroll();
+    // Puts the view and the pointer back as they were when the target was found.
+    void restore();
+
+    static ScrollWheelEvent makeBrowserScrollEvent(Point location, std::int32_t offset, bool usesLines = false);
+    // Where to scroll in `frame`: its centre, else the first point of a 9 × 9 grid (rows from the
+    // top, columns from the left) that no excluded rectangle holds, else the centre.
+    static Point scrollEventLocation(const Rect& frame, const std::vector<Rect>& excluding);
+
+    // --- The record ---
+
+    Rect quartzFrame;
+    QString applicationName;
+    double originalValue = 0;
+    double minimumValue = 0;
+    double maximumValue = 0;
+    platform::AccessibleElementRef scrollBar;
+    std::optional<std::int64_t> scrollEventPID;
+    platform::AccessibleElementRef scrollEventElement;
+    bool scrollEventUsesLines = false;
+    std::optional<Point> originalPointerLocation;
+    std::vector<std::int32_t> confirmedScrollOffsets;
+    std::optional<std::int32_t> pendingScrollOffset;
+    std::map<QString, std::vector<double>> pendingAnchorPositions;
+
+    bool usesScrollEvents() const { return scrollEventPID.has_value(); }
+    bool isWebContent() const { return usesScrollEvents() && !scrollEventUsesLines; }
+
+    explicit ScrollingCaptureTarget(Services services) : services_(std::move(services)) {}
+
+private:
+    // Discovery's walks over the other application's elements.
+    struct Discovery;
+
+    // Posts one scroll of `offset` points (positive scrolls back up); returns the clicks posted.
+    std::expected<int, CaptureError> postScroll(std::int32_t offset);
+    std::expected<void, CaptureError> postClicks(int clicks);
+    std::map<QString, std::vector<double>> visibleAnchorPositions();
+    std::vector<Rect> zentropeWindowFrames() const;
+
+    Services services_;
+    // X11 wheels move by clicks, not by points, so each step remembers its clicks to go back exactly.
+    std::optional<int> pendingClicks_;
+    std::vector<int> confirmedClicks_;
+};
+
+} // namespace zentrope
