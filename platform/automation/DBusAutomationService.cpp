@@ -1,0 +1,203 @@
+#include "DBusAutomationService.h"
+
+#include "Dispatch.h"
+#include "ZentropeLogging.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+
+ZENTROPE_LOGGING_CATEGORY(lcAutomation, "automation")
+
+namespace zentrope::platform {
+
+namespace {
+
+const QString invalidArgsError = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
+const QString unknownMethodError = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
+constexpr int reopenTimeoutMilliseconds = 5000;
+
+// The reply owed to one call. Only the first answer is sent; one never given sends the
+// fallback error when the last copy of the answer function goes.
+class PendingReply {
+public:
+    PendingReply(QDBusMessage call, QDBusConnection connection, QString fallback)
+        : call_(std::move(call)), connection_(std::move(connection)), fallback_(std::move(fallback)) {}
+    ~PendingReply() { sendError(fallback_); }
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+
+    void send(const QList<QVariant>& arguments) {
+        if (std::exchange(answered_, true)) return;
+        connection_.send(call_.createReply(arguments));
+    }
+    void sendError(const QString& message) {
+        if (std::exchange(answered_, true)) return;
+        connection_.send(call_.createErrorReply(DBusAutomationService::errorName, message));
+    }
+
+private:
+    QDBusMessage call_;
+    QDBusConnection connection_;
+    QString fallback_;
+    bool answered_ = false;
+};
+
+template <typename T>
+QList<QVariant> replyArguments(const T& value);
+template <>
+QList<QVariant> replyArguments(const AutomationImage& image) {
+    return {image.png, image.fileName};
+}
+template <>
+QList<QVariant> replyArguments(const QString& text) {
+    return {text};
+}
+template <>
+QList<QVariant> replyArguments(const AutomationService::Nothing&) {
+    return {};
+}
+
+template <typename T>
+AutomationService::Answer<T> answerFor(std::shared_ptr<PendingReply> reply) {
+    return [reply = std::move(reply)](std::expected<T, QString> result) {
+        if (result) {
+            reply->send(replyArguments(*result));
+        } else {
+            reply->sendError(result.error());
+        }
+    };
+}
+
+const char* const introspection = R"(  <interface name="com.zentrope.app.Automation">
+    <method name="TakeScreenshot">
+      <arg name="captureType" type="s" direction="in"/>
+      <arg name="png" type="ay" direction="out"/>
+      <arg name="fileName" type="s" direction="out"/>
+    </method>
+    <method name="ExtractText">
+      <arg name="image" type="ay" direction="in"/>
+      <arg name="text" type="s" direction="out"/>
+    </method>
+    <method name="RedactImage">
+      <arg name="image" type="ay" direction="in"/>
+      <arg name="fileName" type="s" direction="in"/>
+      <arg name="png" type="ay" direction="out"/>
+      <arg name="fileName" type="s" direction="out"/>
+    </method>
+    <method name="OpenInEditor">
+      <arg name="image" type="ay" direction="in"/>
+    </method>
+    <method name="Reopen"/>
+  </interface>
+)";
+
+} // namespace
+
+class DBusAutomationService::Object final : public QDBusVirtualObject {
+public:
+    explicit Object(DBusAutomationService& owner) : owner_(owner) {}
+
+    QString introspect(const QString&) const override { return QString::fromLatin1(introspection); }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.type() != QDBusMessage::MethodCallMessage) return false;
+        if (!message.interface().isEmpty() && message.interface() != interfaceName) return false;
+        message.setDelayedReply(true);
+        if (isMainThread()) {
+            dispatch(message, connection);
+        } else {
+            mainAsync([this, message, connection] { dispatch(message, connection); });
+        }
+        return true;
+    }
+
+private:
+    void dispatch(const QDBusMessage& message, const QDBusConnection& connection) {
+        const QString member = message.member();
+        const QString signature = message.signature();
+        auto reply = [&] { return std::make_shared<PendingReply>(message, connection, owner_.unansweredMessage); };
+        auto refuse = [&](const QString& name, const QString& text) {
+            QDBusConnection(connection).send(message.createErrorReply(name, text));
+        };
+        const QList<QVariant> arguments = message.arguments();
+
+        if (member == QLatin1String("Reopen")) {
+            QDBusConnection(connection).send(message.createReply());
+            if (owner_.onReopen) owner_.onReopen();
+            return;
+        }
+        const QString expected = member == QLatin1String("TakeScreenshot") ? QStringLiteral("s")
+                                 : member == QLatin1String("RedactImage")  ? QStringLiteral("ays")
+                                 : member == QLatin1String("ExtractText") || member == QLatin1String("OpenInEditor")
+                                     ? QStringLiteral("ay")
+                                     : QString();
+        if (expected.isEmpty()) {
+            refuse(unknownMethodError, QStringLiteral("No method %1 in %2").arg(member, interfaceName));
+            return;
+        }
+        if (signature != expected) {
+            refuse(invalidArgsError, QStringLiteral("%1 takes (%2), not (%3)").arg(member, expected, signature));
+            return;
+        }
+        if (member == QLatin1String("TakeScreenshot") && owner_.onTakeScreenshot) {
+            owner_.onTakeScreenshot(arguments.at(0).toString(), answerFor<AutomationImage>(reply()));
+        } else if (member == QLatin1String("ExtractText") && owner_.onExtractText) {
+            owner_.onExtractText(arguments.at(0).toByteArray(), answerFor<QString>(reply()));
+        } else if (member == QLatin1String("RedactImage") && owner_.onRedactImage) {
+            owner_.onRedactImage(arguments.at(0).toByteArray(), arguments.at(1).toString(), answerFor<AutomationImage>(reply()));
+        } else if (member == QLatin1String("OpenInEditor") && owner_.onOpenInEditor) {
+            owner_.onOpenInEditor(arguments.at(0).toByteArray(), answerFor<Nothing>(reply()));
+        } else {
+            // The owner has not taken this method up: the caller still hears back.
+            reply();
+        }
+    }
+
+    DBusAutomationService& owner_;
+};
+
+DBusAutomationService::DBusAutomationService(QString serviceName, QDBusConnection connection)
+    : serviceName_(std::move(serviceName)), connection_(std::move(connection)), object_(std::make_unique<Object>(*this)) {}
+
+DBusAutomationService::~DBusAutomationService() {
+    unregisterService();
+}
+
+AutomationService::Registration DBusAutomationService::registerService() {
+    if (registered_) return Registration::registered;
+    if (!connection_.isConnected() || !connection_.interface()) {
+        qCWarning(lcAutomation) << "Automation is off: there is no session bus.";
+        return Registration::unavailable;
+    }
+    // The object first, so that whoever finds the name finds the object too.
+    if (!connection_.registerVirtualObject(objectPath, object_.get())) {
+        qCWarning(lcAutomation) << "Automation is off: the object path is taken.";
+        return Registration::unavailable;
+    }
+    auto answer = connection_.interface()->registerService(serviceName_, QDBusConnectionInterface::DontQueueService,
+                                                           QDBusConnectionInterface::DontAllowReplacement);
+    if (answer.isValid() && answer.value() == QDBusConnectionInterface::ServiceRegistered) {
+        registered_ = true;
+        return Registration::registered;
+    }
+    connection_.unregisterObject(objectPath);
+    if (connection_.interface()->isServiceRegistered(serviceName_).value()) return Registration::alreadyRunning;
+    qCWarning(lcAutomation).noquote() << "Automation is off: the bus refused the name" << serviceName_;
+    return Registration::unavailable;
+}
+
+void DBusAutomationService::unregisterService() {
+    if (!std::exchange(registered_, false)) return;
+    connection_.unregisterService(serviceName_);
+    connection_.unregisterObject(objectPath);
+}
+
+bool DBusAutomationService::requestReopen() {
+    if (!connection_.isConnected()) return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName_, objectPath, interfaceName, QStringLiteral("Reopen"));
+    QDBusMessage answer = connection_.call(call, QDBus::BlockWithGui, reopenTimeoutMilliseconds);
+    return answer.type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace zentrope::platform

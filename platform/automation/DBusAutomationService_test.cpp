@@ -1,0 +1,156 @@
+#include "DBusAutomationService.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace zentrope::platform {
+namespace {
+
+using Image = AutomationImage;
+
+QString testServiceName() {
+    return QStringLiteral("com.zentrope.test.automation%1").arg(QCoreApplication::applicationPid());
+}
+
+// A caller on a connection of its own, as another program would be.
+struct DBusAutomationServiceTest : ::testing::Test {
+    QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("automation-test-client"));
+    std::unique_ptr<DBusAutomationService> service = std::make_unique<DBusAutomationService>(testServiceName());
+
+    void SetUp() override {
+        ASSERT_TRUE(client.isConnected()) << "needs a session bus";
+        ASSERT_EQ(service->registerService(), AutomationService::Registration::registered);
+    }
+    void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("automation-test-client")); }
+
+    QDBusPendingCall call(const QString& method, const QList<QVariant>& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(testServiceName(), DBusAutomationService::objectPath,
+                                                              DBusAutomationService::interfaceName, method);
+        message.setArguments(arguments);
+        return client.asyncCall(message);
+    }
+    static QDBusMessage finished(QDBusPendingCall& pending) {
+        EXPECT_TRUE(testing::waitUntil([&] { return pending.isFinished(); }));
+        return pending.reply();
+    }
+};
+
+TEST_F(DBusAutomationServiceTest, aScreenshotCallerWaitsForTheAnswerAndReceivesThePngAndName) {
+    std::optional<AutomationService::Answer<Image>> pending;
+    QString askedType;
+    service->onTakeScreenshot = [&](const QString& type, AutomationService::Answer<Image> answer) {
+        askedType = type;
+        pending = std::move(answer);
+    };
+    QDBusPendingCall reply = call(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullDisplay")});
+    ASSERT_TRUE(testing::waitUntil([&] { return pending.has_value(); }));
+    testing::spinEventLoop(std::chrono::milliseconds(100));
+    EXPECT_FALSE(reply.isFinished());
+
+    (*pending)(Image{QByteArray("\x89PNG\r\n", 6), QStringLiteral("Zentrope 2025-01-31 at 14.05.09.png")});
+    (*pending)(std::unexpected(QStringLiteral("a second answer is ignored")));
+    const QDBusMessage answer = finished(reply);
+    ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+    EXPECT_EQ(askedType, "fullDisplay");
+    EXPECT_EQ(answer.signature(), "ays");
+    EXPECT_EQ(answer.arguments().at(0).toByteArray(), QByteArray("\x89PNG\r\n", 6));
+    EXPECT_EQ(answer.arguments().at(1).toString(), "Zentrope 2025-01-31 at 14.05.09.png");
+}
+
+TEST_F(DBusAutomationServiceTest, eachMethodPassesItsArgumentsAndAnswersInItsOwnShape) {
+    const QByteArray image("image bytes");
+    QString redactName;
+    QByteArray received;
+    service->onExtractText = [&](const QByteArray& data, AutomationService::Answer<QString> answer) {
+        received = data;
+        answer(QStringLiteral("line one\nline two"));
+    };
+    service->onRedactImage = [&](const QByteArray&, const QString& fileName, AutomationService::Answer<Image> answer) {
+        redactName = fileName;
+        answer(Image{QByteArray("png"), QStringLiteral("Receipt.png")});
+    };
+    service->onOpenInEditor = [&](const QByteArray&, AutomationService::Answer<AutomationService::Nothing> answer) {
+        answer(AutomationService::Nothing{});
+    };
+
+    QDBusPendingCall text = call(QStringLiteral("ExtractText"), {image});
+    QDBusMessage textAnswer = finished(text);
+    EXPECT_EQ(received, image);
+    EXPECT_EQ(textAnswer.signature(), "s");
+    EXPECT_EQ(textAnswer.arguments().value(0).toString(), "line one\nline two");
+
+    QDBusPendingCall redact = call(QStringLiteral("RedactImage"), {image, QStringLiteral("Receipt.jpeg")});
+    QDBusMessage redactAnswer = finished(redact);
+    EXPECT_EQ(redactName, "Receipt.jpeg");
+    EXPECT_EQ(redactAnswer.signature(), "ays");
+    EXPECT_EQ(redactAnswer.arguments().value(1).toString(), "Receipt.png");
+
+    QDBusPendingCall open = call(QStringLiteral("OpenInEditor"), {image});
+    QDBusMessage openAnswer = finished(open);
+    EXPECT_EQ(openAnswer.type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(openAnswer.arguments().isEmpty());
+}
+
+TEST_F(DBusAutomationServiceTest, failuresAreTheApplicationErrorWithTheTextAndADroppedAnswerStillAnswers) {
+    service->unansweredMessage = QStringLiteral("The capture was cancelled.");
+    std::optional<AutomationService::Answer<Image>> kept;
+    service->onTakeScreenshot = [&](const QString& type, AutomationService::Answer<Image> answer) {
+        if (type == QLatin1String("area")) {
+            answer(std::unexpected(QStringLiteral("Zentrope is already taking a capture. Try again when it finishes.")));
+        } else {
+            kept = std::move(answer);
+        }
+    };
+
+    QDBusPendingCall refused = call(QStringLiteral("TakeScreenshot"), {QStringLiteral("area")});
+    QDBusMessage refusal = finished(refused);
+    EXPECT_EQ(refusal.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(refusal.errorName(), "com.zentrope.app.Error");
+    EXPECT_EQ(refusal.errorMessage(), "Zentrope is already taking a capture. Try again when it finishes.");
+
+    QDBusPendingCall dropped = call(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")});
+    ASSERT_TRUE(testing::waitUntil([&] { return kept.has_value(); }));
+    kept.reset();
+    QDBusMessage drop = finished(dropped);
+    EXPECT_EQ(drop.errorName(), "com.zentrope.app.Error");
+    EXPECT_EQ(drop.errorMessage(), "The capture was cancelled.");
+
+    // A method the owner has not taken up answers too.
+    QDBusPendingCall untaken = call(QStringLiteral("OpenInEditor"), {QByteArray("x")});
+    EXPECT_EQ(finished(untaken).errorMessage(), "The capture was cancelled.");
+}
+
+TEST_F(DBusAutomationServiceTest, wrongArgumentsAndUnknownMethodsAreRefusedWithoutReachingTheOwner) {
+    bool reached = false;
+    service->onTakeScreenshot = [&](const QString&, AutomationService::Answer<Image>) { reached = true; };
+    QDBusPendingCall wrong = call(QStringLiteral("TakeScreenshot"), {42});
+    EXPECT_EQ(finished(wrong).errorName(), "org.freedesktop.DBus.Error.InvalidArgs");
+    QDBusPendingCall unknown = call(QStringLiteral("DeleteEverything"), {});
+    EXPECT_EQ(finished(unknown).errorName(), "org.freedesktop.DBus.Error.UnknownMethod");
+    EXPECT_FALSE(reached);
+}
+
+TEST_F(DBusAutomationServiceTest, aSecondInstanceFindsTheNameTakenAndAsksTheFirstToReopen) {
+    int reopened = 0;
+    service->onReopen = [&] { ++reopened; };
+    DBusAutomationService second(testServiceName(), client);
+    EXPECT_EQ(second.registerService(), AutomationService::Registration::alreadyRunning);
+    EXPECT_TRUE(second.requestReopen());
+    EXPECT_TRUE(testing::waitUntil([&] { return reopened == 1; }));
+
+    // Once the first gives the name up, nobody answers.
+    service->unregisterService();
+    EXPECT_FALSE(second.requestReopen());
+}
+
+} // namespace
+} // namespace zentrope::platform

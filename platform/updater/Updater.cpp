@@ -1,0 +1,7 @@
+#include "Updater.h"
+
+namespace zentrope::platform {
+
+Updater::~Updater() = default;
+
+} // namespace zentrope::platform
