@@ -1,7 +1,5 @@
 #include "RecognitionService.h"
 
-#include "FakeBarcodeDetector.h"
-#include "FakeTextRecognizer.h"
 #include "RecognitionTestImages.h"
 #include "TestSupport.h"
 
@@ -32,21 +30,7 @@ std::optional<Outcome> recognised(const QImage& image)
     return outcome;
 }
 
-class RecognitionServiceWithFakes : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::TextRecognizer::setShared(recognizer);
-        platform::BarcodeDetector::setShared(detector);
-    }
-    void TearDown() override
-    {
-        platform::TextRecognizer::setShared(nullptr);
-        platform::BarcodeDetector::setShared(nullptr);
-    }
-    std::shared_ptr<platform::FakeTextRecognizer> recognizer = std::make_shared<platform::FakeTextRecognizer>();
-    std::shared_ptr<platform::FakeBarcodeDetector> detector = std::make_shared<platform::FakeBarcodeDetector>();
-};
+using RecognitionServiceWithFakes = zentrope::testing::WithFakeRecognition;
 
 } // namespace
 

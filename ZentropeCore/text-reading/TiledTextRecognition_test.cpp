@@ -1,7 +1,6 @@
 #include "TiledTextRecognition.h"
 
-#include "FakeBarcodeDetector.h"
-#include "FakeTextRecognizer.h"
+#include "RecognitionTestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -160,22 +159,7 @@ int topRow(const QImage& tile)
     return qRed(pixel) << 8 | qGreen(pixel);
 }
 
-class TiledReadTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        platform::TextRecognizer::setShared(recognizer);
-        platform::BarcodeDetector::setShared(detector);
-    }
-    void TearDown() override
-    {
-        platform::TextRecognizer::setShared(nullptr);
-        platform::BarcodeDetector::setShared(nullptr);
-    }
-
-    std::shared_ptr<platform::FakeTextRecognizer> recognizer = std::make_shared<platform::FakeTextRecognizer>();
-    std::shared_ptr<platform::FakeBarcodeDetector> detector = std::make_shared<platform::FakeBarcodeDetector>();
-};
+using TiledReadTest = zentrope::testing::WithFakeRecognition;
 
 } // namespace
 
@@ -278,8 +262,6 @@ TEST_F(TiledReadTest, AFailingTileOrCancellationEndsTheRead)
     recognizer->answer = nullptr;
     EXPECT_EQ(read(rowCodedImage(400, 3000), QString(), options).error().description, QStringLiteral("faces"));
 }
-
-#include "RecognitionTestImages.h"
 
 TEST(TiledTextRecognitionEndToEnd, ATallCaptureIsReadOnceInReadingOrder)
 {
