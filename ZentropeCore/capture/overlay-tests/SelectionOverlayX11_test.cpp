@@ -1,0 +1,104 @@
+#include "SelectionOverlayController.h"
+
+#include "ForeignTestWindow.h"
+#include "ScreenCoordinates.h"
+#include "SelectionOverlayWindow.h"
+#include "TestSupport.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace zentrope;
+
+namespace {
+
+// Real input through the X server (XTest), as a person's keyboard and mouse would give it.
+void xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(process.waitForFinished(10000)) << arguments.join(' ').toStdString();
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+// The global point of a root-window pixel on a display of scale 1.
+Point global(QPoint root) { return platform::globalPointFromQt(QPointF(root)); }
+
+class SelectionOverlayX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X11 display";
+    }
+    void TearDown() override {
+        controller.cancel();
+        zentrope::testing::spinEventLoop(std::chrono::milliseconds(50));
+    }
+
+    void beginArea(std::vector<WindowSelection> windows = {}) {
+        controller.begin(std::move(windows), [this](std::optional<Rect> rect) {
+            ++areaCalls;
+            area = rect;
+        });
+        ASSERT_FALSE(controller.overlayWindows().empty());
+        for (SelectionOverlayWindow* window : controller.overlayWindows())
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    SelectionOverlayController controller;
+    int areaCalls = 0;
+    std::optional<Rect> area;
+};
+
+} // namespace
+
+TEST_F(SelectionOverlayX11Test, EscapeCancelsWhileAnotherApplicationHasTheFocus) {
+    platform::ForeignTestWindow other(QRect(200, 200, 300, 200), Qt::darkCyan, {}, QStringLiteral("Other"),
+                                      QStringLiteral("Other"));
+    ASSERT_TRUE(other.waitUntilShown());
+    beginArea();
+    // The other application takes the focus back while the overlays are up.
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(other.id())});
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return areaCalls > 0; }));
+    EXPECT_EQ(areaCalls, 1);
+    EXPECT_EQ(area, std::nullopt);
+    EXPECT_TRUE(controller.overlayWindows().empty());
+}
+
+TEST_F(SelectionOverlayX11Test, APointerDragOverAnotherWindowChoosesTheArea) {
+    platform::ForeignTestWindow other(QRect(50, 50, 600, 400), Qt::darkCyan, {}, QStringLiteral("Other"),
+                                      QStringLiteral("Other"));
+    ASSERT_TRUE(other.waitUntilShown());
+    beginArea();
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("100"), QStringLiteral("120"),
+             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+             QStringLiteral("250"), QStringLiteral("170"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+             QStringLiteral("400"), QStringLiteral("320"), QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return areaCalls > 0; }));
+    const Point start = global({100, 120});
+    const Point end = global({400, 320});
+    EXPECT_EQ(area, Rect(start.x, end.y, end.x - start.x, start.y - end.y));
+}
+
+TEST_F(SelectionOverlayX11Test, AClickPicksTheWindowUnderThePointer) {
+    const Point inside = global({300, 300});
+    const WindowSelection target{42, Rect(inside.x - 50, inside.y - 50, 100, 100), QStringLiteral("Target"),
+                                 QStringLiteral("Fixture")};
+    std::optional<WindowSelection> chosen;
+    int calls = 0;
+    controller.beginWindowSelection({target}, [&](std::optional<WindowSelection> window) {
+        ++calls;
+        chosen = std::move(window);
+    });
+    ASSERT_NE(controller.window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("300"), QStringLiteral("300"),
+             QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return calls > 0; }));
+    zentrope::testing::spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(chosen, target);
+}
