@@ -19,12 +19,12 @@ QImage makeMeasuringDevice() {
     return device;
 }
 
-const QImage& measuringDevice() {
-    thread_local const QImage device = makeMeasuringDevice();
-    return device;
-}
-
 } // namespace
+
+const QPaintDevice* measuringDevice() {
+    thread_local const QImage device = makeMeasuringDevice();
+    return &device;
+}
 
 QFont font(double pixelSize, Weight weight) {
     QFont font(QString::fromLatin1(family));
@@ -40,7 +40,7 @@ QFont font(double pixelSize, Weight weight) {
 }
 
 Size textSize(const QString& text, const QFont& font) {
-    const QFontMetricsF metrics(font, &measuringDevice());
+    const QFontMetricsF metrics(font, measuringDevice());
     const QStringList lines = text.split(QLatin1Char('\n'));
     double width = 0;
     for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));

@@ -15,6 +15,7 @@
 #include "Geometry.h"
 
 #include <QFont>
+#include <QPaintDevice>
 #include <QString>
 
 namespace zentrope::EditorFont {
@@ -24,6 +25,9 @@ inline constexpr const char* family = "DejaVu Sans";
 enum class Weight { regular, semibold, bold };
 
 QFont font(double pixelSize, Weight weight);
+
+// The 72 dpi device that every measurement and layout of editor text uses (one per thread).
+const QPaintDevice* measuringDevice();
 
 // The size of a text in a font, as described above.
 Size textSize(const QString& text, const QFont& font);

@@ -1,5 +1,7 @@
 #include "EditorTextDrawing.h"
 
+#include "EditorFont.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -13,22 +15,10 @@ namespace {
 // Wide enough for any line that fits the size limits, small enough for Qt's fixed-point widths.
 constexpr double unlimitedLineWidth = 1'000'000;
 
-QImage makeLayoutDevice() {
-    QImage device(1, 1, QImage::Format_RGBA8888_Premultiplied);
-    device.setDotsPerMeterX(2835); // rounds to 72 dpi
-    device.setDotsPerMeterY(2835);
-    return device;
-}
-
 } // namespace
 
-const QPaintDevice* layoutDevice() {
-    static const QImage device = makeLayoutDevice();
-    return &device;
-}
-
 void drawText(QPainter& painter, const QString& text, const QFont& font, const QColor& color, Point origin) {
-    const QFontMetricsF metrics(font, layoutDevice());
+    const QFontMetricsF metrics(font, EditorFont::measuringDevice());
     const QStringList lines = text.split(QLatin1Char('\n'));
     const double height = metrics.height() + double(lines.size() - 1) * metrics.lineSpacing();
     painter.save();
@@ -37,7 +27,7 @@ void drawText(QPainter& painter, const QString& text, const QFont& font, const Q
     painter.scale(1, -1);
     painter.setPen(color);
     for (int i = 0; i < lines.size(); ++i) {
-        QTextLayout layout(lines[i], font, const_cast<QPaintDevice*>(layoutDevice()));
+        QTextLayout layout(lines[i], font, const_cast<QPaintDevice*>(EditorFont::measuringDevice()));
         QTextOption option;
         option.setWrapMode(QTextOption::NoWrap);
         layout.setTextOption(option);

@@ -17,9 +17,6 @@ class QPaintDevice;
 
 namespace zentrope::EditorTextDrawing {
 
-// The device every editor text is laid out and measured against: 72 dots per inch.
-const QPaintDevice* layoutDevice();
-
 // Draws the text in the colour with the lines ("\n" separates them) stacked from the top of the
 // text box whose bottom-left corner is `origin`; the box is as tall as EditorFont::textSize
 // measures it (first line's height plus one line spacing per further line). The painter's user

@@ -26,7 +26,7 @@ std::unique_ptr<QTextLayout> wrapped(const QString& text, const QFont& font, dou
     lines.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
     lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
     lines.replace(QLatin1Char('\r'), QChar::LineSeparator);
-    auto layout = std::make_unique<QTextLayout>(lines, font, const_cast<QPaintDevice*>(EditorTextDrawing::layoutDevice()));
+    auto layout = std::make_unique<QTextLayout>(lines, font, const_cast<QPaintDevice*>(EditorFont::measuringDevice()));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout->setTextOption(option);

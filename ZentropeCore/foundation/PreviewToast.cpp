@@ -6,6 +6,7 @@
 #include "Screens.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
@@ -72,7 +73,12 @@ std::unique_ptr<QWidget> makePanel(const QString& text, double width) {
 
 PreviewToast::Handle::Handle(std::unique_ptr<QWidget> panel) : panel_(std::move(panel)) {}
 
-PreviewToast::Handle::~Handle() = default;
+PreviewToast::Handle::~Handle() {
+    // The last holder can be a timer torn down with the application object; a widget must not
+    // outlive QApplication, and one deleted during its teardown crashes, so at exit it is left
+    // to the process's end.
+    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) (void)panel_.release();
+}
 
 void PreviewToast::Handle::dismiss() {
     if (isDismissed_) return;
