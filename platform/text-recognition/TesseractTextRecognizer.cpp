@@ -242,33 +242,37 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
     if (!engine)
         return std::unexpected(engine.error());
 
-    RecognitionImage prepared = RecognitionImage::prepare(image);
-    setImage(**engine, prepared);
-    const int enlargement = enlargement_ > 0 ? enlargement_ : enlargementFor(**engine);
-    if (enlargement > 1) {
-        prepared = prepared.enlarged(enlargement);
-        setImage(**engine, prepared);
-    }
-    const QImage& pixels = prepared.pixels();
-
-    tesseract::ETEXT_DESC monitor;
-    monitor.cancel = &cancelRequested;
-    monitor.cancel_this = const_cast<CancellationFlag*>(&cancellation);
-    const int status = (*engine)->Recognize(&monitor);
-
-    std::expected<std::vector<RecognizedText>, TextRecognitionError> result;
-    if (cancellation.isCancelled()) {
-        result = std::unexpected(failure(Code::requestCancelled, "The text recognition was cancelled."));
-    } else if (status != 0) {
-        result = std::unexpected(failure(Code::operationFailed, "The text recognition failed."));
-    } else {
-        std::unique_ptr<tesseract::ResultIterator> iterator((*engine)->GetIterator());
-        if (iterator)
-            result = PageReader(pixels.size(), options.includesCharacterBoxes).read(*iterator);
-    }
+    auto result = read(**engine, image, options, cancellation);
     (*engine)->Clear();
     returnEngine({*name, options.usesLanguageCorrection}, std::move(*engine));
     return result;
+}
+
+std::expected<std::vector<RecognizedText>, TextRecognitionError>
+TesseractTextRecognizer::read(tesseract::TessBaseAPI& engine, const QImage& image, const TextRecognitionOptions& options,
+                              const CancellationFlag& cancellation) const
+{
+    RecognitionImage prepared = RecognitionImage::prepare(image);
+    setImage(engine, prepared);
+    const int enlargement = enlargement_ > 0 ? enlargement_ : enlargementFor(engine);
+    if (enlargement > 1) {
+        prepared = prepared.enlarged(enlargement);
+        setImage(engine, prepared);
+    }
+    // Finding the layout cannot be interrupted; a read cancelled meanwhile stops here, and
+    // the engine checks the flag again after every word.
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = &cancelRequested;
+    monitor.cancel_this = const_cast<CancellationFlag*>(&cancellation);
+    const int status = cancellation.isCancelled() ? -1 : engine.Recognize(&monitor);
+    if (cancellation.isCancelled())
+        return std::unexpected(failure(Code::requestCancelled, "The text recognition was cancelled."));
+    if (status != 0)
+        return std::unexpected(failure(Code::operationFailed, "The text recognition failed."));
+    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+    if (!iterator)
+        return std::vector<RecognizedText>{};
+    return PageReader(prepared.pixels().size(), options.includesCharacterBoxes).read(*iterator);
 }
 
 } // namespace zentrope::platform

@@ -40,6 +40,9 @@ private:
 
     std::expected<Engine, TextRecognitionError> takeEngine(const QString& dataName, bool usesLanguageCorrection);
     void returnEngine(const PoolKey& key, Engine engine);
+    std::expected<std::vector<RecognizedText>, TextRecognitionError>
+    read(tesseract::TessBaseAPI& engine, const QImage& image, const TextRecognitionOptions& options,
+         const CancellationFlag& cancellation) const;
 
     int enlargement_;
     QMutex mutex_;

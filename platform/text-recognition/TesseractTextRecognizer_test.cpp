@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <chrono>
+#include <thread>
+
 using namespace zentrope;
 using namespace zentrope::platform;
 
@@ -90,6 +93,25 @@ TEST(TesseractTextRecognizer, FailuresAndEmptyImages)
     QImage blank(300, 200, QImage::Format_RGB32);
     blank.fill(Qt::white);
     EXPECT_TRUE(recognizer().recognise(blank, {}, {})->empty());
+}
+
+TEST(TesseractTextRecognizer, CancellingStopsARunningRead)
+{
+    // A page long enough to keep the engine busy for seconds.
+    QStringList page;
+    for (int i = 0; i < 90; ++i)
+        page.append(QStringLiteral("Line %1 of a long page that keeps the engine busy").arg(i));
+    const QImage image = rendered(page, 13, false);
+    CancellationFlag cancellation;
+    std::expected<std::vector<RecognizedText>, TextRecognitionError> outcome;
+    std::thread reading([&] { outcome = recognizer().recognise(image, {}, cancellation); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancellation.cancel();
+    reading.join();
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().code, TextRecognitionError::Code::requestCancelled);
+    // The engine stays usable after a cancelled read.
+    EXPECT_EQ(recognizer().recognise(rendered(sampleLines, 16, false), {}, {})->size(), 2u);
 }
 
 TEST(TesseractTextRecognizer, LanguageTagsToData)
