@@ -53,7 +53,8 @@ std::vector<DetectedBarcode> ZXingBarcodeDetector::detectQRCodes(const QImage& i
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);
-    hints.setTryRotate(true);
+    // Finder patterns are found in any orientation; rotated passes only cost time.
+    hints.setTryRotate(false);
     const double width = image.width();
     const double height = image.height();
     for (const ZXing::Result& result : ZXing::ReadBarcodes(pixels.view, hints)) {

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 
 using namespace zentrope;
 using namespace zentrope::platform;
@@ -67,4 +68,15 @@ TEST(ZXingBarcodeDetector, SeveralCodes)
         payloads.append(code.payload.value_or(QString()));
     payloads.sort();
     EXPECT_EQ(payloads, (QStringList{"first", "second"}));
+}
+
+TEST(ZXingBarcodeDetector, TurnedCodes)
+{
+    const QImage upright = imageWithCode("turned", {400, 400}, {100, 100}, 160, QImage::Format_RGB32);
+    for (int degrees : {90, 180, 270}) {
+        const QImage turned = upright.transformed(QTransform().rotate(degrees));
+        const auto found = ZXingBarcodeDetector().detectQRCodes(turned);
+        ASSERT_EQ(found.size(), 1u) << degrees;
+        EXPECT_EQ(found[0].payload, QStringLiteral("turned"));
+    }
 }
