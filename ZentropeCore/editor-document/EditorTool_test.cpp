@@ -38,5 +38,10 @@ TEST(EditorToolTest, TitlesAndSymbols) {
     }
 }
 
+TEST(EditorTool, EveryToolHasItsDrawing) {
+    for (EditorTool tool : EditorTools::allCases())
+        EXPECT_TRUE(EditorTools::iconImage(tool).has_value()) << EditorTools::symbolName(tool).toStdString();
+}
+
 } // namespace
 } // namespace zentrope
