@@ -1,0 +1,244 @@
+#include "ScrollingCaptureDriver.h"
+
+#include "CaptureGeometry.h"
+#include "Dispatch.h"
+#include "ScrollingCaptureStitcher.h"
+#include "ScrollingCaptureTarget.h"
+#include "StillImageCapture.h"
+#include "ZentropeLocalisation.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace zentrope {
+
+namespace {
+
+using Kind = ScrollingCaptureStitcher::AppendResult::Kind;
+using Step = std::expected<void, CaptureFailure>;
+
+std::unexpected<CaptureFailure> cancelled() { return std::unexpected(CaptureFailure::cancellation()); }
+
+// Each step may take its frame again twice: the frame of a view that is still moving, or whose
+// elements did not show the movement yet.
+constexpr int retryLimit = 2;
+
+} // namespace
+
+ScrollingCaptureDriver::Environment ScrollingCaptureDriver::Environment::standard(
+    std::function<Result(const Rect&)> captureArea, std::function<bool()> isCapturing, std::function<bool()> isCancelled) {
+    Environment environment;
+    environment.captureArea = std::move(captureArea);
+    environment.isCapturing = std::move(isCapturing);
+    environment.isCancelled = isCancelled;
+    environment.wait = [isCancelled](std::chrono::milliseconds duration) {
+        const auto deadline = std::chrono::steady_clock::now() + duration;
+        for (auto now = std::chrono::steady_clock::now(); now < deadline; now = std::chrono::steady_clock::now()) {
+            if (isCancelled()) return false;
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(10)));
+        }
+        return !isCancelled();
+    };
+    environment.uptime = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    environment.onMainThread = [](const std::function<void()>& work) {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application || platform::isMainThread()) return work();
+        QMetaObject::invokeMethod(application, work, Qt::BlockingQueuedConnection);
+    };
+    return environment;
+}
+
+ScrollingCaptureDriver::ScrollingCaptureDriver(Environment environment, Visibility onScrollInteractionChanged)
+    : environment_(std::move(environment)), visibility_(std::move(onScrollInteractionChanged)) {}
+
+std::int32_t ScrollingCaptureDriver::eventStep(double viewportHeight) {
+    return std::max<std::int32_t>(40, std::int32_t(std::lround(viewportHeight * 0.6)));
+}
+
+void ScrollingCaptureDriver::setScrollInteractionVisible(bool visible) {
+    hidden_ = !visible;
+    if (!visibility_) return;
+    if (platform::isMainThread()) return visibility_(visible);
+    environment_.onMainThread([&] { visibility_(visible); });
+}
+
+ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureSettledArea(const Rect& rect) {
+    Result newest = environment_.captureArea(rect);
+    if (!newest) return newest;
+    const double start = environment_.uptime();
+    while (environment_.uptime() < start + settleLimitSeconds) {
+        if (environment_.isCancelled() || !environment_.wait(settlePoll)) return cancelled();
+        Result next = environment_.captureArea(rect);
+        if (!next) return next;
+        if (!ScrollingCaptureStitcher::framesDiffer(*newest, *next)) return next;
+        newest = std::move(next);
+    }
+    return newest;
+}
+
+struct ScrollingCaptureDriver::Run {
+    ScrollingCaptureDriver& driver;
+    ScrollingCaptureTarget& target;
+    Rect frame;
+    std::optional<ScrollingCaptureStitcher> stitcher{};
+
+    const Environment& environment() const { return driver.environment_; }
+    void hide() { driver.setScrollInteractionVisible(false); }
+    void show() { driver.setScrollInteractionVisible(true); }
+    bool wait(std::chrono::milliseconds duration) const { return environment().wait(duration); }
+    // A step begins only while the capture is neither cancelled nor finished.
+    bool mayGoOn() const { return !environment().isCancelled() && environment().isCapturing(); }
+    double captureScale(const QImage& image) const { return image.height() / std::max(1.0, frame.height()); }
+
+    Result body(int maximumHeight) {
+        Result first = environment().captureArea(frame);
+        if (!first) return first;
+        if (environment().isCancelled()) return cancelled();
+        auto made = ScrollingCaptureStitcher::make(makeImageRef(std::move(*first)), maximumHeight, target.isWebContent());
+        if (!made) return std::unexpected(made.error());
+        stitcher.emplace(std::move(*made));
+        if (!stitcher->isAtLimit()) {
+            const Step scrolled = target.usesScrollEvents() ? eventStrategy() : valueStrategy();
+            if (!scrolled) return std::unexpected(scrolled.error());
+        }
+        std::optional<QImage> image = stitcher->makeImage();
+        if (!image) return std::unexpected(CaptureError::unavailable(L("Zentrope could not compose the scrolling capture.")));
+        return std::move(*image);
+    }
+
+    Step eventStrategy() {
+        const std::int32_t step = eventStep(frame.height());
+        const bool lines = target.scrollEventUsesLines;
+        // Line events move at once; pixel scrolling may glide, so its frame waits for stillness.
+        const auto take = [&]() { return lines ? environment().captureArea(frame) : driver.captureSettledArea(frame); };
+        for (;;) {
+            if (!mayGoOn()) return cancelled();
+            hide();
+            if (auto scrolled = target.scrollDown(step); !scrolled) return std::unexpected(scrolled.error());
+            if (lines && !wait(lineEventPause)) return cancelled();
+            Result captured = take();
+            if (!captured) return std::unexpected(captured.error());
+            for (int retries = 0;; ++retries) {
+                if (environment().isCancelled()) return cancelled();
+                ImageRef image = makeImageRef(std::move(*captured));
+                const double scale = captureScale(*image);
+                const std::optional<int> observed = target.observedScrollDisplacement(scale);
+                const bool retriesLeft = retries < retryLimit;
+                if (!(lines && !observed && retriesLeft)) {
+                    const std::optional<int> requested = lines ? std::nullopt : target.requestedDisplacement(scale);
+                    const auto appended = stitcher->append(image, observed, requested);
+                    if (!appended && !retriesLeft) {
+                        target.undoPendingScroll();
+                        show();
+                        return std::unexpected(appended.error());
+                    }
+                    if (appended && (appended->kind != Kind::contentEnd || !retriesLeft)) {
+                        if (appended->kind == Kind::contentEnd) {
+                            target.discardUnmovedScroll();
+                        } else {
+                            target.confirmScroll(appended->displacement, scale);
+                        }
+                        show();
+                        if (appended->kind != Kind::appended) return {};
+                        break;
+                    }
+                }
+                if (!wait(retryPause)) return cancelled();
+                captured = take();
+                if (!captured) return std::unexpected(captured.error());
+            }
+        }
+    }
+
+    Step valueStrategy() {
+        const double maximum = target.maximumValue;
+        const double range = maximum - target.minimumValue;
+        double step = range / 10;
+        for (;;) {
+            if (!mayGoOn()) return cancelled();
+            const auto before = target.currentValue();
+            if (!before) return std::unexpected(before.error());
+            if (!(*before < maximum - range / 4096)) return {};
+            hide();
+            if (auto set = target.setValue(std::min(maximum, *before + step)); !set) return std::unexpected(set.error());
+            if (!wait(valuePause)) return cancelled();
+            const auto after = target.currentValue();
+            if (!after) return std::unexpected(after.error());
+            if (!(*after > *before + range / 8192)) {
+                // The view did not move: it is at its end.
+                show();
+                return {};
+            }
+            const double stepInUse = step;
+            bool sawContentEnd = false;
+            for (int retries = 0;;) {
+                Result captured = environment().captureArea(frame);
+                if (!captured) return std::unexpected(captured.error());
+                if (environment().isCancelled()) return cancelled();
+                const auto appended = stitcher->append(makeImageRef(std::move(*captured)), std::nullopt, std::nullopt);
+                if (!appended && retries + 1 <= retryLimit) {
+                    ++retries;
+                    if (!wait(retryPause)) return cancelled();
+                    continue;
+                }
+                if (!appended) {
+                    // Back to where the step began, and on with half the step.
+                    if (auto back = target.setValue(*before); !back) return std::unexpected(back.error());
+                    if (!wait(valuePause)) return cancelled();
+                    const double half = stepInUse / 2;
+                    show();
+                    if (half < range / 4096) return std::unexpected(appended.error());
+                    if (sawContentEnd) return {};
+                    step = half;
+                    break;
+                }
+                if (appended->kind == Kind::contentEnd && retries < retryLimit) {
+                    ++retries;
+                    sawContentEnd = true;
+                    if (!wait(retryPause)) return cancelled();
+                    continue;
+                }
+                show();
+                if (appended->kind != Kind::appended) return {};
+                break;
+            }
+        }
+    }
+};
+
+ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureScrolling(ScrollingCaptureTarget& target, const Rect& frame,
+                                                                       int maximumHeight) {
+    Run run{*this, target, frame};
+    Result result = run.body(maximumHeight);
+    if (hidden_) setScrollInteractionVisible(true);
+    target.restore();
+    return result;
+}
+
+ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureFrontmost(
+    const StillImageCapture& capture, const std::vector<platform::ScreenInfo>& screens, int maximumHeight,
+    Visibility onScrollInteractionChanged, std::function<bool()> isCapturing, std::function<bool()> isCancelled,
+    const std::function<void(double)>& setResultScale) {
+    auto target = ScrollingCaptureTarget::frontmost(ScrollingCaptureTarget::Services::current(screens));
+    if (!target) return std::unexpected(target.error());
+    const Rect frame =
+        CaptureGeometry::appKitFrame((*target)->quartzFrame, CaptureGeometry::displayCoordinateGeometries(screens));
+    double scale = 0;
+    for (const platform::ScreenInfo& screen : screens) {
+        if (screen.frame.intersects(frame)) scale = std::max(scale, screen.scale);
+    }
+    setResultScale(scale > 0 ? scale : 1);
+    ScrollingCaptureDriver driver(
+        Environment::standard([&capture](const Rect& rect) { return capture.captureArea(rect); }, std::move(isCapturing),
+                              std::move(isCancelled)),
+        std::move(onScrollInteractionChanged));
+    return driver.captureScrolling(**target, frame, maximumHeight);
+}
+
+} // namespace zentrope

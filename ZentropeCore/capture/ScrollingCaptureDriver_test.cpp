@@ -1,0 +1,290 @@
+#include "ScrollingCaptureDriver.h"
+
+#include "FakeAccessibility.h"
+#include "FakeInput.h"
+#include "FakeWindowList.h"
+#include "ScrollingCaptureTarget.h"
+#include "ScrollingCaptureTestImages.h"
+
+#include <gtest/gtest.h>
+
+namespace zentrope {
+namespace {
+
+using platform::AccessibleElement;
+using platform::FakeAccessibleElement;
+
+constexpr int viewportWidth = 300;
+constexpr int viewportHeight = 400;
+constexpr int pixelsPerClick = 60;
+const Rect viewport(0, 0, viewportWidth, viewportHeight);
+
+// Another application's view over a long page, scrolled by its scroll bar or by wheel clicks,
+// with a label every 40 rows whose place follows the scrolling.
+struct FakeView {
+    explicit FakeView(int pageHeight, int start = 0) : page(testing::scrollingDocument(viewportWidth, pageHeight)), offset(start) {
+        input->runningProcess = 42;
+        input->pointer = QPoint(900, 700);
+        input->onWheel = [this](int clicks) { moveTo(offset - clicks * pixelsPerClick); };
+        bar->minimum = 0;
+        bar->maximum = pageHeight - viewportHeight;
+        bar->currentValue = start;
+        bar->settable = true;
+        bar->onValueSet = [this](double value) {
+            if (!barMoves) return;
+            moveTo(int(value));
+            bar->currentValue = value; // scroll bars may stand between pixels
+        };
+        bar->movesWithValue = false;
+        for (int y = 0; y < pageHeight; y += 40) {
+            auto label = element->addChild(std::make_shared<FakeAccessibleElement>(QStringLiteral("l%1").arg(y), QStringLiteral("label")));
+            label->titleText = QStringLiteral("line %1").arg(y);
+            labels.push_back({label, y});
+        }
+        moveTo(start);
+    }
+
+    void moveTo(int position) {
+        offset = std::clamp(position, 0, page.height() - viewportHeight);
+        bar->currentValue = offset;
+        for (auto& [label, y] : labels) label->bounds = QRect(10, y - offset, 100, labelsVisible ? 20 : 0);
+    }
+
+    ScrollingCaptureDriver::Result capture() {
+        ++captures;
+        if (unmatched > 0 && captures > 1) {
+            --unmatched;
+            return testing::noise(viewportWidth, viewportHeight, captures);
+        }
+        return page.copy(0, offset, viewportWidth, viewportHeight);
+    }
+
+    std::unique_ptr<ScrollingCaptureTarget> target(bool events, bool lines = true) {
+        auto result = std::make_unique<ScrollingCaptureTarget>(ScrollingCaptureTarget::Services{
+            accessibility, input, std::make_shared<platform::FakeWindowList>(), {}, 7,
+            [this](std::chrono::milliseconds) {}});
+        result->quartzFrame = viewport;
+        if (events) {
+            result->scrollEventPID = 42;
+            result->scrollEventElement = element;
+            result->scrollEventUsesLines = lines;
+            result->originalPointerLocation = Point(900, 700);
+        } else {
+            result->scrollBar = bar;
+            result->minimumValue = *bar->minimum;
+            result->maximumValue = *bar->maximum;
+            result->originalValue = offset;
+        }
+        return result;
+    }
+
+    ScrollingCaptureDriver driver() {
+        ScrollingCaptureDriver::Environment environment;
+        environment.captureArea = [this](const Rect&) { return capture(); };
+        environment.isCapturing = [this] { return capturing; };
+        environment.isCancelled = [this] { return cancelled; };
+        environment.wait = [this](std::chrono::milliseconds duration) {
+            waits.push_back(duration);
+            clock += duration.count() / 1000.0;
+            if (cancelAtWait && *cancelAtWait == duration) cancelled = true;
+            return !cancelled;
+        };
+        environment.uptime = [this] { return clock; };
+        environment.onMainThread = [](const std::function<void()>& work) { work(); };
+        return ScrollingCaptureDriver(std::move(environment), [this](bool visible) { visibility.push_back(visible); });
+    }
+
+    ScrollingCaptureDriver::Result run(ScrollingCaptureTarget& target, int maximumHeight = 20000) {
+        return driver().captureScrolling(target, viewport, maximumHeight);
+    }
+
+    QImage expected(int height) const {
+        return page.copy(0, 0, viewportWidth, height).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    }
+
+    QImage page;
+    int offset = 0;
+    std::shared_ptr<platform::FakeAccessibility> accessibility = std::make_shared<platform::FakeAccessibility>();
+    std::shared_ptr<platform::FakeInput> input = std::make_shared<platform::FakeInput>();
+    std::shared_ptr<FakeAccessibleElement> bar =
+        std::make_shared<FakeAccessibleElement>(QStringLiteral("bar"), AccessibleElement::scrollBarRole);
+    std::shared_ptr<FakeAccessibleElement> element =
+        std::make_shared<FakeAccessibleElement>(QStringLiteral("page"), AccessibleElement::webAreaRole, QRect(0, 0, 300, 400));
+    std::vector<std::pair<std::shared_ptr<FakeAccessibleElement>, int>> labels;
+    bool barMoves = true;
+    bool labelsVisible = true;
+    int unmatched = 0;
+    int captures = 0;
+    bool capturing = true;
+    bool cancelled = false;
+    std::optional<std::chrono::milliseconds> cancelAtWait;
+    double clock = 100;
+    std::vector<std::chrono::milliseconds> waits;
+    std::vector<bool> visibility;
+};
+
+// Hidden around every step, shown between steps and at the end.
+void expectAlternatingVisibility(const std::vector<bool>& calls) {
+    ASSERT_FALSE(calls.empty());
+    for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], i % 2 == 1) << i;
+}
+
+TEST(ScrollingCaptureDriver, ScrollBarTargetGivesTheWholePageAndGoesBack) {
+    FakeView view(2000, 0);
+    auto target = view.target(false);
+    const auto result = view.run(*target);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, view.expected(2000));
+    expectAlternatingVisibility(view.visibility);
+    EXPECT_EQ(view.bar->valuesSet.back(), 0);
+    EXPECT_EQ(view.offset, 0);
+}
+
+TEST(ScrollingCaptureDriver, ScrollBarTargetThatDoesNotScroll) {
+    const struct {
+        const char* name;
+        int start;
+        bool moves;
+        int maximumHeight;
+        int height;
+        std::size_t valuesSet;
+    } cases[] = {
+        {"maximum below the viewport: no scrolling, the first frame cut", 0, true, 300, 300, 1},
+        {"already at the end", 1600, true, 20000, 400, 1},
+        {"a value that does not move the view", 0, false, 20000, 400, 2},
+    };
+    for (const auto& c : cases) {
+        FakeView view(2000, c.start);
+        view.barMoves = c.moves;
+        auto target = view.target(false);
+        const auto result = view.run(*target, c.maximumHeight);
+        ASSERT_TRUE(result.has_value()) << c.name;
+        EXPECT_EQ(*result, view.page.copy(0, c.start, viewportWidth, c.height).convertToFormat(QImage::Format_RGBA8888_Premultiplied))
+            << c.name;
+        EXPECT_EQ(view.bar->valuesSet.size(), c.valuesSet) << c.name;
+        EXPECT_EQ(view.bar->valuesSet.back(), c.start) << c.name;
+        EXPECT_TRUE(view.visibility.empty() || view.visibility.back()) << c.name;
+    }
+}
+
+TEST(ScrollingCaptureDriver, ScrollBarTargetHalvesItsStepAfterUnmatchedFrames) {
+    // The first step's three frames do not match; the half step goes on from where it began.
+    FakeView view(2000, 0);
+    view.unmatched = 3;
+    auto target = view.target(false);
+    const auto result = view.run(*target);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, view.expected(2000));
+    EXPECT_EQ(std::vector<double>(view.bar->valuesSet.begin(), view.bar->valuesSet.begin() + 3),
+              (std::vector<double>{160, 0, 80}));
+
+    // Frames that never match end with the match error once the step is too small.
+    FakeView never(2000, 0);
+    never.unmatched = 1000;
+    auto stuck = never.target(false);
+    const auto failed = never.run(*stuck);
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().error()->localizedDescription(),
+              "Zentrope could not match the scrolling frames. Custom canvases, video, and animated content are not supported.");
+    EXPECT_TRUE(never.visibility.back());
+    EXPECT_EQ(never.offset, 0);
+}
+
+TEST(ScrollingCaptureDriver, WheelTargetsGiveTheWholePageAndScrollBack) {
+    for (bool lines : {true, false}) {
+        FakeView view(1200, 0);
+        auto target = view.target(true, lines);
+        const auto result = view.run(*target);
+        ASSERT_TRUE(result.has_value()) << lines;
+        EXPECT_EQ(*result, view.expected(1200)) << lines;
+        expectAlternatingVisibility(view.visibility);
+        EXPECT_EQ(view.offset, 0) << lines;
+        EXPECT_EQ(view.input->pointer, QPoint(900, 700)) << lines;
+    }
+}
+
+TEST(ScrollingCaptureDriver, LineEventsWithoutVisibleMovementAreRetriedThenMeasured) {
+    FakeView view(1200, 0);
+    view.labelsVisible = false; // nothing visible moves
+    auto target = view.target(true, true);
+    const auto result = view.run(*target);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, view.expected(1200));
+    EXPECT_EQ(std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::retryPause),
+              2 * std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::lineEventPause));
+}
+
+TEST(ScrollingCaptureDriver, WheelTargetWithUnmatchedFramesUndoesItsStep) {
+    FakeView view(1200, 0);
+    view.unmatched = 1000;
+    auto target = view.target(true, true);
+    const auto result = view.run(*target);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().error()->localizedDescription(),
+              "Zentrope could not match the scrolling frames. Custom canvases, video, and animated content are not supported.");
+    EXPECT_EQ(view.visibility, (std::vector<bool>{false, true}));
+    EXPECT_EQ(view.offset, 0);
+}
+
+TEST(ScrollingCaptureDriver, CancellationAndAFinishedServiceEndTheRun) {
+    const struct {
+        const char* name;
+        bool capturing;
+        std::optional<std::chrono::milliseconds> cancelAt;
+    } cases[] = {
+        {"cancelled during a retry wait", true, ScrollingCaptureDriver::retryPause},
+        {"the service no longer capturing", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        FakeView view(1200, 0);
+        view.labelsVisible = false; // no movement seen: a retry follows
+        view.capturing = c.capturing;
+        view.cancelAtWait = c.cancelAt;
+        auto target = view.target(true, true);
+        const auto result = view.run(*target);
+        ASSERT_FALSE(result.has_value()) << c.name;
+        EXPECT_TRUE(result.error().isCancellation()) << c.name;
+        EXPECT_TRUE(view.visibility.empty() || view.visibility.back()) << c.name;
+        EXPECT_EQ(view.offset, 0) << c.name;
+        EXPECT_EQ(view.input->pointer, QPoint(900, 700)) << c.name;
+    }
+}
+
+TEST(ScrollingCaptureDriver, EventStepIsSixTenthsOfTheViewport) {
+    const std::pair<double, std::int32_t> cases[] = {{100, 60}, {300, 180}, {701, 421}, {50, 40}};
+    for (const auto& [height, step] : cases) EXPECT_EQ(ScrollingCaptureDriver::eventStep(height), step) << height;
+}
+
+TEST(ScrollingCaptureDriver, SettledAreaWaitsForTheViewToStop) {
+    const struct {
+        int movingFrames;
+        int frames;
+    } cases[] = {{0, 2}, {3, 4}, {1000, 49}};
+    for (const auto& c : cases) {
+        FakeView view(2000, 0);
+        int frames = 0;
+        QImage last;
+        int elapsed = 0;
+        ScrollingCaptureDriver::Environment environment;
+        environment.captureArea = [&](const Rect&) -> ScrollingCaptureDriver::Result {
+            if (frames++ < c.movingFrames) view.moveTo(view.offset + 10);
+            last = view.page.copy(0, view.offset, viewportWidth, viewportHeight);
+            return last;
+        };
+        environment.isCancelled = [] { return false; };
+        environment.wait = [&](std::chrono::milliseconds duration) {
+            elapsed += int(duration.count());
+            return true;
+        };
+        environment.uptime = [&] { return elapsed / 1000.0; };
+        ScrollingCaptureDriver driver(std::move(environment), nullptr);
+        const auto settled = driver.captureSettledArea(viewport);
+        ASSERT_TRUE(settled.has_value());
+        // A view that never stops gives its newest frame once 2.4 s have passed.
+        EXPECT_EQ(*settled, last) << c.movingFrames;
+        EXPECT_EQ(frames, c.frames) << c.movingFrames;
+    }
+}
+
+} // namespace
+} // namespace zentrope
