@@ -2,7 +2,7 @@
 
 #include "QtClipboard.h"
 
-#include <QMutex>
+#include "SharedService.h"
 
 namespace zentrope::platform {
 
@@ -32,24 +32,12 @@ void Clipboard::writeText(const QString& text) {
     writeItems({ClipboardItem(ClipboardType::plainText, text.toUtf8())});
 }
 
-namespace {
-QMutex generalMutex;
-std::shared_ptr<Clipboard>& generalSlot() {
-    static std::shared_ptr<Clipboard> slot;
-    return slot;
-}
-} // namespace
-
 Clipboard& Clipboard::general() {
-    QMutexLocker lock(&generalMutex);
-    auto& slot = generalSlot();
-    if (!slot) slot = std::make_shared<QtClipboard>();
-    return *slot;
+    return *SharedService<Clipboard, QtClipboard>::get();
 }
 
 void Clipboard::setGeneral(std::shared_ptr<Clipboard> clipboard) {
-    QMutexLocker lock(&generalMutex);
-    generalSlot() = std::move(clipboard);
+    SharedService<Clipboard, QtClipboard>::set(std::move(clipboard));
 }
 
 } // namespace zentrope::platform

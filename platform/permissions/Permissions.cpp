@@ -2,28 +2,16 @@
 
 #include "LinuxPermissions.h"
 
-#include <QMutex>
+#include "SharedService.h"
 
 namespace zentrope::platform {
 
-namespace {
-QMutex currentMutex;
-std::shared_ptr<Permissions>& currentSlot() {
-    static std::shared_ptr<Permissions> slot;
-    return slot;
-}
-} // namespace
-
 Permissions& Permissions::current() {
-    QMutexLocker lock(&currentMutex);
-    auto& slot = currentSlot();
-    if (!slot) slot = std::make_shared<LinuxPermissions>();
-    return *slot;
+    return *SharedService<Permissions, LinuxPermissions>::get();
 }
 
 void Permissions::setCurrent(std::shared_ptr<Permissions> permissions) {
-    QMutexLocker lock(&currentMutex);
-    currentSlot() = std::move(permissions);
+    SharedService<Permissions, LinuxPermissions>::set(std::move(permissions));
 }
 
 } // namespace zentrope::platform

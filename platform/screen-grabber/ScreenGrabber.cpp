@@ -2,28 +2,16 @@
 
 #include "XcbScreenGrabber.h"
 
-#include <mutex>
+#include "SharedService.h"
 
 namespace zentrope::platform {
 
-namespace {
-std::mutex sharedMutex;
-std::shared_ptr<ScreenGrabber>& sharedSlot() {
-    static std::shared_ptr<ScreenGrabber> slot;
-    return slot;
-}
-} // namespace
-
 std::shared_ptr<ScreenGrabber> ScreenGrabber::shared() {
-    std::lock_guard lock(sharedMutex);
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_shared<XcbScreenGrabber>();
-    return slot;
+    return SharedService<ScreenGrabber, XcbScreenGrabber>::get();
 }
 
 void ScreenGrabber::setShared(std::shared_ptr<ScreenGrabber> grabber) {
-    std::lock_guard lock(sharedMutex);
-    sharedSlot() = std::move(grabber);
+    SharedService<ScreenGrabber, XcbScreenGrabber>::set(std::move(grabber));
 }
 
 } // namespace zentrope::platform

@@ -2,23 +2,12 @@
 
 #include "QtScreens.h"
 
-#include <QMutex>
+#include "SharedService.h"
 
 namespace zentrope::platform {
 
-namespace {
-QMutex currentMutex;
-std::shared_ptr<Screens>& currentSlot() {
-    static std::shared_ptr<Screens> slot;
-    return slot;
-}
-} // namespace
-
 Screens& Screens::current() {
-    QMutexLocker lock(&currentMutex);
-    auto& slot = currentSlot();
-    if (!slot) slot = std::make_shared<QtScreens>();
-    return *slot;
+    return *SharedService<Screens, QtScreens>::get();
 }
 
 std::optional<ScreenInfo> Screens::screenUnderPointer() const {
@@ -30,8 +19,7 @@ std::optional<ScreenInfo> Screens::screenUnderPointer() const {
 }
 
 void Screens::setCurrent(std::shared_ptr<Screens> screens) {
-    QMutexLocker lock(&currentMutex);
-    currentSlot() = std::move(screens);
+    SharedService<Screens, QtScreens>::set(std::move(screens));
 }
 
 } // namespace zentrope::platform

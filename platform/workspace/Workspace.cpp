@@ -2,28 +2,16 @@
 
 #include "DesktopWorkspace.h"
 
-#include <QMutex>
+#include "SharedService.h"
 
 namespace zentrope::platform {
 
-namespace {
-QMutex sharedMutex;
-std::shared_ptr<Workspace>& sharedSlot() {
-    static std::shared_ptr<Workspace> slot;
-    return slot;
-}
-} // namespace
-
 std::shared_ptr<Workspace> Workspace::shared() {
-    QMutexLocker lock(&sharedMutex);
-    auto& slot = sharedSlot();
-    if (!slot) slot = std::make_shared<DesktopWorkspace>();
-    return slot;
+    return SharedService<Workspace, DesktopWorkspace>::get();
 }
 
 void Workspace::setShared(std::shared_ptr<Workspace> workspace) {
-    QMutexLocker lock(&sharedMutex);
-    sharedSlot() = std::move(workspace);
+    SharedService<Workspace, DesktopWorkspace>::set(std::move(workspace));
 }
 
 } // namespace zentrope::platform
