@@ -5,6 +5,7 @@
 #include "Permissions.h"
 #include "ScreenGrabber.h"
 #include "Screens.h"
+#include "ScrollingCaptureDriver.h"
 #include "StillImageCapture.h"
 #include "WindowList.h"
 #include "ZentropeLocalisation.h"
@@ -137,7 +138,18 @@ void CaptureService::run(const std::shared_ptr<State>& state, const Request& req
             if constexpr (std::is_same_v<Kind, FullDisplay>) return capture.captureFullDisplay();
             else if constexpr (std::is_same_v<Kind, Area>) return capture.captureArea(kind.rect);
             else if constexpr (std::is_same_v<Kind, Window>) return capture.captureWindow(kind.windowID);
-            else return std::unexpected(CaptureError::unavailable(L("Scrolling capture is not available yet.")));
+            else
+                return ScrollingCaptureDriver::captureFrontmost(
+                    capture, request.screens, kind.maximumHeight, kind.onScrollInteractionChanged,
+                    [state] {
+                        std::lock_guard lock(state->mutex);
+                        return state->isCapturing;
+                    },
+                    cancelled,
+                    [state](double scale) {
+                        std::lock_guard lock(state->mutex);
+                        state->resultScale = scale;
+                    });
         },
         request.kind);
     if (!result) return finish(*state, std::unexpected(result.error()));

@@ -18,7 +18,7 @@ class WindowList;
 namespace zentrope {
 
 // The one way the application takes a still picture of the screen: the display under the
-// pointer, an area in global points, one window, or (later) a scrolling view, plus the list of
+// pointer, an area in global points, one window, or a scrolling view, plus the list of
 // windows that can be captured. One capture at a time; each reports exactly once.
 //
 // Public operations are called on the main thread. A refused capture ("Another capture is
@@ -45,8 +45,10 @@ public:
     void captureArea(const AreaSelection& selection, Completion completion);
     // Only `selection.windowID` is used; the window is looked up again.
     void captureWindow(const WindowSelection& selection, Completion completion);
-    // The scale passed along is the pixels per point of the result (1 when refused early).
-    // Scrolling other applications is not built yet: an accepted request ends with unavailable.
+    // Scrolls the frontmost other application's view into one tall image of at most
+    // `maximumHeight` pixels, hiding the caller's windows around each step through the callback
+    // (called on the main thread, which must stay free). The scale passed along is the pixels per
+    // point of the result (1 when refused early).
     void captureScrolling(int maximumHeight, std::function<void(bool)> onScrollInteractionChanged,
                           ScrollingCompletion completion);
     // Front to back, never empty on success (noWindow instead). Runs beside captures; a newer

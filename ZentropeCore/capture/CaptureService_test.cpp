@@ -1,5 +1,6 @@
 #include "CaptureService.h"
 
+#include "FakeAccessibility.h"
 #include "FakePermissions.h"
 #include "FakeScreenGrabber.h"
 #include "FakeWindowList.h"
@@ -188,7 +189,10 @@ TEST_F(CaptureServiceTest, OneCaptureAtATimeAndCancellation) {
     EXPECT_TRUE(third.waitForFirst());
 }
 
-TEST_F(CaptureServiceTest, ScrollingIsRefusedWhileBusyAndNotAvailableYet) {
+TEST_F(CaptureServiceTest, ScrollingFailsWithoutAccessibility) {
+    auto accessibility = std::make_shared<FakeAccessibility>();
+    accessibility->trusted = false;
+    Accessibility::setShared(accessibility);
     std::mutex mutex;
     std::vector<std::pair<CaptureService::ImageResult, double>> results;
     const auto collect = [&](CaptureService::ImageResult result, double scale) {
@@ -200,8 +204,10 @@ TEST_F(CaptureServiceTest, ScrollingIsRefusedWhileBusyAndNotAvailableYet) {
         std::lock_guard lock(mutex);
         return !results.empty();
     }));
-    EXPECT_EQ(results.front().first.error(), CaptureFailure(CaptureError::unavailable("Scrolling capture is not available yet.")));
+    Accessibility::setShared(nullptr);
+    EXPECT_EQ(results.front().first.error(), CaptureFailure(CaptureError::accessibilityPermissionMissing()));
     EXPECT_EQ(results.front().second, 1);
+    EXPECT_EQ(accessibility->prompts, 1);
 }
 
 TEST_F(CaptureServiceTest, WindowListing) {
