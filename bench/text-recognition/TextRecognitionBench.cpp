@@ -1,7 +1,8 @@
 // Tiled recognition of a tall capture (1170 x 9000 pixels of rendered interface text).
 //
-//   text_recognition_bench [--fixture=DIR] [benchmark flags]
+//   text_recognition_bench [--pixel-size=N] [--fixture=DIR] [benchmark flags]
 //
+// The text is drawn N pixels high (15 by default; interface text at 1x is 11 to 15).
 // With --fixture the program writes DIR/capture.png, DIR/truth.txt (the words drawn) and
 // DIR/ours.txt (the text of one read) and exits; compare.sh uses them.
 
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace zentrope;
@@ -30,13 +32,15 @@ const QStringList vocabulary = QStringLiteral(
     "report quarterly invoice total payment status pending complete failed retry upload download share")
                                    .split(QLatin1Char(' '));
 
+int pixelSize = 15;
+
 struct Capture {
     QImage image;
     QStringList lines;
 };
 
-// Lines of six to ten words in DejaVu Sans at 15 pixels, 26 pixels apart, with a wider gap
-// every eight lines, as a scrolled settings or chat page looks.
+// Lines of six to ten words in DejaVu Sans, 1.7 lines apart, with a wider gap every eight
+// lines, as a scrolled settings or chat page looks.
 const Capture& capture()
 {
     static const Capture made = [] {
@@ -44,7 +48,7 @@ const Capture& capture()
         c.image.fill(Qt::white);
         QPainter painter(&c.image);
         QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(15);
+        font.setPixelSize(pixelSize);
         painter.setFont(font);
         painter.setPen(QColor(30, 30, 30));
         QRandomGenerator random(20240601);
@@ -56,7 +60,7 @@ const Capture& capture()
                 words.append(vocabulary[int(random.bounded(vocabulary.size()))]);
             c.lines.append(words.join(QLatin1Char(' ')));
             painter.drawText(24, y, c.lines.last());
-            y += (i % 8 == 7) ? 44 : 26;
+            y += pixelSize * ((i % 8 == 7) ? 3 : 17) / ((i % 8 == 7) ? 1 : 10);
         }
         return c;
     }();
@@ -105,6 +109,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QLatin1String("--pixel-size=")))
+            pixelSize = std::clamp(argument.mid(13).toInt(), 6, 80);
+    }
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(QLatin1String("--fixture=")))

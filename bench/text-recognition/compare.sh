@@ -2,12 +2,14 @@
 # Tiled recognition against the tesseract command line on the same tall capture, in one run:
 # prints both times, their ratio and the word accuracy of both.
 #
-#   bench/text-recognition/compare.sh [build folder]   (default build/bench)
+#   bench/text-recognition/compare.sh [build folder] [text height in pixels]
+#   (defaults: build/bench, 15)
 #
 # Needs the tesseract command (Debian package tesseract-ocr) and python3.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build/bench}"
+size="${2:-15}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -18,8 +20,8 @@ if [[ ! -x "$build/bin/text_recognition_bench" ]]; then
   cmake --build "$build" --target text_recognition_bench >/dev/null
 fi
 
-"$build/bin/text_recognition_bench" --fixture="$work"
-"$build/bin/text_recognition_bench" --benchmark_format=json >"$work/bench.json"
+"$build/bin/text_recognition_bench" --pixel-size="$size" --fixture="$work"
+"$build/bin/text_recognition_bench" --pixel-size="$size" --benchmark_format=json >"$work/bench.json"
 ours_ms=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1]))["benchmarks"][0]; print(b["real_time"])' "$work/bench.json")
 
 # One OpenMP thread: on a busy machine the command's spinning OpenMP threads slow it down
@@ -28,7 +30,7 @@ start=$(date +%s%N)
 OMP_THREAD_LIMIT=1 tesseract "$work/capture.png" "$work/theirs" -l eng >/dev/null 2>&1
 theirs_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 
-python3 - "$work" "$ours_ms" "$theirs_ms" <<'PY'
+python3 - "$work" "$ours_ms" "$theirs_ms" "$size" <<'PY'
 import collections, sys
 work, ours_ms, theirs_ms = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
 def words(name):
@@ -38,7 +40,7 @@ total = sum(truth.values())
 def accuracy(name):
     found = collections.Counter(words(name))
     return sum(min(count, found[word]) for word, count in truth.items()) / total
-print(f"capture 1170 x 9000, {total} words")
+print(f"capture 1170 x 9000, {total} words of {sys.argv[4]} pixels")
 print(f"tiled recognition  {ours_ms:8.0f} ms   word accuracy {accuracy('ours.txt'):.3f}")
 print(f"tesseract command  {theirs_ms:8.0f} ms   word accuracy {accuracy('theirs.txt'):.3f}")
 print(f"time ratio (tiled / tesseract) {ours_ms / theirs_ms:.2f}")

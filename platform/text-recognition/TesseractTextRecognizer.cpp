@@ -38,17 +38,22 @@ std::vector<std::string> dictionaryVariables()
             "load_bigram_dawg"};
 }
 
-// Tiles are read in parallel, one engine each. The engine's own OpenMP threads on top of that
-// spin against each other and slow a loaded machine down by an order of magnitude, so nested
-// parallel regions run on the calling thread. Looked up at run time: an engine built without
-// OpenMP has nothing to switch off.
-void keepEnginesSingleThreaded()
+// Settings of the engine's libraries, made once per process. Tiles are read in parallel, one
+// engine each; the engine's own OpenMP threads on top of that spin against each other and slow
+// a loaded machine down by an order of magnitude, so nested parallel regions run on the
+// calling thread. The image library's messages about boxes it clips would only fill the log.
+// Both are looked up at run time: a build without them has nothing to switch off.
+void configureEngineLibraries()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        using SetInt = int (*)(int);
         using SetLevels = void (*)(int);
         if (auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
             set(0);
+        constexpr int silent = 6; // Leptonica's L_SEVERITY_NONE
+        if (auto set = reinterpret_cast<SetInt>(dlsym(RTLD_DEFAULT, "setMsgSeverity")))
+            set(silent);
     });
 }
 
@@ -166,7 +171,7 @@ void TesseractTextRecognizer::EngineDeleter::operator()(tesseract::TessBaseAPI* 
 
 TesseractTextRecognizer::TesseractTextRecognizer(int enlargement) : enlargement_(enlargement)
 {
-    keepEnginesSingleThreaded();
+    configureEngineLibraries();
 }
 TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
