@@ -154,9 +154,17 @@ void X11HotKeys::readEvents() {
     if (!connection_) return;
     while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_->get())) {
         xcb::Reply<xcb_generic_event_t> event(raw);
-        if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_KEY_RELEASE) {
+            auto* release = reinterpret_cast<xcb_key_release_event_t*>(event.get());
+            lastRelease_ = {release->detail, release->time};
+        } else if (type == XCB_KEY_PRESS) {
             auto* press = reinterpret_cast<xcb_key_press_event_t*>(event.get());
-            keyPressed(press->detail, press->state);
+            // A held key repeats as a release and a press at the same moment; a hot key fires
+            // once per press.
+            const bool repeat = lastRelease_ && lastRelease_->first == press->detail && lastRelease_->second == press->time;
+            lastRelease_.reset();
+            if (!repeat) keyPressed(press->detail, press->state);
         }
     }
     if (connection_->hasError()) {

@@ -4,6 +4,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class QSocketNotifier;
@@ -49,6 +51,8 @@ private:
     PressHandler handler_;
     std::map<std::uint32_t, Grab> grabs_;
     std::uint16_t numLockMask_ = 0;
+    // The key and server time of the last release, to tell a repeat from a new press.
+    std::optional<std::pair<std::uint8_t, std::uint32_t>> lastRelease_;
     std::shared_ptr<X11HotKeys*> self_;
 };
 

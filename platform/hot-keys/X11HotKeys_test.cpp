@@ -78,6 +78,17 @@ TEST_F(X11HotKeysTest, aGrabbedChordReachesTheHandlerWhateverTheNumLockState) {
     EXPECT_TRUE(presses.empty());
 }
 
+TEST_F(X11HotKeysTest, aHeldChordFiresOnce) {
+    ASSERT_EQ(hotKeys.registerHotKey(1, macDigitOne, HotKeys::commandKey | HotKeys::optionKey), 0);
+    for (std::uint8_t keycode : {controlLeft, altLeft, digitOne}) peer.key(keycode, true);
+    xcb::sync(peer.connection->get(), xcb::deadlineFromNow());
+    // Longer than the server's delay before a held key repeats.
+    testing::spinEventLoop(std::chrono::milliseconds(1200));
+    for (std::uint8_t keycode : {digitOne, altLeft, controlLeft}) peer.key(keycode, false);
+    xcb::sync(peer.connection->get(), xcb::deadlineFromNow());
+    EXPECT_TRUE(pressedOnce(1));
+}
+
 TEST_F(X11HotKeysTest, aKeyAnotherClientHoldsIsRefusedAndFreesNothingOfIts) {
     peer.grab(digitOne + 1, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
     EXPECT_EQ(hotKeys.registerHotKey(2, macDigitTwo, HotKeys::commandKey | HotKeys::optionKey), HotKeys::keyTakenStatus);

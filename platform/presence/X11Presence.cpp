@@ -18,11 +18,11 @@ namespace {
 constexpr std::uint32_t netWmStateRemove = 0;
 constexpr std::uint32_t netWmStateAdd = 1;
 
+// Qt's own thread reads this connection, so replies are awaited with xcb's blocking calls,
+// which wake when that thread has read them.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    xcb::WaitOutcome outcome;
-    auto reply = xcb::await<xcb_intern_atom_reply_t>(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        xcb::deadlineFromNow(), outcome);
+    xcb::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
@@ -32,15 +32,15 @@ struct StateAtoms {
     bool valid() const { return state != XCB_ATOM_NONE && skipTaskbar != XCB_ATOM_NONE; }
 };
 
+// Qt's connection lives as long as the application, so its atoms are asked for once.
 StateAtoms stateAtoms(xcb_connection_t* connection) {
-    return {atom(connection, "_NET_WM_STATE"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR")};
+    static const StateAtoms atoms{atom(connection, "_NET_WM_STATE"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR")};
+    return atoms;
 }
 
 std::vector<xcb_atom_t> states(xcb_connection_t* connection, xcb_window_t window, const StateAtoms& atoms) {
-    xcb::WaitOutcome outcome;
-    auto reply = xcb::await<xcb_get_property_reply_t>(
-        connection, xcb_get_property(connection, 0, window, atoms.state, XCB_ATOM_ATOM, 0, 1024),
-        xcb::deadlineFromNow(), outcome);
+    xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atoms.state, XCB_ATOM_ATOM, 0, 1024), nullptr));
     if (!reply || reply->format != 32) return {};
     const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
     return {values, values + xcb_get_property_value_length(reply.get()) / 4};
