@@ -1,24 +1,16 @@
 #include "Dialogs.h"
 
 #include "QtDialogs.h"
+#include "SharedService.h"
 
 namespace zentrope::platform {
 
-namespace {
-std::shared_ptr<Dialogs>& currentSlot() {
-    static std::shared_ptr<Dialogs> slot;
-    return slot;
-}
-} // namespace
-
 Dialogs& Dialogs::current() {
-    auto& slot = currentSlot();
-    if (!slot) slot = std::make_shared<QtDialogs>();
-    return *slot;
+    return *SharedService<Dialogs, QtDialogs>::get();
 }
 
 void Dialogs::setCurrent(std::shared_ptr<Dialogs> dialogs) {
-    currentSlot() = std::move(dialogs);
+    SharedService<Dialogs, QtDialogs>::set(std::move(dialogs));
 }
 
 } // namespace zentrope::platform

@@ -1,12 +1,12 @@
 #include "HotKeys.h"
 
+#include "SharedService.h"
 #include "X11HotKeys.h"
 
 namespace zentrope::platform {
 
 std::shared_ptr<HotKeys> HotKeys::standard() {
-    static std::shared_ptr<HotKeys> hotKeys = std::make_shared<X11HotKeys>();
-    return hotKeys;
+    return SharedService<HotKeys, X11HotKeys>::get();
 }
 
 } // namespace zentrope::platform

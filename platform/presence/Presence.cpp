@@ -1,24 +1,16 @@
 #include "Presence.h"
 
+#include "SharedService.h"
 #include "X11Presence.h"
 
 namespace zentrope::platform {
 
-namespace {
-std::shared_ptr<Presence>& currentSlot() {
-    static std::shared_ptr<Presence> slot;
-    return slot;
-}
-} // namespace
-
 Presence& Presence::current() {
-    auto& slot = currentSlot();
-    if (!slot) slot = std::make_shared<X11Presence>();
-    return *slot;
+    return *SharedService<Presence, X11Presence>::get();
 }
 
 void Presence::setCurrent(std::shared_ptr<Presence> presence) {
-    currentSlot() = std::move(presence);
+    SharedService<Presence, X11Presence>::set(std::move(presence));
 }
 
 } // namespace zentrope::platform
