@@ -1,0 +1,207 @@
+// A scrolling capture of another application's long text view, by both strategies, under a
+// real X server, window manager and accessibility bus: the stitched image must equal the
+// application's own rendering of its whole text row for row, with the progress panel shown over
+// the view, and the view and the pointer must be back where they were.
+
+#include "Accessibility.h"
+#include "CaptureService.h"
+#include "Input.h"
+#include "ScrollingCaptureProgressPanel.h"
+#include "TestSupport.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <signal.h>
+
+namespace zentrope {
+namespace {
+
+using zentrope::testing::waitUntil;
+
+bool accessibilityBusAnswers() {
+    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                             QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toString().isEmpty();
+}
+
+// The other application, with what it printed so far.
+class Fixture {
+public:
+    Fixture(const QString& mode, const QString& rendering) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        process_.setProcessEnvironment(environment);
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
+            while (process_.canReadLine()) lines_.append(QString::fromUtf8(process_.readLine()).trimmed());
+        });
+        process_.start(QStringLiteral(ZENTROPE_SCROLLING_FIXTURE), {mode, rendering});
+    }
+    ~Fixture() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    bool printed(const QString& line) const { return lines_.contains(line); }
+    // The view's position as it last reported it (0 when it never moved).
+    int scrollValue() const {
+        for (auto it = lines_.crbegin(); it != lines_.crend(); ++it)
+            if (it->startsWith(QLatin1String("scroll "))) return it->mid(7).toInt();
+        return 0;
+    }
+    std::int64_t processID() const { return process_.processId(); }
+
+private:
+    QProcess process_;
+    QStringList lines_;
+};
+
+class ScrollingCaptureEndToEnd : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        if (!accessibilityBusAnswers()) {
+            // Outside a desktop session nobody starts the bus; the launcher comes with AT-SPI.
+            launcher_.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
+            if (!waitUntil(accessibilityBusAnswers, std::chrono::seconds(5)))
+                GTEST_SKIP() << "The accessibility bus (at-spi-bus-launcher) could not be started in this session.";
+        }
+        // Asking for trust switches the bus on, as the first scrolling capture on a desktop would.
+        platform::Accessibility::shared()->isTrusted(true);
+        ASSERT_TRUE(waitUntil([] { return platform::Accessibility::shared()->isTrusted(false); }));
+    }
+    void TearDown() override {
+        if (launcher_.state() != QProcess::NotRunning) {
+            launcher_.terminate();
+            launcher_.waitForFinished();
+        }
+    }
+
+    // Runs a blocking call on another thread while this one's event loop turns.
+    template <typename Work>
+    static auto offMainThread(Work work) {
+        auto future = std::async(std::launch::async, std::move(work));
+        EXPECT_TRUE(waitUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return future.get();
+    }
+
+    QProcess launcher_;
+};
+
+TEST_P(ScrollingCaptureEndToEnd, StitchedImageIsTheViewsWholeText) {
+    const QString mode = QString::fromLatin1(GetParam());
+    QTemporaryDir folder;
+    const QString renderingPath = folder.filePath(QStringLiteral("rendering.png"));
+    Fixture fixture(mode, renderingPath);
+    ASSERT_TRUE(waitUntil([&] { return fixture.printed(QStringLiteral("ready")); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(offMainThread([&] {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (platform::Accessibility::shared()->application(fixture.processID())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    })) << "the fixture never joined the accessibility bus";
+    const QImage rendering = QImage(renderingPath).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(rendering.isNull());
+
+    auto input = platform::Input::shared();
+    ASSERT_TRUE(input->warpPointer(QPoint(120, 1000)));
+    const auto pointer = input->pointerLocation();
+
+    ScrollingCaptureProgressPanel panel;
+    panel.show();
+    std::mutex mutex;
+    std::vector<bool> visibility;
+    std::optional<std::pair<CaptureService::ImageResult, double>> outcome;
+    CaptureService service;
+    service.captureScrolling(
+        20000,
+        [&](bool visible) {
+            panel.setCaptureInteractionVisible(visible);
+            std::lock_guard lock(mutex);
+            visibility.push_back(visible);
+        },
+        [&](CaptureService::ImageResult result, double scale) {
+            std::lock_guard lock(mutex);
+            outcome.emplace(std::move(result), scale);
+        });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return outcome.has_value();
+        },
+        std::chrono::seconds(180)));
+    panel.close();
+
+    ASSERT_TRUE(outcome->first.has_value()) << outcome->first.error().error()->localizedDescription().toStdString();
+    EXPECT_EQ(outcome->second, 1);
+    const QImage stitched = (*outcome->first)->convertToFormat(QImage::Format_RGB32);
+    // The scroll bar stays inside the view's frame; a web document leaves 15 points on each side
+    // for the page's own scroll bar.
+    const bool wheel = mode == QLatin1String("wheel");
+    const int left = wheel ? 15 : 0;
+    const int width = wheel ? rendering.width() - 30 : rendering.width();
+    EXPECT_EQ(stitched.height(), rendering.height());
+    EXPECT_EQ(stitched.copy(0, 0, width, stitched.height()), rendering.copy(left, 0, width, stitched.height()));
+    if (HasFailure()) {
+        stitched.save(folder.filePath(QStringLiteral("stitched.png")));
+        folder.setAutoRemove(false);
+        ADD_FAILURE() << "images kept in " << folder.path().toStdString();
+    }
+
+    EXPECT_TRUE(visibility.size() >= 2 && visibility.back());
+    EXPECT_TRUE(waitUntil([&] { return fixture.scrollValue() == 0; })) << fixture.scrollValue();
+    EXPECT_EQ(input->pointerLocation(), pointer);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothStrategies, ScrollingCaptureEndToEnd, ::testing::Values("scrollbar", "wheel"));
+
+using ScrollingCaptureOfAStoppedApplication = ScrollingCaptureEndToEnd;
+
+// An application that does not answer counts as absent: the capture ends soon with no content.
+TEST_P(ScrollingCaptureOfAStoppedApplication, FindsNoScrollableContent) {
+    QTemporaryDir folder;
+    Fixture fixture(QString::fromLatin1(GetParam()), folder.filePath(QStringLiteral("rendering.png")));
+    ASSERT_TRUE(waitUntil([&] { return fixture.printed(QStringLiteral("ready")); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(offMainThread([&] {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (platform::Accessibility::shared()->application(fixture.processID())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }));
+    ASSERT_EQ(::kill(pid_t(fixture.processID()), SIGSTOP), 0);
+
+    std::mutex mutex;
+    std::optional<CaptureService::ImageResult> outcome;
+    CaptureService service;
+    service.captureScrolling(20000, nullptr, [&](CaptureService::ImageResult result, double) {
+        std::lock_guard lock(mutex);
+        outcome.emplace(std::move(result));
+    });
+    const bool ended = waitUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return outcome.has_value();
+        },
+        std::chrono::seconds(60));
+    ::kill(pid_t(fixture.processID()), SIGCONT);
+    ASSERT_TRUE(ended);
+    ASSERT_FALSE(outcome->has_value());
+    EXPECT_EQ(outcome->error(), CaptureFailure(CaptureError::noScrollableContent()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scrollbar, ScrollingCaptureOfAStoppedApplication, ::testing::Values("scrollbar"));
+
+} // namespace
+} // namespace zentrope
