@@ -95,6 +95,18 @@ protected:
         return future.get();
     }
 
+    // Whether the fixture showed its view and joined the accessibility bus.
+    static bool isReady(const Fixture& fixture) {
+        if (!waitUntil([&] { return fixture.printed(QStringLiteral("ready")); }, std::chrono::seconds(20))) return false;
+        return offMainThread([&] {
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                if (platform::Accessibility::shared()->application(fixture.processID())) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            return false;
+        });
+    }
+
     QProcess launcher_;
 };
 
@@ -103,14 +115,7 @@ TEST_P(ScrollingCaptureEndToEnd, StitchedImageIsTheViewsWholeText) {
     QTemporaryDir folder;
     const QString renderingPath = folder.filePath(QStringLiteral("rendering.png"));
     Fixture fixture(mode, renderingPath);
-    ASSERT_TRUE(waitUntil([&] { return fixture.printed(QStringLiteral("ready")); }, std::chrono::seconds(20)));
-    ASSERT_TRUE(offMainThread([&] {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (platform::Accessibility::shared()->application(fixture.processID())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    })) << "the fixture never joined the accessibility bus";
+    ASSERT_TRUE(isReady(fixture)) << "the fixture did not show its view on the accessibility bus";
     const QImage rendering = QImage(renderingPath).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(rendering.isNull());
 
@@ -172,14 +177,7 @@ using ScrollingCaptureOfAStoppedApplication = ScrollingCaptureEndToEnd;
 TEST_P(ScrollingCaptureOfAStoppedApplication, FindsNoScrollableContent) {
     QTemporaryDir folder;
     Fixture fixture(QString::fromLatin1(GetParam()), folder.filePath(QStringLiteral("rendering.png")));
-    ASSERT_TRUE(waitUntil([&] { return fixture.printed(QStringLiteral("ready")); }, std::chrono::seconds(20)));
-    ASSERT_TRUE(offMainThread([&] {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            if (platform::Accessibility::shared()->application(fixture.processID())) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }));
+    ASSERT_TRUE(isReady(fixture));
     ASSERT_EQ(::kill(pid_t(fixture.processID()), SIGSTOP), 0);
 
     std::mutex mutex;
