@@ -2,7 +2,7 @@
 
 #include "TesseractTextRecognizer.h"
 
-#include <QMutex>
+#include "SharedService.h"
 
 namespace zentrope::platform {
 
@@ -18,28 +18,14 @@ std::optional<Rect> RecognizedText::characterBounds(Utf16Range range) const
     return united;
 }
 
-namespace {
-QMutex sharedMutex;
-std::shared_ptr<TextRecognizer>& sharedSlot()
-{
-    static std::shared_ptr<TextRecognizer> slot;
-    return slot;
-}
-} // namespace
-
 std::shared_ptr<TextRecognizer> TextRecognizer::shared()
 {
-    QMutexLocker lock(&sharedMutex);
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<TesseractTextRecognizer>();
-    return slot;
+    return SharedService<TextRecognizer, TesseractTextRecognizer>::get();
 }
 
 void TextRecognizer::setShared(std::shared_ptr<TextRecognizer> recognizer)
 {
-    QMutexLocker lock(&sharedMutex);
-    sharedSlot() = std::move(recognizer);
+    SharedService<TextRecognizer, TesseractTextRecognizer>::set(std::move(recognizer));
 }
 
 } // namespace zentrope::platform
