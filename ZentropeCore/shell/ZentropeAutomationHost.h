@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ActiveCapture.h"
+#include "AutomationCaptureRequest.h"
+#include "ZentropeAutomationCaptureType.h"
+
+#include <QString>
+
+namespace zentrope {
+
+// What the automation backend needs of the running application (the application object
+// implements it). Main thread only.
+class ZentropeAutomationHost {
+public:
+    virtual ~ZentropeAutomationHost() = default;
+
+    // False while a capture, selection or recording runs.
+    virtual bool captureActionsEnabled() const = 0;
+    // Refuses with `busy` while a request is pending or capture actions are disabled;
+    // otherwise installs a request and starts the capture of that type. The completion runs
+    // exactly once, on the main thread; a success counts "shortcuts" when asked to.
+    virtual void startAutomationCapture(ZentropeAutomationCaptureType type, bool recordsShortcutsUse,
+                                        AutomationCaptureRequest::Completion completion) = 0;
+    // Makes an imported capture current (staged on disk) and opens it in the editor.
+    virtual void openImportedImage(const ActiveCapture& capture) = 0;
+    // Adds one use of a feature to the usage counts.
+    virtual void countUsage(const QString& feature) = 0;
+};
+
+} // namespace zentrope
