@@ -16,10 +16,14 @@ namespace {
 // X keycodes of the evdev keyboard model, which Xvfb uses as well.
 constexpr std::uint8_t controlLeft = 37;
 constexpr std::uint8_t altLeft = 64;
+constexpr std::uint8_t shiftLeft = 50;
 constexpr std::uint8_t numLock = 77;
-constexpr std::uint8_t digitOne = 10;
-constexpr std::uint32_t macDigitOne = 18;
-constexpr std::uint32_t macDigitTwo = 19;
+constexpr std::uint8_t digitNine = 18;
+constexpr std::uint8_t digitZero = 19;
+constexpr std::uint32_t macDigitNine = 25;
+constexpr std::uint32_t macDigitZero = 29;
+// Chords the application's own defaults do not use, so that a running instance is not hit.
+constexpr std::uint32_t chord = HotKeys::commandKey | HotKeys::optionKey | HotKeys::shiftKey;
 
 // Another client: types through XTest and may grab keys of its own.
 struct Peer {
@@ -60,40 +64,40 @@ struct X11HotKeysTest : ::testing::Test {
 };
 
 TEST_F(X11HotKeysTest, aGrabbedChordReachesTheHandlerWhateverTheNumLockState) {
-    ASSERT_EQ(hotKeys.registerHotKey(1, macDigitOne, HotKeys::commandKey | HotKeys::optionKey), 0);
+    ASSERT_EQ(hotKeys.registerHotKey(1, macDigitNine, chord), 0);
 
-    peer.chord({controlLeft, altLeft, digitOne});
+    peer.chord({controlLeft, altLeft, shiftLeft, digitNine});
     EXPECT_TRUE(pressedOnce(1));
 
     peer.toggleNumLock();
-    peer.chord({controlLeft, altLeft, digitOne});
+    peer.chord({controlLeft, altLeft, shiftLeft, digitNine});
     peer.toggleNumLock();
     EXPECT_TRUE(pressedOnce(1));
 
     // Other modifiers are another chord; an unregistered key nothing.
-    peer.chord({altLeft, digitOne});
+    peer.chord({altLeft, shiftLeft, digitNine});
     hotKeys.unregisterHotKey(1);
-    peer.chord({controlLeft, altLeft, digitOne});
+    peer.chord({controlLeft, altLeft, shiftLeft, digitNine});
     testing::spinEventLoop(std::chrono::milliseconds(300));
     EXPECT_TRUE(presses.empty());
 }
 
 TEST_F(X11HotKeysTest, aHeldChordFiresOnce) {
-    ASSERT_EQ(hotKeys.registerHotKey(1, macDigitOne, HotKeys::commandKey | HotKeys::optionKey), 0);
-    for (std::uint8_t keycode : {controlLeft, altLeft, digitOne}) peer.key(keycode, true);
+    ASSERT_EQ(hotKeys.registerHotKey(1, macDigitNine, chord), 0);
+    for (std::uint8_t keycode : {controlLeft, altLeft, shiftLeft, digitNine}) peer.key(keycode, true);
     xcb::sync(peer.connection->get(), xcb::deadlineFromNow());
     // Longer than the server's delay before a held key repeats.
     testing::spinEventLoop(std::chrono::milliseconds(1200));
-    for (std::uint8_t keycode : {digitOne, altLeft, controlLeft}) peer.key(keycode, false);
+    for (std::uint8_t keycode : {digitNine, shiftLeft, altLeft, controlLeft}) peer.key(keycode, false);
     xcb::sync(peer.connection->get(), xcb::deadlineFromNow());
     EXPECT_TRUE(pressedOnce(1));
 }
 
 TEST_F(X11HotKeysTest, aKeyAnotherClientHoldsIsRefusedAndFreesNothingOfIts) {
-    peer.grab(digitOne + 1, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
-    EXPECT_EQ(hotKeys.registerHotKey(2, macDigitTwo, HotKeys::commandKey | HotKeys::optionKey), HotKeys::keyTakenStatus);
+    peer.grab(digitZero, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT);
+    EXPECT_EQ(hotKeys.registerHotKey(2, macDigitZero, chord), HotKeys::keyTakenStatus);
     // The same key with other modifiers is free.
-    EXPECT_EQ(hotKeys.registerHotKey(3, macDigitTwo, HotKeys::commandKey | HotKeys::shiftKey), 0);
+    EXPECT_EQ(hotKeys.registerHotKey(3, macDigitZero, HotKeys::commandKey | HotKeys::shiftKey), 0);
 }
 
 TEST(X11HotKeys, keyCodesWithoutAKeyAreRefused) {
