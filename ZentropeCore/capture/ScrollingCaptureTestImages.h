@@ -30,7 +30,7 @@ inline QImage scrollingDocument(int width, int height) {
         const int length = width / 4 + int(scrambled(std::uint32_t(line), 1) % std::uint32_t(std::max(1, width * 3 / 4)));
         for (int x = 0; x < width; ++x) {
             QRgb pixel = qRgb(236, 238, 240);
-            if (inLine < 12 && x >= 4 && x < length && scrambled(std::uint32_t(line), std::uint32_t(x / 5), std::uint32_t(inLine / 3)) % 3 != 0) {
+            if (inLine < 12 && x >= 4 && x < length && scrambled(std::uint32_t(line), std::uint32_t(x / 5), std::uint32_t(inLine)) % 3 != 0) {
                 const int tone = 20 + int(scrambled(std::uint32_t(line), 7) % 90);
                 pixel = qRgb(tone, tone + 10, tone + 30);
             }
