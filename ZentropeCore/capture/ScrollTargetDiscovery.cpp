@@ -8,12 +8,13 @@
 #include "WindowList.h"
 #include "ZentropeLocalisation.h"
 
+#include <QCoreApplication>
 #include <QString>
 
+#include <cmath>
 #include <deque>
 #include <set>
 #include <thread>
-#include <unistd.h>
 
 namespace zentrope {
 
@@ -34,7 +35,7 @@ double area(const Rect& rect) { return rect.width() * rect.height(); }
 
 ScrollingCaptureTarget::Services ScrollingCaptureTarget::Services::current(std::vector<platform::ScreenInfo> screens) {
     return {platform::Accessibility::shared(), platform::Input::shared(), platform::WindowList::shared(),
-            std::move(screens), std::int64_t(getpid()),
+            std::move(screens), std::int64_t(QCoreApplication::applicationPid()),
             [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }};
 }
 
