@@ -201,5 +201,23 @@ TEST_P(ScrollingCaptureOfAStoppedApplication, FindsNoScrollableContent) {
 
 INSTANTIATE_TEST_SUITE_P(Scrollbar, ScrollingCaptureOfAStoppedApplication, ::testing::Values("scrollbar"));
 
+// Esc typed into the other application stops the capture once, and the application still gets it.
+TEST(ScrollingCaptureProgressPanelOnTheDesktop, EscInAnotherApplicationStopsAndReachesIt) {
+    QTemporaryDir folder;
+    Fixture fixture(QStringLiteral("scrollbar"), folder.filePath(QStringLiteral("rendering.png")));
+    ASSERT_TRUE(waitUntil([&] { return fixture.printed(QStringLiteral("ready")); }, std::chrono::seconds(20)));
+    int stops = 0;
+    ScrollingCaptureProgressPanel panel;
+    panel.onStop = [&] { ++stops; };
+    panel.show();
+    zentrope::testing::spinEventLoop(std::chrono::milliseconds(300));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}), 0);
+    const QString escape = QStringLiteral("key %1").arg(int(Qt::Key_Escape));
+    EXPECT_TRUE(waitUntil([&] { return stops > 0 && fixture.printed(escape); })) << stops;
+    zentrope::testing::spinEventLoop(std::chrono::milliseconds(300));
+    EXPECT_EQ(stops, 1);
+    panel.close();
+}
+
 } // namespace
 } // namespace zentrope

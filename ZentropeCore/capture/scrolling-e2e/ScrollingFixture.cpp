@@ -5,10 +5,12 @@
 // "scrollbar": the view shows its vertical scroll bar, which can be set through accessibility.
 // "wheel": the view has no scroll bar and calls itself a web document, so it is scrolled by
 // wheel events. Once shown, the program writes the view's whole content to the PNG (its own
-// full rendering) and prints "ready"; it then prints "scroll <value>" whenever the view moves.
+// full rendering) and prints "ready"; it then prints "scroll <value>" whenever the view moves and
+// "key <Qt key>" for every key it receives.
 
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +24,18 @@ constexpr int lineHeight = 24;
 constexpr int lineCount = 90;
 constexpr int viewWidth = 600;
 constexpr int viewHeight = 500;
+
+class KeyReporter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The view is the window and has the focus; keys it leaves alone go no further up.
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            std::printf("key %d\n", static_cast<QKeyEvent*>(event)->key());
+            std::fflush(stdout);
+        }
+        return false;
+    }
+};
 
 class WebDocument : public QAccessibleWidget {
 public:
@@ -69,6 +83,8 @@ int main(int argc, char** argv) {
     const bool wheel = QString::fromLocal8Bit(argv[1]) == QLatin1String("wheel");
     const QString rendering = QString::fromLocal8Bit(argv[2]);
     QAccessible::installFactory(webDocumentFactory);
+    KeyReporter keys;
+    application.installEventFilter(&keys);
 
     QScrollArea view;
     view.setObjectName(wheel ? QStringLiteral("page") : QStringLiteral("text"));
