@@ -1,6 +1,14 @@
+#include "CaptureServicing.h"
+#include "CaptureWindowHiding.h"
+#include "DBusAutomationService.h"
 #include "QuitOnSignal.h"
-#include "TemporaryCaptureStore.h"
+#include "RecognitionAutomationTextReader.h"
+#include "ScrollingProgressPanelControlling.h"
+#include "SelectionOverlaying.h"
+#include "ShortcutsActions.h"
 #include "UserDefaults.h"
+#include "ZentropeApplication.h"
+#include "ZentropeAutomation.h"
 #include "ZentropeConfiguration.h"
 #include "ZentropeLocalisation.h"
 #include "ZentropeLogging.h"
@@ -9,27 +17,51 @@
 
 namespace {
 
-// The foundation's share of start-up and termination: settings, the interface language and
-// the captures folder with its expiry timer.
-void startFoundation(QApplication& app) {
-    zentrope::platform::UserDefaults::standard();
-    zentrope::ZentropeLocalisation::language();
-    zentrope::TemporaryCaptureStore::purgeExpired();
-    zentrope::TemporaryCaptureStore::startExpiryTimer(60);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { zentrope::TemporaryCaptureStore::cleanupOnQuit(); });
+// What the application object drives on this desktop. Windows of subsystems that are not
+// built yet are left out: they are simply not shown.
+zentrope::ZentropeApplicationServices desktopServices() {
+    using namespace zentrope;
+    ZentropeApplicationServices services;
+    services.captureService = CaptureServicing::live();
+    services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
+    services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
+    services.captureWindowHider = CaptureWindowHiding::live();
+    return services;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    zentrope::platform::installLogFormat();
+    using namespace zentrope;
+    platform::installLogFormat();
     QApplication app(argc, argv);
-    app.setApplicationName(zentrope::ZentropeConfiguration::displayName);
-    app.setDesktopFileName(zentrope::ZentropeConfiguration::runningBundleIdentifier());
+    app.setApplicationName(ZentropeConfiguration::displayName);
+    app.setDesktopFileName(ZentropeConfiguration::runningBundleIdentifier());
     // A tray application: closing its last window does not end it.
     app.setQuitOnLastWindowClosed(false);
-    zentrope::quitOnTerminationSignals(&app);
+    quitOnTerminationSignals(&app);
 
-    startFoundation(app);
+    platform::UserDefaults::standard();
+    ZentropeLocalisation::language();
+
+    // The automation name is also the single-instance guard: a second launch asks the running
+    // one to come forward and ends.
+    platform::DBusAutomationService automation(ZentropeConfiguration::runningBundleIdentifier());
+    if (automation.registerService() == platform::AutomationService::Registration::alreadyRunning) {
+        automation.requestReopen();
+        return 0;
+    }
+
+    // Lives for the whole run; nothing frees it before the event loop ends.
+    ZentropeApplication application(desktopServices());
+    ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), nullptr});
+    connectShortcutsActions(automation, backend);
+    automation.onReopen = [&application] { application.applicationShouldHandleReopen(false); };
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&application, &automation] {
+        application.applicationWillTerminate();
+        automation.unregisterService();
+    });
+
+    application.applicationDidFinishLaunching();
     return app.exec();
 }

@@ -1,3 +1,5 @@
+#include "ZentropeProcess.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -29,17 +31,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(captures));
     }
 
-    QProcess* start() {
-        auto* process = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-        env.insert("XDG_DATA_HOME", home.filePath("data"));
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QStringLiteral(ZENTROPE_PROGRAM), {});
-        EXPECT_TRUE(process->waitForStarted(10000));
+    std::unique_ptr<QProcess> start() {
+        std::unique_ptr<QProcess> process = zentrope::testing::startZentrope(home);
+        EXPECT_TRUE(process);
         return process;
     }
 
@@ -58,7 +52,8 @@ TEST_F(Lifecycle, PurgesAtStartAndCleansUpOnTermination) {
     writeFile(freshDrag, "fresh", now);
     writeFile(unrelated, "keep", now.addDays(-30));
 
-    std::unique_ptr<QProcess> process(start());
+    std::unique_ptr<QProcess> process = start();
+    ASSERT_TRUE(process);
     // Start-up purges expired files of the store's kinds only.
     for (int i = 0; i < 200 && QFile::exists(oldExport); ++i) QThread::msleep(50);
     EXPECT_FALSE(QFile::exists(oldExport));

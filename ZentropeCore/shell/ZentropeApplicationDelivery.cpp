@@ -1,0 +1,248 @@
+#include "ZentropeApplication.h"
+
+#include "Dialogs.h"
+#include "Dispatch.h"
+#include "ImagePasteboardWriter.h"
+#include "TemporaryCaptureStore.h"
+#include "ZentropeConfiguration.h"
+#include "ZentropeLocalisation.h"
+#include "ZentropeLogging.h"
+#include "ZentropePermission.h"
+#include "ZentropePreferencesStore.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <chrono>
+
+ZENTROPE_LOGGING_CATEGORY(lcCapture, "capture")
+
+namespace zentrope {
+
+namespace {
+
+// The plain image for a capture whose PNG could not be made: a TIFF, which needs no PNG encoder.
+std::optional<QByteArray> tiffData(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    if (!writer.write(image)) return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+void ZentropeApplication::completeCapture(const CaptureResult& result, const CaptureContext& context) {
+    const std::optional<CaptureDestination> destination = pendingCaptureDestination_;
+    setCaptureActionsEnabled(true);
+
+    if (!result) {
+        const std::optional<CaptureError>& error = result.error().error();
+        if (destination) {
+            if (error) showCaptureError(*error);
+            return;
+        }
+        if (!error) {
+            failAutomationCapture(ZentropeAutomationError::cancelled());
+            return;
+        }
+        const QString description = error->localizedDescription();
+        qCWarning(lcCapture).noquote() << "Capture failed: " + description;
+        failAutomationCapture(ZentropeAutomationError::failed(description));
+        showCaptureError(*error);
+        return;
+    }
+
+    const ActiveCapture& capture = *result;
+    if (destination) {
+        switch (*destination) {
+        case CaptureDestination::privateHandoff: showPrivateHandoff(capture); return;
+        case CaptureDestination::composition: appendImportedImage(capture); return;
+        case CaptureDestination::table: copyTable(capture); return;
+        case CaptureDestination::code: copyCode(capture); return;
+        }
+        return;
+    }
+
+    if (automationCapture_) automationCapture_->markCaptured();
+    if (context.captureMode == CaptureMode::scrolling) countUsage(QStringLiteral("scrolling"));
+    if (context.areaSelection) {
+        lastAreaSelection_ = context.areaSelection;
+        if (repeatAreaMenuItem_) repeatAreaMenuItem_->setEnabled(true);
+    }
+    screenAndDeliver(capture, context.startedAt, context.captureMode);
+}
+
+void ZentropeApplication::screenAndDeliver(const ActiveCapture& capture, std::optional<double> startedAt,
+                                           CaptureMode captureMode) {
+    cancelAutoRedactScan();
+    const ZentropePreferencesStore preferences = ZentropePreferencesStore::standard();
+    if (!preferences.autoRedactEnabled()) {
+        deliver(capture, startedAt, captureMode, true);
+        return;
+    }
+    // Auto Redact is asked for but cannot scan here: never pass the unscreened capture on.
+    if (!services_.autoRedact) {
+        withholdUnscannedCapture(capture, startedAt, captureMode);
+        return;
+    }
+    const PrivateHandoffDetection detection = preferences.privateHandoffDetection();
+    const RedactionStyle style = preferences.redactionStyle();
+    autoRedactProgressController_ = services_.autoRedact->makeProgressPanel();
+    if (autoRedactProgressController_) autoRedactProgressController_->show();
+
+    QPointer<ZentropeApplication> self(this);
+    services_.autoRedact->scan(
+        capture.image(), recognitionLanguage(), detection,
+        [self, capture, startedAt, captureMode, style](AutoRedactService::ScanResult findings) {
+            if (!self) return;
+            if (self->autoRedactProgressController_) {
+                self->autoRedactProgressController_->close();
+                self->autoRedactProgressController_.reset();
+            }
+            if (!findings) {
+                qCWarning(lcCapture).noquote() << "Auto Redact scan failed: " + findings.error();
+                self->withholdUnscannedCapture(capture, startedAt, captureMode);
+                return;
+            }
+            if (findings->empty()) {
+                self->deliver(capture, startedAt, captureMode, true);
+                return;
+            }
+            std::optional<ActiveCapture> redacted = self->services_.autoRedact->redactedCapture(capture, *findings, style);
+            if (!redacted) {
+                self->withholdUnscannedCapture(capture, startedAt, captureMode);
+                return;
+            }
+            self->deliver(*redacted, startedAt, captureMode, true, AutoRedactEditorSource{capture, *findings, style});
+            self->countUsage(QStringLiteral("auto_redact"));
+            self->showToast(LF("Sensitive items redacted: %1$ld", findings->size()), 2.5);
+        });
+}
+
+void ZentropeApplication::withholdUnscannedCapture(const ActiveCapture& capture, std::optional<double> startedAt,
+                                                   CaptureMode captureMode) {
+    deliver(capture, startedAt, captureMode, false);
+    showToast(L("Auto Redact could not scan this capture. Nothing was copied."), 3);
+}
+
+void ZentropeApplication::deliver(const ActiveCapture& capture, std::optional<double> startedAt, CaptureMode captureMode,
+                                  bool copiesToClipboard, std::optional<AutoRedactEditorSource> editorSource) {
+    std::shared_ptr<AutomationCaptureRequest> request = takeAutomationCapture();
+    std::optional<ActiveCapture> base = std::exchange(comparisonBase_, std::nullopt);
+    activeCaptureMode_ = captureMode;
+    activeCaptureStore_.setCurrent(capture);
+    updatePinToScreenMenuItem();
+    TemporaryCaptureStore::stageActiveCapture(capture);
+
+    if (!deliverToHandoffBoard(capture)) {
+        if (copiesToClipboard) copyCaptureToClipboard(capture);
+        QPointer<ZentropeApplication> self(this);
+        auto present = [self, capture, captureMode, editorSource] {
+            if (!self) return;
+            if (editorSource) {
+                self->openEditor(editorSource->capture, editorSource->redactions, {}, editorSource->redactionStyle);
+                return;
+            }
+            self->presentPostCaptureSurface(capture, postCaptureSurface(captureMode, currentPostCaptureSurface()));
+        };
+        if (base)
+            compare(capture, *base, editorSource, present);
+        else
+            present();
+    }
+
+    if (request) request->captureDelivered(capture, copiesToClipboard);
+    if (startedAt)
+        qCInfo(lcCapture).noquote() << QString::asprintf("Capture handoff latency: %.3fs", systemUptime() - *startedAt);
+}
+
+bool ZentropeApplication::deliverToHandoffBoard(const ActiveCapture& capture) {
+    const std::shared_ptr<HandoffBoardControlling> board = handoffBoardController_;
+    if (!handoffBoardCollecting_ || !board || !board->add(capture)) return false;
+    if (board->cardCount() >= HandoffBoardControlling::maximumCards)
+        board->setCollecting(false);
+    else
+        board->refreshBoardView();
+    closePreviewWindow();
+    closeEditorWindow();
+    board->showBoard();
+    handoffBoardCollecting_ = board->isCollecting();
+    updateHandoffBoardMenuItem();
+    return true;
+}
+
+void ZentropeApplication::copyCaptureToClipboard(const ActiveCapture& capture) {
+    if (capture.pngData()) {
+        ImagePasteboardWriter::copy(*capture.pngData());
+        return;
+    }
+    platform::Clipboard& clipboard = platform::Clipboard::general();
+    clipboard.clearContents();
+    if (std::optional<QByteArray> tiff = tiffData(*capture.image()))
+        clipboard.writeItems({platform::ClipboardItem(platform::ClipboardType::tiff, std::move(*tiff))});
+}
+
+void ZentropeApplication::showCaptureError(const CaptureError& error) {
+    std::optional<ZentropePermission> permission;
+    if (error.kind() == CaptureError::Kind::screenRecordingPermissionMissing) permission = ZentropePermission::screenRecording;
+    if (error.kind() == CaptureError::Kind::accessibilityPermissionMissing) permission = ZentropePermission::accessibility;
+
+    platform::Alert alert;
+    alert.style = platform::Alert::Style::warning;
+    alert.messageText = LF("%1$@ could not complete the capture", ZentropeConfiguration::displayName);
+    alert.informativeText = error.localizedDescription();
+    alert.buttons = {L("OK")};
+    if (permission) alert.buttons.append(L("Open System Settings"));
+    if (dialogs().runAlert(alert) == 1 && permission) openSettings(*permission);
+}
+
+void ZentropeApplication::prepareAutoRedact() {
+    const ZentropePreferencesStore preferences = ZentropePreferencesStore::standard();
+    if (!preferences.autoRedactEnabled() || !services_.autoRedact) return;
+    services_.autoRedact->prepare(recognitionLanguage(), preferences.privateHandoffDetection().detectsFaces);
+}
+
+void ZentropeApplication::cancelAutoRedactScan() {
+    if (services_.autoRedact) services_.autoRedact->cancel();
+    if (autoRedactProgressController_) autoRedactProgressController_->close();
+    autoRedactProgressController_.reset();
+}
+
+// MARK: Automation capture entry
+
+void ZentropeApplication::startAutomationCapture(ZentropeAutomationCaptureType type, bool recordsShortcutsUse,
+                                                 AutomationCaptureRequest::Completion completion) {
+    if (automationCapture_ || !captureActionsEnabled_) {
+        completion(std::unexpected(ZentropeAutomationError::busy()));
+        return;
+    }
+    QPointer<ZentropeApplication> self(this);
+    automationCapture_ = std::make_shared<AutomationCaptureRequest>(
+        [self, recordsShortcutsUse, completion = std::move(completion)](AutomationCaptureRequest::Result result) {
+            if (result && recordsShortcutsUse && self) self->countUsage(QStringLiteral("shortcuts"));
+            completion(std::move(result));
+        });
+    switch (type) {
+    case ZentropeAutomationCaptureType::area: captureArea(); return;
+    case ZentropeAutomationCaptureType::window: captureWindow(); return;
+    case ZentropeAutomationCaptureType::fullDisplay: captureFullDisplay(); return;
+    }
+}
+
+void ZentropeApplication::failAutomationCapture(const ZentropeAutomationError& error) {
+    if (std::shared_ptr<AutomationCaptureRequest> request = takeAutomationCapture())
+        request->finish(std::unexpected(error));
+}
+
+void ZentropeApplication::supersedeAutomationCapture() {
+    if (automationCapture_ && automationCapture_->isCaptured()) failAutomationCapture(ZentropeAutomationError::superseded());
+}
+
+std::shared_ptr<AutomationCaptureRequest> ZentropeApplication::takeAutomationCapture() {
+    return std::exchange(automationCapture_, nullptr);
+}
+
+} // namespace zentrope

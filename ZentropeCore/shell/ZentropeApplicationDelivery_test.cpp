@@ -1,0 +1,248 @@
+#include "ZentropeApplicationTesting.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace zentrope::testing {
+namespace {
+
+class Delivery : public ShellTest {
+protected:
+    // An area capture of the given image, chosen and completed.
+    void captureAreaImage(ImageRef image) {
+        app().captureArea();
+        selection->chooseArea(Rect(0, 0, 100, 80));
+        settle();
+        completeCapture(std::move(image));
+    }
+
+    void enableAutoRedact() {
+        services.autoRedact = autoRedact;
+        ZentropePreferencesStore::standard().setAutoRedactEnabled(true);
+    }
+
+    std::shared_ptr<FakeAutoRedact> autoRedact = std::make_shared<FakeAutoRedact>();
+};
+
+TEST_F(Delivery, ACaptureBecomesCurrentStagedAndCopiedAsOnePNG) {
+    launched();
+    captureAreaImage(solidImage(120, 90));
+    const std::optional<ActiveCapture>& current = app().activeCaptureStore().current();
+    ASSERT_TRUE(current && current->pngData());
+    EXPECT_EQ(app().activeCaptureMode(), CaptureMode::area);
+
+    EXPECT_EQ(clipboardTypes(), std::vector<QByteArray>{"image/png"});
+    EXPECT_EQ(clipboard->items()[0].data(platform::ClipboardType::png), current->pngData());
+
+    QFile staged(TemporaryCaptureStore::folder() + "/active.png");
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(staged.readAll(), *current->pngData());
+    EXPECT_EQ(staged.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_TRUE(app().pinToScreenMenuItem()->isEnabled());
+}
+
+TEST_F(Delivery, TheSurfaceFollowsTheCaptureMode) {
+    struct Case {
+        const char* name;
+        void (ZentropeApplication::*command)();
+        PostCaptureSurface configured;
+        bool opensEditor;
+    };
+    const std::vector<Case> cases{
+        {"full display, preview configured", &ZentropeApplication::captureFullDisplay, PostCaptureSurface::tinyPreview, true},
+        {"area, preview configured", &ZentropeApplication::captureArea, PostCaptureSurface::tinyPreview, false},
+        {"area, editor configured", &ZentropeApplication::captureArea, PostCaptureSurface::editor, true},
+    };
+    launched();
+    for (const Case& testCase : cases) {
+        select(testCase.configured);
+        editor->shown.clear();
+        preview->shown.clear();
+        editor->visible = true;
+        (app().*testCase.command)();
+        if (selection->area) selection->chooseArea(Rect(0, 0, 10, 10));
+        settle();
+        completeCapture(solidImage(20, 10));
+        EXPECT_EQ(editor->shown.size(), testCase.opensEditor ? 1u : 0u) << testCase.name;
+        EXPECT_EQ(preview->shown.size(), testCase.opensEditor ? 0u : 1u) << testCase.name;
+        // The editor and the preview are never open together.
+        EXPECT_FALSE(editor->visible && preview->visible) << testCase.name;
+        if (testCase.opensEditor) {
+            EXPECT_TRUE(editor->shown[0].redactions.empty() && editor->shown[0].markers.empty()) << testCase.name;
+        }
+        preview->visible = false;
+    }
+}
+
+TEST_F(Delivery, AFailedCaptureAlertsOnceAndOffersTheSettingsForAPermission) {
+    launched().captureFullDisplay();
+    dialogs->alertAnswers = {1};
+    capture->complete(std::unexpected(CaptureFailure(CaptureError::screenRecordingPermissionMissing())));
+    settle();
+    EXPECT_TRUE(app().captureActionsEnabled());
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].messageText, QStringLiteral("Zentrope could not complete the capture"));
+    EXPECT_EQ(dialogs->alerts[0].buttons.size(), 2);
+    EXPECT_EQ(permissions->openedPages.size(), 1);
+
+    app().captureFullDisplay();
+    capture->complete(std::unexpected(CaptureFailure(CaptureError::noDisplay())));
+    settle();
+    ASSERT_EQ(dialogs->alerts.size(), 2u);
+    EXPECT_EQ(dialogs->alerts[1].buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_FALSE(app().activeCaptureStore().current());
+}
+
+TEST_F(Delivery, ATableCaptureIsNeitherCurrentNorStagedNorCopied) {
+    launched().captureTable();
+    EXPECT_EQ(app().pendingCaptureDestination(), ZentropeApplication::CaptureDestination::table);
+    selection->chooseArea(Rect(0, 0, 50, 50));
+    settle();
+    completeCapture(solidImage(100, 100));
+    EXPECT_FALSE(app().activeCaptureStore().current());
+    EXPECT_FALSE(QFileInfo::exists(TemporaryCaptureStore::folder() + "/active.png"));
+    EXPECT_TRUE(clipboard->items().empty());
+    EXPECT_FALSE(app().lastAreaSelection());
+    EXPECT_FALSE(app().pendingCaptureDestination());
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts[0].first, QStringLiteral("Reading the table…"));
+    // The reading ends with its own toast; a blank area holds no table.
+    ASSERT_TRUE(waitUntil([&] { return toasts.size() == 2; }, std::chrono::seconds(60)));
+    EXPECT_EQ(toasts[1], std::make_pair(QStringLiteral("No text found in the selected area. Nothing was copied."), 3.0));
+    EXPECT_TRUE(clipboard->items().empty());
+}
+
+TEST_F(Delivery, AutoRedactFindingsDeliverTheRedactedCopyAndOpenTheEditorOnTheOriginal) {
+    enableAutoRedact();
+    launched();
+    const ImageRef original = solidImage(100, 80);
+    captureAreaImage(original);
+    EXPECT_FALSE(app().activeCaptureStore().current());
+    EXPECT_TRUE(app().hasAutoRedactProgress());
+
+    const std::vector<Rect> findings{Rect(1, 1, 5, 5), Rect(10, 10, 5, 5), Rect(20, 20, 5, 5)};
+    autoRedact->finish(findings);
+    EXPECT_FALSE(app().hasAutoRedactProgress());
+    const ActiveCapture current = *app().activeCaptureStore().current();
+    EXPECT_NE(current.image(), original);
+    EXPECT_EQ(clipboard->items()[0].data(platform::ClipboardType::png), current.pngData());
+    ASSERT_EQ(editor->shown.size(), 1u);
+    EXPECT_EQ(editor->shown[0].capture.image(), original);
+    EXPECT_EQ(editor->shown[0].redactions, findings);
+    EXPECT_EQ(toasts.back(), std::make_pair(QStringLiteral("Sensitive items redacted: 3"), 2.5));
+    EXPECT_EQ(analytics->counts["auto_redact"], 1);
+}
+
+TEST_F(Delivery, AnUnscannedCaptureIsShownButNotCopied) {
+    struct Case {
+        const char* name;
+        bool scanFails;
+        bool drawingFails;
+    };
+    for (const Case& testCase : {Case{"scan fails", true, false}, Case{"drawing fails", false, true}}) {
+        enableAutoRedact();
+        autoRedact->drawingFails = testCase.drawingFails;
+        launched();
+        captureAreaImage(solidImage(100, 80));
+        if (testCase.scanFails)
+            autoRedact->finish(std::unexpected(QStringLiteral("no recogniser")));
+        else
+            autoRedact->finish(std::vector<Rect>{Rect(1, 1, 4, 4)});
+        EXPECT_TRUE(app().activeCaptureStore().current()) << testCase.name;
+        EXPECT_TRUE(clipboard->items().empty()) << testCase.name;
+        EXPECT_EQ(preview->shown.size(), 1u) << testCase.name;
+        EXPECT_EQ(toasts.back(), std::make_pair(QStringLiteral("Auto Redact could not scan this capture. Nothing was copied."), 3.0))
+            << testCase.name;
+        application.reset();
+        preview->shown.clear();
+    }
+}
+
+TEST_F(Delivery, AutoRedactWithoutAScannerNeverCopiesTheCapture) {
+    ZentropePreferencesStore::standard().setAutoRedactEnabled(true);
+    launched();
+    captureAreaImage(solidImage(100, 80));
+    EXPECT_TRUE(app().activeCaptureStore().current());
+    EXPECT_TRUE(clipboard->items().empty());
+}
+
+TEST_F(Delivery, ANewCaptureDuringAScanDropsTheScannedOne) {
+    enableAutoRedact();
+    launched();
+    captureAreaImage(solidImage(100, 80));
+    ASSERT_TRUE(autoRedact->pending);
+    app().captureArea();
+    EXPECT_FALSE(autoRedact->pending);
+    EXPECT_FALSE(app().hasAutoRedactProgress());
+    EXPECT_FALSE(app().activeCaptureStore().current());
+}
+
+TEST_F(Delivery, ACollectingBoardTakesCapturesUntilItHoldsSix) {
+    launched();
+    for (int i = 0; i < 5; ++i) board->cards.emplace_back(solidImage(10, 10));
+    app().showHandoffBoard();
+    ASSERT_TRUE(app().handoffBoardCollecting());
+
+    captureAreaImage(solidImage(30, 30));
+    EXPECT_EQ(board->cardCount(), 6);
+    EXPECT_FALSE(app().handoffBoardCollecting());
+    EXPECT_TRUE(clipboard->items().empty());
+    EXPECT_TRUE(preview->shown.empty() && editor->shown.empty());
+    EXPECT_EQ(app().handoffBoardMenuItem()->text(), QStringLiteral("Show Handoff Board"));
+
+    captureAreaImage(solidImage(30, 30));
+    EXPECT_EQ(board->cardCount(), 6);
+    EXPECT_FALSE(clipboard->items().empty());
+    EXPECT_EQ(preview->shown.size(), 1u);
+}
+
+TEST_F(Delivery, CompareShowsWhatChangedOrFallsBackToTheSurface) {
+    launched();
+    captureAreaImage(solidImage(64, 64));
+
+    // The same pixels again: the normal surface and a notice.
+    app().compareAreaAgain();
+    ASSERT_FALSE(app().captureActionsEnabled());
+    ASSERT_TRUE(app().comparisonBase());
+    completeCapture(solidImage(64, 64));
+    EXPECT_FALSE(app().comparisonBase());
+    EXPECT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts.back().first, QStringLiteral("No changes since the last capture of this area."));
+    EXPECT_EQ(preview->shown.size(), 2u);
+
+    // One changed corner: the editor with a marker.
+    app().compareAreaAgain();
+    QImage changed(64, 64, QImage::Format_RGBA8888_Premultiplied);
+    changed.fill(Qt::white);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) changed.setPixelColor(x, y, Qt::black);
+    completeCapture(makeImageRef(std::move(changed)));
+    EXPECT_TRUE(waitUntil([&] { return !editor->shown.empty(); }));
+    EXPECT_EQ(editor->shown.back().markers.size(), 1u);
+    EXPECT_EQ(toasts.back().first, QStringLiteral("Changes found: 1"));
+    EXPECT_EQ(analytics->counts["compare"], 1);
+}
+
+TEST_F(Delivery, CompareNeedsAnAreaOfThisRun) {
+    launched();
+    app().activeCaptureStore().setCurrent(ActiveCapture(solidImage(10, 10)));
+    app().compareAreaAgain();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].informativeText,
+              QStringLiteral("Capture an area first, then choose Compare Area Again to see what changed."));
+    EXPECT_TRUE(app().captureActionsEnabled());
+}
+
+TEST_F(Delivery, ABaseLeftByAFailedRepeatIsClearedByTheNextCapture) {
+    launched();
+    captureAreaImage(solidImage(64, 64));
+    app().compareAreaAgain();
+    capture->complete(std::unexpected(CaptureFailure(CaptureError::noDisplay())));
+    settle();
+    EXPECT_TRUE(app().comparisonBase());
+    app().captureFullDisplay();
+    EXPECT_FALSE(app().comparisonBase());
+}
+
+} // namespace
+} // namespace zentrope::testing

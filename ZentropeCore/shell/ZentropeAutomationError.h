@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+namespace zentrope {
+
+// Every failure an automation caller (a desktop action, a script, an agent) receives. Its
+// description is the text shown to the caller.
+class ZentropeAutomationError {
+public:
+    enum class Kind { unreadableImage, failed, unavailable, busy, cancelled, superseded, unscanned, scanFailed, encodingFailed };
+
+    // The image data did not yield a capture; the message is the import's own text.
+    static ZentropeAutomationError unreadableImage(QString message) { return {Kind::unreadableImage, std::move(message)}; }
+    // Recognition or the capture failed, or another error was mapped; carries its text.
+    static ZentropeAutomationError failed(QString message) { return {Kind::failed, std::move(message)}; }
+    static ZentropeAutomationError unavailable() { return {Kind::unavailable, {}}; }
+    static ZentropeAutomationError busy() { return {Kind::busy, {}}; }
+    static ZentropeAutomationError cancelled() { return {Kind::cancelled, {}}; }
+    static ZentropeAutomationError superseded() { return {Kind::superseded, {}}; }
+    static ZentropeAutomationError unscanned() { return {Kind::unscanned, {}}; }
+    static ZentropeAutomationError scanFailed() { return {Kind::scanFailed, {}}; }
+    static ZentropeAutomationError encodingFailed() { return {Kind::encodingFailed, {}}; }
+
+    Kind kind() const { return kind_; }
+    // The carried message (empty for the cases that have their own text).
+    const QString& message() const { return message_; }
+    // The localised text for the caller.
+    QString localizedDescription() const;
+
+    // Same case, equal messages.
+    friend bool operator==(const ZentropeAutomationError&, const ZentropeAutomationError&) = default;
+
+private:
+    ZentropeAutomationError(Kind kind, QString message) : kind_(kind), message_(std::move(message)) {}
+
+    Kind kind_;
+    QString message_;
+};
+
+} // namespace zentrope

@@ -1,0 +1,217 @@
+#include "TestSupport.h"
+#include "ZentropeProcess.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusReply>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// The application as a person and a script use it on an X11 desktop: global hot keys pressed
+// through XTest, the clipboard read with xclip, the automation service called over D-Bus.
+
+namespace {
+
+using zentrope::testing::spinEventLoop;
+using zentrope::testing::waitUntil;
+using namespace std::chrono_literals;
+
+const QString serviceName = QStringLiteral(ZENTROPE_BUNDLE_ID);
+const QString objectPath = QStringLiteral("/com/zentrope/app");
+const QString interfaceName = QStringLiteral("com.zentrope.app.Automation");
+
+QByteArray run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) return {};
+    return process.readAllStandardOutput();
+}
+
+void xdotool(const QStringList& arguments) {
+    run(QStringLiteral("xdotool"), arguments);
+}
+
+QSize displaySize() {
+    const QList<QByteArray> parts = run("xdotool", {"getdisplaygeometry"}).trimmed().split(' ');
+    return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+}
+
+QStringList clipboardTargets() {
+    QStringList targets;
+    for (const QByteArray& line : run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}).split('\n')) {
+        const QString target = QString::fromUtf8(line.trimmed());
+        // The selection protocol's own targets are not data.
+        if (!target.isEmpty() && target != "TARGETS" && target != "MULTIPLE" && target != "TIMESTAMP" &&
+            target != "SAVE_TARGETS")
+            targets << target;
+    }
+    return targets;
+}
+
+QImage clipboardImage() {
+    return QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}), "PNG");
+}
+
+class DesktopCapture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+        ASSERT_TRUE(home.isValid());
+        captures = home.filePath("cache/" ZENTROPE_BUNDLE_ID "/captures");
+        display = displaySize();
+        ASSERT_TRUE(display.isValid());
+        // Nothing of an earlier test on the clipboard.
+        run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    }
+
+    void TearDown() override {
+        if (process && process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+    }
+
+    // Starts the program with the test's home and waits until its event loop answers.
+    void start() {
+        process = zentrope::testing::startZentrope(home);
+        ASSERT_TRUE(process);
+        // Any answer, even an error, means start-up has finished.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QDBusInterface automation(serviceName, objectPath, interfaceName);
+                if (!automation.isValid()) return false;
+                return automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
+            },
+            30s));
+    }
+
+    void terminate() {
+        ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+        ASSERT_TRUE(process->waitForFinished(20000));
+        EXPECT_EQ(process->exitCode(), 0);
+    }
+
+    // Waits for a clipboard image that passes the test.
+    QImage awaitClipboardImage(const std::function<bool(const QImage&)>& accepts) {
+        QImage image;
+        waitUntil(
+            [&] {
+                if (!clipboardTargets().contains("image/png")) return false;
+                image = clipboardImage();
+                return !image.isNull() && accepts(image);
+            },
+            20s);
+        return image;
+    }
+
+    QTemporaryDir home;
+    QString captures;
+    QSize display;
+    std::unique_ptr<QProcess> process;
+};
+
+TEST_F(DesktopCapture, HotKeysCaptureTheDisplayAndAnAreaToTheClipboardAndStageThem) {
+    start();
+    xdotool({"key", "ctrl+alt+1"});
+    const QImage full = awaitClipboardImage([&](const QImage& image) { return image.size() == display; });
+    EXPECT_EQ(full.size(), display);
+    EXPECT_EQ(clipboardTargets(), QStringList{"image/png"});
+    for (const char* name : {"active.png", "active-scale"}) {
+        const QFileInfo staged(captures + "/" + name);
+        ASSERT_TRUE(staged.exists()) << name;
+        EXPECT_EQ(staged.permissions() & 0x0077, 0) << name;
+    }
+
+    xdotool({"key", "ctrl+alt+2"});
+    spinEventLoop(800ms);
+    xdotool({"mousemove", "200", "200", "mousedown", "1"});
+    for (int step = 1; step <= 5; ++step)
+        xdotool({"mousemove", QString::number(200 + step * 40), QString::number(200 + step * 30)});
+    xdotool({"mouseup", "1"});
+    const QImage area = awaitClipboardImage([&](const QImage& image) { return image.size() != display; });
+    EXPECT_EQ(area.size(), QSize(200, 150));
+    QFile staged(captures + "/active.png");
+    ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QImage::fromData(staged.readAll(), "PNG").size(), QSize(200, 150));
+
+    terminate();
+    EXPECT_FALSE(QFile::exists(captures + "/active.png"));
+    EXPECT_FALSE(QFile::exists(captures + "/active-scale"));
+}
+
+TEST_F(DesktopCapture, TakeScreenshotOverDBusAnswersWithThePNGAndRefusesASecondCaller) {
+    start();
+    QDBusInterface automation(serviceName, objectPath, interfaceName);
+    automation.setTimeout(60000);
+    const QDBusMessage reply = automation.call("TakeScreenshot", QStringLiteral("fullDisplay"));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    ASSERT_EQ(reply.arguments().size(), 2);
+    EXPECT_EQ(QImage::fromData(reply.arguments()[0].toByteArray(), "PNG").size(), display);
+    EXPECT_TRUE(reply.arguments()[1].toString().endsWith(".png"));
+
+    // An area request waits for its selection; a second caller meanwhile is busy.
+    QDBusPendingCall waiting = automation.asyncCall("TakeScreenshot", QStringLiteral("area"));
+    spinEventLoop(800ms);
+    const QDBusMessage busy = automation.call("TakeScreenshot", QStringLiteral("fullDisplay"));
+    EXPECT_EQ(busy.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(busy.errorName(), QStringLiteral("com.zentrope.app.Error"));
+    EXPECT_EQ(busy.errorMessage(), QStringLiteral("Zentrope is already taking a capture. Try again when it finishes."));
+    EXPECT_FALSE(waiting.isFinished());
+
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return waiting.isFinished(); }, 20s));
+    EXPECT_TRUE(waiting.isError());
+    EXPECT_EQ(waiting.error().message(), QStringLiteral("The capture was cancelled."));
+    terminate();
+}
+
+TEST_F(DesktopCapture, AStagedCaptureSurvivesACrashForADay) {
+    start();
+    xdotool({"key", "ctrl+alt+1"});
+    awaitClipboardImage([&](const QImage& image) { return image.size() == display; });
+    const QString staged = captures + "/active.png";
+    ASSERT_TRUE(QFile::exists(staged));
+    process->kill();
+    process->waitForFinished(10000);
+
+    // A relaunch within 24 hours keeps it as the current capture.
+    start();
+    EXPECT_TRUE(QFile::exists(staged));
+    process->kill();
+    process->waitForFinished(10000);
+
+    // One older than that is dropped at launch.
+    QFile file(staged);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-25 * 3600), QFileDevice::FileModificationTime));
+    file.close();
+    start();
+    EXPECT_FALSE(QFile::exists(staged));
+    terminate();
+}
+
+TEST_F(DesktopCapture, ASecondLaunchLeavesTheRunningOne) {
+    start();
+    std::unique_ptr<QProcess> second = zentrope::testing::startZentrope(home);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->waitForFinished(20000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_EQ(process->state(), QProcess::Running);
+    terminate();
+}
+
+} // namespace
