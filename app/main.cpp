@@ -1,6 +1,7 @@
 #include "CaptureServicing.h"
 #include "CaptureWindowHiding.h"
 #include "DBusAutomationService.h"
+#include "PreferencesWindowController.h"
 #include "QuitOnSignal.h"
 #include "RecognitionAutomationTextReader.h"
 #include "ScrollingProgressPanelControlling.h"
@@ -26,6 +27,9 @@ zentrope::ZentropeApplicationServices desktopServices() {
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
     services.captureWindowHider = CaptureWindowHiding::live();
+    services.makePreferences = [] {
+        return std::make_shared<PreferencesWindowController>(ZentropePreferencesStore::standard(), nullptr);
+    };
     return services;
 }
 
