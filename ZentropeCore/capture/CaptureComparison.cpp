@@ -1,7 +1,7 @@
 #include "CaptureComparison.h"
 
 #include "Dispatch.h"
-#include "ImageImport.h"
+#include "ImageSizeLimits.h"
 #include "ZentropeLocalisation.h"
 
 #include <algorithm>
@@ -15,12 +15,7 @@ namespace zentrope {
 namespace {
 
 // The size limits every decoded image of the system keeps to.
-bool withinLimits(const QImage& image) {
-    const qint64 w = image.width();
-    const qint64 h = image.height();
-    if (w < 1 || w > ImageImport::maximumSide || h < 1 || h > ImageImport::maximumSide) return false;
-    return w * h <= ImageImport::maximumPixels && w * 4 * h <= ImageImport::maximumRGBABytes;
-}
+bool withinLimits(const QImage& image) { return ImageSizeLimits::isRenderable(image.size()); }
 
 // 32-bit layouts whose bytes mean the same channels in the same order once premultiplied: in
 // the first family B, G, R, A in memory (on little-endian machines), in the second R, G, B, A.

@@ -1,5 +1,7 @@
 #include "ImageImport.h"
 
+#include "ImageSizeLimits.h"
+
 #include "ZentropeLocalisation.h"
 
 #include <QBuffer>
@@ -128,8 +130,8 @@ std::optional<JpegFacts> inspectJpeg(QIODevice& device) {
 
 std::optional<ImageImportError> checkLimits(qint64 width, qint64 height) {
     const qint64 pixels = width * height;
-    if (width > ImageImport::maximumSide || height > ImageImport::maximumSide || pixels > ImageImport::maximumPixels ||
-        pixels * 4 > ImageImport::maximumRGBABytes)
+    if (width > ImageSizeLimits::maximumSide || height > ImageSizeLimits::maximumSide || pixels > ImageSizeLimits::maximumPixels ||
+        pixels * 4 > ImageSizeLimits::maximumBytes)
         return ImageImportError::oversized(width, height);
     return std::nullopt;
 }

@@ -50,10 +50,6 @@ class ImageImport {
 public:
     using Result = std::expected<ActiveCapture, ImageImportError>;
 
-    static constexpr qint64 maximumSide = 262'144;
-    static constexpr qint64 maximumPixels = 64'000'000;
-    static constexpr qint64 maximumRGBABytes = 268'435'456;
-
     // An image file; a missing or unreadable one is unreadableFile.
     static Result load(const QString& filePath);
     // A file URL; any other URL is unreadableFile.

@@ -4,7 +4,7 @@ namespace zentrope {
 
 namespace {
 
-struct Spec {
+struct Specifier {
     int position = 0;      // 1-based, 0 when not given
     int precision = -1;
     int width = 0;
@@ -13,9 +13,9 @@ struct Spec {
     QChar conversion;
 };
 
-QString formatArgument(const Spec& spec, const QVariant& arg, const QLocale& locale) {
+QString formatArgument(const Specifier& specifier, const QVariant& arg, const QLocale& locale) {
     QString text;
-    switch (spec.conversion.unicode()) {
+    switch (specifier.conversion.unicode()) {
     case '@':
     case 's':
         text = arg.toString();
@@ -29,16 +29,16 @@ QString formatArgument(const Spec& spec, const QVariant& arg, const QLocale& loc
         break;
     case 'f':
     case 'F':
-        text = locale.toString(arg.toDouble(), 'f', spec.precision < 0 ? 6 : spec.precision);
+        text = locale.toString(arg.toDouble(), 'f', specifier.precision < 0 ? 6 : specifier.precision);
         break;
     case 'e':
     case 'E':
-        text = locale.toString(arg.toDouble(), spec.conversion.toLatin1(), spec.precision < 0 ? 6 : spec.precision);
+        text = locale.toString(arg.toDouble(), specifier.conversion.toLatin1(), specifier.precision < 0 ? 6 : specifier.precision);
         break;
     case 'g':
     case 'G':
-        text = locale.toString(arg.toDouble(), spec.conversion.toLatin1(),
-                               spec.precision < 0 ? QLocale::FloatingPointShortest : spec.precision);
+        text = locale.toString(arg.toDouble(), specifier.conversion.toLatin1(),
+                               specifier.precision < 0 ? QLocale::FloatingPointShortest : specifier.precision);
         break;
     case 'x':
         text = QString::number(arg.toULongLong(), 16);
@@ -53,9 +53,9 @@ QString formatArgument(const Spec& spec, const QVariant& arg, const QLocale& loc
         text = arg.toString();
         break;
     }
-    if (text.size() < spec.width) {
-        const QChar fill = spec.zeroPad && !spec.leftAlign ? u'0' : u' ';
-        text = spec.leftAlign ? text.leftJustified(spec.width, fill) : text.rightJustified(spec.width, fill);
+    if (text.size() < specifier.width) {
+        const QChar fill = specifier.zeroPad && !specifier.leftAlign ? u'0' : u' ';
+        text = specifier.leftAlign ? text.leftJustified(specifier.width, fill) : text.rightJustified(specifier.width, fill);
     }
     return text;
 }
@@ -83,27 +83,27 @@ QString formatPositional(const QString& format, const QLocale& locale, const QVa
             continue;
         }
         const qsizetype start = i++;
-        Spec spec;
+        Specifier specifier;
         // Optional "n$" position.
         qsizetype j = i;
         while (j < n && format[j].isDigit()) ++j;
         if (j > i && j < n && format[j] == u'$') {
-            spec.position = format.mid(i, j - i).toInt();
+            specifier.position = format.mid(i, j - i).toInt();
             i = j + 1;
         }
         while (i < n && (format[i] == u'-' || format[i] == u'0' || format[i] == u'+' || format[i] == u' ' || format[i] == u'\'')) {
-            if (format[i] == u'-') spec.leftAlign = true;
-            if (format[i] == u'0') spec.zeroPad = true;
+            if (format[i] == u'-') specifier.leftAlign = true;
+            if (format[i] == u'0') specifier.zeroPad = true;
             ++i;
         }
         j = i;
         while (j < n && format[j].isDigit()) ++j;
-        if (j > i) spec.width = format.mid(i, j - i).toInt();
+        if (j > i) specifier.width = format.mid(i, j - i).toInt();
         i = j;
         if (i < n && format[i] == u'.') {
             j = ++i;
             while (j < n && format[j].isDigit()) ++j;
-            spec.precision = format.mid(i, j - i).toInt();
+            specifier.precision = format.mid(i, j - i).toInt();
             i = j;
         }
         while (i < n && isLengthModifier(format[i])) ++i;
@@ -111,13 +111,13 @@ QString formatPositional(const QString& format, const QLocale& locale, const QVa
             out.append(format.mid(start));
             break;
         }
-        spec.conversion = format[i++];
-        const int index = spec.position > 0 ? spec.position - 1 : nextSequential++;
+        specifier.conversion = format[i++];
+        const int index = specifier.position > 0 ? specifier.position - 1 : nextSequential++;
         if (index < 0 || index >= arguments.size()) {
             out.append(format.mid(start, i - start));
             continue;
         }
-        out.append(formatArgument(spec, arguments.at(index), locale));
+        out.append(formatArgument(specifier, arguments.at(index), locale));
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The size gate every bitmap of the editor document passes before it is made: each side
+// The size gate every image of the system keeps to (imports are checked on their header, the
+// editor document's bitmaps before they are made): each side
 // 1…262,144 pixels, at most 64,000,000 pixels (decimal, not 64 × 2^20) and at most
 // 268,435,456 bytes of RGBA. A size beyond it gives no image, or refuses the edit, instead of
 // an allocation that may fail or exhaust memory.
