@@ -1,5 +1,7 @@
 #include "PreferencesForm.h"
 
+#include "Appearance.h"
+
 #include "PreferencesInfoButton.h"
 
 #include <QApplication>
@@ -19,8 +21,6 @@ constexpr int kSeparatorInset = 12;
 constexpr int kFootnoteWidth = 532;
 constexpr int kRowTextWidth = 516;
 constexpr int kRowMinimumHeight = 44;
-
-bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
 
 QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, static_cast<float>(alpha)); }
 QColor black(double alpha) { return QColor::fromRgbF(0, 0, 0, static_cast<float>(alpha)); }
@@ -107,9 +107,9 @@ void PreferencesForm::ElidingLabel::paintEvent(QPaintEvent*) {
                           displayedText(), foregroundRole());
 }
 
-QColor PreferencesForm::groupFill(const QPalette& palette) { return isDark(palette) ? white(0.05) : white(0.7); }
+QColor PreferencesForm::groupFill(const QPalette& palette) { return platform::Appearance::isDarkPalette(palette) ? white(0.05) : white(0.7); }
 
-QColor PreferencesForm::groupBorder(const QPalette& palette) { return isDark(palette) ? white(0.08) : black(0.08); }
+QColor PreferencesForm::groupBorder(const QPalette& palette) { return platform::Appearance::isDarkPalette(palette) ? white(0.08) : black(0.08); }
 
 QWidget* PreferencesForm::pane(const QList<QWidget*>& sections) {
     auto* container = new QWidget;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QWindow;
+
+namespace zentrope::platform {
+
+// What the floating capture surfaces (the preview, pins) ask of the window manager, and
+// whether a compositing manager runs. Main thread only; the signal comes on the main thread.
+class Windows : public QObject {
+    Q_OBJECT
+public:
+    ~Windows() override = default;
+
+    // Keeps the window on every desktop, above normal windows and out of the taskbar and the
+    // pager, now and each time it is shown again.
+    virtual void makeFloating(QWindow* window) = 0;
+    // Gives the window the keyboard even right after a global hot key, when the application
+    // was not active (focus-stealing prevention would refuse a plain request).
+    virtual void activate(QWindow* window) = 0;
+    // Hands a move or resize by the pointer to the window manager (call during a press).
+    virtual void beginMove(QWindow* window) = 0;
+    virtual void beginResize(QWindow* window, Qt::Edges edges) = 0;
+
+    // Whether translucent windows are composited over what lies under them; without a
+    // compositing manager their transparent pixels show black.
+    virtual bool compositingManagerRuns() const = 0;
+
+    // The desktop's windows service, made on first use.
+    static Windows& current();
+    static void setCurrent(std::shared_ptr<Windows> windows);
+
+signals:
+    void compositingChanged(bool runs);
+};
+
+} // namespace zentrope::platform

@@ -1,0 +1,239 @@
+#include "X11Windows.h"
+
+#include "XcbConnection.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QVariant>
+#include <QWindow>
+
+#include <xcb/xfixes.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace zentrope::platform {
+
+namespace {
+
+constexpr std::uint32_t netWmStateAdd = 1;
+constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+constexpr std::uint32_t fromApplication = 1;
+const char* const floatingFlag = "zentrope.floating";
+const char* const activationFlag = "zentrope.activationPending";
+
+// Qt's own thread reads this connection, so replies are awaited with xcb's blocking calls,
+// which wake when that thread has read them.
+xcb_atom_t atom(xcb_connection_t* connection, const char* name, bool onlyIfExists = false) {
+    xcb::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+struct FloatingAtoms {
+    xcb_atom_t state, desktop, activeWindow;
+    std::vector<xcb_atom_t> states;
+};
+
+// Qt's connection lives as long as the application, so its atoms are asked for once.
+const FloatingAtoms& floatingAtoms(xcb_connection_t* connection) {
+    static const FloatingAtoms atoms{
+        atom(connection, "_NET_WM_STATE"),
+        atom(connection, "_NET_WM_DESKTOP"),
+        atom(connection, "_NET_ACTIVE_WINDOW"),
+        {atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_ABOVE"),
+         atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), atom(connection, "_NET_WM_STATE_SKIP_PAGER")}};
+    return atoms;
+}
+
+void sendToRoot(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                std::initializer_list<std::uint32_t> data) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy(data.begin(), data.end(), message.data.data32);
+    xcb_send_event(connection, 0, xcb::qtRootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+
+// Before the map the window carries the hints itself (Qt merges its own states into the
+// property rather than replacing it); the window manager reads them when it manages the window.
+void writeFloatingProperties(xcb_connection_t* connection, xcb_window_t window) {
+    const FloatingAtoms& atoms = floatingAtoms(connection);
+    xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, atoms.state, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    std::vector<xcb_atom_t> values;
+    if (reply && reply->format == 32) {
+        const auto* existing = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        values.assign(existing, existing + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    for (xcb_atom_t state : atoms.states) {
+        if (std::ranges::find(values, state) == values.end()) values.push_back(state);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.state, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(values.size()), values.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.desktop, XCB_ATOM_CARDINAL, 32, 1,
+                        &allDesktops);
+    xcb_flush(connection);
+}
+
+// A mapped window's state belongs to the window manager, which is asked instead.
+void requestFloating(xcb_connection_t* connection, xcb_window_t window) {
+    const FloatingAtoms& atoms = floatingAtoms(connection);
+    for (std::size_t i = 0; i < atoms.states.size(); i += 2) {
+        const xcb_atom_t second = i + 1 < atoms.states.size() ? atoms.states[i + 1] : 0;
+        sendToRoot(connection, window, atoms.state, {netWmStateAdd, atoms.states[i], second, fromApplication});
+    }
+    sendToRoot(connection, window, atoms.desktop, {allDesktops, fromApplication});
+    xcb_flush(connection);
+}
+
+int defaultScreenNumber() {
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    const bool parsed = xcb_parse_display(nullptr, &host, &display, &screen) != 0;
+    std::free(host);
+    return parsed ? screen : 0;
+}
+
+} // namespace
+
+X11Windows::X11Windows() {
+    if (!xcb::qtConnection()) return;
+    watchCompositingManager();
+    compositing_ = readCompositingManager();
+}
+
+X11Windows::~X11Windows() {
+    if (selectionEventType_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void X11Windows::watchCompositingManager() {
+    xcb_connection_t* connection = xcb::qtConnection();
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(defaultScreenNumber());
+    compositingSelection_ = atom(connection, name.constData());
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
+    if (!extension || !extension->present || compositingSelection_ == XCB_ATOM_NONE) return;
+    xcb::Reply<xcb_xfixes_query_version_reply_t>(xcb_xfixes_query_version_reply(
+        connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr));
+    xcb_xfixes_select_selection_input(connection, xcb::qtRootWindow(), compositingSelection_,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(connection);
+    selectionEventType_ = extension->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+bool X11Windows::readCompositingManager() const {
+    xcb_connection_t* connection = xcb::qtConnection();
+    if (!connection || compositingSelection_ == XCB_ATOM_NONE) return false;
+    xcb::Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, compositingSelection_), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+bool X11Windows::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || !selectionEventType_) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != selectionEventType_) return false;
+    const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+    if (notify->selection != compositingSelection_) return false;
+    const bool runs = notify->owner != XCB_WINDOW_NONE;
+    if (runs != compositing_) {
+        compositing_ = runs;
+        emit compositingChanged(runs);
+    }
+    return false;
+}
+
+void X11Windows::makeFloating(QWindow* window) {
+    if (!window || window->property(floatingFlag).toBool()) return;
+    window->setProperty(floatingFlag, true);
+    window->installEventFilter(this);
+    xcb_connection_t* connection = xcb::qtConnection();
+    if (!connection || !window->handle()) return;
+    if (window->isVisible()) requestFloating(connection, static_cast<xcb_window_t>(window->winId()));
+    else writeFloatingProperties(connection, static_cast<xcb_window_t>(window->winId()));
+}
+
+void X11Windows::activate(QWindow* window) {
+    if (!window) return;
+    window->installEventFilter(this);
+    if (window->isExposed()) sendActivation(window);
+    else window->setProperty(activationFlag, true);
+}
+
+void X11Windows::sendActivation(QWindow* window) {
+    window->setProperty(activationFlag, false);
+    xcb_connection_t* connection = xcb::qtConnection();
+    if (!connection) {
+        window->requestActivate();
+        return;
+    }
+    const std::uint32_t time = serverTime().value_or(XCB_CURRENT_TIME);
+    sendToRoot(connection, static_cast<xcb_window_t>(window->winId()), floatingAtoms(connection).activeWindow,
+               {fromApplication, time, 0});
+    xcb_flush(connection);
+}
+
+void X11Windows::beginMove(QWindow* window) {
+    if (window) window->startSystemMove();
+}
+
+void X11Windows::beginResize(QWindow* window, Qt::Edges edges) {
+    if (window) window->startSystemResize(edges);
+}
+
+bool X11Windows::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWindowType()) return false;
+    auto* window = static_cast<QWindow*>(watched);
+    // Qt sends the show event before it maps the window.
+    if (event->type() == QEvent::Show && window->property(floatingFlag).toBool() && window->handle()) {
+        if (xcb_connection_t* connection = xcb::qtConnection())
+            writeFloatingProperties(connection, static_cast<xcb_window_t>(window->winId()));
+    } else if (event->type() == QEvent::Expose && window->isExposed() && window->property(activationFlag).toBool()) {
+        sendActivation(window);
+    }
+    return false;
+}
+
+std::optional<std::uint32_t> X11Windows::serverTime() {
+    const std::unique_ptr<xcb::Connection> connection = xcb::Connection::open();
+    if (!connection) return std::nullopt;
+    xcb_connection_t* c = connection->get();
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, connection->root(), 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    // An empty append changes nothing but still notifies, stamped with the server's time.
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c);
+    std::optional<std::uint32_t> time;
+    const xcb::Deadline deadline = xcb::deadlineFromNow();
+    while (!time && !connection->hasError() && std::chrono::steady_clock::now() < deadline) {
+        xcb::Reply<xcb_generic_event_t> event(xcb_poll_for_event(c));
+        if (!event) {
+            pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&descriptor, 1, 100);
+            continue;
+        }
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+            time = reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
+    }
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+    return time;
+}
+
+} // namespace zentrope::platform
