@@ -3,6 +3,7 @@
 #include "Dispatch.h"
 #include "DockPresence.h"
 #include "Graphemes.h"
+#include "NamedColor.h"
 #include "QtHttpTransport.h"
 #include "Workspace.h"
 #include "ZentropeConfiguration.h"
@@ -28,23 +29,10 @@ namespace {
 
 constexpr int contentWidth = 480;
 
-bool isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
-
-QColor labelColour(const QPalette& palette) { return palette.color(QPalette::WindowText); }
-
-QColor secondaryLabelColour(const QPalette& palette) {
-    QColor colour = palette.color(QPalette::WindowText);
-    colour.setAlphaF(0.55);
-    return colour;
-}
-
-QColor disabledTextColour(const QPalette& palette) {
-    QColor colour = palette.color(QPalette::WindowText);
-    colour.setAlphaF(0.3);
-    return colour;
-}
-
-QColor redColour(const QPalette& palette) { return isDark(palette) ? QColor(255, 69, 58) : QColor(255, 59, 48); }
+QColor labelColour() { return namedColor(NamedColor::label); }
+QColor secondaryLabelColour() { return namedColor(NamedColor::secondaryLabel); }
+QColor disabledTextColour() { return namedColor(NamedColor::disabledControlText); }
+QColor redColour() { return namedColor(NamedColor::systemRed); }
 
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -60,7 +48,7 @@ QLabel* secondaryLabel(const QString& text) {
     label->setFont(font);
     label->setWordWrap(true);
     label->setFixedWidth(contentWidth);
-    setTextColour(label, secondaryLabelColour(label->palette()));
+    setTextColour(label, secondaryLabelColour());
     return label;
 }
 
@@ -273,26 +261,25 @@ bool BugReportWindowController::canSend() const {
 }
 
 void BugReportWindowController::render() {
-    const QPalette palette = this->palette();
     QString status;
-    QColor colour = secondaryLabelColour(palette);
+    QColor colour = secondaryLabelColour();
     const std::optional<QString> problem = inputProblem();
     if (std::holds_alternative<Editing>(state_)) {
         if (!client_.endpoint()) {
             status = BugReportClient::message(BugReportClient::Failure::notConfigured);
-            colour = redColour(palette);
+            colour = redColour();
         } else if (problem) {
             status = *problem;
-            colour = redColour(palette);
+            colour = redColour();
         }
     } else if (std::holds_alternative<Sending>(state_)) {
         status = L("Sending…");
     } else if (const auto* sent = std::get_if<Sent>(&state_)) {
         status = LF("Thank you. Your report was sent. Reference: %1$@", sent->reference);
-        colour = labelColour(palette);
+        colour = labelColour();
     } else if (const auto* failed = std::get_if<Failed>(&state_)) {
         status = problem.value_or(failed->message);
-        colour = redColour(palette);
+        colour = redColour();
     }
     statusLabel_->setText(status);
     setTextColour(statusLabel_, colour);
@@ -324,7 +311,7 @@ void BugReportWindowController::setState(State state) {
 }
 
 void BugReportWindowController::toggleColour(QPlainTextEdit* view, bool on) {
-    setTextColour(view, on ? labelColour(palette()) : disabledTextColour(palette()));
+    setTextColour(view, on ? labelColour() : disabledTextColour());
 }
 
 void BugReportWindowController::send() {
