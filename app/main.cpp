@@ -1,3 +1,5 @@
+#include "AnalyticsPreferencesPane.h"
+#include "BugReportWindowController.h"
 #include "CaptureServicing.h"
 #include "CaptureWindowHiding.h"
 #include "DBusAutomationService.h"
@@ -8,6 +10,8 @@
 #include "SelectionOverlaying.h"
 #include "ShortcutsActions.h"
 #include "UserDefaults.h"
+#include "Workspace.h"
+#include "ZentropeAnalytics.h"
 #include "ZentropeApplication.h"
 #include "ZentropeAutomation.h"
 #include "ZentropeConfiguration.h"
@@ -27,8 +31,17 @@ zentrope::ZentropeApplicationServices desktopServices() {
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
     services.captureWindowHider = CaptureWindowHiding::live();
-    services.makePreferences = [] {
-        return std::make_shared<PreferencesWindowController>(ZentropePreferencesStore::standard(), nullptr);
+    auto analytics = ZentropeAnalytics::makeStandard();
+    services.analytics = analytics;
+    services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };
+    services.makePreferences = [analytics] {
+        PreferencesWindowController::Environment environment;
+        environment.hostedPanes.makeAnalyticsPane = [analytics](const std::shared_ptr<UsageAnalytics>&) {
+            return std::make_unique<AnalyticsPreferencesPane>(
+                analytics, [](const QUrl& url) { platform::Workspace::shared()->openURL(url); });
+        };
+        return std::make_shared<PreferencesWindowController>(ZentropePreferencesStore::standard(), analytics,
+                                                             std::move(environment));
     };
     return services;
 }

@@ -149,4 +149,9 @@ void JsonFileUserDefaults::removeValue(const QString& key) {
     if (values_.remove(key) > 0) save();
 }
 
+QStringList JsonFileUserDefaults::keys() const {
+    QMutexLocker lock(&mutex_);
+    return values_.keys();
+}
+
 } // namespace zentrope::platform

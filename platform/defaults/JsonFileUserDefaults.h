@@ -17,6 +17,7 @@ public:
     QVariant value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void removeValue(const QString& key) override;
+    QStringList keys() const override;
 
     const QString& path() const { return path_; }
 

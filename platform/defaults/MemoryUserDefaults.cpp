@@ -28,4 +28,9 @@ bool MemoryUserDefaults::contains(const QString& key) const {
     return values_.contains(key);
 }
 
+QStringList MemoryUserDefaults::keys() const {
+    QMutexLocker lock(&mutex_);
+    return values_.keys();
+}
+
 } // namespace zentrope::platform

@@ -15,6 +15,7 @@ public:
     QVariant value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void removeValue(const QString& key) override;
+    QStringList keys() const override;
     bool contains(const QString& key) const;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -20,6 +21,8 @@ public:
     // real and string-list kinds are normalised to the kinds above.
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void removeValue(const QString& key) = 0;
+    // Every key that holds a value.
+    virtual QStringList keys() const = 0;
 
     // The standard domain of this user. Until setStandard() is called it is the JSON file
     // $XDG_CONFIG_HOME/<bundle identifier>/defaults.json.
