@@ -2,6 +2,7 @@
 
 #include "PinHoverToolbar.h"
 #include "PinnedCapturePanel.h"
+#include "Windows.h"
 #include "ZentropeLocalisation.h"
 
 #include <QContextMenuEvent>
@@ -22,9 +23,13 @@ void PinnedCaptureView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), PinnedCapturePanel::cornerRadius, PinnedCapturePanel::cornerRadius);
-    painter.setClipPath(path);
+    // Without a compositing manager the window's shape cuts the corners; an anti-aliased edge
+    // inside it would blend with black.
+    if (platform::Windows::current().compositingManagerRuns()) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), PinnedCapturePanel::cornerRadius, PinnedCapturePanel::cornerRadius);
+        painter.setClipPath(path);
+    }
     if (image_) painter.drawImage(QRectF(rect()), *image_);
 }
 

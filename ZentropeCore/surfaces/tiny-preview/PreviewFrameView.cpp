@@ -7,6 +7,7 @@
 #include "PreviewHeaderView.h"
 #include "PreviewImageView.h"
 #include "PreviewLinkChip.h"
+#include "Windows.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -120,6 +121,9 @@ void PreviewFrameView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    // Without a compositing manager the window's shape cuts the corners; the fill must reach
+    // its edge, since a half-transparent pixel there would show black.
+    if (!platform::Windows::current().compositingManagerRuns()) painter.fillRect(rect(), namedColor(NamedColor::windowBackground));
     painter.fillPath(path, namedColor(NamedColor::windowBackground));
     QColor edge = namedColor(NamedColor::label);
     edge.setAlphaF(0.1f);
