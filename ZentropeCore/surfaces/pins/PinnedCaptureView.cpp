@@ -1,5 +1,7 @@
 #include "PinnedCaptureView.h"
 
+#include "Appearance.h"
+
 #include "PinHoverToolbar.h"
 #include "PinnedCapturePanel.h"
 #include "Windows.h"
@@ -17,6 +19,8 @@ PinnedCaptureView::PinnedCaptureView(ImageRef image, QWidget* parent)
     setAccessibleName(L("Pinned capture"));
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
+    // Colours are resolved when painting; a change of appearance repaints.
+    connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] { update(); });
 }
 
 void PinnedCaptureView::paintEvent(QPaintEvent*) {

@@ -1,5 +1,7 @@
 #include "PreviewFrameView.h"
 
+#include "Appearance.h"
+
 #include "ChromeButton.h"
 #include "NamedColor.h"
 #include "PreviewActionHint.h"
@@ -48,6 +50,8 @@ PreviewFrameView::PreviewFrameView(QWidget* parent)
     footer_->onActionHint = [self](std::optional<QString> text) { if (self) self->showHint(text); };
     image_->onDragCompleted = forward(&PreviewFrameView::onDragCompleted);
     image_->onCopy = forward(&PreviewFrameView::onCopy);
+    // Colours are resolved when painting; a change of appearance repaints.
+    connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] { update(); });
 }
 
 void PreviewFrameView::setOnRunWorkflow(std::function<void(const QUuid&)> callback) {

@@ -1,5 +1,6 @@
 #include "PreviewHeaderView.h"
 
+#include "Appearance.h"
 #include "ChromeButton.h"
 #include "NamedColor.h"
 #include "Windows.h"
@@ -27,14 +28,20 @@ PreviewHeaderView::PreviewHeaderView(QWidget* parent)
     font.setStyleHint(QFont::Monospace);
     sizeLabel_->setFont(font);
     sizeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    updateAppearance();
+    connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] { updateAppearance(); });
+}
+
+void PreviewHeaderView::updateAppearance() {
+    QPalette palette = sizeLabel_->palette();
+    palette.setColor(QPalette::WindowText, namedColor(NamedColor::secondaryLabel));
+    sizeLabel_->setPalette(palette);
+    update();
 }
 
 void PreviewHeaderView::setPixelSize(QSizeF size) {
     sizeLabel_->setText(QString::number(static_cast<long long>(size.width())) + QStringLiteral(" × ") +
                         QString::number(static_cast<long long>(size.height())));
-    QPalette palette = sizeLabel_->palette();
-    palette.setColor(QPalette::WindowText, namedColor(NamedColor::secondaryLabel));
-    sizeLabel_->setPalette(palette);
     resizeEvent(nullptr);
 }
 

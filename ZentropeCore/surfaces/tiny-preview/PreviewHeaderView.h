@@ -31,6 +31,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void updateAppearance();
+
     ChromeButton* closeButton_;
     QLabel* sizeLabel_;
 };

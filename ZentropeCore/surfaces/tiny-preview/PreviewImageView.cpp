@@ -1,5 +1,7 @@
 #include "PreviewImageView.h"
 
+#include "Appearance.h"
+
 #include "CaptureFileDrag.h"
 #include "NamedColor.h"
 #include "ZentropeLocalisation.h"
@@ -34,6 +36,8 @@ PreviewImageView::PreviewImageView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::OpenHandCursor);
     setAttribute(Qt::WA_Hover);
+    // Colours are resolved when painting; a change of appearance repaints.
+    connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] { update(); });
 }
 
 void PreviewImageView::setImage(ImageRef image) {

@@ -50,6 +50,8 @@ PreviewLinkChip::PreviewLinkChip(QWidget* parent) : QWidget(parent), button_(new
         menu->popup(view->mapToGlobal(QPoint(0, -4)));
     };
     hide();
+    // Colours are resolved when painting; a change of appearance repaints.
+    connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] { update(); });
 }
 
 QString PreviewLinkChip::title() const { return button_->text(); }
