@@ -125,8 +125,18 @@ TEST_F(TinyPreview, anAreaCaptureLandsInAFloatingPreviewThatPinsCopiesAndComesBa
     EXPECT_TRUE(waitUntil([&] { return windowNamed("Pinned capture").isEmpty(); }, 10s));
     EXPECT_FALSE(windowNamed("Preview").isEmpty()) << "Esc in the pin leaves the preview";
 
-    // Ctrl+C: the PNG alone, and the preview goes.
+    // Return without workflows keeps the preview; Edit hands the capture to the editor's seam,
+    // which closes it.
     xdotool({"windowactivate", "--sync", preview});
+    xdotool({"key", "Return"});
+    spinEventLoop(500ms);
+    EXPECT_FALSE(windowNamed("Preview").isEmpty());
+    xdotool({"key", "ctrl+e"});
+    EXPECT_TRUE(waitUntil([&] { return windowNamed("Preview").isEmpty(); }, 10s));
+    xdotool({"key", "ctrl+alt+0"});
+    ASSERT_TRUE(waitUntil([&] { return !windowNamed("Preview").isEmpty(); }, 10s));
+
+    // Ctrl+C: the PNG alone, and the preview goes.
     xdotool({"key", "ctrl+c"});
     EXPECT_TRUE(waitUntil([&] { return clipboardTargets() == QStringList{"image/png"}; }, 10s));
     EXPECT_EQ(clipboardImage().size(), QSize(400, 300));
