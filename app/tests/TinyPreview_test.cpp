@@ -5,7 +5,9 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -146,6 +148,38 @@ TEST_F(TinyPreview, anAreaCaptureLandsInAFloatingPreviewThatPinsCopiesAndComesBa
     QString again;
     ASSERT_TRUE(waitUntil([&] { return !(again = windowNamed("Preview")).isEmpty(); }, 10s));
     EXPECT_EQ(windowGeometry(again).topLeft(), frame.topLeft());
+}
+
+void dragWithPointer(QPoint from, QPoint to) {
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    for (int step = 1; step <= 12; ++step) {
+        const QPoint at = from + (to - from) * step / 12;
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        spinEventLoop(120ms);
+    }
+    // A last small move where it ends, so that the target has answered it before the release.
+    xdotool({"mousemove_relative", "--", "2", "2"});
+    spinEventLoop(800ms);
+    xdotool({"mouseup", "1"});
+}
+
+TEST_F(TinyPreview, aDragOfTheImageThatNoTargetTakesWritesItsPrivateFileAndKeepsThePreview) {
+    const QString preview = captureArea();
+    ASSERT_FALSE(preview.isEmpty());
+    const QRect frame = windowGeometry(preview);
+    const QPoint imageCentre = frame.topLeft() + QPoint(170, 34 + 130);
+
+    // Dropped nowhere that takes it: the preview stays.
+    dragWithPointer(imageCentre, QPoint(5, 5));
+    spinEventLoop(500ms);
+    EXPECT_FALSE(windowNamed("Preview").isEmpty());
+
+    // The drag wrote its private file to the captures folder.
+    const QFileInfoList drags = QDir(home.filePath("cache/" ZENTROPE_BUNDLE_ID "/captures"))
+                                    .entryInfoList({"drag-*.png"}, QDir::Files);
+    ASSERT_EQ(drags.size(), 1);
+    EXPECT_EQ(drags.first().permissions() & 0x0077, 0);
+    EXPECT_EQ(QImage(drags.first().absoluteFilePath()).size(), QSize(400, 300));
 }
 
 } // namespace
