@@ -99,6 +99,16 @@ TEST_F(PinnedCaptureStoreTest, ctrlCCopiesThePNGAloneAndEditHandsOverAtLeastScal
     EXPECT_EQ(store->pins().size(), 1u);
 }
 
+TEST_F(PinnedCaptureStoreTest, resizingKeepsTheFirstAspectAndStopsAtTheMinimum) {
+    PinnedCaptureWindowController* pin = store->open(whiteImage(200, 100), 1, nullptr);
+    ASSERT_TRUE(pin);
+    pin->panel()->resize(300, 100);
+    EXPECT_EQ(pin->panel()->size(), QSize(300, 150));
+    pin->panel()->resize(10, 10);
+    EXPECT_GE(pin->panel()->width(), PinnedCapturePanel::minimumWidth);
+    EXPECT_GE(pin->panel()->height(), PinnedCapturePanel::minimumHeight);
+}
+
 TEST_F(PinnedCaptureStoreTest, closeAllFromOnePinsMenuClosesEveryPin) {
     store->open(whiteImage(100, 100), 1, nullptr);
     PinnedCaptureWindowController* last = store->open(whiteImage(100, 100), 1, nullptr);
