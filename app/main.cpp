@@ -3,7 +3,10 @@
 #include "CaptureServicing.h"
 #include "CaptureWindowHiding.h"
 #include "DBusAutomationService.h"
+#include "FoundLinkReader.h"
+#include "PinnedCaptureStore.h"
 #include "PreferencesWindowController.h"
+#include "PreviewWindowController.h"
 #include "QuitOnSignal.h"
 #include "RecognitionAutomationTextReader.h"
 #include "ScrollingProgressPanelControlling.h"
@@ -31,6 +34,12 @@ zentrope::ZentropeApplicationServices desktopServices() {
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
     services.captureWindowHider = CaptureWindowHiding::live();
+    services.makePreview = [] {
+        auto preview = std::make_shared<PreviewWindowController>();
+        preview->linkReader = FoundLinkReader::read;
+        return preview;
+    };
+    services.pins = PinnedCaptureStore::shared();
     auto analytics = ZentropeAnalytics::makeStandard();
     services.analytics = analytics;
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };
@@ -71,6 +80,11 @@ int main(int argc, char** argv) {
 
     // Lives for the whole run; nothing frees it before the event loop ends.
     ZentropeApplication application(desktopServices());
+    // A pin hands its image to the editor only while capture actions are enabled.
+    PinnedCaptureStore::shared()->openInEditor = [&application](const ActiveCapture& capture) {
+        if (application.captureActionsEnabled()) application.openImportedImage(capture);
+    };
+    PinnedCaptureStore::shared()->countUsage = [&application](const QString& feature) { application.countUsage(feature); };
     ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), nullptr});
     connectShortcutsActions(automation, backend);
     automation.onReopen = [&application] { application.applicationShouldHandleReopen(false); };

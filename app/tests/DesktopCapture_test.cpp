@@ -1,3 +1,4 @@
+#include "DesktopTools.h"
 #include "TestSupport.h"
 #include "ZentropeProcess.h"
 
@@ -25,6 +26,7 @@
 
 namespace {
 
+using namespace zentrope::testing;
 using zentrope::testing::spinEventLoop;
 using zentrope::testing::waitUntil;
 using namespace std::chrono_literals;
@@ -32,38 +34,6 @@ using namespace std::chrono_literals;
 const QString serviceName = QStringLiteral(ZENTROPE_BUNDLE_ID);
 const QString objectPath = QStringLiteral("/com/zentrope/app");
 const QString interfaceName = QStringLiteral("com.zentrope.app.Automation");
-
-QByteArray run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000)) return {};
-    return process.readAllStandardOutput();
-}
-
-void xdotool(const QStringList& arguments) {
-    run(QStringLiteral("xdotool"), arguments);
-}
-
-QSize displaySize() {
-    const QList<QByteArray> parts = run("xdotool", {"getdisplaygeometry"}).trimmed().split(' ');
-    return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
-}
-
-QStringList clipboardTargets() {
-    QStringList targets;
-    for (const QByteArray& line : run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}).split('\n')) {
-        const QString target = QString::fromUtf8(line.trimmed());
-        // The selection protocol's own targets are not data.
-        if (!target.isEmpty() && target != "TARGETS" && target != "MULTIPLE" && target != "TIMESTAMP" &&
-            target != "SAVE_TARGETS")
-            targets << target;
-    }
-    return targets;
-}
-
-QImage clipboardImage() {
-    return QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}), "PNG");
-}
 
 class DesktopCapture : public ::testing::Test {
 protected:

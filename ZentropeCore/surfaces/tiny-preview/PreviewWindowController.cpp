@@ -1,0 +1,192 @@
+#include "PreviewWindowController.h"
+
+#include "ImagePasteboardWriter.h"
+#include "PDFClipboardExport.h"
+#include "PinnedCaptureStore.h"
+#include "PostCaptureSurface.h"
+#include "PreviewFrameView.h"
+#include "PreviewLinkChip.h"
+#include "PreviewToast.h"
+#include "PreviewWindow.h"
+#include "SavedOutputPanel.h"
+#include "ScreenCoordinates.h"
+#include "SurfacePositionStore.h"
+#include "Windows.h"
+#include "ZentropeLocalisation.h"
+#include "ZentropePreferencesStore.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace zentrope {
+
+PreviewWindowController::PreviewWindowController()
+    : previewView_(new PreviewFrameView), window_(new PreviewWindow(previewView_)) {
+    QPointer<PreviewWindowController> self(this);
+    auto call = [self](void (PreviewWindowController::*action)()) {
+        return [self, action] {
+            if (self) (self->*action)();
+        };
+    };
+    previewView_->onClose = call(&PreviewWindowController::closePreview);
+    previewView_->onCopy = call(&PreviewWindowController::copy);
+    previewView_->onCopyPDF = call(&PreviewWindowController::copyAsPDF);
+    previewView_->onSave = call(&PreviewWindowController::save);
+    previewView_->onPin = call(&PreviewWindowController::pin);
+    previewView_->onEdit = call(&PreviewWindowController::edit);
+    previewView_->onDragCompleted = call(&PreviewWindowController::closePreview);
+    previewView_->setOnRunWorkflow([self](const QUuid& id) { if (self) self->runWorkflow(id); });
+    window_->onRunDefaultWorkflow = [self] { if (self) self->previewView_->runDefaultWorkflow(); };
+    window_->onChooseWorkflow = [self] { if (self) self->previewView_->showWorkflowPicker(); };
+    window_->onCopyCommand = call(&PreviewWindowController::copy);
+    window_->onCopyAsPDFCommand = call(&PreviewWindowController::copyAsPDF);
+    window_->onMoved = call(&PreviewWindowController::rememberPosition);
+    window_->onClosed = [self] {
+        if (!self) return;
+        self->removeEscapeMonitor();
+        self->rememberPosition();
+    };
+}
+
+PreviewWindowController::~PreviewWindowController() {
+    removeEscapeMonitor();
+    delete window_.data();
+}
+
+QWidget* PreviewWindowController::window() const { return window_; }
+
+bool PreviewWindowController::isVisible() const { return window_ && window_->isVisible(); }
+
+PreviewLinkChip* PreviewWindowController::linkChip() const { return previewView_->linkChip(); }
+
+void PreviewWindowController::setWorkflowChoices(std::function<CaptureWorkflowChoices()> choices) {
+    previewView_->setWorkflowChoices(std::move(choices));
+}
+
+void PreviewWindowController::toast(const QString& text, double seconds) const {
+    if (showToast) showToast(text, seconds);
+    else PreviewToast::show(text, seconds);
+}
+
+void PreviewWindowController::show(const ActiveCapture& capture) {
+    currentCapture_ = capture;
+    const ImageRef& image = capture.image();
+    previewView_->updateContent(image, capture.pngData(), QSizeF(image->size()));
+    if (!window_) return;
+    window_->resize(previewView_->preferredContentSize());
+    SurfacePositionStore::restoreOrCentre(window_, PostCaptureSurface::tinyPreview);
+    installEscapeMonitor();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    platform::Windows::current().activate(window_->windowHandle());
+    previewView_->setFocus(Qt::OtherFocusReason);
+    readLinks(capture);
+}
+
+void PreviewWindowController::close() {
+    if (window_) window_->close();
+}
+
+void PreviewWindowController::closePreview() {
+    removeEscapeMonitor();
+    close();
+}
+
+void PreviewWindowController::rememberPosition() {
+    if (!window_) return;
+    SurfacePositionStore::save(platform::globalRectFromQt(QRectF(window_->frameGeometry())).origin,
+                               PostCaptureSurface::tinyPreview);
+}
+
+void PreviewWindowController::copy() {
+    if (previewView_->isWorkflowPickerShown()) return;
+    const std::optional<QByteArray>& png = previewView_->pngData();
+    if (!png) {
+        toast(L("Nothing to copy"), 1.1);
+        closePreview();
+        return;
+    }
+    ImagePasteboardWriter::copy(*png);
+    const QSize size = currentCapture_ ? currentCapture_->image()->size() : QSize(0, 0);
+    PDFClipboardExport::showImageCopied(size.width(), size.height());
+    closePreview();
+}
+
+void PreviewWindowController::copyAsPDF() {
+    if (previewView_->isWorkflowPickerShown()) return;
+    if (!currentCapture_) {
+        toast(L("Nothing to copy"), 1.1);
+        return;
+    }
+    if (PDFClipboardExport::copyAndNotify(*currentCapture_->image(), currentCapture_->scale())) closePreview();
+}
+
+void PreviewWindowController::save() {
+    if (!currentCapture_ || !window_) return;
+    SavedOutputPanel::begin(*currentCapture_->image(), currentCapture_->scale(), L("Zentrope Capture.png"),
+                            L("Zentrope could not save the capture"), window_);
+}
+
+void PreviewWindowController::pin() {
+    if (!currentCapture_) return;
+    const ImageRef image = currentCapture_->image();
+    PinnedCapturePresentation::pin(currentCapture_->scale(), window_, [image] { return image; });
+}
+
+void PreviewWindowController::edit() {
+    if (currentCapture_ && onEdit) onEdit(*currentCapture_);
+}
+
+void PreviewWindowController::runWorkflow(const QUuid& id) {
+    if (!currentCapture_) return;
+    std::optional<Rect> anchor;
+    if (window_) anchor = platform::globalRectFromQt(QRectF(window_->frameGeometry()));
+    const ActiveCapture capture = *currentCapture_;
+    closePreview();
+    // After the window has closed, with the frame it had before.
+    QPointer<PreviewWindowController> self(this);
+    QTimer::singleShot(0, this, [self, id, capture, anchor] {
+        if (self && self->onRunWorkflow) self->onRunWorkflow(id, capture, anchor);
+    });
+}
+
+void PreviewWindowController::installEscapeMonitor() {
+    if (escapeMonitorInstalled_) return;
+    qApp->installEventFilter(this);
+    escapeMonitorInstalled_ = true;
+}
+
+void PreviewWindowController::removeEscapeMonitor() {
+    if (!escapeMonitorInstalled_) return;
+    if (qApp) qApp->removeEventFilter(this);
+    escapeMonitorInstalled_ = false;
+}
+
+bool PreviewWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    QWidget* target = static_cast<QWidget*>(watched)->window();
+    if (PinnedCapturePresentation::isPinWindow(target)) return false;
+    if (QApplication::activeModalWidget()) return false;
+    if (previewView_->isWorkflowPickerShown()) return false;
+    // One key press visits the filter for each widget it is offered to; act on the first.
+    closePreview();
+    return true;
+}
+
+void PreviewWindowController::readLinks(const ActiveCapture& capture) {
+    const int generation = ++linkReadGeneration_;
+    if (!linkReader) return;
+    const QString language = ZentropePreferencesStore::standard().ocrLanguage();
+    const ImageRef image = capture.image();
+    QPointer<PreviewWindowController> self(this);
+    linkReader(image, language, [self, generation, image](std::vector<FoundLink> links) {
+        if (!self || generation != self->linkReadGeneration_) return;
+        if (!self->currentCapture_ || self->currentCapture_->image() != image) return;
+        self->previewView_->showLinks(links);
+    });
+}
+
+} // namespace zentrope

@@ -1,0 +1,192 @@
+#include "PreviewWindowController.h"
+
+#include "FakeWindows.h"
+#include "MemoryClipboard.h"
+#include "MemoryUserDefaults.h"
+#include "PinnedCapturePanel.h"
+#include "PinnedCaptureStore.h"
+#include "PinnedCaptureWindowController.h"
+#include "PreviewFooterView.h"
+#include "PreviewFrameView.h"
+#include "PreviewLinkChip.h"
+#include "SurfaceAnimation.h"
+#include "SurfacePositionStore.h"
+#include "TestSupport.h"
+#include "WorkflowPicker.h"
+#include "WorkflowPickerList.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace zentrope {
+namespace {
+
+ActiveCapture capture(int width = 400, int height = 300) {
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::darkCyan);
+    return ActiveCapture(makeImageRef(image));
+}
+
+class PreviewWindowControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Windows::setCurrent(windows);
+        platform::Clipboard::setGeneral(clipboard);
+        platform::UserDefaults::setStandard(defaults);
+        SurfaceAnimation::setEnabled(false);
+        controller = std::make_unique<PreviewWindowController>();
+        controller->showToast = [this](const QString& text, double) { toasts.push_back(text); };
+    }
+    void TearDown() override {
+        controller.reset();
+        PinnedCaptureStore::shared()->closeAll();
+        testing::spinEventLoop();
+        platform::Windows::setCurrent(nullptr);
+        platform::Clipboard::setGeneral(nullptr);
+        platform::UserDefaults::setStandard(nullptr);
+        SurfaceAnimation::setEnabled(true);
+    }
+    void pressEscapeIn(QWidget* widget) { QTest::keyClick(widget, Qt::Key_Escape); }
+
+    std::shared_ptr<platform::FakeWindows> windows = std::make_shared<platform::FakeWindows>();
+    std::shared_ptr<platform::MemoryClipboard> clipboard = std::make_shared<platform::MemoryClipboard>();
+    std::shared_ptr<platform::MemoryUserDefaults> defaults = std::make_shared<platform::MemoryUserDefaults>();
+    std::unique_ptr<PreviewWindowController> controller;
+    std::vector<QString> toasts;
+};
+
+TEST_F(PreviewWindowControllerTest, showsTheCaptureFloatingActiveAndWhereItWasLeft) {
+    controller->show(capture());
+    ASSERT_TRUE(controller->isVisible());
+    EXPECT_EQ(controller->window()->size(), QSize(340, 322));
+    EXPECT_EQ(windows->floating.size(), 1u);
+    EXPECT_EQ(windows->activated.size(), 1u);
+    EXPECT_TRUE(SurfacePositionStore::origin(PostCaptureSurface::tinyPreview, *defaults));
+
+    controller->window()->move(controller->window()->pos() + QPoint(37, 21));
+    const QPoint moved = controller->window()->pos();
+    controller->close();
+    controller->show(capture());
+    EXPECT_EQ(controller->window()->pos(), moved);
+}
+
+TEST_F(PreviewWindowControllerTest, copyPutsThePNGAloneOnTheClipboardAndClosesEvenWithoutData) {
+    const ActiveCapture shown = capture();
+    controller->show(shown);
+    controller->copy();
+    ASSERT_EQ(clipboard->items().size(), 1u);
+    EXPECT_EQ(clipboard->items()[0].types(), QStringList{QStringLiteral("image/png")});
+    EXPECT_EQ(clipboard->items()[0].data(QStringLiteral("image/png")), shown.pngData());
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_FALSE(controller->hasEscapeMonitor());
+}
+
+TEST_F(PreviewWindowControllerTest, runWorkflowClosesFirstAndHandsOverThePreCloseFrameOnTheNextTurn) {
+    controller->show(capture());
+    const QRect frame = controller->window()->frameGeometry();
+    std::optional<Rect> anchor;
+    bool wasVisibleWhenCalled = true;
+    controller->onRunWorkflow = [&](const QUuid&, const ActiveCapture&, std::optional<Rect> given) {
+        anchor = given;
+        wasVisibleWhenCalled = controller->isVisible();
+    };
+    controller->runWorkflow(QUuid::createUuid());
+    EXPECT_FALSE(anchor);
+    ASSERT_TRUE(testing::waitUntil([&] { return anchor.has_value(); }));
+    EXPECT_FALSE(wasVisibleWhenCalled);
+    EXPECT_DOUBLE_EQ(anchor->size.width, frame.width());
+    EXPECT_DOUBLE_EQ(anchor->size.height, frame.height());
+}
+
+TEST_F(PreviewWindowControllerTest, returnWithoutWorkflowsSaysSoAndKeepsThePreview) {
+    controller->show(capture());
+    QTest::keyClick(controller->window(), Qt::Key_Return);
+    EXPECT_EQ(toasts, std::vector<QString>{}); // the control's own toast, not the controller's
+    EXPECT_TRUE(controller->isVisible());
+}
+
+TEST_F(PreviewWindowControllerTest, escapeElsewhereClosesThePreviewButNotFromAPinADialogOrThePicker) {
+    controller->show(capture());
+    PinnedCaptureWindowController* pin = PinnedCaptureStore::shared()->open(capture().image(), 1, controller->window());
+    ASSERT_TRUE(pin);
+    pressEscapeIn(pin->panel());
+    EXPECT_TRUE(controller->isVisible());
+    EXPECT_TRUE(PinnedCaptureStore::shared()->pins().empty());
+
+    controller->setWorkflowChoices([] { return CaptureWorkflowChoices{{{QUuid::createUuid(), QStringLiteral("One")}}, {}}; });
+    controller->previewView()->showWorkflowPicker();
+    ASSERT_TRUE(controller->previewView()->isWorkflowPickerShown());
+    controller->copy(); // nothing while the picker shows
+    EXPECT_TRUE(controller->isVisible());
+
+    WorkflowPicker& picker = controller->previewView()->footerView()->workflowControl().picker();
+    QTest::keyClick(picker.list(), Qt::Key_Escape); // the picker's own
+    EXPECT_FALSE(picker.isShown());
+    EXPECT_TRUE(controller->isVisible());
+
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(testing::waitUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+    pressEscapeIn(&dialog);
+    EXPECT_TRUE(controller->isVisible());
+    dialog.hide();
+
+    pressEscapeIn(controller->previewView());
+    EXPECT_FALSE(controller->isVisible());
+}
+
+TEST_F(PreviewWindowControllerTest, staleLinkReadsAreDroppedAndOnlyTheLatestCaptureShowsItsLinks) {
+    std::vector<FoundLinkReader::Completion> pending;
+    controller->linkReader = [&](ImageRef, const QString&, FoundLinkReader::Completion done) { pending.push_back(done); };
+    const ActiveCapture first = capture();
+    controller->show(first);
+    controller->show(first); // the same capture again: only the second read counts
+    const ActiveCapture second = capture();
+    controller->show(second);
+    ASSERT_EQ(pending.size(), 3u);
+    const std::vector<FoundLink> links{{FoundLink::Kind::web, QUrl(QStringLiteral("https://example.com/docs")), {}, {}}};
+    pending[0](links);
+    pending[1](links);
+    EXPECT_TRUE(controller->linkChip()->isHidden());
+    pending[2](links);
+    EXPECT_FALSE(controller->linkChip()->isHidden());
+    EXPECT_EQ(controller->linkChip()->title(), QStringLiteral("Open example.com/docs"));
+}
+
+TEST_F(PreviewWindowControllerTest, withoutACaptureCopyAsPDFSaysNothingToCopyAndStaysOpen) {
+    PreviewWindowController fresh;
+    fresh.showToast = [this](const QString& text, double) { toasts.push_back(text); };
+    fresh.copyAsPDF();
+    EXPECT_EQ(toasts, std::vector<QString>{QStringLiteral("Nothing to copy")});
+    bool edited = false;
+    fresh.onEdit = [&](const ActiveCapture&) { edited = true; };
+    fresh.edit();
+    EXPECT_FALSE(edited);
+}
+
+TEST_F(PreviewWindowControllerTest, escapeInAnotherWindowClosesThePreviewAndIsUsedUp) {
+    controller->show(capture());
+    QWidget preferences;
+    preferences.show();
+    bool reached = false;
+    struct Spy : QObject {
+        bool* reached = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress) *reached = true;
+            return false;
+        }
+    } spy;
+    spy.reached = &reached;
+    preferences.installEventFilter(&spy);
+    QTest::keyClick(&preferences, Qt::Key_Escape);
+    EXPECT_FALSE(controller->isVisible());
+    EXPECT_FALSE(reached);
+}
+
+} // namespace
+} // namespace zentrope

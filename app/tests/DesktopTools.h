@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QProcess>
+#include <QSize>
+#include <QStringList>
+
+// The desktop tools the black-box tests drive the program with: xdotool, xclip, xprop.
+namespace zentrope::testing {
+
+inline QByteArray run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) return {};
+    return process.readAllStandardOutput();
+}
+
+inline void xdotool(const QStringList& arguments) { run(QStringLiteral("xdotool"), arguments); }
+
+inline QSize displaySize() {
+    const QList<QByteArray> parts = run("xdotool", {"getdisplaygeometry"}).trimmed().split(' ');
+    return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+}
+
+inline QStringList clipboardTargets() {
+    QStringList targets;
+    for (const QByteArray& line : run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}).split('\n')) {
+        const QString target = QString::fromUtf8(line.trimmed());
+        // The selection protocol's own targets are not data.
+        if (!target.isEmpty() && target != "TARGETS" && target != "MULTIPLE" && target != "TIMESTAMP" &&
+            target != "SAVE_TARGETS")
+            targets << target;
+    }
+    return targets;
+}
+
+inline QImage clipboardImage() {
+    return QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}), "PNG");
+}
+
+} // namespace zentrope::testing

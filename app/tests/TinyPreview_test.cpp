@@ -1,0 +1,185 @@
+#include "DesktopTools.h"
+#include "TestSupport.h"
+#include "ZentropeProcess.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QRect>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The Tiny Preview and pins as a person meets them: an area capture by hot key lands in the
+// preview, which copies, pins and comes back where it was left.
+
+namespace {
+
+using namespace zentrope::testing;
+using namespace std::chrono_literals;
+
+const QColor rootColour(0x33, 0x66, 0x99);
+
+// The visible window of that exact name, if any.
+QString windowNamed(const QString& name) {
+    const QList<QByteArray> ids = run("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"}).split('\n');
+    return ids.isEmpty() ? QString() : QString::fromUtf8(ids.first().trimmed());
+}
+
+QRect windowGeometry(const QString& id) {
+    QRect geometry;
+    for (const QByteArray& line : run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() != 2) continue;
+        const int value = pair[1].toInt();
+        if (pair[0] == "X") geometry.moveLeft(value);
+        if (pair[0] == "Y") geometry.moveTop(value);
+        if (pair[0] == "WIDTH") geometry.setWidth(value);
+        if (pair[0] == "HEIGHT") geometry.setHeight(value);
+    }
+    return geometry;
+}
+
+QByteArray property(const QString& id, const char* name) { return run("xprop", {"-id", id, name}); }
+
+QColor pixelAt(QPoint point) {
+    return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+class TinyPreview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+        run("xsetroot", {"-solid", rootColour.name()});
+        run("xclip", {"-selection", "clipboard", "-i", "/etc/hostname"});
+        process = startZentrope(home);
+        ASSERT_TRUE(process);
+        // Any answer, even an error, means start-up has finished and the hot keys are in place.
+        ASSERT_TRUE(waitUntil(
+            [] {
+                QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+                if (!automation.isValid()) return false;
+                return automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
+            },
+            30s));
+    }
+    void TearDown() override {
+        if (process && process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+    }
+
+    QString captureArea() {
+        xdotool({"key", "ctrl+alt+2"});
+        spinEventLoop(800ms);
+        xdotool({"mousemove", "100", "100", "mousedown", "1"});
+        for (int step = 1; step <= 5; ++step)
+            xdotool({"mousemove", QString::number(100 + step * 80), QString::number(100 + step * 60)});
+        xdotool({"mouseup", "1"});
+        QString id;
+        waitUntil([&] { return !(id = windowNamed("Preview")).isEmpty(); }, 20s);
+        spinEventLoop(300ms);
+        return id;
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<QProcess> process;
+};
+
+TEST_F(TinyPreview, anAreaCaptureLandsInAFloatingPreviewThatPinsCopiesAndComesBackWhereItWasLeft) {
+    const QString preview = captureArea();
+    ASSERT_FALSE(preview.isEmpty());
+    const QRect frame = windowGeometry(preview);
+    EXPECT_EQ(frame.size(), QSize(340, 322));
+    const QByteArray states = property(preview, "_NET_WM_STATE");
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_ABOVE")) << states.constData();
+    EXPECT_TRUE(states.contains("_NET_WM_STATE_SKIP_TASKBAR")) << states.constData();
+    // Openbox shows stickiness as "all desktops" rather than a state.
+    EXPECT_TRUE(property(preview, "_NET_WM_DESKTOP").contains("4294967295"));
+    EXPECT_EQ(pixelAt(frame.topLeft()), rootColour) << "a corner outside the rounded shape shows the desktop";
+
+    QFile defaults(home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json"));
+    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+    const QJsonArray origin = QJsonDocument::fromJson(defaults.readAll()).object()["zentrope.surfacePosition.tinyPreview"].toArray();
+    EXPECT_EQ(origin.size(), 2);
+
+    // Pin: 24 points right of and below the preview's bottom-left corner.
+    xdotool({"key", "ctrl+p"});
+    QString pin;
+    ASSERT_TRUE(waitUntil([&] { return !(pin = windowNamed("Pinned capture")).isEmpty(); }, 10s));
+    const QRect pinFrame = windowGeometry(pin);
+    EXPECT_EQ(pinFrame.size(), QSize(400, 300));
+    EXPECT_EQ(pinFrame.left(), frame.left() + 24);
+    EXPECT_EQ(pinFrame.bottom(), frame.bottom() + 24);
+    EXPECT_TRUE(property(pin, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return windowNamed("Pinned capture").isEmpty(); }, 10s));
+    EXPECT_FALSE(windowNamed("Preview").isEmpty()) << "Esc in the pin leaves the preview";
+
+    // Return without workflows keeps the preview; Edit hands the capture to the editor's seam,
+    // which closes it.
+    xdotool({"windowactivate", "--sync", preview});
+    xdotool({"key", "Return"});
+    spinEventLoop(500ms);
+    EXPECT_FALSE(windowNamed("Preview").isEmpty());
+    xdotool({"key", "ctrl+e"});
+    EXPECT_TRUE(waitUntil([&] { return windowNamed("Preview").isEmpty(); }, 10s));
+    xdotool({"key", "ctrl+alt+0"});
+    ASSERT_TRUE(waitUntil([&] { return !windowNamed("Preview").isEmpty(); }, 10s));
+
+    // Ctrl+C: the PNG alone, and the preview goes.
+    xdotool({"key", "ctrl+c"});
+    EXPECT_TRUE(waitUntil([&] { return clipboardTargets() == QStringList{"image/png"}; }, 10s));
+    EXPECT_EQ(clipboardImage().size(), QSize(400, 300));
+    EXPECT_TRUE(waitUntil([&] { return windowNamed("Preview").isEmpty(); }, 10s));
+
+    xdotool({"key", "ctrl+alt+0"});
+    QString again;
+    ASSERT_TRUE(waitUntil([&] { return !(again = windowNamed("Preview")).isEmpty(); }, 10s));
+    EXPECT_EQ(windowGeometry(again).topLeft(), frame.topLeft());
+}
+
+void dragWithPointer(QPoint from, QPoint to) {
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    for (int step = 1; step <= 12; ++step) {
+        const QPoint at = from + (to - from) * step / 12;
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        spinEventLoop(120ms);
+    }
+    // A last small move where it ends, so that the target has answered it before the release.
+    xdotool({"mousemove_relative", "--", "2", "2"});
+    spinEventLoop(800ms);
+    xdotool({"mouseup", "1"});
+}
+
+TEST_F(TinyPreview, aDragOfTheImageThatNoTargetTakesWritesItsPrivateFileAndKeepsThePreview) {
+    const QString preview = captureArea();
+    ASSERT_FALSE(preview.isEmpty());
+    const QRect frame = windowGeometry(preview);
+    const QPoint imageCentre = frame.topLeft() + QPoint(170, 34 + 130);
+
+    // Dropped nowhere that takes it: the preview stays.
+    dragWithPointer(imageCentre, QPoint(5, 5));
+    spinEventLoop(500ms);
+    EXPECT_FALSE(windowNamed("Preview").isEmpty());
+
+    // The drag wrote its private file to the captures folder.
+    const QFileInfoList drags = QDir(home.filePath("cache/" ZENTROPE_BUNDLE_ID "/captures"))
+                                    .entryInfoList({"drag-*.png"}, QDir::Files);
+    ASSERT_EQ(drags.size(), 1);
+    EXPECT_EQ(drags.first().permissions() & 0x0077, 0);
+    EXPECT_EQ(QImage(drags.first().absoluteFilePath()).size(), QSize(400, 300));
+}
+
+} // namespace
