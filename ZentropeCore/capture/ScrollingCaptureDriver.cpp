@@ -4,11 +4,11 @@
 #include "Dispatch.h"
 #include "ScrollingCaptureStitcher.h"
 #include "ScrollingCaptureTarget.h"
+#include "ScreenGrabber.h"
 #include "StillImageCapture.h"
 #include "ZentropeLocalisation.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,11 @@ using Kind = ScrollingCaptureStitcher::AppendResult::Kind;
 using Step = std::expected<void, CaptureFailure>;
 
 std::unexpected<CaptureFailure> cancelled() { return std::unexpected(CaptureFailure::cancellation()); }
+
+// How long the main thread may take to show or hide the caller's windows.
+constexpr std::chrono::seconds mainThreadTimeout{10};
+
+CaptureError mainThreadSilent() { return StillImageCapture::error(platform::GrabError::timedOut); }
 
 // Each step may take its frame again twice: the frame of a view that is still moving, or whose
 // elements did not show the movement yet.
@@ -47,9 +52,11 @@ ScrollingCaptureDriver::Environment ScrollingCaptureDriver::Environment::standar
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
     environment.onMainThread = [](const std::function<void()>& work) {
-        QCoreApplication* application = QCoreApplication::instance();
-        if (!application || platform::isMainThread()) return work();
-        QMetaObject::invokeMethod(application, work, Qt::BlockingQueuedConnection);
+        if (!QCoreApplication::instance()) {
+            work();
+            return true;
+        }
+        return platform::mainSyncWithin(mainThreadTimeout, work);
     };
     return environment;
 }
@@ -61,11 +68,14 @@ std::int32_t ScrollingCaptureDriver::eventStep(double viewportHeight) {
     return std::max<std::int32_t>(40, std::int32_t(std::lround(viewportHeight * 0.6)));
 }
 
-void ScrollingCaptureDriver::setScrollInteractionVisible(bool visible) {
+bool ScrollingCaptureDriver::setScrollInteractionVisible(bool visible) {
+    if (!visibility_) {
+        hidden_ = !visible;
+        return true;
+    }
+    if (!environment_.onMainThread([this, visible] { visibility_(visible); })) return false;
     hidden_ = !visible;
-    if (!visibility_) return;
-    if (platform::isMainThread()) return visibility_(visible);
-    environment_.onMainThread([&] { visibility_(visible); });
+    return true;
 }
 
 ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureSettledArea(const Rect& rect) {
@@ -89,7 +99,8 @@ struct ScrollingCaptureDriver::Run {
     std::optional<ScrollingCaptureStitcher> stitcher{};
 
     const Environment& environment() const { return driver.environment_; }
-    void hide() { driver.setScrollInteractionVisible(false); }
+    // The caller's windows leave the screen before a step, or the run ends.
+    [[nodiscard]] bool hide() { return driver.setScrollInteractionVisible(false); }
     void show() { driver.setScrollInteractionVisible(true); }
     bool wait(std::chrono::milliseconds duration) const { return environment().wait(duration); }
     // A step begins only while the capture is neither cancelled nor finished.
@@ -119,7 +130,7 @@ struct ScrollingCaptureDriver::Run {
         const auto take = [&]() { return lines ? environment().captureArea(frame) : driver.captureSettledArea(frame); };
         for (;;) {
             if (!mayGoOn()) return cancelled();
-            hide();
+            if (!hide()) return std::unexpected(mainThreadSilent());
             if (auto scrolled = target.scrollDown(step); !scrolled) return std::unexpected(scrolled.error());
             if (lines && !wait(lineEventPause)) return cancelled();
             Result captured = take();
@@ -165,7 +176,7 @@ struct ScrollingCaptureDriver::Run {
             const auto before = target.currentValue();
             if (!before) return std::unexpected(before.error());
             if (!(*before < maximum - range / 4096)) return {};
-            hide();
+            if (!hide()) return std::unexpected(mainThreadSilent());
             if (auto set = target.setValue(std::min(maximum, *before + step)); !set) return std::unexpected(set.error());
             if (!wait(valuePause)) return cancelled();
             const auto after = target.currentValue();

@@ -34,9 +34,11 @@ std::unique_ptr<SelectionOverlayView> makeView() {
 
 } // namespace
 
-TEST(SelectionOverlayView, ReadoutLinesRoundToWholePoints) {
-    const auto [position, size] = SelectionOverlayView::readoutLines(Rect(10.2, 20.7, 100.4, 50.6));
-    EXPECT_EQ(position, QStringLiteral("X 10   Y 21"));
+TEST(SelectionOverlayView, ReadoutLinesRoundToWholePointsWithYFromTheTop) {
+    // On a main display 1080 points high the selection's top edge lies 1080 - 71.3 below its top.
+    const auto [position, size] =
+        SelectionOverlayView::readoutLines(Rect(10.2, 20.7, 100.4, 50.6), QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(position, QStringLiteral("X 10   Y 1009"));
     EXPECT_EQ(size, QStringLiteral("W 100   H 51"));
 }
 
