@@ -97,6 +97,8 @@ struct ScrollingCaptureDriver::Run {
     ScrollingCaptureTarget& target;
     Rect frame;
     std::optional<ScrollingCaptureStitcher> stitcher{};
+    // The view as it stood when the run began.
+    std::optional<ScrollingFrameFingerprint> start{};
 
     const Environment& environment() const { return driver.environment_; }
     // The caller's windows leave the screen before a step, or the run ends.
@@ -111,6 +113,7 @@ struct ScrollingCaptureDriver::Run {
         Result first = environment().captureArea(frame);
         if (!first) return first;
         if (environment().isCancelled()) return cancelled();
+        start = ScrollingFrameFingerprint::make(*first);
         auto made = ScrollingCaptureStitcher::make(makeImageRef(std::move(*first)), maximumHeight, target.isWebContent());
         if (!made) return std::unexpected(made.error());
         stitcher.emplace(std::move(*made));
@@ -165,6 +168,20 @@ struct ScrollingCaptureDriver::Run {
                 if (!captured) return std::unexpected(captured.error());
             }
         }
+    }
+
+    // How many pixels the view now stands below where it began (negative: above); none when the
+    // frames share nothing.
+    std::optional<int> offsetFromStart() {
+        if (!start) return std::nullopt;
+        // Even once cancelled: the view goes back all the same.
+        const Result now = environment().captureArea(frame);
+        if (!now) return std::nullopt;
+        const auto current = ScrollingFrameFingerprint::make(*now);
+        if (!current) return std::nullopt;
+        if (const auto below = start->displacement(*current, std::nullopt); below && *below > 0) return *below;
+        if (const auto above = current->displacement(*start, std::nullopt); above) return -*above;
+        return std::nullopt;
     }
 
     Step valueStrategy() {
@@ -228,7 +245,7 @@ ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureScrolling(Scrollin
     Run run{*this, target, frame};
     Result result = run.body(maximumHeight);
     if (hidden_) setScrollInteractionVisible(true);
-    target.restore();
+    target.restore([&run] { return run.offsetFromStart(); });
     return result;
 }
 

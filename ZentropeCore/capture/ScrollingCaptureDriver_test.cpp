@@ -211,6 +211,33 @@ TEST(ScrollingCaptureDriver, WheelTargetsGiveTheWholePageAndScrollBack) {
     }
 }
 
+// Started part way down, the last step stops short at the page's end, so going back by its
+// clicks would overshoot; the view goes back to where it stood, or as near as whole clicks get.
+// A click moves 60 pixels here and the page ends 800 pixels down.
+TEST(ScrollingCaptureDriver, WheelTargetsStartedPartWayGoBackToWhereTheyStood) {
+    const struct {
+        int start;
+        int tolerance;
+    } cases[] = {
+        {120, 0},                  // whole clicks below the top
+        {140, 0},                  // whole clicks above the end
+        {150, pixelsPerClick / 2}, // neither: the nearest a click gets
+    };
+    for (const auto& c : cases) {
+        for (bool lines : {true, false}) {
+            FakeView view(1200, c.start);
+            auto target = view.target(true, lines);
+            const auto result = view.run(*target);
+            ASSERT_TRUE(result.has_value()) << c.start << " " << lines;
+            EXPECT_EQ(*result, view.page.copy(0, c.start, viewportWidth, 1200 - c.start)
+                                   .convertToFormat(QImage::Format_RGBA8888_Premultiplied))
+                << c.start << " " << lines;
+            EXPECT_LE(std::abs(view.offset - c.start), c.tolerance) << c.start << " " << lines << ": " << view.offset;
+            EXPECT_EQ(view.input->pointer, QPoint(900, 700)) << c.start << " " << lines;
+        }
+    }
+}
+
 TEST(ScrollingCaptureDriver, LineEventsWithoutVisibleMovementAreRetriedThenMeasured) {
     FakeView view(1200, 0);
     view.labelsVisible = false; // nothing visible moves

@@ -113,7 +113,8 @@ TEST_F(SelectionOverlayX11Test, TheDesktopShowsThroughWithoutACompositingManager
     platform::ForeignTestWindow desktop(blue, root.topLeft());
     ASSERT_TRUE(desktop.isValid());
     beginArea();
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("300"), QStringLiteral("300"),
+    // (xdotool's --sync waits for a move, so the drag starts where the pointer is not.)
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("310"), QStringLiteral("320"),
              QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
              QStringLiteral("500"), QStringLiteral("450"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
              QStringLiteral("700"), QStringLiteral("600")});
