@@ -264,3 +264,72 @@ TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
     EXPECT_TRUE(moved->isVisible() && maximised->isVisible());
     EXPECT_TRUE(maximised->isMaximized());
 }
+
+// A display of 10 bits a channel gives the same 8-bit picture as any other.
+TEST(XcbScreenGrabber, ADisplayOfDepth30IsBroughtDownTo8BitsAChannel) {
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("320x200x30"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    if (!server.waitForStarted(5000)) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.canReadLine(); }, 10000));
+    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
+    // The root in #3366cc, each 8-bit channel widened to 10 bits.
+    xcb_connection_t* painter = xcb_connect(display.toLatin1().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(painter));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(painter)).data->root;
+    const uint32_t pixel = (0x33u << 22) | (0x66u << 12) | (0xccu << 2);
+    xcb_change_window_attributes(painter, root, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_clear_area(painter, 0, root, 0, 0, 0, 0);
+    xcb::sync(painter, xcb::deadlineFromNow());
+    const QByteArray previous = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display.toLatin1());
+    XcbScreenGrabber grabber;
+    const auto images = grabber.grab({QRect(10, 20, 64, 48)});
+    qputenv("DISPLAY", previous);
+    xcb_disconnect(painter);
+    server.terminate();
+    server.waitForFinished();
+    ASSERT_TRUE(images) << int(images.error());
+    EXPECT_EQ(countPixels(images->front(), QColor(0x33, 0x66, 0xcc)), 64 * 48) << QColor(images->front().pixel(0, 0)).name().toStdString();
+}
+
+// Under a compositing manager our windows turn fully transparent for the grab and stay mapped;
+// afterwards they are as opaque as before, and translucent windows show what lies under them.
+TEST(XcbScreenGrabber, UnderACompositingManagerOwnWindowsTurnTransparent) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X11 display";
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    if (!compositor.waitForStarted(5000)) GTEST_SKIP() << "xcompmgr is not installed";
+    XcbScreenGrabber grabber;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grabber.translucentWindowsShow(); }, 5000));
+    const auto pattern = showPattern(QRect(200, 200, 300, 200));
+    const QColor magenta(250, 0, 250);
+    const auto own = showOwnWindow(magenta, pattern->clientFrame().adjusted(40, 40, -40, -40));
+    QTest::qWait(300);
+    const QRect placed = manager::placement(*own);
+    int unmaps = 0;
+    struct Watcher : QObject {
+        int* unmaps;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Expose || event->type() == QEvent::Hide) ++*unmaps;
+            return false;
+        }
+    } watcher;
+    watcher.unmaps = &unmaps;
+    own->windowHandle()->installEventFilter(&watcher);
+
+    const auto images = grabOffMainThread(grabber, {desktop()});
+    own->windowHandle()->removeEventFilter(&watcher);
+    compositor.terminate();
+    compositor.waitForFinished();
+    ASSERT_TRUE(images);
+    EXPECT_EQ(countPixels(images->front(), magenta), 0);
+    EXPECT_EQ(images->front().pixel(pattern->clientFrame().topLeft() + QPoint(60, 60)), red.rgb());
+    EXPECT_EQ(unmaps, 0);
+    EXPECT_EQ(manager::placement(*own), placed);
+    const auto frame = xcb::topLevelAncestor(manager::connection(), xcb_window_t(own->winId()), xcb::deadlineFromNow());
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(manager::list(*frame, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL).empty());
+}
