@@ -287,6 +287,7 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabDrawable(std::uint32_t dr
 }
 
 std::expected<QImage, GrabError> XcbScreenGrabber::grabWindow(std::uint32_t window, const QRect& frame) {
+    QRect desktop;
     {
         std::lock_guard lock(mutex_);
         if (const auto failure = connect()) return std::unexpected(*failure);
@@ -303,8 +304,8 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabWindow(std::uint32_t wind
             disconnect();
             return std::unexpected(GrabError::timedOut);
         }
+        desktop = QRect(0, 0, connection_->screen().width_in_pixels, connection_->screen().height_in_pixels);
     }
-    const QRect desktop(0, 0, connection_->screen().width_in_pixels, connection_->screen().height_in_pixels);
     auto images = grab({frame & desktop});
     if (!images) return std::unexpected(images.error());
     return std::move(images->front());
