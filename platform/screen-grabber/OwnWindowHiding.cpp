@@ -148,8 +148,10 @@ void placeInStacking(xcb_connection_t* c, const Atoms& atoms, const std::vector<
     if (at == stacking.end()) return;
     kept.stackingIndex = int(at - stacking.begin());
     const int own = layer(atoms, kept.states);
+    // Windows off the screen (minimised, on another desktop) are no neighbours.
     const auto sameLayer = [&](uint32_t window) {
-        return layer(atoms, listProperty(c, window, atoms.state, XCB_ATOM_ATOM)) == own;
+        const std::optional<Attributes> shown = attributes(c, window);
+        return shown && shown->viewable && layer(atoms, listProperty(c, window, atoms.state, XCB_ATOM_ATOM)) == own;
     };
     const auto below = std::find_if(std::make_reverse_iterator(at), stacking.rend(), sameLayer);
     if (below != stacking.rend()) kept.below = *below;

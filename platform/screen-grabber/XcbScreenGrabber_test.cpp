@@ -233,6 +233,7 @@ TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
     const auto maximised = showOwnWindow(cyan, QRect(100, 100, 400, 300));
     ForeignTestWindow other(QRect(900, 500, 200, 150), yellow, {}, QStringLiteral("Other"), QStringLiteral("Other"));
     ASSERT_TRUE(other.waitUntilShown());
+    const auto plain = showOwnWindow(magenta, QRect(1200, 600, 200, 150));
     const auto moved = showOwnWindow(magenta, QRect(150, 150, 320, 200));
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"),
                                                   QString::number(moved->winId()), QStringLiteral("613"),
@@ -241,7 +242,7 @@ TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
     manager::addState(*maximised, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(moved->winId())});
-    const std::vector<const QWidget*> windows{maximised.get(), moved.get()};
+    const std::vector<const QWidget*> windows{maximised.get(), moved.get(), plain.get()};
     const auto read = [&] { return manager::read(windows, {other.id()}); };
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const manager::Desktop now = read();
@@ -250,7 +251,7 @@ TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
     }, 5000)) << manager::describe(read());
     QTest::qWait(200);
     const manager::Desktop before = read();
-    ASSERT_EQ(before.stacking.size(), 3u);
+    ASSERT_EQ(before.stacking.size(), 4u);
 
     XcbScreenGrabber grabber;
     for (int round = 0; round < 2; ++round) {
