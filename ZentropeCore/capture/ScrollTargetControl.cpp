@@ -203,8 +203,9 @@ void ScrollingCaptureTarget::discardUnmovedScroll() {
 void ScrollingCaptureTarget::correctByMeasurement(const std::function<std::optional<int>()>& offsetFromStart,
                                                   double pixelsPerClick) {
     constexpr int attempts = 8;
-    // Clicks up that keep the view within three quarters of a viewport of where it was, so that
-    // the start can still be measured from wherever they end.
+    // Clicks up that keep the view within nine tenths of a viewport of where it was, so that
+    // the start can still be measured from wherever they end (frames are matched down to an
+    // overlap of a twentieth).
     double scale = 1;
     for (const platform::ScreenInfo& screen : services_.screens) scale = std::max(scale, screen.scale);
     const double viewportPixels = quartzFrame.height() * scale;
@@ -216,7 +217,7 @@ void ScrollingCaptureTarget::correctByMeasurement(const std::function<std::optio
             // No whole click from here lands on the start. A view the person scrolled by the
             // wheel stands whole clicks below the top, so from the top it may: when these
             // clicks reach the top, the start lies within reach of measuring.
-            const int towardsTop = int(viewportPixels * 0.75 / pixelsPerClick);
+            const int towardsTop = int(viewportPixels * 0.9 / pixelsPerClick);
             if (wentToTop || towardsTop == 0) return;
             wentToTop = true;
             clicks = towardsTop;
@@ -224,8 +225,13 @@ void ScrollingCaptureTarget::correctByMeasurement(const std::function<std::optio
         if (!postClicks(clicks)) return;
         services_.sleep(scrollBackPause);
         const std::optional<int> next = offsetFromStart();
+        if (!next) {
+            // Lost sight of the start: back to where it was last seen.
+            (void)postClicks(-clicks);
+            return;
+        }
         // The largest movement a click made is the truest: the ends of the content cut clicks short.
-        if (next) pixelsPerClick = std::max(pixelsPerClick, std::abs(*next - *offset) / double(std::abs(clicks)));
+        pixelsPerClick = std::max(pixelsPerClick, std::abs(*next - *offset) / double(std::abs(clicks)));
         offset = next;
     }
 }
