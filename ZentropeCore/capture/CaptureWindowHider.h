@@ -10,7 +10,8 @@ namespace zentrope {
 // Makes Zentrope's own visible windows fully transparent while a capture is chosen and taken,
 // then gives each its previous opacity back. The windows stay open and keep their order. On
 // X11 the opacity only shows under a compositing manager; what keeps the windows out of the
-// pixels is the screen grabber, which unmaps them around every grab. Main thread only.
+// pixels is the screen grabber, which takes them off the screen around every grab and puts each
+// back as it was. Main thread only.
 class CaptureWindowHider {
 public:
     // Does nothing while already hiding: the first hide's windows and opacities stay.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 
 namespace zentrope::OverlayPainting {
@@ -37,19 +38,29 @@ void drawText(QPainter& painter, const QString& text, const Point& origin, doubl
     painter.drawText(QPointF(origin.x, height - origin.y - metrics.height() + metrics.ascent()), text);
 }
 
-void dim(QPainter& painter, const Rect& bounds, double height) {
+void dim(QPainter& painter, const Rect& bounds, double height, const QImage& backdrop) {
+    if (!backdrop.isNull()) clear(painter, bounds, height, backdrop);
     painter.fillRect(toWidget(bounds, height), dimmingColour());
 }
 
-void clear(QPainter& painter, const Rect& rect, double height) {
+void clear(QPainter& painter, const Rect& rect, double height, const QImage& backdrop) {
     painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillRect(toWidget(rect, height), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const QRectF target = toWidget(rect, height);
+    if (backdrop.isNull()) {
+        painter.fillRect(target, Qt::transparent);
+    } else {
+        // The backdrop covers the whole view, in device pixels.
+        const double sx = backdrop.width() / double(painter.device()->width());
+        const double sy = backdrop.height() / double(painter.device()->height());
+        painter.drawImage(target, backdrop,
+                          QRectF(target.x() * sx, target.y() * sy, target.width() * sx, target.height() * sy));
+    }
     painter.restore();
 }
 
-void cutOutHighlight(QPainter& painter, const Rect& rect, double height) {
-    clear(painter, rect, height);
+void cutOutHighlight(QPainter& painter, const Rect& rect, double height, const QImage& backdrop) {
+    clear(painter, rect, height, backdrop);
     const Rect outline = rect.insetBy(1, 1);
     if (outline.isNull()) return;
     painter.save();

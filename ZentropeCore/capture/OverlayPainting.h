@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
@@ -38,12 +39,17 @@ QFont systemFont(double points, QFont::Weight weight);
 // font and pen.
 void drawText(QPainter& painter, const QString& text, const Point& origin, double height);
 
-// Dims the whole view.
-void dim(QPainter& painter, const Rect& bounds, double height);
-// Clears `rect` to full transparency (the state of the painter is kept).
-void clear(QPainter& painter, const Rect& rect, double height);
+// Where translucent windows show black (no compositing manager), an overlay paints a still of
+// the screen under it, its `backdrop`, scaled to the view: under the dimming, and in every hole
+// where it would otherwise be clear. A null backdrop leaves the overlay see-through.
+
+// Dims the whole view, over its backdrop.
+void dim(QPainter& painter, const Rect& bounds, double height, const QImage& backdrop = {});
+// Clears `rect` to full transparency, or shows the backdrop there (the state of the painter is
+// kept).
+void clear(QPainter& painter, const Rect& rect, double height, const QImage& backdrop = {});
 // Cuts a highlighted window out of the dimming and outlines it 1 point inside its edge.
-void cutOutHighlight(QPainter& painter, const Rect& rect, double height);
+void cutOutHighlight(QPainter& painter, const Rect& rect, double height, const QImage& backdrop = {});
 
 } // namespace OverlayPainting
 

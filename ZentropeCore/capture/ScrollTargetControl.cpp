@@ -178,6 +178,8 @@ void ScrollingCaptureTarget::confirmScroll(int displacementPixels, double captur
     const double limited = std::clamp(points, 1.0, double(std::numeric_limits<std::int32_t>::max()));
     confirmedScrollOffsets.push_back(std::int32_t(limited));
     confirmedClicks_.push_back(pendingClicks_.value_or(0));
+    if (pendingClicks_ && *pendingClicks_ != 0)
+        pixelsPerClick_ = std::max(pixelsPerClick_, double(displacementPixels) / std::abs(*pendingClicks_));
     pendingScrollOffset.reset();
     pendingClicks_.reset();
     pendingAnchorPositions.clear();
@@ -198,7 +200,43 @@ void ScrollingCaptureTarget::discardUnmovedScroll() {
     pendingAnchorPositions.clear();
 }
 
-void ScrollingCaptureTarget::restore() {
+void ScrollingCaptureTarget::correctByMeasurement(const std::function<std::optional<int>()>& offsetFromStart,
+                                                  double pixelsPerClick) {
+    constexpr int attempts = 8;
+    // Clicks up that keep the view within nine tenths of a viewport of where it was, so that
+    // the start can still be measured from wherever they end (frames are matched down to an
+    // overlap of a twentieth).
+    double scale = 1;
+    for (const platform::ScreenInfo& screen : services_.screens) scale = std::max(scale, screen.scale);
+    const double viewportPixels = quartzFrame.height() * scale;
+    bool wentToTop = false;
+    std::optional<int> offset = offsetFromStart();
+    for (int attempt = 0; attempt < attempts && offset && *offset != 0; ++attempt) {
+        int clicks = int(std::lround(*offset / pixelsPerClick));
+        if (clicks == 0) {
+            // No whole click from here lands on the start. A view the person scrolled by the
+            // wheel stands whole clicks below the top, so from the top it may: when these
+            // clicks reach the top, the start lies within reach of measuring.
+            const int towardsTop = int(viewportPixels * 0.9 / pixelsPerClick);
+            if (wentToTop || towardsTop == 0) return;
+            wentToTop = true;
+            clicks = towardsTop;
+        }
+        if (!postClicks(clicks)) return;
+        services_.sleep(scrollBackPause);
+        const std::optional<int> next = offsetFromStart();
+        if (!next) {
+            // Lost sight of the start: back to where it was last seen.
+            (void)postClicks(-clicks);
+            return;
+        }
+        // The largest movement a click made is the truest: the ends of the content cut clicks short.
+        pixelsPerClick = std::max(pixelsPerClick, std::abs(*next - *offset) / double(std::abs(clicks)));
+        offset = next;
+    }
+}
+
+void ScrollingCaptureTarget::restore(const std::function<std::optional<int>()>& offsetFromStart) {
     if (!usesScrollEvents()) {
         if (scrollBar) scrollBar->setValue(originalValue);
         return;
@@ -216,6 +254,8 @@ void ScrollingCaptureTarget::restore() {
     }
     confirmedScrollOffsets.clear();
     confirmedClicks_.clear();
+    if (offsetFromStart && pixelsPerClick_ > 0) correctByMeasurement(offsetFromStart, pixelsPerClick_);
+    pixelsPerClick_ = 0;
     if (originalPointerLocation) {
         services_.input->warpPointer(ScrollTargetCoordinates::pixelPoint(*originalPointerLocation, services_.screens));
     }

@@ -4,11 +4,11 @@
 #include "Dispatch.h"
 #include "ScrollingCaptureStitcher.h"
 #include "ScrollingCaptureTarget.h"
+#include "ScreenGrabber.h"
 #include "StillImageCapture.h"
 #include "ZentropeLocalisation.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +22,11 @@ using Kind = ScrollingCaptureStitcher::AppendResult::Kind;
 using Step = std::expected<void, CaptureFailure>;
 
 std::unexpected<CaptureFailure> cancelled() { return std::unexpected(CaptureFailure::cancellation()); }
+
+// How long the main thread may take to show or hide the caller's windows.
+constexpr std::chrono::seconds mainThreadTimeout{10};
+
+CaptureError mainThreadSilent() { return StillImageCapture::error(platform::GrabError::timedOut); }
 
 // Each step may take its frame again twice: the frame of a view that is still moving, or whose
 // elements did not show the movement yet.
@@ -47,9 +52,11 @@ ScrollingCaptureDriver::Environment ScrollingCaptureDriver::Environment::standar
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
     environment.onMainThread = [](const std::function<void()>& work) {
-        QCoreApplication* application = QCoreApplication::instance();
-        if (!application || platform::isMainThread()) return work();
-        QMetaObject::invokeMethod(application, work, Qt::BlockingQueuedConnection);
+        if (!QCoreApplication::instance()) {
+            work();
+            return true;
+        }
+        return platform::mainSyncWithin(mainThreadTimeout, work);
     };
     return environment;
 }
@@ -61,11 +68,14 @@ std::int32_t ScrollingCaptureDriver::eventStep(double viewportHeight) {
     return std::max<std::int32_t>(40, std::int32_t(std::lround(viewportHeight * 0.6)));
 }
 
-void ScrollingCaptureDriver::setScrollInteractionVisible(bool visible) {
+bool ScrollingCaptureDriver::setScrollInteractionVisible(bool visible) {
+    if (!visibility_) {
+        hidden_ = !visible;
+        return true;
+    }
+    if (!environment_.onMainThread([this, visible] { visibility_(visible); })) return false;
     hidden_ = !visible;
-    if (!visibility_) return;
-    if (platform::isMainThread()) return visibility_(visible);
-    environment_.onMainThread([&] { visibility_(visible); });
+    return true;
 }
 
 ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureSettledArea(const Rect& rect) {
@@ -87,9 +97,12 @@ struct ScrollingCaptureDriver::Run {
     ScrollingCaptureTarget& target;
     Rect frame;
     std::optional<ScrollingCaptureStitcher> stitcher{};
+    // The view as it stood when the run began.
+    std::optional<ScrollingFrameFingerprint> start{};
 
     const Environment& environment() const { return driver.environment_; }
-    void hide() { driver.setScrollInteractionVisible(false); }
+    // The caller's windows leave the screen before a step, or the run ends.
+    [[nodiscard]] bool hide() { return driver.setScrollInteractionVisible(false); }
     void show() { driver.setScrollInteractionVisible(true); }
     bool wait(std::chrono::milliseconds duration) const { return environment().wait(duration); }
     // A step begins only while the capture is neither cancelled nor finished.
@@ -100,6 +113,7 @@ struct ScrollingCaptureDriver::Run {
         Result first = environment().captureArea(frame);
         if (!first) return first;
         if (environment().isCancelled()) return cancelled();
+        start = ScrollingFrameFingerprint::make(*first);
         auto made = ScrollingCaptureStitcher::make(makeImageRef(std::move(*first)), maximumHeight, target.isWebContent());
         if (!made) return std::unexpected(made.error());
         stitcher.emplace(std::move(*made));
@@ -119,7 +133,7 @@ struct ScrollingCaptureDriver::Run {
         const auto take = [&]() { return lines ? environment().captureArea(frame) : driver.captureSettledArea(frame); };
         for (;;) {
             if (!mayGoOn()) return cancelled();
-            hide();
+            if (!hide()) return std::unexpected(mainThreadSilent());
             if (auto scrolled = target.scrollDown(step); !scrolled) return std::unexpected(scrolled.error());
             if (lines && !wait(lineEventPause)) return cancelled();
             Result captured = take();
@@ -156,6 +170,20 @@ struct ScrollingCaptureDriver::Run {
         }
     }
 
+    // How many pixels the view now stands below where it began (negative: above); none when the
+    // frames share nothing.
+    std::optional<int> offsetFromStart() {
+        if (!start) return std::nullopt;
+        // Even once cancelled: the view goes back all the same.
+        const Result now = environment().captureArea(frame);
+        if (!now) return std::nullopt;
+        const auto current = ScrollingFrameFingerprint::make(*now);
+        if (!current) return std::nullopt;
+        if (const auto below = start->displacement(*current, std::nullopt); below && *below > 0) return *below;
+        if (const auto above = current->displacement(*start, std::nullopt); above) return -*above;
+        return std::nullopt;
+    }
+
     Step valueStrategy() {
         const double maximum = target.maximumValue;
         const double range = maximum - target.minimumValue;
@@ -165,7 +193,7 @@ struct ScrollingCaptureDriver::Run {
             const auto before = target.currentValue();
             if (!before) return std::unexpected(before.error());
             if (!(*before < maximum - range / 4096)) return {};
-            hide();
+            if (!hide()) return std::unexpected(mainThreadSilent());
             if (auto set = target.setValue(std::min(maximum, *before + step)); !set) return std::unexpected(set.error());
             if (!wait(valuePause)) return cancelled();
             const auto after = target.currentValue();
@@ -217,7 +245,7 @@ ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureScrolling(Scrollin
     Run run{*this, target, frame};
     Result result = run.body(maximumHeight);
     if (hidden_) setScrollInteractionVisible(true);
-    target.restore();
+    target.restore([&run] { return run.offsetFromStart(); });
     return result;
 }
 

@@ -38,8 +38,9 @@ public:
         std::function<bool(std::chrono::milliseconds)> wait;
         // Seconds since an arbitrary start, never going back.
         std::function<double()> uptime;
-        // Runs the work on the main thread and returns once it has run.
-        std::function<void(const std::function<void()>&)> onMainThread;
+        // Runs the work on the main thread and returns once it has run: true, or false when the
+        // main thread did not get to it within 10 s (the work then never runs).
+        std::function<bool(const std::function<void()>&)> onMainThread;
 
         // The real clock, main thread and cancellable waits around the service's own functions.
         static Environment standard(std::function<Result(const Rect&)> captureArea, std::function<bool()> isCapturing,
@@ -59,7 +60,8 @@ public:
     Result captureScrolling(ScrollingCaptureTarget& target, const Rect& frame, int maximumHeight);
     // The area once it stops changing, or after 2.4 s the newest frame.
     Result captureSettledArea(const Rect& rect);
-    void setScrollInteractionVisible(bool visible);
+    // False when the main thread did not answer in time.
+    bool setScrollInteractionVisible(bool visible);
 
     // The event strategy's step: 60 % of the viewport's height, at least 40 points.
     static std::int32_t eventStep(double viewportHeight);

@@ -1,5 +1,8 @@
 #include "ScrollingCaptureDriver.h"
 
+#include "ScreenGrabber.h"
+#include "StillImageCapture.h"
+
 #include "FakeAccessibility.h"
 #include "FakeInput.h"
 #include "FakeWindowList.h"
@@ -90,7 +93,11 @@ struct FakeView {
             return !cancelled;
         };
         environment.uptime = [this] { return clock; };
-        environment.onMainThread = [](const std::function<void()>& work) { work(); };
+        environment.onMainThread = [this](const std::function<void()>& work) {
+            if (mainThreadSilent) return false;
+            work();
+            return true;
+        };
         return ScrollingCaptureDriver(std::move(environment), [this](bool visible) { visibility.push_back(visible); });
     }
 
@@ -117,6 +124,7 @@ struct FakeView {
     int captures = 0;
     bool capturing = true;
     bool cancelled = false;
+    bool mainThreadSilent = false;
     std::optional<std::chrono::milliseconds> cancelAtWait;
     double clock = 100;
     std::vector<std::chrono::milliseconds> waits;
@@ -203,6 +211,33 @@ TEST(ScrollingCaptureDriver, WheelTargetsGiveTheWholePageAndScrollBack) {
     }
 }
 
+// Started part way down, the last step stops short at the page's end, so going back by its
+// clicks would overshoot; the view goes back to where it stood, or as near as whole clicks get.
+// A click moves 60 pixels here and the page ends 800 pixels down.
+TEST(ScrollingCaptureDriver, WheelTargetsStartedPartWayGoBackToWhereTheyStood) {
+    const struct {
+        int start;
+        int tolerance;
+    } cases[] = {
+        {120, 0},                  // whole clicks below the top
+        {140, 0},                  // whole clicks above the end
+        {150, pixelsPerClick / 2}, // neither: the nearest a click gets
+    };
+    for (const auto& c : cases) {
+        for (bool lines : {true, false}) {
+            FakeView view(1200, c.start);
+            auto target = view.target(true, lines);
+            const auto result = view.run(*target);
+            ASSERT_TRUE(result.has_value()) << c.start << " " << lines;
+            EXPECT_EQ(*result, view.page.copy(0, c.start, viewportWidth, 1200 - c.start)
+                                   .convertToFormat(QImage::Format_RGBA8888_Premultiplied))
+                << c.start << " " << lines;
+            EXPECT_LE(std::abs(view.offset - c.start), c.tolerance) << c.start << " " << lines << ": " << view.offset;
+            EXPECT_EQ(view.input->pointer, QPoint(900, 700)) << c.start << " " << lines;
+        }
+    }
+}
+
 TEST(ScrollingCaptureDriver, LineEventsWithoutVisibleMovementAreRetriedThenMeasured) {
     FakeView view(1200, 0);
     view.labelsVisible = false; // nothing visible moves
@@ -283,6 +318,20 @@ TEST(ScrollingCaptureDriver, SettledAreaWaitsForTheViewToStop) {
         // A view that never stops gives its newest frame once 2.4 s have passed.
         EXPECT_EQ(*settled, last) << c.movingFrames;
         EXPECT_EQ(frames, c.frames) << c.movingFrames;
+    }
+}
+
+// A main thread that never gets to hiding the caller's windows ends the run with the
+// did-not-answer error instead of waiting for ever, and the view goes back all the same.
+TEST(ScrollingCaptureDriver, AMainThreadThatDoesNotAnswerEndsTheRun) {
+    for (bool events : {false, true}) {
+        FakeView view(2000, 0);
+        view.mainThreadSilent = true;
+        auto target = view.target(events);
+        const auto result = view.run(*target);
+        ASSERT_FALSE(result.has_value()) << events;
+        EXPECT_EQ(result.error(), CaptureFailure(StillImageCapture::error(platform::GrabError::timedOut))) << events;
+        EXPECT_EQ(view.offset, 0) << events;
     }
 }
 

@@ -96,8 +96,12 @@ public:
     void confirmScroll(int displacementPixels, double captureScale);
     void undoPendingScroll();
     void discardUnmovedScroll();
-    // Puts the view and the pointer back as they were when the target was found.
-    void restore();
+    // Puts the view and the pointer back as they were when the target was found. Wheel clicks
+    // move a view by whole clicks, and the last step before the content's end moved it less than
+    // its clicks, so an event target is then set right by measurement: `offsetFromStart` tells
+    // how many pixels the view stands below where it began (negative: above it), or none when
+    // it cannot tell, and clicks go on until it reads 0 or no whole click brings it closer.
+    void restore(const std::function<std::optional<int>()>& offsetFromStart = nullptr);
 
     static ScrollWheelEvent makeBrowserScrollEvent(Point location, std::int32_t offset, bool usesLines = false);
     // Where to scroll in `frame`: its centre, else the first point of a 9 × 9 grid (rows from the
@@ -134,11 +138,15 @@ private:
     std::expected<void, CaptureError> postClicks(int clicks);
     std::map<QString, std::vector<double>> visibleAnchorPositions();
     std::vector<Rect> zentropeWindowFrames() const;
+    void correctByMeasurement(const std::function<std::optional<int>()>& offsetFromStart, double pixelsPerClick);
 
     Services services_;
     // X11 wheels move by clicks, not by points, so each step remembers its clicks to go back exactly.
     std::optional<int> pendingClicks_;
     std::vector<int> confirmedClicks_;
+    // The most pixels a click moved the view in a confirmed step (steps cut short by the
+    // content's end move less).
+    double pixelsPerClick_ = 0;
 };
 
 } // namespace zentrope

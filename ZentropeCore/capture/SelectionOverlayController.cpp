@@ -1,5 +1,6 @@
 #include "SelectionOverlayController.h"
 
+#include "ScreenGrabber.h"
 #include "SelectionCursor.h"
 #include "SelectionOverlayView.h"
 #include "SelectionOverlayWindow.h"
@@ -15,10 +16,11 @@ namespace zentrope {
 
 namespace {
 
-std::vector<Rect> screenFrames() {
-    std::vector<Rect> frames;
-    for (const platform::ScreenInfo& screen : platform::Screens::current().screens()) frames.push_back(screen.frame);
-    return frames;
+// The displays that can hold an overlay, in order.
+std::vector<platform::ScreenInfo> overlayScreens() {
+    std::vector<platform::ScreenInfo> screens = platform::Screens::current().screens();
+    std::erase_if(screens, [](const platform::ScreenInfo& screen) { return screen.frame.isEmpty(); });
+    return screens;
 }
 
 bool isLeftPress(const QMouseEvent* event) {
@@ -35,7 +37,18 @@ void dispose(SelectionOverlayWindow* window) {
 
 } // namespace
 
-SelectionOverlayController::SelectionOverlayController(QObject* parent) : QObject(parent) {}
+SelectionOverlayController::SelectionOverlayController(QObject* parent)
+    : SelectionOverlayController(platform::ScreenGrabber::shared(), parent) {}
+
+SelectionOverlayController::SelectionOverlayController(std::shared_ptr<platform::ScreenGrabber> grabber, QObject* parent)
+    : QObject(parent), grabber_(std::move(grabber)) {}
+
+std::vector<QImage> SelectionOverlayController::stills(const std::vector<QRect>& pixelFrames) const {
+    if (!grabber_ || pixelFrames.empty() || grabber_->translucentWindowsShow()) return {};
+    auto images = grabber_->grab(pixelFrames);
+    if (!images || images->size() != pixelFrames.size()) return {};
+    return std::move(*images);
+}
 
 SelectionOverlayController::~SelectionOverlayController() {
     completion_ = nullptr;
@@ -81,11 +94,16 @@ void SelectionOverlayController::beginArea(std::vector<WindowSelection> windows,
     areaStartPoint_.reset();
     areaSelection_ = Rect::zero();
 
-    const std::vector<Rect> frames = overlayFrames(screenFrames());
-    if (frames.empty()) return complete({});
-    for (const Rect& frame : frames) {
+    const std::vector<platform::ScreenInfo> screens = overlayScreens();
+    if (screens.empty()) return complete({});
+    std::vector<QRect> pixelFrames;
+    for (const platform::ScreenInfo& screen : screens) pixelFrames.push_back(screen.pixelFrame);
+    const std::vector<QImage> backdrops = stills(pixelFrames);
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const Rect& frame = screens[i].frame;
         auto* view = new SelectionOverlayView;
         view->setScreenFrame(frame);
+        if (i < backdrops.size()) view->setBackdrop(backdrops[i]);
         view->onCancel = cancelling();
         auto* window = new SelectionOverlayWindow(frame, view);
         window->setPointerCursor(QCursor(Qt::CrossCursor));
@@ -127,13 +145,18 @@ void SelectionOverlayController::begin(WindowSelectionOverlayView* view,
                                        std::function<void(SelectionResult)> completion) {
     if (isOpen()) complete({});
     completion_ = std::move(completion);
-    const std::vector<Rect> frames = screenFrames();
-    if (frames.empty()) {
+    const std::vector<platform::ScreenInfo> screens = platform::Screens::current().screens();
+    if (screens.empty()) {
         delete view;
         return complete({});
     }
     Rect all = Rect::null();
-    for (const Rect& frame : frames) all = all.united(frame);
+    QRect allPixels;
+    for (const platform::ScreenInfo& screen : screens) {
+        all = all.united(screen.frame);
+        allPixels |= screen.pixelFrame;
+    }
+    if (const std::vector<QImage> backdrop = stills({allPixels}); !backdrop.empty()) view->setBackdrop(backdrop.front());
 
     view->setScreenFrame(all);
     window_ = new SelectionOverlayWindow(all, view);

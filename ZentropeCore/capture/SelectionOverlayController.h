@@ -7,8 +7,16 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QImage;
+class QRect;
+
+namespace zentrope::platform {
+class ScreenGrabber;
+}
 
 namespace zentrope {
 
@@ -26,7 +34,11 @@ public:
     using AreaCompletion = std::function<void(std::optional<Rect>)>;
     using WindowCompletion = std::function<void(std::optional<WindowSelection>)>;
 
+    // Where translucent windows show black, the overlays show a still of the displays taken as
+    // the selection begins (through `grabber`, with Zentrope's windows off the screen), so the
+    // person sees what they select.
     explicit SelectionOverlayController(QObject* parent = nullptr);
+    explicit SelectionOverlayController(std::shared_ptr<platform::ScreenGrabber> grabber, QObject* parent = nullptr);
     // An open selection is closed without calling its completion: its owner let it go.
     ~SelectionOverlayController() override;
 
@@ -77,7 +89,11 @@ private:
     bool filterAreaMouse(QObject* watched, QEvent* event);
     bool filterWindowMouse(QObject* watched, QEvent* event);
     std::function<void()> cancelling();
+    // The stills of the given desktop pixel rectangles; none where the overlays are see-through
+    // or the grab failed.
+    std::vector<QImage> stills(const std::vector<QRect>& pixelFrames) const;
 
+    std::shared_ptr<platform::ScreenGrabber> grabber_;
     QPointer<SelectionOverlayWindow> window_;
     std::function<void(SelectionResult)> completion_;
     std::vector<QPointer<QWidget>> mouseMonitors_;

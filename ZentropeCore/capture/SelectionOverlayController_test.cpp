@@ -1,5 +1,6 @@
 #include "SelectionOverlayController.h"
 
+#include "FakeScreenGrabber.h"
 #include "QtScreens.h"
 #include "SelectionOverlayView.h"
 #include "SelectionOverlayWindow.h"
@@ -268,4 +269,35 @@ TEST_F(SelectionOverlayControllerTest, ReleasingTheControllerClosesItsOverlaysSi
 TEST_F(SelectionOverlayControllerTest, OverlayFramesKeepOnlyUsableRectangles) {
     EXPECT_EQ(SelectionOverlayController::overlayFrames({kMain, Rect::null(), Rect(5, 5, 0, 3), kSecond}),
               (std::vector<Rect>{kMain, kSecond}));
+}
+
+// Where translucent windows show black, each overlay holds a still of what it covers, taken as
+// the selection begins; where they show through, nothing is grabbed.
+TEST_F(SelectionOverlayControllerTest, WithoutTranslucencyTheOverlaysHoldAStillOfWhatTheyCover) {
+    QImage desktop(1400, 600, QImage::Format_RGB32);
+    desktop.fill(QColor(40, 90, 200));
+    for (int y = 100; y < 500; ++y)
+        for (int x = 800; x < 1400; ++x) desktop.setPixelColor(x, y, QColor(30, 180, 60));
+    auto grabber = std::make_shared<platform::FakeScreenGrabber>(desktop);
+    grabber->showsTranslucency = false;
+    controller = std::make_unique<SelectionOverlayController>(grabber);
+
+    beginArea();
+    ASSERT_EQ(controller->areaViews().size(), 2u);
+    EXPECT_EQ(view(0)->backdrop(), desktop.copy(0, 0, 800, 600));
+    EXPECT_EQ(view(1)->backdrop(), desktop.copy(800, 100, 600, 400));
+    EXPECT_EQ(grabber->grabs(), 1);
+    controller->cancel();
+
+    beginWindow({kEditor});
+    ASSERT_NE(controller->window(), nullptr);
+    const auto* windowView = dynamic_cast<WindowSelectionOverlayView*>(controller->window()->contentView());
+    ASSERT_NE(windowView, nullptr);
+    EXPECT_EQ(windowView->backdrop(), desktop.copy(0, 0, 1400, 600));
+    controller->cancel();
+
+    grabber->showsTranslucency = true;
+    beginArea();
+    EXPECT_TRUE(view(0)->backdrop().isNull());
+    EXPECT_EQ(grabber->grabs(), 2);
 }

@@ -1,12 +1,15 @@
 #include "SelectionOverlayView.h"
 
 #include "OverlayPainting.h"
+#include "ScreenCoordinates.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -49,9 +52,10 @@ Point SelectionOverlayView::globalPoint(const QPointF& widgetPosition) const {
     return OverlayPainting::globalPoint(widgetPosition, height(), screenFrame_);
 }
 
-std::pair<QString, QString> SelectionOverlayView::readoutLines(const Rect& global) {
+std::pair<QString, QString> SelectionOverlayView::readoutLines(const Rect& global, const QRectF& mainGeometry) {
+    const QRectF desktop = platform::qtRectFromGlobal(global, mainGeometry);
     // printf rounding, in the C locale whatever the interface language.
-    return {QString::asprintf("X %.0f   Y %.0f", global.minX(), global.minY()),
+    return {QString::asprintf("X %.0f   Y %.0f", desktop.left(), desktop.top()),
             QString::asprintf("W %.0f   H %.0f", global.width(), global.height())};
 }
 
@@ -66,7 +70,7 @@ Rect SelectionOverlayView::readoutBox(const Rect& b, const Point& c, const Size&
 void SelectionOverlayView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    dim(painter, bounds(), height());
+    dim(painter, bounds(), height(), backdrop_);
     if (selection_.isEmpty()) {
         drawHoverHole(painter);
     } else {
@@ -78,11 +82,11 @@ void SelectionOverlayView::drawHoverHole(QPainter& painter) const {
     if (!hoverWindowFrame_ || !screenFrame_) return;
     const Rect hole = convertFromScreen(*hoverWindowFrame_).intersected(bounds());
     if (hole.isEmpty()) return;
-    cutOutHighlight(painter, hole, height());
+    cutOutHighlight(painter, hole, height(), backdrop_);
 }
 
 void SelectionOverlayView::drawSelection(QPainter& painter) const {
-    clear(painter, selection_, height());
+    clear(painter, selection_, height(), backdrop_);
     const QRectF outline = toWidget(selection_.insetBy(0.5, 0.5), height());
     painter.save();
     painter.setBrush(Qt::NoBrush);
@@ -95,7 +99,8 @@ void SelectionOverlayView::drawSelection(QPainter& painter) const {
 }
 
 void SelectionOverlayView::drawGeometryReadout(QPainter& painter, const Rect& selection) const {
-    const auto [position, size] = readoutLines(convertToScreen(selection));
+    const QScreen* main = QGuiApplication::primaryScreen();
+    const auto [position, size] = readoutLines(convertToScreen(selection), main ? QRectF(main->geometry()) : QRectF());
     painter.save();
     painter.setFont(readoutFont());
     const QFontMetricsF metrics(readoutFont());

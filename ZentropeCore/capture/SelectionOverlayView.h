@@ -3,6 +3,7 @@
 #include "Geometry.h"
 
 #include <QString>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -41,14 +42,20 @@ public:
     void setHoverWindowFrame(const std::optional<Rect>& frame) { hoverWindowFrame_ = frame; }
 
     Rect bounds() const { return {0, 0, double(width()), double(height())}; }
+    // A still of the screen under the view, painted where the view would be see-through; null
+    // where translucent windows show what lies under them.
+    const QImage& backdrop() const { return backdrop_; }
+    void setBackdrop(QImage backdrop) { backdrop_ = std::move(backdrop); }
     Rect convertFromScreen(const Rect& rect) const;
     Rect convertToScreen(const Rect& rect) const;
     Point convertFromScreen(const Point& point) const;
     // The global point of a position in the view's widget coordinates.
     Point globalPoint(const QPointF& widgetPosition) const;
 
-    // The readout's two lines for a selection in global points: position, then size.
-    static std::pair<QString, QString> readoutLines(const Rect& globalSelection);
+    // The readout's two lines for a selection in global points: position, then size. The
+    // position is the selection's top left measured from the top left of the main display
+    // (whose Qt geometry is `mainGeometry`), as every X11 tool gives it.
+    static std::pair<QString, QString> readoutLines(const Rect& globalSelection, const QRectF& mainGeometry);
     // Where a readout box of `size` goes in `bounds`, beside the pointer `cursor`.
     static Rect readoutBox(const Rect& bounds, const Point& cursor, const Size& size);
 
@@ -72,6 +79,7 @@ private:
     bool showsGeometryReadout_ = false;
     std::optional<Rect> hoverWindowFrame_;
     std::optional<Rect> screenFrame_;
+    QImage backdrop_;
 };
 
 } // namespace zentrope

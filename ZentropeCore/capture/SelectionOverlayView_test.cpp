@@ -34,9 +34,11 @@ std::unique_ptr<SelectionOverlayView> makeView() {
 
 } // namespace
 
-TEST(SelectionOverlayView, ReadoutLinesRoundToWholePoints) {
-    const auto [position, size] = SelectionOverlayView::readoutLines(Rect(10.2, 20.7, 100.4, 50.6));
-    EXPECT_EQ(position, QStringLiteral("X 10   Y 21"));
+TEST(SelectionOverlayView, ReadoutLinesRoundToWholePointsWithYFromTheTop) {
+    // On a main display 1080 points high the selection's top edge lies 1080 - 71.3 below its top.
+    const auto [position, size] =
+        SelectionOverlayView::readoutLines(Rect(10.2, 20.7, 100.4, 50.6), QRectF(0, 0, 1920, 1080));
+    EXPECT_EQ(position, QStringLiteral("X 10   Y 1009"));
     EXPECT_EQ(size, QStringLiteral("W 100   H 51"));
 }
 
@@ -82,6 +84,33 @@ TEST(SelectionOverlayView, SelectionIsCutOutAndOutlined) {
 
     view->setShowsGeometryReadout(true);
     EXPECT_GT(opaquePixels(rendered(*view), besidePointer), 500);
+}
+
+// Over a still of the screen (no compositing manager) nothing is see-through: the still shows
+// dimmed outside and unchanged inside the selection and the hover hole, pixel for pixel even on
+// a display of scale 2.
+TEST(SelectionOverlayView, AStillOfTheScreenShowsUnderTheDimmingAndInTheHoles) {
+    const QColor blue(40, 90, 200), green(30, 180, 60);
+    QImage still(kWidth * 2, kHeight * 2, QImage::Format_RGB32);
+    still.fill(blue);
+    // The still's top left quarter (the view's top left, y up from the bottom) in green.
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) still.setPixelColor(x, y, green);
+    auto view = makeView();
+    view->setBackdrop(still);
+    view->setSelection(Rect(100, 100, 200, 100));
+    const QImage image = rendered(*view);
+    const QColor inside = pixel(image, 250, 150), outside = pixel(image, 350, 20), topLeft = pixel(image, 20, 280);
+    EXPECT_EQ(inside, blue);
+    EXPECT_EQ(pixel(image, 150, 180), green);
+    EXPECT_EQ(outside.alpha(), 255);
+    EXPECT_NEAR(outside.blue(), int(blue.blue() * 0.58), 2);
+    EXPECT_NEAR(outside.red(), int(blue.red() * 0.58), 2);
+    EXPECT_NEAR(topLeft.green(), int(green.green() * 0.58), 2);
+
+    view->setSelection(Rect::zero());
+    view->setHoverWindowFrame(Rect(1300, 20, 50, 50)); // view (300, 20, 50, 50)
+    EXPECT_EQ(pixel(rendered(*view), 320, 40), blue);
 }
 
 TEST(SelectionOverlayView, HoverFrameIsCutOutOnlyOnItsDisplayAndBeforeADrag) {

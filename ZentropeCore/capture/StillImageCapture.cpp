@@ -51,7 +51,8 @@ CaptureError StillImageCapture::error(platform::GrabError error) {
     case platform::GrabError::unsupportedFormat:
         return CaptureError::unavailable(L("Zentrope could not convert the captured frame."));
     case platform::GrabError::noImage:
-    case platform::GrabError::outsideDesktop: break;
+    case platform::GrabError::outsideDesktop:
+    case platform::GrabError::noWindow: break;
     }
     return CaptureError::unavailable(L("Zentrope received no image from ScreenCaptureKit."));
 }
@@ -103,18 +104,17 @@ StillImageCapture::Result StillImageCapture::captureWindow(std::uint32_t windowI
     if (!windows) return std::unexpected(failed(reason(windows.error())));
     const auto window = std::ranges::find(*windows, windowID, &platform::WindowInfo::id);
     if (window == windows->end() || !window->isOnScreen || window->isOwn) return std::unexpected(CaptureError::noWindow());
-    // The part of the window on the desktop; X11 keeps no pixels of what lies beyond it.
-    QRect desktop;
-    for (const platform::ScreenInfo& screen : screens_) desktop |= screen.pixelFrame;
-    const QRect region = window->pixelFrame & desktop;
-    if (region.isEmpty()) return std::unexpected(CaptureError::unavailable(L("Zentrope could not capture the selected window.")));
-    auto images = grabber_.grab({region});
-    if (!images) {
-        if (images.error() == platform::GrabError::outsideDesktop)
+    // The window's own pixels, wherever it lies and whatever covers it.
+    auto image = grabber_.grabWindow(windowID, window->pixelFrame);
+    if (!image) {
+        switch (image.error()) {
+        case platform::GrabError::noWindow: return std::unexpected(CaptureError::noWindow());
+        case platform::GrabError::outsideDesktop:
             return std::unexpected(CaptureError::unavailable(L("Zentrope could not capture the selected window.")));
-        return std::unexpected(error(images.error()));
+        default: return std::unexpected(error(image.error()));
+        }
     }
-    return std::move(images->front());
+    return std::move(*image);
 }
 
 } // namespace zentrope

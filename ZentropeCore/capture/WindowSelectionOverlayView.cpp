@@ -58,13 +58,13 @@ Rect WindowSelectionOverlayView::labelBox(const Rect& r, const Size& text) {
 void WindowSelectionOverlayView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    dim(painter, bounds(), height());
+    dim(painter, bounds(), height(), backdrop_);
     if (!highlightedWindow_) return drawHint(painter);
     Rect frame = highlightedWindow_->frame;
     if (screenFrame_) frame = frame.offsetBy(-screenFrame_->minX(), -screenFrame_->minY());
     const Rect visible = frame.intersected(bounds());
     if (visible.isEmpty()) return drawHint(painter);
-    cutOutHighlight(painter, visible, height());
+    cutOutHighlight(painter, visible, height(), backdrop_);
     drawLabel(painter, highlightedWindow_->label(), visible);
 }
 

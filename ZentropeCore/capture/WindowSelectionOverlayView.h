@@ -3,6 +3,7 @@
 #include "Geometry.h"
 #include "WindowSelection.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -41,6 +42,10 @@ public:
     Point globalPoint(const QPointF& widgetPosition) const;
 
     Rect bounds() const { return {0, 0, double(width()), double(height())}; }
+    // A still of the screen under the view, painted where the view would be see-through; null
+    // where translucent windows show what lies under them.
+    const QImage& backdrop() const { return backdrop_; }
+    void setBackdrop(QImage backdrop) { backdrop_ = std::move(backdrop); }
 
     // Where a label box of a text of `textSize` goes in a window's visible rectangle.
     static Rect labelBox(const Rect& window, const Size& textSize);
@@ -60,6 +65,7 @@ private:
     std::optional<WindowSelection> highlightedWindow_;
     bool didCompleteSelection_ = false;
     std::optional<Rect> screenFrame_;
+    QImage backdrop_;
 };
 
 } // namespace zentrope

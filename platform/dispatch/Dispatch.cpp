@@ -1,5 +1,8 @@
 #include "Dispatch.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QSemaphore>
@@ -48,6 +51,32 @@ void mainAfter(double seconds, Work work) {
 
 bool isMainThread() {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+bool mainSyncWithin(std::chrono::milliseconds timeout, Work work, LateWork late) {
+    if (isMainThread()) {
+        work();
+        return true;
+    }
+    struct Job {
+        std::mutex mutex;
+        std::condition_variable done;
+        enum class State { pending, finished, abandoned } state = State::pending;
+    };
+    auto job = std::make_shared<Job>();
+    mainAsync([job, work = std::move(work), late] {
+        // Locked while it runs: work that has begun is waited for to its end, so the caller
+        // never gives up on work that then happens after all.
+        std::lock_guard lock(job->mutex);
+        if (job->state == Job::State::abandoned && late == LateWork::dropped) return;
+        work();
+        job->state = Job::State::finished;
+        job->done.notify_all();
+    });
+    std::unique_lock lock(job->mutex);
+    if (job->done.wait_for(lock, timeout, [&] { return job->state == Job::State::finished; })) return true;
+    job->state = Job::State::abandoned;
+    return false;
 }
 
 void globalAsync(Work work, QualityOfService qos) {

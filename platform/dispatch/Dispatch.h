@@ -26,6 +26,12 @@ void mainAfter(double seconds, Work work);
 // True on the Qt main thread.
 bool isMainThread();
 
+// What becomes of work for the main thread that had not started when its caller stopped waiting.
+enum class LateWork { dropped, runs };
+// Runs the work on the main thread (inline when called there) and waits for it at most
+// `timeout`; false when it had not finished by then. Dropped late work never runs.
+bool mainSyncWithin(std::chrono::milliseconds timeout, Work work, LateWork late = LateWork::dropped);
+
 enum class QualityOfService { background, utility, normal, userInitiated };
 
 // Runs the work on the shared thread pool.

@@ -52,3 +52,25 @@ TEST(Dispatch, DelayedWorkAndRepeatingTimer) {
     timer.stop();
     EXPECT_FALSE(timer.isActive());
 }
+
+// A busy main thread makes a bounded wait give up; late work then runs or never does, as asked.
+TEST(Dispatch, MainSyncWithinGivesUpOnABusyMainThread) {
+    for (const LateWork late : {LateWork::dropped, LateWork::runs}) {
+        SerialQueue queue(QStringLiteral("com.zentrope.test-waiter"));
+        std::atomic<int> answered{-1};
+        std::atomic<bool> ran{false};
+        queue.async([&] {
+            answered = mainSyncWithin(std::chrono::milliseconds(50), [&] { ran = true; }, late) ? 1 : 0;
+        });
+        // The main thread is busy until the waiter has given up.
+        while (answered < 0) QThread::msleep(5);
+        EXPECT_EQ(answered, 0);
+        zentrope::testing::spinEventLoop(std::chrono::milliseconds(50));
+        EXPECT_EQ(ran, late == LateWork::runs);
+    }
+    // A free main thread answers.
+    std::atomic<int> answered{-1};
+    globalAsync([&] { answered = mainSyncWithin(std::chrono::seconds(10), [] {}) ? 1 : 0; });
+    EXPECT_TRUE(waitUntil([&] { return answered >= 0; }));
+    EXPECT_EQ(answered, 1);
+}

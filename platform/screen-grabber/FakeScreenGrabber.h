@@ -33,6 +33,15 @@ public:
         return images;
     }
 
+    // The part of the desktop image where the window's frame lies.
+    std::expected<QImage, GrabError> grabWindow(std::uint32_t, const QRect& frame) override {
+        auto images = grab({frame & desktop_.rect()});
+        if (!images) return std::unexpected(images.error());
+        return std::move(images->front());
+    }
+
+    bool translucentWindowsShow() override { return showsTranslucency; }
+
     int grabs() const {
         std::lock_guard lock(mutex_);
         return grabs_;
@@ -45,6 +54,7 @@ public:
     // Set before grabbing starts.
     std::optional<GrabError> failure;
     std::function<void()> onGrab;
+    bool showsTranslucency = true;
 
 private:
     mutable std::mutex mutex_;

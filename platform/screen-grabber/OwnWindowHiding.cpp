@@ -4,12 +4,17 @@
 #include "XcbConnection.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QRect>
+#include <QWindow>
 
-#include <condition_variable>
+#include <algorithm>
+#include <cstring>
 #include <functional>
-#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace zentrope::platform {
 
@@ -17,143 +22,285 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the window manager may take to take a frame away or to map a window again. A
-// manager that takes longer does not stop the grab.
+// How long the window manager may take to take a frame away or to put a window back. A manager
+// that takes longer does not stop the grab.
 constexpr std::chrono::milliseconds managerTimeout{2000};
 
-struct HiddenSet {
-    std::vector<QPointer<QWindow>> windows;
-    std::vector<xcb_window_t> frames;
-    bool compositorRuns = false;
+// The messages of the window manager specification that say who asks: a pager, which managers
+// obey without second-guessing focus or placement.
+constexpr uint32_t sourcePager = 2;
+constexpr uint32_t staticGravity = 10;
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    xcb::Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A property of 32-bit items (windows, atoms, cardinals).
+std::vector<uint32_t> listProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                                   xcb_atom_t type) {
+    xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 4096), nullptr));
+    if (!reply || reply->format != 32 || reply->type != type) return {};
+    const auto* items = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return {items, items + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+struct Attributes {
+    bool viewable = false;
+    bool overrideRedirect = false;
 };
 
-// Runs the work on the main thread and waits for it at most `timeout`. Work that did not start
-// by then never runs.
-bool runOnMainThread(const std::function<void()>& work, std::chrono::milliseconds timeout) {
-    if (isMainThread()) {
-        work();
-        return true;
-    }
-    struct Job {
-        std::mutex mutex;
-        std::condition_variable done;
-        enum class State { pending, finished, abandoned } state = State::pending;
-    };
-    auto job = std::make_shared<Job>();
-    mainAsync([job, work] {
-        std::lock_guard lock(job->mutex);
-        if (job->state == Job::State::abandoned) return;
-        work();
-        job->state = Job::State::finished;
-        job->done.notify_all();
-    });
-    std::unique_lock lock(job->mutex);
-    if (job->done.wait_for(lock, timeout, [&] { return job->state == Job::State::finished; })) return true;
-    job->state = Job::State::abandoned;
-    return false;
-}
-
-bool isViewable(xcb_connection_t* connection, xcb_window_t window) {
-    xcb::Reply<xcb_get_window_attributes_reply_t> attributes(
+std::optional<Attributes> attributes(xcb_connection_t* connection, xcb_window_t window) {
+    xcb::Reply<xcb_get_window_attributes_reply_t> reply(
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    if (!reply) return std::nullopt;
+    return Attributes{reply->map_state == XCB_MAP_STATE_VIEWABLE, reply->override_redirect != 0};
 }
 
-// The child of the root that holds the window: the window manager's frame, or the window itself.
-xcb_window_t topLevelAncestor(xcb_connection_t* connection, xcb_window_t window) {
-    for (;;) {
-        xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
-        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return window;
-        window = tree->parent;
+// The window's inside in root coordinates; empty when it is gone.
+QRect rootRect(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
+    const auto geometryCookie = xcb_get_geometry(connection, window);
+    const auto originCookie = xcb_translate_coordinates(connection, window, root, 0, 0);
+    xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
+    xcb::Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(connection, originCookie, nullptr));
+    if (!geometry || !origin) return {};
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+void sendToManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                   std::initializer_list<uint32_t> data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+}
+
+struct Atoms {
+    xcb_atom_t opacity, state, stacking, active, moveResize, restack, maximisedVertically, maximisedHorizontally,
+        fullScreen, hidden, above, below;
+    explicit Atoms(xcb_connection_t* c)
+        : opacity(atom(c, "_NET_WM_WINDOW_OPACITY")), state(atom(c, "_NET_WM_STATE")),
+          stacking(atom(c, "_NET_CLIENT_LIST_STACKING")), active(atom(c, "_NET_ACTIVE_WINDOW")),
+          moveResize(atom(c, "_NET_MOVERESIZE_WINDOW")), restack(atom(c, "_NET_RESTACK_WINDOW")),
+          maximisedVertically(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")),
+          maximisedHorizontally(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")),
+          fullScreen(atom(c, "_NET_WM_STATE_FULLSCREEN")), hidden(atom(c, "_NET_WM_STATE_HIDDEN")),
+          above(atom(c, "_NET_WM_STATE_ABOVE")), below(atom(c, "_NET_WM_STATE_BELOW")) {}
+};
+
+// One hidden window, as it was.
+struct Kept {
+    QPointer<QWindow> window;
+    xcb_window_t client = 0;
+    xcb_window_t frame = 0;
+    bool managed = true; // not outside the window manager's control
+    QRect clientRect;    // root coordinates
+    std::vector<uint32_t> states;
+    // The frame's opacity before it turned transparent; none when it had none.
+    std::optional<uint32_t> opacity;
+    // Whether it was mapped again.
+    bool mapped = false;
+    int stackingIndex = -1; // in the manager's stacking order, bottom first
+    xcb_window_t below = 0, above = 0;
+
+    bool keepsItsOwnGeometry(const Atoms& atoms) const {
+        const auto has = [&](xcb_atom_t state) { return std::ranges::find(states, state) != states.end(); };
+        return has(atoms.fullScreen) || (has(atoms.maximisedVertically) && has(atoms.maximisedHorizontally));
     }
-}
+};
 
-bool compositorRuns(xcb_connection_t* connection) {
+} // namespace
+
+struct OwnWindowHiding::Snapshot {
+    std::vector<Kept> windows;
+    bool compositorRuns = false;
+    xcb_window_t root = 0;
+    xcb_window_t activeWindow = 0;
+};
+
+bool OwnWindowHiding::compositingManagerRuns(xcb_connection_t* connection) {
     // A compositing manager owns the selection _NET_WM_CM_S<screen> (screen 0 here, the one Qt uses).
-    static const char name[] = "_NET_WM_CM_S0";
-    xcb::Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+    const xcb_atom_t selection = atom(connection, "_NET_WM_CM_S0");
+    if (selection == XCB_ATOM_NONE) return false;
     xcb::Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
-// Main thread. Windows that Qt shows but that are off the screen (minimised, on another
-// desktop) are left alone: unmapping them would withdraw them from the window manager.
-HiddenSet unmapVisibleWindows() {
-    HiddenSet result;
-    xcb_connection_t* connection = xcb::qtConnection();
-    if (!connection) return result;
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (!window->isVisible() || !window->handle()) continue;
-        const auto id = xcb_window_t(window->winId());
-        if (!isViewable(connection, id)) continue;
-        result.frames.push_back(topLevelAncestor(connection, id));
-        xcb_unmap_window(connection, id);
-        result.windows.emplace_back(window);
-    }
-    if (result.windows.empty()) return result;
-    // The round trip returns once the server has processed the unmaps sent before it.
-    xcb::Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    result.compositorRuns = compositorRuns(connection);
-    return result;
+namespace {
+
+// The manager stacks windows in layers (below, normal, above) and restacks only within one:
+// a window's neighbours are the nearest windows of its own layer under and over it.
+int layer(const Atoms& atoms, const std::vector<uint32_t>& states) {
+    if (std::ranges::find(states, atoms.above) != states.end()) return 1;
+    if (std::ranges::find(states, atoms.below) != states.end()) return -1;
+    return 0;
 }
 
-// Main thread. Returns the windows it mapped.
-std::vector<xcb_window_t> mapWindows(const std::vector<QPointer<QWindow>>& windows) {
-    std::vector<xcb_window_t> mapped;
-    xcb_connection_t* connection = xcb::qtConnection();
-    if (!connection) return mapped;
-    for (const QPointer<QWindow>& window : windows) {
-        if (!window || !window->isVisible() || !window->handle()) continue;
-        mapped.push_back(xcb_window_t(window->winId()));
-        xcb_map_window(connection, mapped.back());
+void placeInStacking(xcb_connection_t* c, const Atoms& atoms, const std::vector<uint32_t>& stacking, Kept& kept) {
+    const auto at = std::ranges::find(stacking, kept.client);
+    if (at == stacking.end()) return;
+    kept.stackingIndex = int(at - stacking.begin());
+    const int own = layer(atoms, kept.states);
+    // Windows off the screen (minimised, on another desktop) are no neighbours.
+    const auto sameLayer = [&](uint32_t window) {
+        const std::optional<Attributes> shown = attributes(c, window);
+        return shown && shown->viewable && layer(atoms, listProperty(c, window, atoms.state, XCB_ATOM_ATOM)) == own;
+    };
+    const auto below = std::find_if(std::make_reverse_iterator(at), stacking.rend(), sameLayer);
+    if (below != stacking.rend()) kept.below = *below;
+    const auto above = std::find_if(at + 1, stacking.end(), sameLayer);
+    if (above != stacking.end()) kept.above = *above;
+}
+
+void takeOff(OwnWindowHiding::Snapshot& snapshot) {
+    xcb_connection_t* c = xcb::qtConnection();
+    if (!c) return;
+    const Atoms atoms(c);
+    snapshot.root = xcb::qtRootWindow();
+    snapshot.compositorRuns = OwnWindowHiding::compositingManagerRuns(c);
+    const std::vector<uint32_t> stacking = listProperty(c, snapshot.root, atoms.stacking, XCB_ATOM_WINDOW);
+    const std::vector<uint32_t> active = listProperty(c, snapshot.root, atoms.active, XCB_ATOM_WINDOW);
+    snapshot.activeWindow = active.empty() ? 0 : active.front();
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        // Windows that Qt shows but that are off the screen (minimised, on another desktop)
+        // are left alone: they are in no grab.
+        if (!window->isVisible() || !window->handle()) continue;
+        Kept kept;
+        kept.window = window;
+        kept.client = xcb_window_t(window->winId());
+        const std::optional<Attributes> state = attributes(c, kept.client);
+        if (!state || !state->viewable) continue;
+        kept.managed = !state->overrideRedirect;
+        kept.frame = xcb::topLevelAncestor(c, kept.client, xcb::deadlineFromNow()).value_or(kept.client);
+        if (snapshot.compositorRuns) {
+            const std::vector<uint32_t> opacity = listProperty(c, kept.frame, atoms.opacity, XCB_ATOM_CARDINAL);
+            if (!opacity.empty()) kept.opacity = opacity.front();
+            const uint32_t transparent = 0;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, kept.frame, atoms.opacity, XCB_ATOM_CARDINAL, 32, 1, &transparent);
+        } else {
+            kept.clientRect = rootRect(c, kept.client, snapshot.root);
+            kept.states = listProperty(c, kept.client, atoms.state, XCB_ATOM_ATOM);
+            std::erase(kept.states, atoms.hidden);
+            placeInStacking(c, atoms, stacking, kept);
+            xcb_unmap_window(c, kept.client);
+        }
+        snapshot.windows.push_back(std::move(kept));
     }
-    xcb_flush(connection);
-    return mapped;
+    // The round trip returns once the server has processed the requests sent before it.
+    xcb::Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// Main thread: maps the windows again, bottom first, and hands the manager back what it forgot.
+void putBack(OwnWindowHiding::Snapshot& snapshot) {
+    xcb_connection_t* c = xcb::qtConnection();
+    if (!c) return;
+    const Atoms atoms(c);
+    std::vector<Kept*> order;
+    for (Kept& kept : snapshot.windows) order.push_back(&kept);
+    std::ranges::stable_sort(order, {}, &Kept::stackingIndex);
+    for (Kept* kept : order) {
+        if (!kept->window || !kept->window->isVisible() || !kept->window->handle()) continue;
+        kept->mapped = true;
+        // A withdrawn window carries its states itself; the manager reads them as it takes it back.
+        if (kept->managed && !kept->states.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, kept->client, atoms.state, XCB_ATOM_ATOM, 32,
+                                uint32_t(kept->states.size()), kept->states.data());
+        xcb_map_window(c, kept->client);
+        if (!kept->managed) continue;
+        if (!kept->keepsItsOwnGeometry(atoms)) {
+            const QRect& r = kept->clientRect;
+            sendToManager(c, snapshot.root, kept->client, atoms.moveResize,
+                          {staticGravity | (0xfu << 8) | (sourcePager << 12), uint32_t(r.x()), uint32_t(r.y()),
+                           uint32_t(r.width()), uint32_t(r.height())});
+        }
+        if (kept->below)
+            sendToManager(c, snapshot.root, kept->client, atoms.restack, {sourcePager, kept->below, XCB_STACK_MODE_ABOVE});
+        else if (kept->above)
+            sendToManager(c, snapshot.root, kept->client, atoms.restack, {sourcePager, kept->above, XCB_STACK_MODE_BELOW});
+    }
+    // Mapping may have given a window of ours the focus; whoever had it gets it back.
+    if (snapshot.activeWindow)
+        sendToManager(c, snapshot.root, snapshot.activeWindow, atoms.active, {sourcePager, XCB_CURRENT_TIME, 0});
+    xcb_flush(c);
+}
+
+// Any thread: the frames turn as opaque as they were. Frames gone meanwhile give errors that
+// nobody reads.
+void makeOpaqueAgain(xcb_connection_t* c, const OwnWindowHiding::Snapshot& snapshot) {
+    const Atoms atoms(c);
+    for (const Kept& kept : snapshot.windows) {
+        if (kept.opacity)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, kept.frame, atoms.opacity, XCB_ATOM_CARDINAL, 32, 1, &*kept.opacity);
+        else
+            xcb_delete_property(c, kept.frame, atoms.opacity);
+    }
+    xcb_flush(c);
 }
 
 } // namespace
 
+OwnWindowHiding::OwnWindowHiding(xcb_connection_t* connection) : connection_(connection) {}
+
+OwnWindowHiding::~OwnWindowHiding() = default;
+
+bool OwnWindowHiding::hidWindows() const { return snapshot_ && !snapshot_->windows.empty(); }
+
+bool OwnWindowHiding::compositorRuns() const { return snapshot_ && snapshot_->compositorRuns; }
+
 bool OwnWindowHiding::hide(std::chrono::milliseconds timeout) {
-    HiddenSet hidden;
-    if (!runOnMainThread([&] { hidden = unmapVisibleWindows(); }, timeout)) return false;
-    windows_ = std::move(hidden.windows);
-    frames_ = std::move(hidden.frames);
-    compositorRuns_ = hidden.compositorRuns;
-    if (!frames_.empty()) waitUntilViewable(frames_, false, managerTimeout);
+    auto snapshot = std::make_shared<Snapshot>();
+    if (!mainSyncWithin(timeout, [snapshot] { takeOff(*snapshot); })) return false;
+    snapshot_ = std::move(snapshot);
+    if (snapshot_->compositorRuns || snapshot_->windows.empty()) return true;
+    // Each window's frame (or the window itself) leaves the screen.
+    const xcb::Deadline deadline = Clock::now() + managerTimeout;
+    while (Clock::now() < deadline) {
+        const bool gone = std::ranges::none_of(snapshot_->windows, [&](const Kept& kept) {
+            const auto frame = attributes(connection_, kept.frame);
+            const auto client = attributes(connection_, kept.client);
+            return (frame && frame->viewable) || (client && client->viewable);
+        });
+        if (gone || xcb_connection_has_error(connection_)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return true;
 }
 
 void OwnWindowHiding::restore(std::chrono::milliseconds timeout) {
-    if (windows_.empty()) return;
-    std::vector<xcb_window_t> mapped;
+    if (!hidWindows()) return;
+    std::shared_ptr<Snapshot> snapshot = std::move(snapshot_);
+    if (snapshot->compositorRuns) return makeOpaqueAgain(connection_, *snapshot);
     const auto start = Clock::now();
-    const bool ran = runOnMainThread([&, windows = windows_] { mapped = mapWindows(windows); }, timeout);
-    windows_.clear();
-    if (!ran) return;
+    if (!mainSyncWithin(timeout, [snapshot] { putBack(*snapshot); }, LateWork::runs)) return;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout - (Clock::now() - start));
-    waitUntilViewable(std::move(mapped), true, std::min(left, managerTimeout));
+    snapshot_ = std::move(snapshot);
+    waitUntilSettled(std::min(left, managerTimeout));
+    snapshot_.reset();
 }
 
-void OwnWindowHiding::waitUntilViewable(std::vector<xcb_window_t> windows, bool viewable,
-                                        std::chrono::milliseconds timeout) const {
+// Until each window that is still there is on the screen again, where it was.
+void OwnWindowHiding::waitUntilSettled(std::chrono::milliseconds timeout) const {
     const xcb::Deadline deadline = Clock::now() + timeout;
-    while (!windows.empty()) {
-        std::vector<xcb_get_window_attributes_cookie_t> cookies;
-        for (xcb_window_t window : windows) cookies.push_back(xcb_get_window_attributes(connection_, window));
-        std::vector<xcb_window_t> waiting;
-        for (std::size_t i = 0; i < windows.size(); ++i) {
-            xcb::WaitOutcome outcome;
-            const auto attributes = xcb::await<xcb_get_window_attributes_reply_t>(connection_, cookies[i], deadline, outcome);
-            if (outcome == xcb::WaitOutcome::timedOut) return;
-            const bool isViewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            if (attributes && isViewable != viewable) waiting.push_back(windows[i]);
-        }
-        windows = std::move(waiting);
-        if (windows.empty() || Clock::now() >= deadline) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const Atoms atoms(connection_);
+    std::vector<const Kept*> waiting;
+    for (const Kept& kept : snapshot_->windows)
+        if (kept.mapped) waiting.push_back(&kept);
+    while (!waiting.empty() && Clock::now() < deadline && !xcb_connection_has_error(connection_)) {
+        std::erase_if(waiting, [&](const Kept* kept) {
+            const auto state = attributes(connection_, kept->client);
+            if (!state) return true; // destroyed
+            if (!state->viewable) return false;
+            return !kept->managed || kept->keepsItsOwnGeometry(atoms) ||
+                   rootRect(connection_, kept->client, snapshot_->root) == kept->clientRect;
+        });
+        if (!waiting.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

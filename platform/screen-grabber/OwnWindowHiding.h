@@ -1,45 +1,59 @@
 #pragma once
 
-#include <QPointer>
-#include <QWindow>
-
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <vector>
+#include <memory>
 
 namespace zentrope::platform {
 
-// Takes every visible top-level window of this process off the X screen for the length of a
-// grab and brings them back afterwards. The windows are unmapped on Qt's own connection, so
-// Qt's idea of them (visible, geometry, a running dialog) stays as it was. The steps that touch
-// the windows run on the main thread; the waits for the server and the window manager run on
-// the calling thread with its own connection, and every one of them is bounded.
+// Takes every visible top-level window of this process off the screen for the length of a grab
+// and puts each back exactly as it was: place, size, window manager states (maximised, above,
+// sticky, …), stacking order and the keyboard focus of the desktop.
+//
+// Under a compositing manager the windows turn fully transparent (_NET_WM_WINDOW_OPACITY 0 on
+// their frames), which the manager honours without knowing anything else happened. Without
+// one, a window can only leave the screen by being unmapped, which the window manager takes as
+// a withdrawal: it forgets the window's state and places it anew when it comes back. So before
+// unmapping, the state is read, and when mapping again it is handed back explicitly (the states
+// on the withdrawn window, then geometry, stacking and focus through the manager's messages).
+//
+// The windows are unmapped and mapped on Qt's own connection, in step with Qt's requests, and
+// Qt's idea of them (visible, a running dialog) stays as it was: a toolkit hide would end a
+// running dialog and tell every widget it was hidden. The steps that touch the windows run on
+// the main thread; the waits run on the calling thread with its own connection, each bounded.
 class OwnWindowHiding {
 public:
-    explicit OwnWindowHiding(xcb_connection_t* connection) : connection_(connection) {}
+    explicit OwnWindowHiding(xcb_connection_t* connection);
+    ~OwnWindowHiding();
+    OwnWindowHiding(const OwnWindowHiding&) = delete;
+    OwnWindowHiding& operator=(const OwnWindowHiding&) = delete;
 
-    // Unmaps the windows that are on the screen now and waits until the server has processed
-    // that and the window manager has taken their frames away. False when the main thread did
-    // not get to it within `timeout`; nothing is then unmapped, now or later.
+    // Takes the windows that are on the screen now off it and waits until the server has
+    // processed that and the window manager has taken their frames away. False when the main
+    // thread did not get to it within `timeout`; nothing is then touched, now or later.
     bool hide(std::chrono::milliseconds timeout);
-    // Maps the hidden windows again, skipping those closed or hidden since, and waits (within
-    // `timeout`) until they are back on the screen, so that the next grab finds them settled.
+    // Puts the hidden windows back, skipping those closed or hidden since, and waits (within
+    // `timeout`) until they are settled, so that the next grab finds them as they were. When the
+    // main thread answers late, the windows are still put back once it gets to them.
     void restore(std::chrono::milliseconds timeout);
 
-    // Whether hide() unmapped any window.
-    bool hidWindows() const { return !windows_.empty(); }
+    // Whether hide() took any window off the screen.
+    bool hidWindows() const;
     // Whether a compositing manager runs, so that the screen changes only once it repaints.
-    bool compositorRuns() const { return compositorRuns_; }
+    bool compositorRuns() const;
+
+    // Whether a compositing manager owns the selection _NET_WM_CM_S0 on the connection's server.
+    static bool compositingManagerRuns(xcb_connection_t* connection);
+
+    // The windows taken off and what they were like; shared with the main thread's work.
+    struct Snapshot;
 
 private:
-    // Waits until each window is (or is not) viewable; a destroyed window counts as not.
-    void waitUntilViewable(std::vector<xcb_window_t> windows, bool viewable, std::chrono::milliseconds timeout) const;
+    void waitUntilSettled(std::chrono::milliseconds timeout) const;
 
     xcb_connection_t* connection_;
-    std::vector<QPointer<QWindow>> windows_;
-    std::vector<xcb_window_t> frames_;
-    bool compositorRuns_ = false;
+    std::shared_ptr<Snapshot> snapshot_;
 };
 
 } // namespace zentrope::platform

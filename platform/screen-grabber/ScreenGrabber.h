@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@ enum class GrabError {
     noImage,           // the server gave no image for a region
     unsupportedFormat, // the server's pixels are in a layout Zentrope cannot read
     outsideDesktop,    // a region is empty or reaches beyond the desktop
+    noWindow,          // the window is gone or not on the screen
 };
 
 // Stills of the desktop at native pixels. Zentrope's own windows never appear in them: X11
@@ -25,9 +27,22 @@ public:
 
     // One image per region, in the desktop's device pixels (origin at its top left, y down; see
     // ScreenInfo::pixelFrame), all taken in one go. Images are Format_RGB32, opaque, at the
-    // regions' sizes. Call it off the main thread: it waits (at most 10 s) for the main thread to
-    // take Zentrope's windows away, and it blocks while the server answers.
+    // regions' sizes. Best called off the main thread: it waits (at most 10 s) for the main thread
+    // to take Zentrope's windows away, and it blocks while the server answers. On the main thread
+    // it does that work itself and blocks it for the grab.
     virtual std::expected<std::vector<QImage>, GrabError> grab(const std::vector<QRect>& regions) = 0;
+
+    // The pixels of one top-level window of another client (`window`, its X id), with the frame
+    // the window manager draws around it, whether or not other windows cover it, and wherever it
+    // lies. `frame` is where that frame lies on the desktop (device pixels): where the server
+    // cannot give a window's own pixels, the window is raised and that part of the screen is
+    // grabbed instead. Format and threads as for grab().
+    virtual std::expected<QImage, GrabError> grabWindow(std::uint32_t window, const QRect& frame) = 0;
+
+    // Whether this application's windows show what lies under their translucent parts: true
+    // under a compositing manager, and where the application does not draw on this X server.
+    // Without one, a translucent window shows black where it is clear. Main thread.
+    virtual bool translucentWindowsShow() = 0;
 
     // The grabber the application uses: the X server's unless another was set.
     static std::shared_ptr<ScreenGrabber> shared();

@@ -3,6 +3,7 @@
 #include "OwnWindowHiding.h"
 #include "XcbConnection.h"
 
+#include <xcb/composite.h>
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
@@ -16,31 +17,47 @@ namespace zentrope::platform {
 
 namespace {
 
-// Only the layout every little-endian X server uses for true colour is read: 32 bits per pixel,
-// least significant byte first, red in bits 16–23, which is Qt's RGB32 as it lies in memory.
-bool hasReadableFormat(const xcb::Connection& connection) {
-    const xcb_setup_t* setup = xcb_get_setup(connection.get());
-    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
-    const xcb_screen_t& screen = connection.screen();
+using PixelLayout = XcbScreenGrabber::PixelLayout;
+
+// Only 32 bits per pixel, least significant byte first, are read: 8 bits a channel with red in
+// bits 16–23 (Qt's RGB32 as it lies in memory), or 10 bits a channel with red in bits 20–29.
+std::optional<PixelLayout> layoutOf(const xcb_setup_t* setup, std::uint8_t depth, std::uint32_t redMask,
+                                    std::uint32_t greenMask, std::uint32_t blueMask) {
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return std::nullopt;
     bool thirtyTwoBits = false;
     for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
-        if (it.data->depth == screen.root_depth) thirtyTwoBits = it.data->bits_per_pixel == 32;
-    if (!thirtyTwoBits || screen.root_depth != 24) return false;
+        if (it.data->depth == depth) thirtyTwoBits = it.data->bits_per_pixel == 32;
+    if (!thirtyTwoBits) return std::nullopt;
+    if ((depth == 24 || depth == 32) && redMask == 0xff0000 && greenMask == 0xff00 && blueMask == 0xff)
+        return PixelLayout::rgb888;
+    if (depth == 30 && redMask == 0x3ff00000 && greenMask == 0xffc00 && blueMask == 0x3ff) return PixelLayout::rgb101010;
+    return std::nullopt;
+}
+
+std::optional<PixelLayout> rootLayout(const xcb::Connection& connection) {
+    const xcb_screen_t& screen = connection.screen();
     for (auto depth = xcb_screen_allowed_depths_iterator(&screen); depth.rem; xcb_depth_next(&depth)) {
         for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual)) {
             if (visual.data->visual_id != screen.root_visual) continue;
-            return visual.data->red_mask == 0xff0000 && visual.data->green_mask == 0xff00 &&
-                   visual.data->blue_mask == 0xff;
+            return layoutOf(xcb_get_setup(connection.get()), screen.root_depth, visual.data->red_mask,
+                            visual.data->green_mask, visual.data->blue_mask);
         }
     }
-    return false;
+    return std::nullopt;
 }
 
-// The server leaves the unused top byte as it likes; RGB32 wants it at 0xff.
-void makeOpaque(QImage& image) {
+// A drawable of `depth` on the root's screen: windows and pixmaps of depth 24 and 32 share the
+// 8-bit layout, depth 30 the 10-bit one.
+std::optional<PixelLayout> drawableLayout(const xcb_setup_t* setup, std::uint8_t depth) {
+    if (depth == 30) return layoutOf(setup, depth, 0x3ff00000, 0xffc00, 0x3ff);
+    return layoutOf(setup, depth, 0xff0000, 0xff00, 0xff);
+}
+
+// In place: server pixels to opaque RGB32.
+void convertImage(QImage& image, PixelLayout layout) {
     for (int y = 0; y < image.height(); ++y) {
-        auto* pixel = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (const quint32* end = pixel + image.width(); pixel != end; ++pixel) *pixel |= 0xff000000u;
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        XcbScreenGrabber::convertPixels(row, row, std::size_t(image.width()), layout);
     }
 }
 
@@ -51,13 +68,13 @@ GrabError errorFor(xcb::WaitOutcome outcome) {
 // Memory for one captured image: fresh, since a capture may live on for long, and in huge
 // pages where the system offers them, since touching millions of small pages for the first time
 // costs more than the copy itself.
-QImage newOpaqueCopy(const uchar* source, const QSize& size) {
+QImage newOpaqueCopy(const uchar* source, const QSize& size, PixelLayout layout) {
     constexpr std::size_t hugePage = std::size_t(2) << 20;
     const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
     if (bytes < hugePage) {
         QImage image(source, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
         image = image.copy();
-        makeOpaque(image);
+        convertImage(image, layout);
         return image;
     }
     const std::size_t length = bytes + hugePage;
@@ -65,9 +82,8 @@ QImage newOpaqueCopy(const uchar* source, const QSize& size) {
     if (base == MAP_FAILED) return {};
     auto* start = reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(base) + hugePage - 1) & ~(hugePage - 1));
     madvise(start, bytes, MADV_HUGEPAGE);
-    const auto* from = reinterpret_cast<const quint32*>(source);
-    auto* to = reinterpret_cast<quint32*>(start);
-    for (std::size_t i = 0, count = bytes / 4; i < count; ++i) to[i] = from[i] | 0xff000000u;
+    XcbScreenGrabber::convertPixels(reinterpret_cast<const quint32*>(source), reinterpret_cast<quint32*>(start),
+                                    bytes / 4, layout);
     struct Mapping {
         void* base;
         std::size_t length;
@@ -141,16 +157,44 @@ void XcbScreenGrabber::disconnect() {
     connection_.reset();
 }
 
+void XcbScreenGrabber::convertPixels(const quint32* from, quint32* to, std::size_t count, PixelLayout layout) {
+    if (layout == PixelLayout::rgb888) {
+        // The server leaves the unused top byte as it likes; RGB32 wants it at 0xff.
+        for (std::size_t i = 0; i < count; ++i) to[i] = from[i] | 0xff000000u;
+        return;
+    }
+    // The top 8 of each channel's 10 bits.
+    for (std::size_t i = 0; i < count; ++i) {
+        const quint32 p = from[i];
+        to[i] = 0xff000000u | (((p >> 22) & 0xff) << 16) | (((p >> 12) & 0xff) << 8) | ((p >> 2) & 0xff);
+    }
+}
+
+std::optional<GrabError> XcbScreenGrabber::connect() {
+    if (connection_ && !connection_->hasError()) return std::nullopt;
+    disconnect();
+    xcb::WaitOutcome outcome;
+    connection_ = xcb::Connection::open(&outcome);
+    if (!connection_) return outcome == xcb::WaitOutcome::timedOut ? GrabError::timedOut : GrabError::connectionFailed;
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_->get(), &xcb_shm_id);
+    if (!shm || !shm->present) usesSharedMemory_ = false;
+    rootLayout_ = rootLayout(*connection_);
+    hasComposite_ = false;
+    const xcb_query_extension_reply_t* composite = xcb_get_extension_data(connection_->get(), &xcb_composite_id);
+    if (composite && composite->present) {
+        // Naming a window's pixmap came with version 0.2.
+        xcb::WaitOutcome outcome;
+        const auto version = xcb::await<xcb_composite_query_version_reply_t>(
+            connection_->get(), xcb_composite_query_version(connection_->get(), 0, 4), xcb::deadlineFromNow(), outcome);
+        hasComposite_ = version && (version->major_version > 0 || version->minor_version >= 2);
+    }
+    return std::nullopt;
+}
+
 std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::vector<QRect>& regions) {
     std::lock_guard lock(mutex_);
-    if (!connection_ || connection_->hasError()) {
-        disconnect();
-        connection_ = xcb::Connection::open();
-        if (!connection_) return std::unexpected(GrabError::connectionFailed);
-        const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_->get(), &xcb_shm_id);
-        if (!shm || !shm->present) usesSharedMemory_ = false;
-    }
-    if (!hasReadableFormat(*connection_)) return std::unexpected(GrabError::unsupportedFormat);
+    if (const auto failure = connect()) return std::unexpected(*failure);
+    if (!rootLayout_) return std::unexpected(GrabError::unsupportedFormat);
     const QRect desktop(0, 0, connection_->screen().width_in_pixels, connection_->screen().height_in_pixels);
     for (const QRect& region : regions)
         if (region.isEmpty() || !desktop.contains(region)) return std::unexpected(GrabError::outsideDesktop);
@@ -175,6 +219,11 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     if (failure == GrabError::timedOut) disconnect();
     if (failure) return std::unexpected(*failure);
     return images;
+}
+
+bool XcbScreenGrabber::translucentWindowsShow() {
+    xcb_connection_t* connection = xcb::qtConnection();
+    return !connection || OwnWindowHiding::compositingManagerRuns(connection);
 }
 
 std::expected<QImage, GrabError> XcbScreenGrabber::grabRegion(const QRect& region) {
@@ -207,18 +256,23 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& regio
                           segment_->serverSegment(), 0),
         deadline, outcome);
     if (!reply) return std::unexpected(errorFor(outcome));
-    QImage image = newOpaqueCopy(segment_->data(), region.size());
+    QImage image = newOpaqueCopy(segment_->data(), region.size(), *rootLayout_);
     if (image.isNull()) return std::unexpected(GrabError::noImage);
     return image;
 }
 
 std::expected<QImage, GrabError> XcbScreenGrabber::grabPlain(const QRect& region) {
+    return grabDrawable(connection_->root(), region, *rootLayout_);
+}
+
+std::expected<QImage, GrabError> XcbScreenGrabber::grabDrawable(std::uint32_t drawable, const QRect& region,
+                                                                PixelLayout layout) {
     xcb_connection_t* connection = connection_->get();
     xcb::WaitOutcome outcome;
     auto reply = xcb::await<xcb_get_image_reply_t>(
         connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, connection_->root(), int16_t(region.x()),
-                      int16_t(region.y()), uint16_t(region.width()), uint16_t(region.height()), ~0u),
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(region.x()), int16_t(region.y()),
+                      uint16_t(region.width()), uint16_t(region.height()), ~0u),
         xcb::deadlineFromNow(), outcome);
     if (!reply) return std::unexpected(errorFor(outcome));
     const std::size_t expected = std::size_t(region.width()) * std::size_t(region.height()) * 4;
@@ -228,7 +282,89 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabPlain(const QRect& region
     xcb_get_image_reply_t* owner = reply.release();
     QImage image(data, region.width(), region.height(), region.width() * 4, QImage::Format_RGB32,
                  [](void* memory) { std::free(memory); }, owner);
-    makeOpaque(image);
+    convertImage(image, layout);
+    return image;
+}
+
+std::expected<QImage, GrabError> XcbScreenGrabber::grabWindow(std::uint32_t window, const QRect& frame) {
+    QRect desktop;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto failure = connect()) return std::unexpected(*failure);
+        if (hasComposite_) {
+            auto image = grabComposited(window);
+            // After a timeout replies may still come; a fresh connection starts in step.
+            if (!image && image.error() == GrabError::timedOut) disconnect();
+            return image;
+        }
+        // Without Composite only the screen has the window's pixels: it comes to the front first.
+        const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(connection_->get(), window, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        if (xcb::sync(connection_->get(), xcb::deadlineFromNow()) == xcb::WaitOutcome::timedOut) {
+            disconnect();
+            return std::unexpected(GrabError::timedOut);
+        }
+        desktop = QRect(0, 0, connection_->screen().width_in_pixels, connection_->screen().height_in_pixels);
+    }
+    auto images = grab({frame & desktop});
+    if (!images) return std::unexpected(images.error());
+    return std::move(images->front());
+}
+
+std::expected<QImage, GrabError> XcbScreenGrabber::grabComposited(std::uint32_t window) {
+    xcb_connection_t* connection = connection_->get();
+    const xcb::Deadline deadline = xcb::deadlineFromNow();
+    const std::optional<xcb_window_t> frame = xcb::topLevelAncestor(connection, window, deadline);
+    if (!frame) return std::unexpected(GrabError::noWindow);
+    xcb::WaitOutcome outcome;
+    const auto attributes = xcb::await<xcb_get_window_attributes_reply_t>(
+        connection, xcb_get_window_attributes(connection, *frame), deadline, outcome);
+    const auto geometry =
+        xcb::await<xcb_get_geometry_reply_t>(connection, xcb_get_geometry(connection, *frame), deadline, outcome);
+    if (outcome == xcb::WaitOutcome::timedOut) return std::unexpected(GrabError::timedOut);
+    if (!attributes || !geometry || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return std::unexpected(GrabError::noWindow);
+    const std::optional<PixelLayout> layout = drawableLayout(xcb_get_setup(connection), geometry->depth);
+    if (!layout) return std::unexpected(GrabError::unsupportedFormat);
+
+    // A compositing manager keeps every frame's pixels off the screen already; otherwise the
+    // frame is redirected for this grab alone, and the server keeps showing it as before.
+    const bool redirects = !OwnWindowHiding::compositingManagerRuns(connection);
+    if (redirects) xcb_composite_redirect_window(connection, *frame, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    const xcb_void_cookie_t named = xcb_composite_name_window_pixmap_checked(connection, *frame, pixmap);
+    const auto finish = [&] {
+        xcb_free_pixmap(connection, pixmap);
+        if (redirects) xcb_composite_unredirect_window(connection, *frame, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+        xcb_flush(connection);
+    };
+    const xcb::WaitOutcome synced = xcb::sync(connection, deadline);
+    if (synced != xcb::WaitOutcome::reply) {
+        finish();
+        return std::unexpected(synced == xcb::WaitOutcome::timedOut ? GrabError::timedOut : GrabError::noImage);
+    }
+    if (xcb::Reply<xcb_generic_error_t> error{xcb_request_check(connection, named)}) {
+        finish();
+        return std::unexpected(GrabError::noWindow);
+    }
+    // Inside the frame's X border, which no manager draws.
+    const QRect inside(geometry->border_width, geometry->border_width, geometry->width, geometry->height);
+    if (redirects) std::this_thread::sleep_for(std::chrono::milliseconds(windowSettleMilliseconds));
+    auto image = grabDrawable(pixmap, inside, *layout);
+    // A freshly redirected window shows what covered it until its client repaints the parts
+    // that were hidden; the server asks for that at once, and clients answer within a few frames.
+    for (int look = 0; redirects && image && look < windowSettleLooks; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(windowSettleMilliseconds));
+        auto next = grabDrawable(pixmap, inside, *layout);
+        if (!next) {
+            image = std::move(next);
+            break;
+        }
+        const bool settled = *next == *image;
+        image = std::move(next);
+        if (settled) break;
+    }
+    finish();
     return image;
 }
 

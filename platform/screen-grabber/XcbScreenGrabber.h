@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace zentrope::platform {
 
@@ -25,14 +26,33 @@ public:
     static constexpr int settleMilliseconds = 60;
     static constexpr int compositedSettleMilliseconds = 120;
 
+    // A window redirected for its grab is read again every 40 ms until it stops changing, at
+    // most 12 times.
+    static constexpr int windowSettleMilliseconds = 40;
+    static constexpr int windowSettleLooks = 12;
+
     explicit XcbScreenGrabber(bool usesSharedMemory = true);
     ~XcbScreenGrabber() override;
 
     std::expected<std::vector<QImage>, GrabError> grab(const std::vector<QRect>& regions) override;
+    // Through the Composite extension: the window's frame is redirected off the screen for the
+    // grab where no compositing manager does that already, as screen recorders do.
+    std::expected<QImage, GrabError> grabWindow(std::uint32_t window, const QRect& frame) override;
+    bool translucentWindowsShow() override;
+
+    // How the server lays out the pixels of a 32-bit image: 8 bits a channel (depth 24 or 32),
+    // or 10 bits a channel (depth 30), which captures bring down to 8.
+    enum class PixelLayout { rgb888, rgb101010 };
+    // Turns `count` server pixels into opaque RGB32 pixels.
+    static void convertPixels(const quint32* from, quint32* to, std::size_t count, PixelLayout layout);
 
 private:
     class SharedSegment;
+    // Connects when there is no usable connection: connectionFailed or timedOut when that fails.
+    std::optional<GrabError> connect();
     void disconnect();
+    std::expected<QImage, GrabError> grabComposited(std::uint32_t window);
+    std::expected<QImage, GrabError> grabDrawable(std::uint32_t drawable, const QRect& rect, PixelLayout layout);
     std::expected<QImage, GrabError> grabRegion(const QRect& region);
     std::expected<QImage, GrabError> grabShared(const QRect& region);
     std::expected<QImage, GrabError> grabPlain(const QRect& region);
@@ -41,6 +61,8 @@ private:
     std::unique_ptr<xcb::Connection> connection_;
     std::unique_ptr<SharedSegment> segment_;
     bool usesSharedMemory_;
+    std::optional<PixelLayout> rootLayout_;
+    bool hasComposite_ = false;
 };
 
 } // namespace zentrope::platform

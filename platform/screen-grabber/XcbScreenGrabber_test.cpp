@@ -1,15 +1,20 @@
 #include "XcbScreenGrabber.h"
 
 #include "ForeignTestWindow.h"
+#include "XcbConnection.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <future>
+#include <set>
 
 using namespace zentrope::platform;
 
@@ -46,6 +51,106 @@ int countPixels(const QImage& image, QColor colour) {
         for (int x = 0; x < image.width(); ++x)
             if (image.pixel(x, y) == colour.rgb()) ++count;
     return count;
+}
+
+// What the window manager knows of the desktop's windows, read on Qt's connection.
+namespace manager {
+
+xcb_connection_t* connection() { return xcb::qtConnection(); }
+
+xcb_atom_t atom(const char* name) {
+    xcb::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::vector<uint32_t> list(xcb_window_t window, const char* property, xcb_atom_t type) {
+    xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, window, atom(property), type, 0, 1024), nullptr));
+    if (!reply || reply->format != 32) return {};
+    const auto* items = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return {items, items + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+std::set<uint32_t> states(const QWidget& window) {
+    const auto items = list(xcb_window_t(window.winId()), "_NET_WM_STATE", XCB_ATOM_ATOM);
+    return {items.begin(), items.end()};
+}
+
+// As a pager or the user's title-bar menu asks the manager.
+void send(const QWidget& window, const char* message, std::initializer_list<uint32_t> data) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window.winId());
+    event.type = atom(message);
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(connection(), 0, xcb::qtRootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(connection());
+}
+
+void addState(const QWidget& window, const char* first, const char* second = nullptr) {
+    send(window, "_NET_WM_STATE", {1, atom(first), second ? atom(second) : 0, 2});
+}
+
+// The window's inside in root coordinates.
+QRect placement(const QWidget& window) {
+    xcb_connection_t* c = connection();
+    const auto id = xcb_window_t(window.winId());
+    xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    xcb::Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, id, xcb::qtRootWindow(), 0, 0), nullptr));
+    if (!geometry || !origin) return {};
+    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+}
+
+struct Desktop {
+    std::vector<QRect> placements;
+    std::vector<std::set<uint32_t>> states;
+    std::vector<uint32_t> stacking; // of the windows given, bottom first
+    uint32_t active = 0;
+    friend bool operator==(const Desktop&, const Desktop&) = default;
+};
+
+// `others`: windows of other clients whose place in the stacking counts too.
+Desktop read(const std::vector<const QWidget*>& windows, std::set<uint32_t> ids = {}) {
+    Desktop desktop;
+    for (const QWidget* window : windows) {
+        desktop.placements.push_back(placement(*window));
+        desktop.states.push_back(states(*window));
+        ids.insert(uint32_t(window->winId()));
+    }
+    for (uint32_t id : list(xcb::qtRootWindow(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW))
+        if (ids.contains(id)) desktop.stacking.push_back(id);
+    const auto active = list(xcb::qtRootWindow(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+    desktop.active = active.empty() ? 0 : active.front();
+    return desktop;
+}
+
+std::string describe(const Desktop& d) {
+    std::string text;
+    for (std::size_t i = 0; i < d.placements.size(); ++i) {
+        const QRect& r = d.placements[i];
+        text += std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+                std::to_string(r.height()) + " states " + std::to_string(d.states[i].size()) + "; ";
+    }
+    text += "stacking";
+    for (uint32_t id : d.stacking) text += " " + std::to_string(id);
+    return text + "; active " + std::to_string(d.active);
+}
+
+} // namespace manager
+
+std::unique_ptr<QWidget> showOwnWindow(QColor colour, const QRect& geometry) {
+    auto window = std::make_unique<QWidget>();
+    window->setPalette(QPalette(colour));
+    window->setAutoFillBackground(true);
+    window->setGeometry(geometry);
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return window;
 }
 
 } // namespace
@@ -117,4 +222,115 @@ TEST(XcbScreenGrabber, RefusesRegionsOutsideTheDesktop) {
         ASSERT_FALSE(images);
         EXPECT_EQ(images.error(), GrabError::outsideDesktop);
     }
+}
+
+// The user maximised one window, with another application's window over it, moved another
+// window through the manager and kept it above the others, and left the focus on it. Every grab
+// leaves all of that as it was, without our pixels.
+TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X11 display";
+    const QColor magenta(250, 0, 250), cyan(0, 240, 240);
+    const auto maximised = showOwnWindow(cyan, QRect(100, 100, 400, 300));
+    ForeignTestWindow other(QRect(900, 500, 200, 150), yellow, {}, QStringLiteral("Other"), QStringLiteral("Other"));
+    ASSERT_TRUE(other.waitUntilShown());
+    const auto plain = showOwnWindow(magenta, QRect(1200, 600, 200, 150));
+    const auto moved = showOwnWindow(magenta, QRect(150, 150, 320, 200));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"),
+                                                  QString::number(moved->winId()), QStringLiteral("613"),
+                                                  QStringLiteral("207")});
+    manager::addState(*moved, "_NET_WM_STATE_ABOVE");
+    manager::addState(*maximised, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(moved->winId())});
+    const std::vector<const QWidget*> windows{maximised.get(), moved.get(), plain.get()};
+    const auto read = [&] { return manager::read(windows, {other.id()}); };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const manager::Desktop now = read();
+        return now.states[0].size() >= 2 && now.states[1].size() >= 1 && now.active == moved->winId() &&
+               now.placements[0].width() > 1000 && now.placements[1].topLeft() != QPoint(150, 150);
+    }, 5000)) << manager::describe(read());
+    QTest::qWait(200);
+    const manager::Desktop before = read();
+    ASSERT_EQ(before.stacking.size(), 4u);
+
+    XcbScreenGrabber grabber;
+    for (int round = 0; round < 2; ++round) {
+        const auto images = grabOffMainThread(grabber, {desktop()});
+        ASSERT_TRUE(images);
+        EXPECT_EQ(countPixels(images->front(), magenta), 0) << "round " << round;
+        EXPECT_EQ(countPixels(images->front(), cyan), 0) << "round " << round;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return read() == before; }, 3000))
+            << "round " << round << "\nbefore " << manager::describe(before) << "\nafter  " << manager::describe(read());
+    }
+    EXPECT_TRUE(moved->isVisible() && maximised->isVisible());
+    EXPECT_TRUE(maximised->isMaximized());
+}
+
+// A display of 10 bits a channel gives the same 8-bit picture as any other.
+TEST(XcbScreenGrabber, ADisplayOfDepth30IsBroughtDownTo8BitsAChannel) {
+    QProcess server;
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("320x200x30"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp")});
+    if (!server.waitForStarted(5000)) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.canReadLine(); }, 10000));
+    const QString display = QLatin1Char(':') + QString::fromLatin1(server.readLine().trimmed());
+    // The root in #3366cc, each 8-bit channel widened to 10 bits.
+    xcb_connection_t* painter = xcb_connect(display.toLatin1().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(painter));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(painter)).data->root;
+    const uint32_t pixel = (0x33u << 22) | (0x66u << 12) | (0xccu << 2);
+    xcb_change_window_attributes(painter, root, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_clear_area(painter, 0, root, 0, 0, 0, 0);
+    xcb::sync(painter, xcb::deadlineFromNow());
+    const QByteArray previous = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display.toLatin1());
+    XcbScreenGrabber grabber;
+    const auto images = grabber.grab({QRect(10, 20, 64, 48)});
+    qputenv("DISPLAY", previous);
+    xcb_disconnect(painter);
+    server.terminate();
+    server.waitForFinished();
+    ASSERT_TRUE(images) << int(images.error());
+    EXPECT_EQ(countPixels(images->front(), QColor(0x33, 0x66, 0xcc)), 64 * 48) << QColor(images->front().pixel(0, 0)).name().toStdString();
+}
+
+// Under a compositing manager our windows turn fully transparent for the grab and stay mapped;
+// afterwards they are as opaque as before, and translucent windows show what lies under them.
+TEST(XcbScreenGrabber, UnderACompositingManagerOwnWindowsTurnTransparent) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X11 display";
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    if (!compositor.waitForStarted(5000)) GTEST_SKIP() << "xcompmgr is not installed";
+    XcbScreenGrabber grabber;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grabber.translucentWindowsShow(); }, 5000));
+    const auto pattern = showPattern(QRect(200, 200, 300, 200));
+    const QColor magenta(250, 0, 250);
+    const auto own = showOwnWindow(magenta, pattern->clientFrame().adjusted(40, 40, -40, -40));
+    QTest::qWait(300);
+    const QRect placed = manager::placement(*own);
+    int unmaps = 0;
+    struct Watcher : QObject {
+        int* unmaps;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Expose || event->type() == QEvent::Hide) ++*unmaps;
+            return false;
+        }
+    } watcher;
+    watcher.unmaps = &unmaps;
+    own->windowHandle()->installEventFilter(&watcher);
+
+    const auto images = grabOffMainThread(grabber, {desktop()});
+    own->windowHandle()->removeEventFilter(&watcher);
+    compositor.terminate();
+    compositor.waitForFinished();
+    ASSERT_TRUE(images);
+    EXPECT_EQ(countPixels(images->front(), magenta), 0);
+    EXPECT_EQ(images->front().pixel(pattern->clientFrame().topLeft() + QPoint(60, 60)), red.rgb());
+    EXPECT_EQ(unmaps, 0);
+    EXPECT_EQ(manager::placement(*own), placed);
+    const auto frame = xcb::topLevelAncestor(manager::connection(), xcb_window_t(own->winId()), xcb::deadlineFromNow());
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(manager::list(*frame, "_NET_WM_WINDOW_OPACITY", XCB_ATOM_CARDINAL).empty());
 }

@@ -1,11 +1,15 @@
 #include "XcbConnection.h"
 
+#include "Dispatch.h"
+
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <poll.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace zentrope::platform::xcb {
 
@@ -40,17 +44,69 @@ WaitOutcome sync(xcb_connection_t* connection, Deadline deadline) {
     return outcome;
 }
 
-std::unique_ptr<Connection> Connection::open() {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+std::optional<xcb_window_t> topLevelAncestor(xcb_connection_t* connection, xcb_window_t window, Deadline deadline) {
+    for (;;) {
+        WaitOutcome outcome;
+        const auto tree = await<xcb_query_tree_reply_t>(connection, xcb_query_tree(connection, window), deadline, outcome);
+        if (!tree) return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return window;
+        window = tree->parent;
+    }
+}
+
+namespace {
+
+// xcb_connect waits for the server's setup without any bound, so it runs on the shared pool
+// while the caller waits at most `serverTimeout`. A connection that comes after the caller gave
+// up is closed at once.
+xcb_connection_t* connectWithin(Deadline deadline, int& screenNumber, WaitOutcome& outcome) {
+    struct Attempt {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false, abandoned = false;
+        xcb_connection_t* connection = nullptr;
+        int screenNumber = 0;
+    };
+    auto attempt = std::make_shared<Attempt>();
+    globalAsync([attempt] {
+        int screen = 0;
+        xcb_connection_t* connection = xcb_connect(nullptr, &screen);
+        std::lock_guard lock(attempt->mutex);
+        if (attempt->abandoned) return xcb_disconnect(connection);
+        attempt->connection = connection;
+        attempt->screenNumber = screen;
+        attempt->finished = true;
+        attempt->done.notify_all();
+    });
+    std::unique_lock lock(attempt->mutex);
+    if (!attempt->done.wait_until(lock, deadline, [&] { return attempt->finished; })) {
+        attempt->abandoned = true;
+        outcome = WaitOutcome::timedOut;
         return nullptr;
     }
+    if (xcb_connection_has_error(attempt->connection)) {
+        xcb_disconnect(attempt->connection);
+        outcome = WaitOutcome::failed;
+        return nullptr;
+    }
+    screenNumber = attempt->screenNumber;
+    outcome = WaitOutcome::reply;
+    return attempt->connection;
+}
+
+} // namespace
+
+std::unique_ptr<Connection> Connection::open(WaitOutcome* outcome) {
+    WaitOutcome result;
+    int screenNumber = 0;
+    xcb_connection_t* connection = connectWithin(deadlineFromNow(), screenNumber, result);
+    if (outcome) *outcome = result;
+    if (!connection) return nullptr;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
     if (!it.rem) {
         xcb_disconnect(connection);
+        if (outcome) *outcome = WaitOutcome::failed;
         return nullptr;
     }
     return std::unique_ptr<Connection>(new Connection(connection, it.data));

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace zentrope::platform::xcb {
 
@@ -41,11 +42,16 @@ Reply<R> await(xcb_connection_t* connection, Cookie cookie, Deadline deadline, W
 // GetInputFocus round trip).
 WaitOutcome sync(xcb_connection_t* connection, Deadline deadline);
 
+// The child of the root that holds the window: the window manager's frame, or the window
+// itself when it has none. None when the window is gone or the server did not answer in time.
+std::optional<xcb_window_t> topLevelAncestor(xcb_connection_t* connection, xcb_window_t window, Deadline deadline);
+
 // A private connection to the X server named by DISPLAY, for work off the main thread.
 class Connection {
 public:
-    // None when the server cannot be reached.
-    static std::unique_ptr<Connection> open();
+    // None when the server cannot be reached or did not answer within `serverTimeout`;
+    // `outcome`, when given, tells which (`timedOut` or `failed`).
+    static std::unique_ptr<Connection> open(WaitOutcome* outcome = nullptr);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

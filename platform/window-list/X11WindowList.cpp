@@ -191,8 +191,11 @@ X11WindowList::~X11WindowList() = default;
 
 std::expected<std::vector<WindowInfo>, WindowListError> X11WindowList::windows(const std::vector<ScreenInfo>& screens) {
     std::lock_guard lock(mutex_);
-    if (!connection_ || connection_->hasError()) connection_ = xcb::Connection::open();
-    if (!connection_) return std::unexpected(WindowListError::connectionFailed);
+    xcb::WaitOutcome connected = xcb::WaitOutcome::reply;
+    if (!connection_ || connection_->hasError()) connection_ = xcb::Connection::open(&connected);
+    if (!connection_)
+        return std::unexpected(connected == xcb::WaitOutcome::timedOut ? WindowListError::timedOut
+                                                                         : WindowListError::connectionFailed);
 
     Session session{connection_->get(), xcb::deadlineFromNow()};
     const auto fail = [&]() -> std::unexpected<WindowListError> {

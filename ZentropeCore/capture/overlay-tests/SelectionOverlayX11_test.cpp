@@ -102,3 +102,36 @@ TEST_F(SelectionOverlayX11Test, AClickPicksTheWindowUnderThePointer) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(chosen, target);
 }
+
+// Without a compositing manager a translucent window is black where it is clear; the overlay
+// shows the desktop as it was when the selection began instead, dimmed outside the selection.
+TEST_F(SelectionOverlayX11Test, TheDesktopShowsThroughWithoutACompositingManager) {
+    const QColor midBlue(40, 90, 200);
+    const QRect root = QGuiApplication::primaryScreen()->geometry();
+    QImage blue(root.size(), QImage::Format_RGB32);
+    blue.fill(midBlue);
+    platform::ForeignTestWindow desktop(blue, root.topLeft());
+    ASSERT_TRUE(desktop.isValid());
+    beginArea();
+    // (xdotool's --sync waits for a move, so the drag starts where the pointer is not.)
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("310"), QStringLiteral("320"),
+             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+             QStringLiteral("500"), QStringLiteral("450"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+             QStringLiteral("700"), QStringLiteral("600")});
+    // The root window's pixels as the server shows them, overlay included.
+    QImage screen;
+    const auto looksRight = [&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QColor outside = screen.pixelColor(100, 100), inside = screen.pixelColor(500, 450);
+        return inside == midBlue && outside.blue() > 90 && outside.blue() > outside.red() + 50;
+    };
+    const bool right = zentrope::testing::waitUntil(looksRight, std::chrono::seconds(5));
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return areaCalls > 0; }));
+    EXPECT_TRUE(right) << "outside " << screen.pixelColor(100, 100).name().toStdString() << ", inside "
+                       << screen.pixelColor(500, 450).name().toStdString();
+    // Dimmed at 0.42 outside: a darker blue, never black.
+    const QColor outside = screen.pixelColor(1500, 900);
+    EXPECT_NEAR(outside.blue(), int(midBlue.blue() * 0.58), 3);
+    EXPECT_NEAR(outside.red(), int(midBlue.red() * 0.58), 3);
+}

@@ -38,7 +38,7 @@ bool accessibilityBusAnswers() {
 // The other application, with what it printed so far.
 class Fixture {
 public:
-    Fixture(const QString& mode, const QString& rendering) {
+    Fixture(const QString& mode, const QString& rendering, int start = 0) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
@@ -47,7 +47,7 @@ public:
         QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] {
             while (process_.canReadLine()) lines_.append(QString::fromUtf8(process_.readLine()).trimmed());
         });
-        process_.start(QStringLiteral(ZENTROPE_SCROLLING_FIXTURE), {mode, rendering});
+        process_.start(QStringLiteral(ZENTROPE_SCROLLING_FIXTURE), {mode, rendering, QString::number(start)});
     }
     ~Fixture() {
         process_.kill();
@@ -67,9 +67,15 @@ private:
     QStringList lines_;
 };
 
-class ScrollingCaptureEndToEnd : public ::testing::TestWithParam<const char*> {
+// A strategy ("scrollbar" or "wheel") and where the view starts, in pixels from its top.
+struct Start {
+    const char* mode;
+    int offset;
+};
+
+class ScrollingCaptureEndToEndBase {
 protected:
-    void SetUp() override {
+    void startAccessibility() {
         if (!accessibilityBusAnswers()) {
             // Outside a desktop session nobody starts the bus; the launcher comes with AT-SPI.
             launcher_.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
@@ -80,7 +86,7 @@ protected:
         platform::Accessibility::shared()->isTrusted(true);
         ASSERT_TRUE(waitUntil([] { return platform::Accessibility::shared()->isTrusted(false); }));
     }
-    void TearDown() override {
+    void stopAccessibility() {
         if (launcher_.state() != QProcess::NotRunning) {
             launcher_.terminate();
             launcher_.waitForFinished();
@@ -110,11 +116,22 @@ protected:
     QProcess launcher_;
 };
 
-TEST_P(ScrollingCaptureEndToEnd, StitchedImageIsTheViewsWholeText) {
-    const QString mode = QString::fromLatin1(GetParam());
+template <typename Parameter>
+class AccessibleFixtureTest : public ::testing::TestWithParam<Parameter>, protected ScrollingCaptureEndToEndBase {
+protected:
+    void SetUp() override { startAccessibility(); }
+    void TearDown() override { stopAccessibility(); }
+};
+
+using ScrollingCaptureEndToEnd = AccessibleFixtureTest<Start>;
+
+// From where the view stands to its end; the view and the pointer are put back exactly.
+TEST_P(ScrollingCaptureEndToEnd, StitchedImageIsTheViewsTextFromWhereItStood) {
+    const QString mode = QString::fromLatin1(GetParam().mode);
+    const int start = GetParam().offset;
     QTemporaryDir folder;
     const QString renderingPath = folder.filePath(QStringLiteral("rendering.png"));
-    Fixture fixture(mode, renderingPath);
+    Fixture fixture(mode, renderingPath, start);
     ASSERT_TRUE(isReady(fixture)) << "the fixture did not show its view on the accessibility bus";
     const QImage rendering = QImage(renderingPath).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(rendering.isNull());
@@ -156,8 +173,8 @@ TEST_P(ScrollingCaptureEndToEnd, StitchedImageIsTheViewsWholeText) {
     const bool wheel = mode == QLatin1String("wheel");
     const int left = wheel ? 15 : 0;
     const int width = wheel ? rendering.width() - 30 : rendering.width();
-    EXPECT_EQ(stitched.height(), rendering.height());
-    EXPECT_EQ(stitched.copy(0, 0, width, stitched.height()), rendering.copy(left, 0, width, stitched.height()));
+    EXPECT_EQ(stitched.height(), rendering.height() - start);
+    EXPECT_EQ(stitched.copy(0, 0, width, stitched.height()), rendering.copy(left, start, width, stitched.height()));
     if (HasFailure()) {
         stitched.save(folder.filePath(QStringLiteral("stitched.png")));
         folder.setAutoRemove(false);
@@ -165,13 +182,18 @@ TEST_P(ScrollingCaptureEndToEnd, StitchedImageIsTheViewsWholeText) {
     }
 
     EXPECT_TRUE(visibility.size() >= 2 && visibility.back());
-    EXPECT_TRUE(waitUntil([&] { return fixture.scrollValue() == 0; })) << fixture.scrollValue();
+    EXPECT_TRUE(waitUntil([&] { return fixture.scrollValue() == start; })) << fixture.scrollValue();
     EXPECT_EQ(input->pointerLocation(), pointer);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothStrategies, ScrollingCaptureEndToEnd, ::testing::Values("scrollbar", "wheel"));
+INSTANTIATE_TEST_SUITE_P(BothStrategies, ScrollingCaptureEndToEnd,
+                         ::testing::Values(Start{"scrollbar", 0}, Start{"wheel", 0}, Start{"scrollbar", 240},
+                                           Start{"wheel", 120}, Start{"wheel", 420}),
+                         [](const auto& info) {
+                             return std::string(info.param.mode) + "From" + std::to_string(info.param.offset);
+                         });
 
-using ScrollingCaptureOfAStoppedApplication = ScrollingCaptureEndToEnd;
+using ScrollingCaptureOfAStoppedApplication = AccessibleFixtureTest<const char*>;
 
 // An application that does not answer counts as absent: the capture ends soon with no content.
 TEST_P(ScrollingCaptureOfAStoppedApplication, FindsNoScrollableContent) {

@@ -1,11 +1,12 @@
 // A small application with one long text view, for the scrolling capture's end-to-end test.
 //
-//   zentrope_scrolling_fixture <scrollbar|wheel> <rendering.png>
+//   zentrope_scrolling_fixture <scrollbar|wheel> <rendering.png> [<start>]
 //
 // "scrollbar": the view shows its vertical scroll bar, which can be set through accessibility.
 // "wheel": the view has no scroll bar and calls itself a web document, so it is scrolled by
 // wheel events. Once shown, the program writes the view's whole content to the PNG (its own
-// full rendering) and prints "ready"; it then prints "scroll <value>" whenever the view moves and
+// full rendering), scrolls the view down to <start> pixels (0 when not given), as a person
+// reading it would have, and prints "ready"; it then prints "scroll <value>" whenever the view moves and
 // "key <Qt key>" for every key it receives.
 
 #include <QAccessibleWidget>
@@ -79,7 +80,8 @@ QWidget* content(int width) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 3) return 2;
+    if (argc != 3 && argc != 4) return 2;
+    const int start = argc == 4 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
     const bool wheel = QString::fromLocal8Bit(argv[1]) == QLatin1String("wheel");
     const QString rendering = QString::fromLocal8Bit(argv[2]);
     QAccessible::installFactory(webDocumentFactory);
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
     });
     QTimer::singleShot(300, [&] {
         column->grab().toImage().save(rendering);
+        view.verticalScrollBar()->setValue(start);
         std::printf("ready\n");
         std::fflush(stdout);
     });

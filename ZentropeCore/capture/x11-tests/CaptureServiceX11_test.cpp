@@ -176,3 +176,47 @@ TEST_F(CaptureServiceX11, WindowCaptureAndListing) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), CaptureFailure(CaptureError::noWindow()));
 }
+
+// Another application's window over half of the chosen one never shows in its capture: the
+// capture holds the chosen window's own pixels, the covered half included.
+TEST_F(CaptureServiceX11, AHalfCoveredWindowIsCapturedWholeWithItsOwnPixels) {
+    const auto pattern = showPattern(QRect(250, 150, 300, 200));
+    const QRect client = pattern->clientFrame();
+    const QColor yellow(240, 220, 10);
+    ForeignTestWindow cover(QRect(client.x() + 150, client.y() - 60, 400, 400), yellow, {}, QStringLiteral("Cover"),
+                            QStringLiteral("Other"));
+    ASSERT_TRUE(cover.waitUntilShown());
+    cover.raise();
+    ASSERT_TRUE(cover.clientFrame().intersects(client));
+    CaptureService service;
+    std::optional<WindowSelection> found;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        std::mutex mutex;
+        std::optional<CaptureService::WindowSelectionsResult> listed;
+        service.availableWindowSelections([&](auto result) {
+            std::lock_guard lock(mutex);
+            listed = std::move(result);
+        });
+        zentrope::testing::waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return listed.has_value();
+        });
+        std::lock_guard lock(mutex);
+        if (!listed || !*listed) return false;
+        const auto it = std::ranges::find(**listed, pattern->id(), &WindowSelection::windowID);
+        if (it != (*listed)->end()) found = *it;
+        return found.has_value();
+    }));
+    const auto image = capture([&](auto done) { service.captureWindow(*found, done); });
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(contains(**image, yellow));
+    // The window's inside lies at the same place in the image as in its frame on the screen.
+    const QRect frame(int(found->frame.minX()), root().height() - int(found->frame.maxY()), int(found->frame.width()),
+                      int(found->frame.height()));
+    ASSERT_EQ((*image)->size(), frame.size());
+    const QPoint inside = client.topLeft() - frame.topLeft();
+    EXPECT_EQ((*image)->pixelColor(inside + QPoint(10, 10)), red);
+    EXPECT_EQ((*image)->pixelColor(inside + QPoint(290, 10)), green);
+    EXPECT_EQ((*image)->pixelColor(inside + QPoint(290, 190)), green);
+    EXPECT_EQ((*image)->pixelColor(inside + QPoint(10, 190)), blue);
+}
