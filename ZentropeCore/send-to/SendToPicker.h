@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Geometry.h"
 #include "SearchPickerLabels.h"
 #include "SendToList.h"
 
