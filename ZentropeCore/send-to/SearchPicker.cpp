@@ -26,6 +26,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <map>
 
 namespace zentrope {
 
@@ -327,7 +328,7 @@ void SearchPicker::show(const std::optional<Rect>& anchor) {
 void SearchPicker::claimFocus() {
     panel_->raise();
     panel_->activateWindow();
-    if (!field_->hasFocus()) list_->setFocus();
+    if (panel_->focusWidget() != field_) list_->setFocus();
 }
 
 void SearchPicker::watch() {
@@ -455,11 +456,18 @@ void SearchPicker::handle(Key key) {
 }
 
 bool SearchPicker::handleKey(QKeyEvent* event) {
-    const auto press = platform::MacKeys::keyPress(*event);
-    const std::uint64_t flags = press ? press->modifierFlags
-                                      : platform::MacKeys::modifierFlags(event->modifiers(), event->nativeModifiers());
-    if (press) {
-        if (const auto command = key(press->keyCode, flags)) {
+    const std::uint64_t flags = platform::MacKeys::modifierFlags(event->modifiers(), event->nativeModifiers());
+    // Key codes by physical place; synthetic events without one are read by their Qt key.
+    std::optional<std::uint32_t> keyCode;
+    if (const auto press = platform::MacKeys::keyPress(*event)) keyCode = press->keyCode;
+    if (!keyCode) {
+        static const std::map<int, std::uint32_t> byQtKey{{Qt::Key_Return, 36}, {Qt::Key_Enter, 76}, {Qt::Key_Escape, 53},
+                                                          {Qt::Key_Down, 125},  {Qt::Key_Up, 126},   {Qt::Key_Tab, 48},
+                                                          {Qt::Key_Backtab, 48}};
+        if (const auto it = byQtKey.find(event->key()); it != byQtKey.end()) keyCode = it->second;
+    }
+    if (keyCode) {
+        if (const auto command = key(*keyCode, flags)) {
             const bool categoryKey = *command == Key::nextCategory || *command == Key::previousCategory;
             if (!categoryKey || !labels_.categories.isEmpty()) {
                 if (*command != Key::choose || !event->isAutoRepeat()) handle(*command);
@@ -467,12 +475,14 @@ bool SearchPicker::handleKey(QKeyEvent* event) {
             }
         }
     }
-    if (field_->hasFocus() || !startsSearch(event->text(), flags)) return false;
+    if (forwarding_ || panel_->focusWidget() == field_ || !startsSearch(event->text(), flags)) return false;
     // The character becomes the first of the query.
     field_->setFocus();
+    forwarding_ = true;
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(), event->nativeVirtualKey(),
                    event->nativeModifiers(), event->text(), event->isAutoRepeat(), ushort(event->count()));
     QCoreApplication::sendEvent(field_, &copy);
+    forwarding_ = false;
     return true;
 }
 

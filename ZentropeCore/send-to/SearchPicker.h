@@ -144,6 +144,8 @@ private:
     std::unique_ptr<platform::GlobalButtonMonitor> buttons_;
     QMetaObject::Connection stateConnection_;
     std::chrono::steady_clock::time_point claimDeadline_{};
+    // A key press being handed on to the query field.
+    bool forwarding_ = false;
 };
 
 } // namespace zentrope
