@@ -1,7 +1,10 @@
 #include "SearchPickerRowDelegate.h"
 
 #include <QPainter>
+#include <QFontMetricsF>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace zentrope {
 
@@ -55,7 +58,9 @@ void SearchPickerRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     int left = row.left() + 18 + 28 + 12;
     painter->setFont(font(14, QFont::Medium));
     painter->setPen(text);
-    const int titleWidth = std::min(painter->fontMetrics().horizontalAdvance(item->title), right - left);
+    // Advances are fractional; the rounded-up width keeps a title that fits from being cut.
+    const int natural = int(std::ceil(QFontMetricsF(painter->font()).horizontalAdvance(item->title))) + 1;
+    const int titleWidth = std::min(natural, right - left);
     painter->drawText(QRect(left, row.top(), titleWidth, row.height()), Qt::AlignVCenter | Qt::AlignLeft,
                       painter->fontMetrics().elidedText(item->title, Qt::ElideRight, titleWidth));
     left += titleWidth + 8;
