@@ -3,13 +3,13 @@
 #include "AgentSessionMetadataResolver.h"
 #include "Processes.h"
 #include "T3CodeThreads.h"
+#include "TaskGroup.h"
 #include "TernPanes.h"
 #include "Workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <future>
 #include <unistd.h>
 
 namespace zentrope {
@@ -64,25 +64,24 @@ std::vector<AgentSession> AgentSessionScanner::scan(const Services& services) {
     const auto paneHost = TernPanes::hostApp(tern);
     const std::vector<T3CodeThreads::RunningInstance> instances = T3CodeThreads::runningInstances(regular);
 
-    std::future<QHash<std::int32_t, TerminalPane>> panes;
-    if (ternTool) {
-        panes = std::async(std::launch::async, [&] { return TernPanes::load(*ternTool, *services.processes); });
-    }
+    // The Tern listing runs while the process table is read, the T3 Code reading after it.
+    platform::TaskGroup group;
+    QHash<std::int32_t, TerminalPane> panes;
+    if (ternTool) group.async([&] { panes = TernPanes::load(*ternTool, *services.processes); });
     const std::vector<ProcessRow> rows = liveProcesses(*services.processes);
-    std::future<std::vector<AgentSession>> hosted;
+    std::vector<AgentSession> hosted;
     if (!instances.empty()) {
-        hosted = std::async(std::launch::async, [&] {
-            std::vector<AgentSession> sessions;
+        group.async([&] {
             for (const auto& instance : instances) {
                 const auto database = T3CodeThreads::databasePathFromRunningProcesses(
                     instance, rows, [&](std::int32_t pid) { return services.processes->openFilePaths(pid); });
                 auto loaded = T3CodeThreads::load(instance, std::nullopt, database, QDateTime::currentDateTimeUtc(),
                                                   services.homeDirectory);
-                sessions.insert(sessions.end(), loaded.begin(), loaded.end());
+                hosted.insert(hosted.end(), loaded.begin(), loaded.end());
             }
-            return sessions;
         });
     }
+    group.wait();
 
     QHash<std::int32_t, std::optional<QString>> executableCache;
     const auto executablePath = [&](std::int32_t pid) -> std::optional<QString> {
@@ -108,7 +107,7 @@ std::vector<AgentSession> AgentSessionScanner::scan(const Services& services) {
                               return folder;
                           },
                           host};
-    inputs.panes = panes.valid() ? panes.get() : QHash<std::int32_t, TerminalPane>{};
+    inputs.panes = panes;
     inputs.paneHost = paneHost;
     inputs.executablePath = executablePath;
     inputs.backgroundAppPIDs = backgroundPIDs;
@@ -118,7 +117,7 @@ std::vector<AgentSession> AgentSessionScanner::scan(const Services& services) {
         return resolver.resolve(row.pid, agent, arguments(row), path);
     };
     const std::vector<AgentSession> processSessions = sessions(inputs);
-    return merge(processSessions, hosted.valid() ? hosted.get() : std::vector<AgentSession>{});
+    return merge(processSessions, hosted);
 }
 
 std::vector<AgentSession> AgentSessionScanner::sessions(const AssemblyInputs& in) {

@@ -1,15 +1,14 @@
 #include "TernPanes.h"
 
 #include "Processes.h"
+#include "TaskGroup.h"
 #include "Workspace.h"
 
 #include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace zentrope::TernPanes {
 
@@ -119,28 +118,21 @@ QSet<std::int32_t> pids(const QByteArray& processJSON) {
 QHash<std::int32_t, TerminalPane> load(const std::vector<Block>& blocks,
                                        const std::function<std::optional<QByteArray>(const QString&)>& processJSON) {
     QHash<std::int32_t, TerminalPane> map;
-    if (blocks.empty()) return map;
     std::mutex mutex;
-    std::condition_variable freed;
-    int running = 0;
-    std::vector<std::thread> workers;
-    for (const Block& block : blocks) {
-        {
-            std::unique_lock lock(mutex);
-            freed.wait(lock, [&] { return running < mostParallelQueries; });
-            ++running;
+    // At most eight queries at once: one group of eight after another.
+    for (std::size_t start = 0; start < blocks.size(); start += mostParallelQueries) {
+        platform::TaskGroup group;
+        for (std::size_t i = start; i < std::min(blocks.size(), start + mostParallelQueries); ++i) {
+            group.async([&, block = blocks[i]] {
+                const auto output = processJSON(block.id);
+                if (!output) return;
+                const QSet<std::int32_t> processes = pids(*output);
+                std::lock_guard lock(mutex);
+                for (const std::int32_t pid : processes) map.insert(pid, {block.id, block.title});
+            });
         }
-        workers.emplace_back([&, block] {
-            const auto output = processJSON(block.id);
-            std::lock_guard lock(mutex);
-            if (output) {
-                for (const std::int32_t pid : pids(*output)) map.insert(pid, {block.id, block.title});
-            }
-            --running;
-            freed.notify_one();
-        });
+        group.wait();
     }
-    for (std::thread& worker : workers) worker.join();
     return map;
 }
 
