@@ -126,6 +126,7 @@ TEST(AgentSessionScanner, ApplicationFoldersHostTheirHelpers) {
               "/Applications/Editor.app");
     EXPECT_EQ(platform::Workspace::bundlePath("/usr/share/code/code"), "/usr/share/code");
     EXPECT_EQ(platform::Workspace::bundlePath("/usr/bin/gnome-terminal"), std::nullopt);
+    EXPECT_EQ(platform::Workspace::bundlePath("/usr/libexec/gnome-terminal-server"), std::nullopt);
     EXPECT_EQ(platform::Workspace::bundlePath("/home/u/.local/bin/tool"), std::nullopt);
 }
 

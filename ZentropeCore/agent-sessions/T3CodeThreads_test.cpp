@@ -140,6 +140,20 @@ TEST_F(T3Databases, FallsBackToTheOlderSchemaOnTheSameDatabase) {
     EXPECT_EQ(sessions[0].agent, "Codex");
     EXPECT_EQ(sessions[0].activationURL, std::nullopt);
     EXPECT_EQ(T3CodeThreads::load(instance, std::nullopt, dir.filePath("absent.sqlite"), now, dir.path()).size(), 0u);
+
+    // Without a database among the open files, the older "state.sqlite" of the state folder.
+    FixtureDatabase older(dir.filePath(".t3/userdata/state.sqlite"));
+    older.exec("CREATE TABLE projection_projects (project_id TEXT, title TEXT, workspace_root TEXT)");
+    older.exec("CREATE TABLE projection_threads (thread_id TEXT, project_id TEXT, title TEXT, model_selection_json TEXT, "
+               "worktree_path TEXT, settled_at TEXT, settled_override TEXT, snoozed_until TEXT, deleted_at TEXT, "
+               "archived_at TEXT, updated_at INTEGER)");
+    older.exec(insertProject().toUtf8().constData());
+    older.exec("INSERT INTO projection_threads VALUES ('v1', 'p1', 'From v1', '{\"provider\":\"gemini\"}', NULL, NULL, NULL, "
+               "NULL, NULL, NULL, 1)");
+    const auto v1 = T3CodeThreads::load(instance, std::nullopt, std::nullopt, now, dir.path());
+    ASSERT_EQ(v1.size(), 1u);
+    EXPECT_EQ(v1[0].agent, "Gemini CLI");
+    EXPECT_EQ(v1[0].threadTitle, "From v1");
 }
 
 } // namespace

@@ -21,7 +21,7 @@ struct DesktopEntry {
 };
 
 // The desktop entries of $XDG_DATA_HOME and $XDG_DATA_DIRS, read again when a folder changed.
-// The first entry of an id wins, as the specification of desktop entries says. Any thread.
+// The first entry of an id wins, as freedesktop.org's desktop entry rules say. Any thread.
 class DesktopEntries {
 public:
     // The entry whose StartupWMClass, id or id's last dotted part equals one of the WM_CLASS

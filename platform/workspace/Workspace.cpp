@@ -22,13 +22,12 @@ std::optional<QString> Workspace::bundlePath(const QString& executable) {
     if (app >= 0) return executable.left(app) + QLatin1String(".app");
     if (!executable.startsWith(QLatin1Char('/'))) return std::nullopt;
     const QString folder = QFileInfo(executable).path();
-    const QString name = QFileInfo(folder).fileName();
-    const QString parent = QFileInfo(folder).path();
-    const bool sharedBin = (name == QLatin1String("bin") || name == QLatin1String("sbin") || name == QLatin1String("games")) &&
-                           (parent == QLatin1String("/") || parent == QLatin1String("/usr") ||
-                            parent == QLatin1String("/usr/local") || parent == QLatin1String("/snap") ||
-                            parent.endsWith(QLatin1String("/.local")));
-    if (sharedBin || folder == QLatin1String("/")) return std::nullopt;
+    // Folders that hold the programs of many packages: a program there belongs to no application.
+    static const QStringList shared{QStringLiteral("/"),           QStringLiteral("/bin"),           QStringLiteral("/sbin"),
+                                    QStringLiteral("/usr/bin"),    QStringLiteral("/usr/sbin"),      QStringLiteral("/usr/games"),
+                                    QStringLiteral("/usr/lib"),    QStringLiteral("/usr/libexec"),   QStringLiteral("/usr/local/bin"),
+                                    QStringLiteral("/usr/local/sbin"), QStringLiteral("/usr/local/libexec"), QStringLiteral("/snap/bin")};
+    if (shared.contains(folder) || folder.endsWith(QLatin1String("/.local/bin"))) return std::nullopt;
     return folder;
 }
 
