@@ -1,6 +1,6 @@
 #include "SearchPicker.h"
 
-#include "AllDesktops.h"
+#include "WindowManagerHints.h"
 #include "CharacterProperties.h"
 #include "FoldedSearch.h"
 #include "GlobalButtonMonitor.h"

@@ -15,8 +15,7 @@ namespace {
 class GuideStrip : public QWidget {
 public:
     GuideStrip()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                               Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint) {
+        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -67,12 +66,14 @@ void SearchPickerSnapOverlay::update(const Rect& screenFrame, const SearchPicker
         strip->active = guides[i].second;
         strip->setGeometry(platform::qtRectFromGlobal(guides[i].first).toAlignedRect());
         if (below && below->isVisible()) {
+            // Unmanaged, so never focused and above every managed window: the panel's own area
+            // is cut out of the strip instead.
+            const QRect panel = below->frameGeometry().translated(-strip->geometry().topLeft());
+            strip->setMask(QRegion(strip->rect()).subtracted(QRegion(panel)));
             strip->show();
             strip->update();
         }
     }
-    // The panel stays above its guides.
-    if (below && below->isVisible()) below->raise();
 }
 
 void SearchPickerSnapOverlay::hide(bool animated) {

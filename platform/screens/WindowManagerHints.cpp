@@ -1,4 +1,4 @@
-#include "AllDesktops.h"
+#include "WindowManagerHints.h"
 
 #include "XcbConnection.h"
 
