@@ -56,8 +56,9 @@ public:
     virtual void unobserveActivation(int /*token*/) {}
 
     // The "bundle" of an executable: the folder before the first ".app/" when there is one, else
-    // the executable's folder unless that is a folder many programs share (…/bin), which gives
-    // none. A process whose executable lies in an application's bundle is that application's.
+    // the executable's folder unless that is a folder many packages share (/usr/bin, /usr/lib,
+    // /usr/libexec, ~/.local/bin and the like), which gives none. A process whose executable lies
+    // in an application's bundle belongs to that application (an editor's terminal, a helper).
     static std::optional<QString> bundlePath(const QString& executable);
     // The argument vector of a desktop entry's Exec value, field codes removed; empty when the
     // value is malformed.
