@@ -21,6 +21,20 @@ public:
     static inline const QString scrollAreaRole = QStringLiteral("AXScrollArea");
     static inline const QString webAreaRole = QStringLiteral("AXWebArea");
     static inline const QString scrollBarRole = QStringLiteral("AXScrollBar");
+    // Text and entry roles: multi-line ones are text areas, the others text fields.
+    static inline const QString textAreaRole = QStringLiteral("AXTextArea");
+    static inline const QString textFieldRole = QStringLiteral("AXTextField");
+    static inline const QString applicationRole = QStringLiteral("AXApplication");
+
+    // The states an element reports, as far as driving it needs them.
+    struct States {
+        bool focused = false;
+        bool focusable = false;
+        bool editable = false;
+        bool multiLine = false;
+        bool enabled = true;
+        friend bool operator==(const States&, const States&) = default;
+    };
 
     virtual ~AccessibleElement() = default;
 
@@ -54,6 +68,21 @@ public:
     virtual std::shared_ptr<AccessibleElement> focusedWindow() = 0;
     virtual std::shared_ptr<AccessibleElement> focusedElement() = 0;
     virtual std::shared_ptr<AccessibleElement> elementAt(QPoint location) = 0;
+
+    // For driving an element (focusing a message composer). None, nothing or false when the
+    // element does not offer it or does not answer.
+    virtual std::optional<States> states() { return std::nullopt; }
+    // The names of its actions ("press", "click", "activate", …).
+    virtual std::vector<QString> actionNames() { return {}; }
+    virtual bool performAction(const QString& /*name*/) { return false; }
+    // Asks the application to give the element the keyboard focus.
+    virtual bool grabFocus() { return false; }
+    // The hint an empty text field shows.
+    virtual std::optional<QString> placeholder() { return std::nullopt; }
+    // The toolkit's identifier of the element (a developer-given name), if any.
+    virtual std::optional<QString> accessibleID() { return std::nullopt; }
+    // For an application: its top-level windows.
+    virtual std::vector<std::shared_ptr<AccessibleElement>> windows() { return children(); }
 };
 
 using AccessibleElementRef = std::shared_ptr<AccessibleElement>;

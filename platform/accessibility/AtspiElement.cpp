@@ -49,6 +49,7 @@ bool isVertical(AtspiElement& element) {
 constexpr int hitTestDepth = 64;
 // Leading characters of an element's text that tell it apart from its neighbours.
 constexpr int textPrefix = 256;
+constexpr int focusSearchLimit = 4000;
 
 } // namespace
 
@@ -75,6 +76,14 @@ std::optional<QString> AtspiElement::roleLocked() {
     case ATSPI_ROLE_SCROLL_PANE: return scrollAreaRole;
     case ATSPI_ROLE_DOCUMENT_WEB: return webAreaRole;
     case ATSPI_ROLE_SCROLL_BAR: return scrollBarRole;
+    case ATSPI_ROLE_APPLICATION: return applicationRole;
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_ENTRY:
+    case ATSPI_ROLE_PASSWORD_TEXT: {
+        Owned<AtspiStateSet> states{atspi_accessible_get_state_set(accessible_)};
+        const bool multiLine = states && atspi_state_set_contains(states.object, ATSPI_STATE_MULTI_LINE);
+        return multiLine ? textAreaRole : textFieldRole;
+    }
     default: return text(atspi_role_get_name(*role));
     }
 }
@@ -219,7 +228,8 @@ AccessibleElementRef AtspiElement::focusedElement() {
     if (!window) return nullptr;
     std::deque<AccessibleElementRef> queue{window};
     std::unordered_set<QString> seen;
-    for (int taken = 0; !queue.empty() && taken < maximumChildren; ++taken) {
+    // As far as a search for a message composer looks: 4000 elements.
+    for (int taken = 0; !queue.empty() && taken < focusSearchLimit; ++taken) {
         AccessibleElementRef element = std::move(queue.front());
         queue.pop_front();
         if (!seen.insert(element->identity()).second) continue;
@@ -255,6 +265,70 @@ AccessibleElementRef AtspiElement::elementAt(QPoint location) {
         current = std::move(next);
     }
     return current;
+}
+
+} // namespace zentrope::platform
+
+namespace zentrope::platform {
+
+std::optional<AccessibleElement::States> AtspiElement::states() {
+    auto guard = atspi::lock();
+    Owned<AtspiStateSet> set{atspi_accessible_get_state_set(accessible_)};
+    if (!set) return std::nullopt;
+    const auto has = [&](AtspiStateType state) { return bool(atspi_state_set_contains(set.object, state)); };
+    if (has(ATSPI_STATE_DEFUNCT)) return std::nullopt;
+    return States{has(ATSPI_STATE_FOCUSED), has(ATSPI_STATE_FOCUSABLE), has(ATSPI_STATE_EDITABLE),
+                  has(ATSPI_STATE_MULTI_LINE), has(ATSPI_STATE_ENABLED) && has(ATSPI_STATE_SENSITIVE)};
+}
+
+std::vector<QString> AtspiElement::actionNames() {
+    auto guard = atspi::lock();
+    std::vector<QString> names;
+    Owned<AtspiAction> action{atspi_accessible_get_action_iface(accessible_)};
+    if (!action) return names;
+    const auto count = attempt([&](GError** e) { return atspi_action_get_n_actions(action.object, e); });
+    for (int i = 0; count && i < std::min(*count, 32); ++i) {
+        const auto name = attempt([&](GError** e) { return atspi_action_get_action_name(action.object, i, e); });
+        if (auto value = name ? text(*name) : std::nullopt) names.push_back(*value);
+    }
+    return names;
+}
+
+bool AtspiElement::performAction(const QString& name) {
+    const std::vector<QString> names = actionNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (found == names.end()) return false;
+    auto guard = atspi::lock();
+    Owned<AtspiAction> action{atspi_accessible_get_action_iface(accessible_)};
+    if (!action) return false;
+    const int index = int(found - names.begin());
+    return attempt([&](GError** e) { return atspi_action_do_action(action.object, index, e); }).value_or(false);
+}
+
+bool AtspiElement::grabFocus() {
+    auto guard = atspi::lock();
+    Owned<AtspiComponent> component{atspi_accessible_get_component_iface(accessible_)};
+    if (!component) return false;
+    return attempt([&](GError** e) { return atspi_component_grab_focus(component.object, e); }).value_or(false);
+}
+
+std::optional<QString> AtspiElement::placeholder() {
+    auto guard = atspi::lock();
+    const auto attributes = attempt([&](GError** e) { return atspi_accessible_get_attributes(accessible_, e); });
+    if (!attributes || !*attributes) return std::nullopt;
+    std::optional<QString> result;
+    if (const auto* value = static_cast<const char*>(g_hash_table_lookup(*attributes, "placeholder-text")))
+        result = QString::fromUtf8(value);
+    g_hash_table_unref(*attributes);
+    return result;
+}
+
+std::optional<QString> AtspiElement::accessibleID() {
+    auto guard = atspi::lock();
+    const auto id = attempt([&](GError** e) { return atspi_accessible_get_accessible_id(accessible_, e); });
+    auto value = id ? text(*id) : std::nullopt;
+    if (value && value->isEmpty()) return std::nullopt;
+    return value;
 }
 
 } // namespace zentrope::platform

@@ -38,6 +38,13 @@ public:
     AccessibleElementRef focusedElement() override;
     AccessibleElementRef elementAt(QPoint location) override;
 
+    std::optional<States> states() override;
+    std::vector<QString> actionNames() override;
+    bool performAction(const QString& name) override;
+    bool grabFocus() override;
+    std::optional<QString> placeholder() override;
+    std::optional<QString> accessibleID() override;
+
     // Whether the element's current states include the AT-SPI state.
     bool hasState(int state);
 

@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace zentrope::platform {
@@ -46,6 +47,20 @@ public:
     AccessibleElementRef focusedWindow() override { return window; }
     AccessibleElementRef focusedElement() override { return focus; }
     AccessibleElementRef elementAt(QPoint location) override { return hit ? hit(location) : nullptr; }
+    std::optional<States> states() override { return stateSet; }
+    std::vector<QString> actionNames() override { return actions; }
+    bool performAction(const QString& name) override {
+        performed.push_back(name);
+        if (onAction) onAction(name);
+        return std::find(actions.begin(), actions.end(), name) != actions.end();
+    }
+    bool grabFocus() override {
+        ++focusRequests;
+        if (acceptsFocus && stateSet) stateSet->focused = true;
+        return acceptsFocus;
+    }
+    std::optional<QString> placeholder() override { return placeholderText; }
+    std::optional<QString> accessibleID() override { return developerID; }
 
     QString id;
     std::optional<QString> roleName;
@@ -69,6 +84,14 @@ public:
     AccessibleElementRef window;
     AccessibleElementRef focus;
     std::function<AccessibleElementRef(QPoint)> hit;
+    std::optional<States> stateSet;
+    std::vector<QString> actions;
+    std::vector<QString> performed;
+    std::function<void(const QString&)> onAction;
+    bool acceptsFocus = true;
+    int focusRequests = 0;
+    std::optional<QString> placeholderText;
+    std::optional<QString> developerID;
 };
 
 // Applications and trust set by the test.

@@ -11,7 +11,7 @@ namespace zentrope::platform {
 class FakeInput final : public Input {
 public:
     struct Event {
-        enum class Kind { warp, motion, wheel, activation };
+        enum class Kind { warp, motion, wheel, activation, click };
         Kind kind;
         QPoint location{};
         int clicks = 0;
@@ -35,6 +35,11 @@ public:
         if (onWheel) onWheel(clicks);
         return postsWheel;
     }
+    bool click(QPoint location) override {
+        events.push_back({Event::Kind::click, location});
+        if (onClick) onClick(location);
+        return true;
+    }
     bool isProcessRunning(std::int64_t processID) override { return processID == runningProcess; }
     bool isApplicationActive(std::int64_t processID) override { return processID == activeProcess; }
     bool activateApplication(std::int64_t processID) override {
@@ -49,6 +54,7 @@ public:
     std::int64_t activeProcess = 0;
     bool postsWheel = true;
     std::function<void(int clicks)> onWheel;
+    std::function<void(QPoint)> onClick;
 };
 
 } // namespace zentrope::platform

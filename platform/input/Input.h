@@ -24,6 +24,9 @@ public:
     // its end), positive counts back up. The desktop has no finer unit than a click.
     virtual bool postWheelClicks(int clicks) = 0;
 
+    // Clicks the left button at the location and puts the pointer back where it was.
+    virtual bool click(QPoint /*location*/) { return false; }
+
     // Whether the process is still running.
     virtual bool isProcessRunning(std::int64_t processID) = 0;
     // Whether the window manager's active window belongs to the process.

@@ -112,6 +112,22 @@ bool X11Input::isProcessRunning(std::int64_t processID) {
     return ::kill(pid_t(processID), 0) == 0 || errno == EPERM;
 }
 
+bool X11Input::click(QPoint location) {
+    std::lock_guard lock(mutex_);
+    xcb::Connection* x = connection();
+    if (!x) return false;
+    xcb_connection_t* c = x->get();
+    auto pointer = await<xcb_query_pointer_reply_t>(c, xcb_query_pointer(c, x->root()));
+    const auto warp = [&](QPoint to) {
+        xcb_warp_pointer(c, XCB_NONE, x->root(), 0, 0, 0, 0, std::int16_t(to.x()), std::int16_t(to.y()));
+    };
+    warp(location);
+    xcb_test_fake_input(c, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (pointer) warp(QPoint(pointer->root_x, pointer->root_y));
+    return settle();
+}
+
 bool X11Input::isApplicationActive(std::int64_t processID) {
     std::lock_guard lock(mutex_);
     xcb::Connection* x = connection();

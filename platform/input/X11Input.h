@@ -23,6 +23,7 @@ public:
     bool warpPointer(QPoint location) override;
     bool postPointerMotion(QPoint location) override;
     bool postWheelClicks(int clicks) override;
+    bool click(QPoint location) override;
     bool isProcessRunning(std::int64_t processID) override;
     bool isApplicationActive(std::int64_t processID) override;
     bool activateApplication(std::int64_t processID) override;

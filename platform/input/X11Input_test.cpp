@@ -1,3 +1,4 @@
+#include "X11GlobalButtonMonitor.h"
 #include "X11GlobalKeyMonitor.h"
 #include "X11Input.h"
 
@@ -28,6 +29,7 @@ public:
     }
     int wheelDown = 0;
     int wheelUp = 0;
+    QPoint lastPress{-1, -1};
     QPoint lastMotion{-1, -1};
 
 protected:
@@ -35,6 +37,9 @@ protected:
         (event->angleDelta().y() < 0 ? wheelDown : wheelUp) += 1;
     }
     void mouseMoveEvent(QMouseEvent* event) override { lastMotion = event->globalPosition().toPoint(); }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) lastPress = event->globalPosition().toPoint();
+    }
 };
 
 class X11InputTest : public ::testing::Test {
@@ -96,6 +101,21 @@ TEST_F(X11InputTest, GlobalMonitorSeesKeysSentToAnyWindow) {
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}), 0);
     testing::spinEventLoop(std::chrono::milliseconds(200));
     EXPECT_TRUE(keys.empty());
+}
+
+TEST_F(X11InputTest, ClicksAndPutsThePointerBack) {
+    ASSERT_TRUE(input.warpPointer(QPoint(20, 20)));
+    X11GlobalButtonMonitor monitor;
+    std::vector<std::uint32_t> buttons;
+    ASSERT_TRUE(monitor.start([&](std::uint32_t button) { buttons.push_back(button); }));
+    ASSERT_TRUE(input.click(inside(60, 50)));
+    EXPECT_TRUE(waitUntil([&] { return target.lastPress == inside(60, 50); }));
+    EXPECT_EQ(input.pointerLocation(), QPoint(20, 20));
+    EXPECT_TRUE(waitUntil([&] { return buttons == std::vector<std::uint32_t>{1}; }));
+    // Wheel clicks are no presses.
+    ASSERT_TRUE(input.postWheelClicks(-1));
+    testing::spinEventLoop(std::chrono::milliseconds(200));
+    EXPECT_EQ(buttons.size(), 1u);
 }
 
 } // namespace

@@ -2,20 +2,57 @@
 
 #include "Workspace.h"
 
+#include <map>
 #include <vector>
 
 namespace zentrope::platform {
 
-// Records the addresses it is asked to open, for tests.
+// Records what it is asked to do, with running applications the test sets.
 class FakeWorkspace final : public Workspace {
 public:
     bool openURL(const QUrl& url) override {
         openedURLs.push_back(url);
         return accepts;
     }
+    std::vector<RunningApplication> runningApplications() override { return applications; }
+    std::optional<std::int64_t> frontmostApplication() override { return frontmost; }
+    bool activate(std::int64_t processIdentifier) override {
+        activated.push_back(processIdentifier);
+        return accepts;
+    }
+    bool launchApplication(const QUrl& desktopEntry) override {
+        launched.push_back(desktopEntry);
+        return accepts;
+    }
+    QIcon icon(const QUrl& desktopEntry) override {
+        ++iconLookups;
+        return entryIcons.contains(desktopEntry.toString()) ? entryIcons[desktopEntry.toString()] : QIcon();
+    }
+    QIcon icon(std::int64_t processIdentifier) override {
+        return processIcons.contains(processIdentifier) ? processIcons[processIdentifier] : QIcon();
+    }
+    int observeActivation(std::function<void()> handler) override {
+        observers[++lastToken] = std::move(handler);
+        return lastToken;
+    }
+    void unobserveActivation(int token) override { observers.erase(token); }
+    // Tells every observer that another window became active.
+    void postActivation() {
+        auto current = observers;
+        for (auto& [token, handler] : current) handler();
+    }
 
     std::vector<QUrl> openedURLs;
     bool accepts = true;
+    std::vector<RunningApplication> applications;
+    std::optional<std::int64_t> frontmost;
+    std::vector<std::int64_t> activated;
+    std::vector<QUrl> launched;
+    std::map<QString, QIcon> entryIcons;
+    std::map<std::int64_t, QIcon> processIcons;
+    int iconLookups = 0;
+    std::map<int, std::function<void()>> observers;
+    int lastToken = 0;
 };
 
 } // namespace zentrope::platform

@@ -1,19 +1,68 @@
 #pragma once
 
+#include <QIcon>
+#include <QString>
+#include <QStringList>
 #include <QUrl>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace zentrope::platform {
 
-// The desktop's workspace: opening addresses in the applications the user chose for them.
+// One application with a process on the desktop. Its identifier is the id of the desktop entry
+// its windows' WM_CLASS names (without ".desktop"), and its "bundle URL" is that entry's file.
+struct RunningApplication {
+    std::int64_t processIdentifier = 0;
+    std::optional<QString> localizedName{};
+    std::optional<QString> bundleIdentifier{};
+    std::optional<QUrl> bundleURL{};
+    std::optional<QString> executablePath{};
+    // Owns a normal window shown in the taskbar.
+    bool isRegular = false;
+    bool isTerminated = false;
+    friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
+};
+
+// The desktop's workspace: running applications, the frontmost one and its activation,
+// launching applications and opening addresses in the applications the user chose for them.
+// Main thread unless a member says otherwise.
 class Workspace {
 public:
     virtual ~Workspace() = default;
 
-    // Hands the address to the desktop (a browser, the mail program, …). Returns whether the
-    // desktop accepted it.
+    // Hands the address to the desktop (a browser, the mail program, a deep link's handler
+    // through xdg-open). Returns whether the desktop accepted it.
     virtual bool openURL(const QUrl& url) = 0;
+
+    // Applications with windows, in the window manager's order. Any thread.
+    virtual std::vector<RunningApplication> runningApplications() { return {}; }
+    // The process of the active window.
+    virtual std::optional<std::int64_t> frontmostApplication() { return std::nullopt; }
+    // Asks the window manager to bring the process's window forward.
+    virtual bool activate(std::int64_t /*processIdentifier*/) { return false; }
+    // Starts the application of a desktop entry, by its Exec line split into an argument vector.
+    virtual bool launchApplication(const QUrl& /*desktopEntry*/) { return false; }
+    // The icon of an application's desktop entry (from the icon theme), else of its window.
+    virtual QIcon icon(const QUrl& /*desktopEntry*/) { return {}; }
+    virtual QIcon icon(std::int64_t /*processIdentifier*/) { return {}; }
+
+    // Calls the handler on the main thread whenever another window becomes active, until the
+    // returned token is handed to unobserveActivation().
+    virtual int observeActivation(std::function<void()> /*handler*/) { return 0; }
+    virtual void unobserveActivation(int /*token*/) {}
+
+    // The "bundle" of an executable: the folder before the first ".app/" when there is one, else
+    // the executable's folder unless that is a folder many packages share (/usr/bin, /usr/lib,
+    // /usr/libexec, ~/.local/bin and the like), which gives none. A process whose executable lies
+    // in an application's bundle belongs to that application (an editor's terminal, a helper).
+    static std::optional<QString> bundlePath(const QString& executable);
+    // The argument vector of a desktop entry's Exec value, field codes removed; empty when the
+    // value is malformed.
+    static QStringList execArguments(const QString& exec);
 
     // The workspace the application uses: the desktop's unless another was set.
     static std::shared_ptr<Workspace> shared();

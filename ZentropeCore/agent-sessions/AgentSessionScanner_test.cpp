@@ -1,0 +1,134 @@
+#include "AgentSessionScanner.h"
+
+#include "FakeProcesses.h"
+#include "FakeWorkspace.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentrope {
+namespace {
+
+using Row = AgentSessionScanner::ProcessRow;
+using Host = AgentSessionScanner::HostReference;
+
+const Host terminal{QString("Terminal"), QUrl::fromLocalFile("/usr/share/applications/terminal.desktop")};
+const Host ternHost{QString("Tern"), QUrl::fromLocalFile("/usr/share/applications/so.stencil.tern.desktop")};
+
+AgentSessionScanner::AssemblyInputs inputs(std::vector<Row> rows) {
+    AgentSessionScanner::AssemblyInputs in{std::move(rows), [](std::int32_t) { return std::optional<QString>("/p/shop"); },
+                                           [](std::int32_t pid) -> std::optional<Host> {
+                                               if (pid == 100) return terminal;
+                                               return std::nullopt;
+                                           }};
+    return in;
+}
+
+QStringList titles(const std::vector<AgentSession>& sessions) {
+    QStringList result;
+    for (const auto& s : sessions) result << s.title() + " [" + s.detail().value_or("-") + "]";
+    return result;
+}
+
+TEST(AgentSessionScanner, AssemblesSessionsFromTheProcessTree) {
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        QHash<std::int32_t, TerminalPane> panes;
+        QStringList expected;
+    };
+    const Row terminalApp{100, 1, false, "/usr/bin/gnome-terminal"};
+    const Row shell{101, 100, true, "bash"};
+    const Case cases[] = {
+        {"outer agent only", {terminalApp, shell, {102, 101, true, "claude"}, {103, 102, true, "node /x/claude.js"}}, {},
+         {"shop · Claude Code · Terminal [Terminal]"}},
+        {"same parent dedupes", {terminalApp, shell, {102, 101, true, "codex"}, {103, 101, true, "codex"}}, {},
+         {"shop · Codex · Terminal [Terminal]"}},
+        {"different parents", {terminalApp, shell, {104, 100, true, "bash"}, {102, 101, true, "codex"}, {103, 104, true, "codex"}},
+         {},
+         {"shop · Codex · Terminal [Terminal]", "shop · Codex · Terminal [Terminal]"}},
+        {"ssh without host", {{50, 1, false, "sshd", std::nullopt, QString("sshd-session")}, {51, 50, true, "bash"}, {52, 51, true, "claude"}},
+         {},
+         {}},
+        {"no terminal no host", {{60, 1, false, "launcher"}, {61, 60, false, "claude"}}, {}, {}},
+        {"parent 1 with terminal", {{70, 1, true, "claude"}}, {}, {"shop · Claude Code [-]"}},
+        {"tern pane", {{80, 1, false, "tern-shell"}, {81, 80, true, "claude"}, {82, 80, true, "claude"}},
+         {{80, TerminalPane{"9", "deploy"}}},
+         {"shop · Claude Code · Tern · deploy [Tern · deploy]"}},
+    };
+    for (const Case& c : cases) {
+        auto in = inputs(c.rows);
+        in.panes = c.panes;
+        in.paneHost = ternHost;
+        EXPECT_EQ(titles(AgentSessionScanner::sessions(in)), c.expected) << c.name;
+    }
+}
+
+TEST(AgentSessionScanner, ProjectFoldersComeFromMetadataWhenTheProcessHasNone) {
+    auto in = inputs({{70, 1, true, "codex"}, {71, 1, true, "claude"}, {72, 1, true, "gemini"}});
+    in.directory = [](std::int32_t pid) -> std::optional<QString> { return pid == 70 ? std::optional<QString>("/tmp") : std::nullopt; };
+    in.metadata = [](const Row& row, const QString&, const std::optional<QString>&) {
+        if (row.pid == 70) return AgentSessionMetadata{"Thread", "/u/shop"};
+        if (row.pid == 72) return AgentSessionMetadata{{}, "/u/site"};
+        return AgentSessionMetadata{};
+    };
+    const auto sessions = AgentSessionScanner::sessions(in);
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0].projectURL.path(), "/u/shop");
+    EXPECT_EQ(sessions[0].threadTitle, "Thread");
+    EXPECT_EQ(sessions[1].projectURL.path(), "/u/site");
+}
+
+TEST(AgentSessionScanner, OrdersByProjectAgentAndTitleInPlainTextOrder) {
+    std::vector<AgentSession> sessions{
+        {"Codex", QUrl::fromLocalFile("/p/alpha")},
+        {"Codex", QUrl::fromLocalFile("/p/Zeta")},
+        {"Claude Code", QUrl::fromLocalFile("/p/alpha"), {}, QString("b")},
+        {"Claude Code", QUrl::fromLocalFile("/p/alpha"), {}, QString("a")},
+    };
+    AgentSessionScanner::sort(sessions);
+    EXPECT_EQ(titles(sessions), (QStringList{"Zeta · Codex [-]", "alpha · Claude Code · a [a]", "alpha · Claude Code · b [b]",
+                                             "alpha · Codex [-]"}));
+}
+
+TEST(AgentSessionScanner, HostedSessionsReplaceTheProcessesTheirApplicationRuns) {
+    AgentSession process{"Codex", QUrl::fromLocalFile("/p/shop"), {}, QString("T3 Code"), QUrl::fromLocalFile("/a/../t3.desktop")};
+    AgentSession other{"Codex", QUrl::fromLocalFile("/p/site"), {}, QString("Terminal"), terminal.url};
+    AgentSession thread{"Codex", QUrl::fromLocalFile("/p/shop"), {}, QString("T3 Code"), QUrl::fromLocalFile("/t3.desktop")};
+    thread.threadTitle = "Fix";
+    const auto merged = AgentSessionScanner::merge({process, other}, {thread});
+    EXPECT_EQ(merged, (std::vector<AgentSession>{thread, other}));
+    EXPECT_EQ(AgentSessionScanner::merge({process, other}, {}), (std::vector<AgentSession>{process, other}));
+}
+
+TEST(AgentSessionScanner, ScansThroughItsServices) {
+    QTemporaryDir home;
+    auto processes = std::make_shared<platform::FakeProcesses>();
+    auto workspace = std::make_shared<platform::FakeWorkspace>();
+    processes->entries = {{100, 1, false, "editor", 1000}, {101, 100, true, "bash", 1000}, {102, 101, true, "claude", 1000},
+                          {103, 1, true, "codex", 0}};
+    processes->argumentLists = {{102, {"/usr/bin/claude"}}, {103, {"/usr/bin/codex"}}};
+    processes->folders = {{102, "/p/shop"}};
+    processes->executables = {{100, "/opt/Editor/editor"}, {101, "/opt/Editor/resources/helper"}};
+    workspace->applications = {{100, "Editor", "editor", QUrl::fromLocalFile("/apps/editor.desktop"), "/opt/Editor/editor", true}};
+    AgentSessionScanner::Services services{processes, workspace, home.path(), [](const QString&) { return true; },
+                                           &platform::Workspace::bundlePath, {}};
+    const auto sessions = AgentSessionScanner::scan(services);
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0].title(), "shop · Claude Code · Editor");
+    EXPECT_EQ(sessions[0].hostURL, QUrl::fromLocalFile("/apps/editor.desktop"));
+    EXPECT_TRUE(sessions[0].inTerminal);
+}
+
+TEST(AgentSessionScanner, ApplicationFoldersHostTheirHelpers) {
+    EXPECT_EQ(platform::Workspace::bundlePath("/Applications/Editor.app/Contents/Frameworks/Renderer.app/Contents/MacOS/r"),
+              "/Applications/Editor.app");
+    EXPECT_EQ(platform::Workspace::bundlePath("/usr/share/code/code"), "/usr/share/code");
+    EXPECT_EQ(platform::Workspace::bundlePath("/usr/bin/gnome-terminal"), std::nullopt);
+    EXPECT_EQ(platform::Workspace::bundlePath("/usr/libexec/gnome-terminal-server"), std::nullopt);
+    EXPECT_EQ(platform::Workspace::bundlePath("/home/u/.local/bin/tool"), std::nullopt);
+}
+
+} // namespace
+} // namespace zentrope

@@ -1,0 +1,103 @@
+// A Send to target behind another window is brought forward, waited for, and its message
+// composer focused through the accessibility bus, with the pointer left where it was.
+
+#include "Accessibility.h"
+#include "Input.h"
+#include "SendToActivation.h"
+#include "SendToComposerFocus.h"
+#include "TestSupport.h"
+#include "Workspace.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QLabel>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace zentrope {
+namespace {
+
+using zentrope::testing::waitUntil;
+
+bool accessibilityBusAnswers() {
+    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                             QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toString().isEmpty();
+}
+
+class SendToActivationEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!accessibilityBusAnswers()) {
+            launcher_.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
+            if (!waitUntil(accessibilityBusAnswers, std::chrono::seconds(5)))
+                GTEST_SKIP() << "The accessibility bus (at-spi-bus-launcher) could not be started in this session.";
+        }
+        platform::Accessibility::shared()->isTrusted(true);
+        ASSERT_TRUE(waitUntil([] { return platform::Accessibility::shared()->isTrusted(false); }));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        fixture_.setProcessEnvironment(environment);
+        QObject::connect(&fixture_, &QProcess::readyReadStandardOutput, [this] {
+            while (fixture_.canReadLine()) lines_ << QString::fromUtf8(fixture_.readLine()).trimmed();
+        });
+        fixture_.start(QStringLiteral(ZENTROPE_COMPOSER_FIXTURE));
+    }
+    void TearDown() override {
+        fixture_.kill();
+        fixture_.waitForFinished();
+        if (launcher_.state() != QProcess::NotRunning) {
+            launcher_.terminate();
+            launcher_.waitForFinished();
+        }
+    }
+    QString lastFocus() const {
+        for (auto it = lines_.crbegin(); it != lines_.crend(); ++it)
+            if (it->startsWith(QLatin1String("focus "))) return it->mid(6);
+        return {};
+    }
+
+    QProcess launcher_;
+    QProcess fixture_;
+    QStringList lines_;
+};
+
+TEST_F(SendToActivationEndToEnd, BringsTheTargetForwardAndFocusesItsComposer) {
+    ASSERT_TRUE(waitUntil([&] { return lines_.contains(QStringLiteral("ready")); }, std::chrono::seconds(20)));
+    const std::int64_t pid = fixture_.processId();
+    ASSERT_TRUE(waitUntil([&] { return platform::Accessibility::shared()->application(pid) != nullptr; }, std::chrono::seconds(10)));
+
+    // Another window in front of it.
+    QLabel cover(QStringLiteral("in front"));
+    cover.setGeometry(150, 100, 800, 600);
+    cover.show();
+    cover.activateWindow();
+    auto workspace = platform::Workspace::shared();
+    ASSERT_TRUE(waitUntil([&] { return workspace->frontmostApplication() == QCoreApplication::applicationPid(); }));
+
+    ASSERT_TRUE(workspace->activate(pid));
+    std::optional<bool> ready;
+    SendToActivation::wait(SendToActivation::defaultTimeout, SendToActivation::defaultInterval, *workspace,
+                           [pid] { return SendToActivation::state(pid); }, [&](bool result) { ready = result; });
+    ASSERT_TRUE(waitUntil([&] { return ready.has_value(); }));
+    EXPECT_TRUE(*ready);
+    EXPECT_EQ(workspace->frontmostApplication(), pid);
+
+    auto input = platform::Input::shared();
+    ASSERT_TRUE(input->warpPointer(QPoint(20, 20)));
+    const auto pointer = input->pointerLocation();
+    bool done = false;
+    SendToComposerFocus::ensureFocused(pid, std::nullopt, true, std::nullopt, [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(15)));
+    EXPECT_TRUE(waitUntil([&] { return lastFocus() == QLatin1String("composer"); }, std::chrono::seconds(3)))
+        << lines_.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(input->pointerLocation(), pointer);
+}
+
+} // namespace
+} // namespace zentrope
