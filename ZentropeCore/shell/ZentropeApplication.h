@@ -150,7 +150,7 @@ public:
     void openClipboardImage();
     void appendClipboardImage();
     void importClipboardImage(bool appending);
-    void openImportedImage(const ActiveCapture& capture) override;
+    void openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) override;
     void appendImportedImage(const ActiveCapture& capture);
     bool requireComposition();
     void showWorkflowError(const QString& description);

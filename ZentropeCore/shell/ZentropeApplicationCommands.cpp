@@ -250,16 +250,18 @@ void ZentropeApplication::importImage(bool appending, const std::function<std::o
         showWorkflowError(imported->error().message());
         return;
     }
-    appending ? appendImportedImage(**imported) : openImportedImage(**imported);
+    appending ? appendImportedImage(**imported) : openImportedImage(**imported, {});
 }
 
-void ZentropeApplication::openImportedImage(const ActiveCapture& capture) {
+void ZentropeApplication::openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) {
     cancelAutoRedactScan();
     // The scan just dropped was screening a captured automation request: it must still hear back.
     supersedeAutomationCapture();
     activeCaptureStore_.setCurrent(capture);
     updatePinToScreenMenuItem();
-    TemporaryCaptureStore::stageActiveCapture(capture);
+    TemporaryCaptureStore::stageActiveCapture(capture, [onStaged = std::move(onStaged)](std::optional<QString> staged) {
+        if (onStaged) onStaged(staged.has_value());
+    });
     const RedactionStyle style = ZentropePreferencesStore::standard().redactionStyle();
     showEditorContent(capture, {}, {}, style);
 }

@@ -259,6 +259,7 @@ TEST_F(Lifecycle, ImportsOpenTheEditorOrExplainWhyNot) {
     ASSERT_EQ(editor->shown.size(), 1u);
     EXPECT_EQ(editor->shown[0].capture.image()->size(), QSize(6, 4));
     EXPECT_EQ(app().activeCaptureStore().current(), editor->shown[0].capture);
+    settle(); // staged in the background
     EXPECT_TRUE(QFileInfo::exists(TemporaryCaptureStore::folder() + "/active.png"));
     EXPECT_TRUE(clipboard->items().empty());
 }

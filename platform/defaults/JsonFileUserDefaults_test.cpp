@@ -1,4 +1,5 @@
 #include "JsonFileUserDefaults.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,11 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <functional>
 
 using zentrope::platform::JsonFileUserDefaults;
@@ -28,27 +26,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
-
-// A disk that takes no more bytes: writes past the file size limit fail (EFBIG) the way a full
-// disk's fail (ENOSPC), in this process only.
-class FullDisk {
-public:
-    FullDisk() {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit none = saved_;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~FullDisk() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 QVariant nested(int levels) {
     QVariant value = QStringLiteral("bottom");
@@ -122,7 +99,7 @@ TEST(JsonFileUserDefaults, FailedWriteKeepsThePreviousFileByteForByte) {
     const QByteArray before = readAll(path);
     ASSERT_FALSE(before.isEmpty());
     {
-        FullDisk full;
+        zentrope::testing::FullDisk full;
         d.setValue("lost", QStringLiteral("x"));
         d.removeValue("kept");
     }
