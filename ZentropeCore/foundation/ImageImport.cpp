@@ -233,17 +233,19 @@ Result ImageImport::load(const QByteArray& data, VectorImages vectors) {
     return decode(buffer, vectors);
 }
 
-Result ImageImport::load(const platform::Clipboard& clipboard) {
+Result ImageImport::load(const platform::Clipboard& clipboard) { return load(clipboard.items()); }
+
+Result ImageImport::load(const std::vector<platform::ClipboardItem>& items) {
     std::optional<ImageImportError> firstFailure;
     const auto remember = [&](const ImageImportError& error) {
         if (!firstFailure) firstFailure = error;
     };
-    const std::vector<platform::ClipboardItem> items = clipboard.items();
     // Image data first; text/uri-list is not an image type, its files come after.
     for (const platform::ClipboardItem& item : items) {
         for (const auto& [type, data] : item.representations()) {
             if (!type.startsWith(QStringLiteral("image/"))) continue;
-            Result capture = data.isEmpty() ? Result(std::unexpected(ImageImportError::invalid())) : load(data);
+            Result capture = data.isEmpty() ? Result(std::unexpected(ImageImportError::invalid()))
+                                            : load(data, VectorImages::refused);
             if (capture) return capture;
             remember(capture.error());
         }

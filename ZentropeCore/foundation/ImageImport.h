@@ -59,9 +59,13 @@ public:
     static Result load(const QString& filePath);
     // A file URL; any other URL is unreadableFile.
     static Result loadURL(const QUrl& url);
-    // The first image on the clipboard that decodes: image data of every item first, then the
-    // files named by its file URLs. Otherwise the first failure met, or noImage.
+    // The first image on the clipboard that decodes: image data of every item first (vector
+    // images refused, as the data comes from other programs), then the files named by its file
+    // URLs. Otherwise the first failure met, or noImage.
     static Result load(const platform::Clipboard& clipboard);
+    // The same for items read from the clipboard earlier (on the main thread), so that the
+    // decoding can run elsewhere.
+    static Result load(const std::vector<platform::ClipboardItem>& items);
     // Image bytes in any format Qt's image readers know.
     static Result load(const QByteArray& data, VectorImages vectors = VectorImages::accepted);
 };

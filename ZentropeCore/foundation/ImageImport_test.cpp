@@ -189,6 +189,9 @@ TEST(ImageImport, VectorImagesAreRefusedWhenAsked) {
     const auto accepted = ImageImport::load(svg);
     ASSERT_TRUE(accepted);
     EXPECT_EQ((*accepted).image()->size(), QSize(20, 10));
+    // The clipboard's data comes from other programs.
+    const std::vector<ClipboardItem> clipboard{ClipboardItem(QStringLiteral("image/svg+xml"), svg)};
+    EXPECT_EQ(failure(ImageImport::load(clipboard)), ImageImportError::unsupported());
 }
 
 TEST(ImageImport, AppliesTheStoredOrientation) {
