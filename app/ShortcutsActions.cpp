@@ -28,6 +28,7 @@ std::optional<ZentropeAutomationCaptureType> captureType(const QString& text) {
 
 void connectShortcutsActions(AutomationService& channel, ZentropeAutomation& automation) {
     channel.unansweredMessage = ZentropeAutomationError::cancelled().localizedDescription();
+    channel.oversizedReplyMessage = L("The image is too large to hand over (more than 64 MiB as PNG).");
     channel.onTakeScreenshot = [&automation](const QString& text, Answer<AutomationImage> answer) {
         const std::optional<ZentropeAutomationCaptureType> type = captureType(text);
         if (!type) {
@@ -53,9 +54,10 @@ void connectShortcutsActions(AutomationService& channel, ZentropeAutomation& aut
         });
     };
     channel.onOpenInEditor = [&automation](const QByteArray& image, Answer<AutomationService::Nothing> answer) {
-        const std::expected<void, ZentropeAutomationError> opened = automation.openInEditor(image);
-        if (!opened) return answer(std::unexpected(opened.error().localizedDescription()));
-        answer(AutomationService::Nothing{});
+        automation.openInEditor(image, [answer](std::expected<void, ZentropeAutomationError> result) {
+            if (!result) return answer(std::unexpected(result.error().localizedDescription()));
+            answer(AutomationService::Nothing{});
+        });
     };
 }
 

@@ -1,7 +1,7 @@
 # Helpers shared by every folder of the build.
 #
 # zentrope_library(<target> [DEPS <targets…>] [PRIVATE_DEPS <targets…>])
-#   One static library made of the folder's *.cpp files (tests excluded). The folder is
+#   One static library made of the folder's *.cpp files (tests and fuzz targets excluded). The folder is
 #   its include root, so users include "UserDefaults.h" and the like directly.
 #
 # zentrope_tests(<target> LABEL <unit|gui|x11|dbus> [DEPS <targets…>])
@@ -10,7 +10,7 @@
 function(zentrope_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
   file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")

@@ -30,10 +30,30 @@ namespace {
 
 using Result = ImageImport::Result;
 
-// Enough for every pixel of the largest image the limits let through, even when Qt decodes
-// it into 16 bytes a pixel (floating-point RGBA); Qt's own default is far lower.
-constexpr int decodingAllocationLimitMiB = 1024;
+// The most bytes a pixel may take while decoding (floating-point RGBA), and room for a
+// decoder's own buffers: the allocation limit follows the canvas that passed the gate.
+constexpr qint64 decodingBytesPerPixel = 16;
+constexpr qint64 decodingMarginMiB = 1;
 constexpr quint16 exifOrientationTag = 0x0112;
+
+// Formats drawn from instructions, whose cost the pixel size does not bound.
+bool isVectorFormat(const QByteArray& format) { return format == "svg" || format == "svgz"; }
+
+// The allocation limit Qt's decoders keep to, in MiB, for a canvas of this size.
+int allocationLimitMiB(QSize canvas) {
+    const qint64 bytes = qint64(canvas.width()) * canvas.height() * decodingBytesPerPixel;
+    return int((bytes >> 20) + decodingMarginMiB + 1);
+}
+
+// The canvas the decoder allocates, which may be larger than the first frame the reader
+// reports: a GIF's logical screen. Other formats allocate what the reader reports.
+QSize decodedCanvas(QIODevice& device, const QByteArray& format, QSize frame) {
+    if (format != "gif") return frame;
+    const QByteArray header = device.peek(10);
+    if (header.size() < 10) return frame;
+    const QSize screen(qFromLittleEndian<quint16>(header.constData() + 6), qFromLittleEndian<quint16>(header.constData() + 8));
+    return frame.expandedTo(screen);
+}
 
 // ---- What Qt's JPEG reader does not tell: the raw orientation value (Qt maps values outside
 // 1…8 to "none") and whether the file ends (Qt fills a truncated scan with grey and succeeds).
@@ -150,25 +170,30 @@ void makeEightBit(QImage& image) {
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888);
 }
 
-Result decode(QIODevice& device) {
+Result decode(QIODevice& device, ImageImport::VectorImages vectors) {
     const std::optional<JpegFacts> jpeg = inspectJpeg(device);
     device.seek(0);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
-    if (reader.format().isEmpty()) return std::unexpected(ImageImportError::unsupported());
+    const QByteArray format = reader.format();
+    if (format.isEmpty() || (isVectorFormat(format) && vectors == ImageImport::VectorImages::refused))
+        return std::unexpected(ImageImportError::unsupported());
     const QSize stored = reader.size();
     if (stored.width() < 1 || stored.height() < 1) return std::unexpected(ImageImportError::invalid());
     const auto quarter = turnsByQuarter(jpeg, reader);
     if (!quarter) return std::unexpected(quarter.error());
     const QSize oriented = *quarter ? stored.transposed() : stored;
-    if (auto error = checkLimits(oriented.width(), oriented.height())) return std::unexpected(*error);
+    // The gate reads the canvas the decoder will allocate, not only the frame it reports.
+    const QSize canvas = decodedCanvas(device, format, oriented);
+    if (auto error = checkLimits(canvas.width(), canvas.height())) return std::unexpected(*error);
     if (jpeg && !jpeg->complete) return std::unexpected(ImageImportError::invalid());
 
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(decodingAllocationLimitMiB);
+    reader.setAllocationLimit(allocationLimitMiB(canvas));
     QImage image;
     // A header that lies about the size must not give a capture of another size.
-    if (!reader.read(&image) || image.size() != oriented) return std::unexpected(ImageImportError::invalid());
+    if (!reader.read(&image) || (image.size() != oriented && image.size() != canvas))
+        return std::unexpected(ImageImportError::invalid());
     makeEightBit(image);
     return ActiveCapture(makeImageRef(std::move(image)), 1);
 }
@@ -177,7 +202,7 @@ Result loadFile(const QString& path, const QUrl& url) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::unexpected(ImageImportError::unreadableFile(url));
-    return decode(file);
+    return decode(file, ImageImport::VectorImages::accepted);
 }
 
 // text/uri-list: one URL a line, lines starting with "#" are comments.
@@ -201,24 +226,26 @@ Result ImageImport::loadURL(const QUrl& url) {
     return loadFile(url.toLocalFile(), url);
 }
 
-Result ImageImport::load(const QByteArray& data) {
+Result ImageImport::load(const QByteArray& data, VectorImages vectors) {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    return decode(buffer);
+    return decode(buffer, vectors);
 }
 
-Result ImageImport::load(const platform::Clipboard& clipboard) {
+Result ImageImport::load(const platform::Clipboard& clipboard) { return load(clipboard.items()); }
+
+Result ImageImport::load(const std::vector<platform::ClipboardItem>& items) {
     std::optional<ImageImportError> firstFailure;
     const auto remember = [&](const ImageImportError& error) {
         if (!firstFailure) firstFailure = error;
     };
-    const std::vector<platform::ClipboardItem> items = clipboard.items();
     // Image data first; text/uri-list is not an image type, its files come after.
     for (const platform::ClipboardItem& item : items) {
         for (const auto& [type, data] : item.representations()) {
             if (!type.startsWith(QStringLiteral("image/"))) continue;
-            Result capture = data.isEmpty() ? Result(std::unexpected(ImageImportError::invalid())) : load(data);
+            Result capture = data.isEmpty() ? Result(std::unexpected(ImageImportError::invalid()))
+                                            : load(data, VectorImages::refused);
             if (capture) return capture;
             remember(capture.error());
         }

@@ -45,20 +45,29 @@ private:
 
 // Turns an image from outside (a file, the clipboard, bytes from Shortcuts or an agent) into a
 // capture of scale 1. The stored orientation is applied, and the size limits are checked on
-// the header, oriented, before any pixel memory is taken.
+// the header, oriented, before any pixel memory is taken: on the canvas the decoder will
+// allocate (a GIF's logical screen, not only its first frame). Decoding may take long: callers
+// handling data from other programs run it off the main thread.
 class ImageImport {
 public:
     using Result = std::expected<ActiveCapture, ImageImportError>;
+    // Vector images (SVG) cost time by their drawing instructions, not their size: data from
+    // other programs refuses them as unsupported.
+    enum class VectorImages { accepted, refused };
 
     // An image file; a missing or unreadable one is unreadableFile.
     static Result load(const QString& filePath);
     // A file URL; any other URL is unreadableFile.
     static Result loadURL(const QUrl& url);
-    // The first image on the clipboard that decodes: image data of every item first, then the
-    // files named by its file URLs. Otherwise the first failure met, or noImage.
+    // The first image on the clipboard that decodes: image data of every item first (vector
+    // images refused, as the data comes from other programs), then the files named by its file
+    // URLs. Otherwise the first failure met, or noImage.
     static Result load(const platform::Clipboard& clipboard);
+    // The same for items read from the clipboard earlier (on the main thread), so that the
+    // decoding can run elsewhere.
+    static Result load(const std::vector<platform::ClipboardItem>& items);
     // Image bytes in any format Qt's image readers know.
-    static Result load(const QByteArray& data);
+    static Result load(const QByteArray& data, VectorImages vectors = VectorImages::accepted);
 };
 
 } // namespace zentrope

@@ -102,6 +102,41 @@ QByteArray bmpHeader(quint32 width, quint32 height, quint16 bitsPerPixel) {
     return bmp;
 }
 
+// A GIF of two colours whose one frame, all of the first colour, sits on a logical screen
+// that may be larger. Clear codes every two pixels keep every LZW code three bits wide.
+QByteArray gif(QSize screen, QRect frame) {
+    QByteArray g("GIF89a");
+    append<quint16>(g, quint16(screen.width()), true);
+    append<quint16>(g, quint16(screen.height()), true);
+    g.append("\x80\x00\x00", 3); // a global colour table of two entries
+    g.append("\xff\x00\x00\x00\x00\xff", 6);
+    g.append(char(0x2C));
+    for (const int value : {frame.x(), frame.y(), frame.width(), frame.height()}) append<quint16>(g, quint16(value), true);
+    g.append('\0');
+    g.append(char(2)); // LZW minimum code size
+    std::vector<int> codes;
+    for (qint64 i = 0; i < qint64(frame.width()) * frame.height(); ++i) {
+        if (i % 2 == 0) codes.push_back(4);
+        codes.push_back(0);
+    }
+    codes.push_back(5);
+    QByteArray data;
+    quint32 pending = 0;
+    int bits = 0;
+    for (const int code : codes) {
+        pending |= quint32(code) << bits;
+        for (bits += 3; bits >= 8; bits -= 8, pending >>= 8) data.append(char(pending & 0xff));
+    }
+    if (bits) data.append(char(pending));
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        g.append(char(block.size()));
+        g.append(block);
+    }
+    g.append("\x00;", 2);
+    return g;
+}
+
 // The error, or none for a capture; calling error() on a capture would be undefined.
 std::optional<ImageImportError> failure(const ImageImport::Result& result) {
     return result ? std::nullopt : std::optional(result.error());
@@ -130,6 +165,33 @@ TEST(ImageImport, SizeLimitsAreCheckedOnTheHeader) {
         else
             EXPECT_TRUE(result || result.error().kind() != Kind::oversized);
     }
+}
+
+// A GIF's decoder allocates its logical screen, whatever size its first frame has.
+TEST(ImageImport, GifsAreGatedOnTheirLogicalScreen) {
+    const auto huge = ImageImport::load(gif(QSize(26'984, 9'749), QRect(0, 0, 26'984, 1)));
+    EXPECT_EQ(failure(huge), ImageImportError::oversized(26'984, 9'749));
+
+    const auto framed = ImageImport::load(gif(QSize(8, 6), QRect(2, 1, 3, 2)));
+    ASSERT_TRUE(framed) << int(framed.error().kind());
+    EXPECT_TRUE((*framed).image()->size() == QSize(8, 6) || (*framed).image()->size() == QSize(3, 2));
+    const auto whole = ImageImport::load(gif(QSize(4, 3), QRect(0, 0, 4, 3)));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ((*whole).image()->size(), QSize(4, 3));
+    EXPECT_TRUE(isRed((*whole).image()->pixel(1, 1)));
+}
+
+// Data from other programs may not be a vector image: its cost is its drawing, not its size.
+TEST(ImageImport, VectorImagesAreRefusedWhenAsked) {
+    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10">)"
+                           R"(<rect width="20" height="10" fill="red"/></svg>)";
+    EXPECT_EQ(failure(ImageImport::load(svg, ImageImport::VectorImages::refused)), ImageImportError::unsupported());
+    const auto accepted = ImageImport::load(svg);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ((*accepted).image()->size(), QSize(20, 10));
+    // The clipboard's data comes from other programs.
+    const std::vector<ClipboardItem> clipboard{ClipboardItem(QStringLiteral("image/svg+xml"), svg)};
+    EXPECT_EQ(failure(ImageImport::load(clipboard)), ImageImportError::unsupported());
 }
 
 TEST(ImageImport, AppliesTheStoredOrientation) {

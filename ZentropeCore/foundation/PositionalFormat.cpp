@@ -1,5 +1,8 @@
 #include "PositionalFormat.h"
 
+#include <climits>
+#include <optional>
+
 namespace zentrope {
 
 namespace {
@@ -62,7 +65,55 @@ QString formatArgument(const Specifier& specifier, const QVariant& arg, const QL
 
 bool isLengthModifier(QChar c) { return c == u'l' || c == u'h' || c == u'q' || c == u'z' || c == u'j' || c == u't' || c == u'L'; }
 
+// The digits starting at `i`, as a number; past the bound (or overflowing) when too long.
+int digitsAt(const QString& format, qsizetype& i) {
+    const qsizetype start = i;
+    while (i < format.size() && format[i].isDigit()) ++i;
+    if (i - start > 9) return INT_MAX;
+    return i > start ? format.mid(start, i - start).toInt() : 0;
+}
+
+// One specifier after its "%" at `i`; `i` ends after it. None when the format ends first.
+std::optional<Specifier> parseSpecifier(const QString& format, qsizetype& i) {
+    const qsizetype n = format.size();
+    Specifier specifier;
+    qsizetype j = i;
+    const int position = digitsAt(format, j);
+    if (j > i && j < n && format[j] == u'$') {
+        specifier.position = position;
+        i = j + 1;
+    }
+    while (i < n && (format[i] == u'-' || format[i] == u'0' || format[i] == u'+' || format[i] == u' ' || format[i] == u'\'')) {
+        if (format[i] == u'-') specifier.leftAlign = true;
+        if (format[i] == u'0') specifier.zeroPad = true;
+        ++i;
+    }
+    specifier.width = digitsAt(format, i);
+    if (i < n && format[i] == u'.') specifier.precision = digitsAt(format, ++i);
+    while (i < n && isLengthModifier(format[i])) ++i;
+    if (i >= n) return std::nullopt;
+    specifier.conversion = format[i++];
+    return specifier;
+}
+
+bool isBounded(const Specifier& specifier) {
+    return specifier.width <= maximumFieldWidth && specifier.precision <= maximumFieldWidth;
+}
+
 } // namespace
+
+bool hasBoundedSpecifiers(const QString& format) {
+    for (qsizetype i = 0; i < format.size();) {
+        if (format[i++] != u'%') continue;
+        if (i < format.size() && format[i] == u'%') {
+            ++i;
+            continue;
+        }
+        const std::optional<Specifier> specifier = parseSpecifier(format, i);
+        if (specifier && !isBounded(*specifier)) return false;
+    }
+    return true;
+}
 
 QString formatPositional(const QString& format, const QLocale& locale, const QVariantList& arguments) {
     QString out;
@@ -83,41 +134,17 @@ QString formatPositional(const QString& format, const QLocale& locale, const QVa
             continue;
         }
         const qsizetype start = i++;
-        Specifier specifier;
-        // Optional "n$" position.
-        qsizetype j = i;
-        while (j < n && format[j].isDigit()) ++j;
-        if (j > i && j < n && format[j] == u'$') {
-            specifier.position = format.mid(i, j - i).toInt();
-            i = j + 1;
-        }
-        while (i < n && (format[i] == u'-' || format[i] == u'0' || format[i] == u'+' || format[i] == u' ' || format[i] == u'\'')) {
-            if (format[i] == u'-') specifier.leftAlign = true;
-            if (format[i] == u'0') specifier.zeroPad = true;
-            ++i;
-        }
-        j = i;
-        while (j < n && format[j].isDigit()) ++j;
-        if (j > i) specifier.width = format.mid(i, j - i).toInt();
-        i = j;
-        if (i < n && format[i] == u'.') {
-            j = ++i;
-            while (j < n && format[j].isDigit()) ++j;
-            specifier.precision = format.mid(i, j - i).toInt();
-            i = j;
-        }
-        while (i < n && isLengthModifier(format[i])) ++i;
-        if (i >= n) {
+        const std::optional<Specifier> specifier = parseSpecifier(format, i);
+        if (!specifier) {
             out.append(format.mid(start));
             break;
         }
-        specifier.conversion = format[i++];
-        const int index = specifier.position > 0 ? specifier.position - 1 : nextSequential++;
-        if (index < 0 || index >= arguments.size()) {
+        const qsizetype index = specifier->position > 0 ? qsizetype(specifier->position) - 1 : nextSequential++;
+        if (index < 0 || index >= arguments.size() || !isBounded(*specifier)) {
             out.append(format.mid(start, i - start));
             continue;
         }
-        out.append(formatArgument(specifier, arguments.at(index), locale));
+        out.append(formatArgument(*specifier, arguments.at(index), locale));
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "Dispatch.h"
 #include "ZentropeConfiguration.h"
+#include "ZentropeLogging.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,7 +16,12 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -23,9 +29,10 @@
 
 namespace zentrope::TemporaryCaptureStore {
 
+ZENTROPE_LOGGING_CATEGORY(lcCaptures, "captures")
+
 namespace {
 
-constexpr auto privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr auto privateFile = QFile::ReadOwner | QFile::WriteOwner;
 constexpr int reservationAttempts = 32;
 
@@ -33,6 +40,7 @@ const QStringList stagedExportExtensions{QStringLiteral("pdf"), QStringLiteral("
 
 struct State {
     std::optional<QString> folder;
+    int pendingStages = 0;
     std::unique_ptr<platform::RepeatingTimer> expiryTimer;
 };
 
@@ -49,27 +57,71 @@ const QString& defaultFolder() {
 
 QString pathOf(const QString& fileName) { return folder() + u'/' + fileName; }
 
-// Creates the folder private to the user, or makes an existing one private. A folder whose
-// permissions cannot be set is not ours to put captures in.
-bool createFolder() {
-    const QString path = folder();
-    if (!QFileInfo(path).isDir()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QDir().mkdir(path, privateFolder);
+// The folder private to the user: made 0700 when missing; an existing one must be a real
+// folder of this user (a symbolic link is refused, never followed) and is made private through
+// a descriptor opened without following links, so no other folder's mode is ever changed.
+bool createFolder(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (::mkdir(name.constData(), 0700) == 0) return true;
+    if (errno != EEXIST) {
+        qCWarning(lcCaptures).noquote() << "Cannot create the captures folder" << path;
+        return false;
     }
-    return QFileInfo(path).isDir() && QFile::setPermissions(path, privateFolder);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    const bool ours = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+                      ((info.st_mode & 0777) == 0700 || ::fchmod(fd, 0700) == 0);
+    if (fd >= 0) ::close(fd);
+    if (!ours)
+        qCWarning(lcCaptures).noquote() << "Nothing is staged: the captures folder" << path
+                                        << "is a symbolic link or not a private folder of this user";
+    return ours;
 }
 
 // Writes through a temporary file that replaces the target only once complete, so a reader
 // never sees half a file; the temporary file is made private before anything is written.
+// Every write and the flush are checked before the rename: a full disk must not leave a short
+// file in place of the data.
 bool writeAtomically(const QString& path, const QByteArray& data) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!file.setPermissions(privateFile) || file.write(data) != data.size()) {
+    if (!file.setPermissions(privateFile) || file.write(data) != data.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
+        qCWarning(lcCaptures).noquote() << "Cannot write" << path << file.errorString();
         file.cancelWriting();
         return false;
     }
     return file.commit();
+}
+
+// What staging the current capture writes, taken on the main thread.
+struct Staging {
+    QString folder;
+    QByteArray png;
+    QByteArray scale;
+};
+
+void removeStaged(const QString& folder) {
+    QFile::remove(folder + u'/' + activeCaptureFileName);
+    QFile::remove(folder + u'/' + activeScaleFileName);
+}
+
+// Runs on the staging queue: the writes and their disk syncs stay off the main thread.
+std::optional<QString> writeStaged(const Staging& staging) {
+    const QString path = staging.folder + u'/' + activeCaptureFileName;
+    if (createFolder(staging.folder) && writeAtomically(path, staging.png) &&
+        writeAtomically(staging.folder + u'/' + activeScaleFileName, staging.scale))
+        return path;
+    removeStaged(staging.folder);
+    return std::nullopt;
+}
+
+// One queue for every change to the staged pair, so stages and discards keep their order.
+// Never destroyed: its thread must outlive any static clean-up that might still stage.
+platform::SerialQueue& stagingQueue() {
+    static auto* queue = new platform::SerialQueue(QStringLiteral("com.zentrope.capture-staging"));
+    return *queue;
 }
 
 bool isFresh(const QFileInfo& info, const QDateTime& now) {
@@ -150,13 +202,34 @@ QString folder() { return state().folder.value_or(defaultFolder()); }
 void setFolder(std::optional<QString> folder) { state().folder = std::move(folder); }
 
 std::optional<QString> stageActiveCapture(const ActiveCapture& capture) {
-    const QString path = pathOf(activeCaptureFileName);
-    if (capture.pngData() && createFolder() && writeAtomically(path, *capture.pngData()) &&
-        writeAtomically(pathOf(activeScaleFileName), scaleText(capture.scale())))
-        return path;
-    discardActiveCapture();
-    return std::nullopt;
+    if (!capture.pngData()) {
+        discardActiveCapture();
+        return std::nullopt;
+    }
+    const Staging staging{folder(), *capture.pngData(), scaleText(capture.scale())};
+    std::optional<QString> staged;
+    stagingQueue().sync([&] { staged = writeStaged(staging); });
+    return staged;
 }
+
+void stageActiveCapture(const ActiveCapture& capture, std::function<void(std::optional<QString>)> completion) {
+    ++state().pendingStages;
+    auto finish = [completion = std::move(completion)](std::optional<QString> staged) {
+        platform::mainAsync([completion, staged = std::move(staged)] {
+            --state().pendingStages;
+            if (completion) completion(staged);
+        });
+    };
+    if (!capture.pngData()) {
+        discardActiveCapture();
+        finish(std::nullopt);
+        return;
+    }
+    Staging staging{folder(), *capture.pngData(), scaleText(capture.scale())};
+    stagingQueue().async([staging = std::move(staging), finish = std::move(finish)] { finish(writeStaged(staging)); });
+}
+
+bool hasPendingStages() { return state().pendingStages > 0; }
 
 std::optional<ActiveCapture> restoreActiveCapture(const QDateTime& now) {
     std::optional<QImage> image;
@@ -169,8 +242,8 @@ std::optional<ActiveCapture> restoreActiveCapture(const QDateTime& now) {
 }
 
 void discardActiveCapture() {
-    QFile::remove(pathOf(activeCaptureFileName));
-    QFile::remove(pathOf(activeScaleFileName));
+    const QString current = folder();
+    stagingQueue().sync([&] { removeStaged(current); });
 }
 
 void purgeExpired(const QDateTime& now) {
@@ -210,7 +283,7 @@ std::optional<QString> stagedFileURL(const QString& extension, const QDateTime& 
 
 std::optional<QString> stagedFileURL(const QString& extension, const QDateTime& now,
                                      const std::function<QString()>& makeTag) {
-    if (!createFolder()) return std::nullopt;
+    if (!createFolder(folder())) return std::nullopt;
     const QString stem = QStringLiteral("Zentrope-") + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + u'-';
     for (int attempt = 0; attempt < reservationAttempts; ++attempt) {
         const QString path = pathOf(stem + makeTag() + u'.' + extension);
@@ -224,7 +297,7 @@ std::optional<QString> stagedFileURL(const QString& extension, const QDateTime& 
 }
 
 std::optional<QString> writePNG(const QByteArray& data) {
-    if (!createFolder()) return std::nullopt;
+    if (!createFolder(folder())) return std::nullopt;
     const QString path =
         pathOf(QStringLiteral("drag-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png"));
     if (!writeAtomically(path, data)) return std::nullopt;

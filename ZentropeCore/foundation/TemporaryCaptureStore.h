@@ -19,8 +19,9 @@ namespace zentrope {
 // removes files 24 hours after their last modification, on a timer, at launch and at quit.
 //
 // Captures can show secrets, so the folder is private to the user (0700) and every file in
-// it is 0600, written atomically. Failures are never reported: writers return none.
-// Main thread only.
+// it is 0600, written atomically with every write checked. A captures folder that is a
+// symbolic link, or not this user's, is refused: nothing is staged there. Failures are never
+// shown: writers return none (and log why). Main thread only.
 namespace TemporaryCaptureStore {
 
 inline const QString activeCaptureFileName = QStringLiteral("active.png");
@@ -34,6 +35,11 @@ void setFolder(std::optional<QString> folder);
 // Writes the capture's PNG and scale; returns the path of "active.png". A capture without
 // PNG data, or any failure, leaves no staged capture behind and returns none.
 std::optional<QString> stageActiveCapture(const ActiveCapture& capture);
+// The same, written (and synced to disk) on the staging queue; the completion runs on the main
+// thread with the path, or none on failure. Stages and discards happen in the order asked.
+void stageActiveCapture(const ActiveCapture& capture, std::function<void(std::optional<QString>)> completion);
+// True while a background stage has not yet run its completion.
+bool hasPendingStages();
 
 // The staged capture, rebuilt (PNG encoded afresh) when "active.png" is fresh at now; a stale
 // or unreadable staged capture is discarded instead.

@@ -104,6 +104,56 @@ TEST_F(TemporaryCaptureStoreTest, MakesAnExistingFolderPrivate) {
     EXPECT_EQ(QFileInfo(folder).permissions() & groupOrOther, 0);
 }
 
+// A captures folder that links to one of the user's own folders is neither used nor changed.
+TEST_F(TemporaryCaptureStoreTest, RefusesASymlinkedFolderAndLeavesItsTargetAlone) {
+    const QString target = root.path() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::Permissions(0x7755)));
+    ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/cache")));
+    ASSERT_TRUE(QFile::link(target, folder));
+
+    EXPECT_FALSE(Store::stageActiveCapture(ActiveCapture(bitmap())));
+    EXPECT_FALSE(Store::writePNG("png"));
+    EXPECT_FALSE(Store::writePDF("%PDF", now));
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x0777, 0x0755);
+    EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
+// On a full disk every writer fails and leaves no short file behind.
+TEST_F(TemporaryCaptureStoreTest, FailedWritesAreFailuresAndLeaveNoShortFiles) {
+    const ActiveCapture capture(bitmap(), 2);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        zentrope::testing::FullDisk full;
+        EXPECT_FALSE(Store::stageActiveCapture(capture));
+        EXPECT_FALSE(Store::writePNG("png"));
+        EXPECT_FALSE(Store::writePDF("%PDF", now));
+        std::optional<std::optional<QString>> staged;
+        Store::stageActiveCapture(capture, [&](std::optional<QString> path) { staged = path; });
+        ASSERT_TRUE(zentrope::testing::waitUntil([&] { return staged.has_value(); }));
+        EXPECT_FALSE(*staged);
+    }
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
+}
+
+TEST_F(TemporaryCaptureStoreTest, StagingInTheBackgroundKeepsOrderWithDiscards) {
+    const ActiveCapture capture(bitmap(Qt::green), 3);
+    std::optional<std::optional<QString>> staged;
+    Store::stageActiveCapture(capture, [&](std::optional<QString> path) { staged = path; });
+    // A discard asked after the stage waits for it, so nothing is left behind.
+    Store::discardActiveCapture();
+    EXPECT_FALSE(exists(Store::activeCaptureFileName));
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return staged.has_value(); }));
+    EXPECT_EQ(*staged, path(Store::activeCaptureFileName));
+
+    staged.reset();
+    Store::stageActiveCapture(capture, [&](std::optional<QString> path) { staged = path; });
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return staged.has_value(); }));
+    EXPECT_EQ(contents(Store::activeCaptureFileName), *capture.pngData());
+    EXPECT_EQ(contents(Store::activeScaleFileName), "3.0");
+}
+
 TEST_F(TemporaryCaptureStoreTest, ScaleTextReadsBackToTheSameNumber) {
     const struct {
         double scale;

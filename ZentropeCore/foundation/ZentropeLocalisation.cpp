@@ -97,7 +97,9 @@ QString string(const QString& key, const std::optional<QString>& lang) {
 
 QString format(const QString& fmt, const std::optional<QString>& lang, const QVariantList& arguments) {
     const QString code = lang ? canonicalLanguage(lang) : language();
-    const QString localised = string(fmt, code);
+    // A table entry with an unbounded width or precision is treated like a missing one.
+    QString localised = string(fmt, code);
+    if (!hasBoundedSpecifiers(localised)) localised = fmt;
     return formatPositional(localised, QLocale(QString(code).replace(u'-', u'_')), arguments);
 }
 

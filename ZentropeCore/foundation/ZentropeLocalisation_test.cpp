@@ -55,6 +55,17 @@ TEST(PositionalFormat, FillsByPositionInTheLocale) {
     EXPECT_EQ(formatPositional("%3$@ missing", en, {"a"}), "%3$@ missing");
 }
 
+TEST(PositionalFormat, WidthsAndPrecisionsBeyondTheBoundStayAsWritten) {
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(formatPositional("%2147483647d|", en, {5}), "%2147483647d|");
+    EXPECT_EQ(formatPositional("%.2147483647f|%1$@", en, {1.5}), "%.2147483647f|1.5");
+    EXPECT_EQ(formatPositional("%1$99999999999999999999d", en, {5}), "%1$99999999999999999999d");
+    EXPECT_EQ(formatPositional("%5d|%.2f", en, {7, 0.5}), "    7|0.50");
+    EXPECT_EQ(formatPositional("%1024d", en, {1}).size(), 1024);
+    EXPECT_TRUE(hasBoundedSpecifiers("%1$@ %1024.1024f %%99999d"));
+    EXPECT_FALSE(hasBoundedSpecifiers("%1$@ %.1025f"));
+}
+
 TEST(StringsTable, ParsesEntriesCommentsAndEscapes) {
     QString error;
     const auto table = StringsTable::parse(QStringLiteral(

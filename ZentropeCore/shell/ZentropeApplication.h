@@ -150,7 +150,7 @@ public:
     void openClipboardImage();
     void appendClipboardImage();
     void importClipboardImage(bool appending);
-    void openImportedImage(const ActiveCapture& capture) override;
+    void openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) override;
     void appendImportedImage(const ActiveCapture& capture);
     bool requireComposition();
     void showWorkflowError(const QString& description);
@@ -256,9 +256,12 @@ private:
                             const std::optional<AutoRedactEditorSource>& editorSource,
                             const std::function<void()>& otherwise);
     void onShortcutRecordingChanged(bool recording);
-    // The shared steps of the imports: the gate, the composition test, loading (none when the
-    // person cancelled) and the hand-over to the editor.
-    void importImage(bool appending, const std::function<std::optional<ImageImport::Result>()>& load);
+    // The shared steps of the imports: the gate, the composition test, taking the input on the
+    // main thread (none when the person cancelled), decoding it on the shared pool, and the
+    // hand-over to the editor back on the main thread.
+    using ImportDecoding = std::function<ImageImport::Result()>;
+    void importImage(bool appending, const std::function<std::optional<ImportDecoding>()>& prepare);
+    void finishImport(bool appending, const ImageImport::Result& imported);
     void setActivationPolicy(platform::ActivationPolicy policy);
     void showToast(const QString& text, double duration);
     QString recognitionLanguage() const;

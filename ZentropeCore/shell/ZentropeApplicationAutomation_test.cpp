@@ -28,6 +28,20 @@ TEST_F(AutomationEntry, AFullDisplayRequestGetsTheDeliveredPNGAndCountsOnce) {
     EXPECT_FALSE(app().automationCapture());
 }
 
+// A capture that could not be written to the captures folder is a failure, answered as one.
+TEST_F(AutomationEntry, ACaptureThatCannotBeStagedIsAnsweredAsAFailure) {
+    launched();
+    const QString target = folder.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(target));
+    QDir(TemporaryCaptureStore::folder()).removeRecursively();
+    ASSERT_TRUE(QFile::link(target, TemporaryCaptureStore::folder()));
+    requestAutomation(ZentropeAutomationCaptureType::fullDisplay);
+    completeCapture(solidImage(40, 30));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(error(), ZentropeAutomationError::notStaged());
+    EXPECT_TRUE(QDir(target).isEmpty());
+}
+
 TEST_F(AutomationEntry, ASecondRequestOrAPersonsCaptureMakesItBusy) {
     launched();
     requestAutomation(ZentropeAutomationCaptureType::area);
@@ -100,7 +114,7 @@ TEST_F(AutomationEntry, ScreenedRequestsAreAnsweredOnEveryPath) {
         {"new capture supersedes", [](AutomationEntry& test) { test.app().captureFullDisplay(); },
          ZentropeAutomationError::superseded()},
         {"import supersedes",
-         [](AutomationEntry& test) { test.app().openImportedImage(ActiveCapture(solidImage(5, 5))); },
+         [](AutomationEntry& test) { test.app().openImportedImage(ActiveCapture(solidImage(5, 5)), {}); },
          ZentropeAutomationError::superseded()},
         {"quit cancels", [](AutomationEntry& test) { test.app().applicationWillTerminate(); },
          ZentropeAutomationError::cancelled()},

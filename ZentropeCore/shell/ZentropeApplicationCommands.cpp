@@ -2,6 +2,7 @@
 
 #include "Clipboard.h"
 #include "Dialogs.h"
+#include "Dispatch.h"
 #include "PDFClipboardExport.h"
 #include "PreviewToast.h"
 #include "TemporaryCaptureStore.h"
@@ -216,13 +217,13 @@ void ZentropeApplication::appendImageFile() {
 }
 
 void ZentropeApplication::importImageFile(bool appending) {
-    importImage(appending, [this, appending]() -> std::optional<ImageImport::Result> {
+    importImage(appending, [this, appending]() -> std::optional<ImportDecoding> {
         platform::OpenPanel panel;
         panel.title = appending ? L("Add Image to Composition") : L("Open Image");
         panel.nameFilters = {L("Images") + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.heic *.heif)")};
         const std::optional<QStringList> paths = dialogs().runOpenPanel(panel);
         if (!paths || paths->isEmpty()) return std::nullopt;
-        return ImageImport::load(paths->first());
+        return [path = paths->first()] { return ImageImport::load(path); };
     });
 }
 
@@ -235,31 +236,51 @@ void ZentropeApplication::appendClipboardImage() {
 }
 
 void ZentropeApplication::importClipboardImage(bool appending) {
-    importImage(appending, [] { return std::optional(ImageImport::load(platform::Clipboard::general())); });
+    importImage(appending, [] {
+        // The clipboard is read here, on the main thread; its data is decoded on the pool.
+        return std::optional<ImportDecoding>(
+            [items = platform::Clipboard::general().items()] { return ImageImport::load(items); });
+    });
 }
 
-void ZentropeApplication::importImage(bool appending, const std::function<std::optional<ImageImport::Result>()>& load) {
+void ZentropeApplication::importImage(bool appending, const std::function<std::optional<ImportDecoding>()>& prepare) {
     if (!captureActionsEnabled_) return;
     if (appending && !(editorController_ && editorController_->hasSession())) {
         showUnavailableFeature(L(compositionRefusal));
         return;
     }
-    const std::optional<ImageImport::Result> imported = load();
-    if (!imported) return;
-    if (!*imported) {
-        showWorkflowError(imported->error().message());
-        return;
-    }
-    appending ? appendImportedImage(**imported) : openImportedImage(**imported);
+    std::optional<ImportDecoding> decoding = prepare();
+    if (!decoding) return;
+    QPointer<ZentropeApplication> self(this);
+    platform::globalAsync(
+        [self, appending, decoding = std::move(*decoding)] {
+            ImageImport::Result imported = decoding();
+            platform::mainAsync([self, appending, imported = std::move(imported)] {
+                if (self) self->finishImport(appending, imported);
+            });
+        },
+        platform::QualityOfService::userInitiated);
 }
 
-void ZentropeApplication::openImportedImage(const ActiveCapture& capture) {
+void ZentropeApplication::finishImport(bool appending, const ImageImport::Result& imported) {
+    if (!imported) {
+        showWorkflowError(imported.error().message());
+        return;
+    }
+    // A capture that began while the image was decoded keeps the screen.
+    if (!captureActionsEnabled_) return;
+    appending ? appendImportedImage(*imported) : openImportedImage(*imported, {});
+}
+
+void ZentropeApplication::openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) {
     cancelAutoRedactScan();
     // The scan just dropped was screening a captured automation request: it must still hear back.
     supersedeAutomationCapture();
     activeCaptureStore_.setCurrent(capture);
     updatePinToScreenMenuItem();
-    TemporaryCaptureStore::stageActiveCapture(capture);
+    TemporaryCaptureStore::stageActiveCapture(capture, [onStaged = std::move(onStaged)](std::optional<QString> staged) {
+        if (onStaged) onStaged(staged.has_value());
+    });
     const RedactionStyle style = ZentropePreferencesStore::standard().redactionStyle();
     showEditorContent(capture, {}, {}, style);
 }

@@ -135,7 +135,15 @@ void ZentropeApplication::deliver(const ActiveCapture& capture, std::optional<do
     activeCaptureMode_ = captureMode;
     activeCaptureStore_.setCurrent(capture);
     updatePinToScreenMenuItem();
-    TemporaryCaptureStore::stageActiveCapture(capture);
+    // Written and synced off the main thread; a waiting automation caller hears back once the
+    // file is safely on disk, or of the failure.
+    TemporaryCaptureStore::stageActiveCapture(capture, [request, capture, copiesToClipboard](std::optional<QString> staged) {
+        if (!request) return;
+        if (staged)
+            request->captureDelivered(capture, copiesToClipboard);
+        else
+            request->finish(std::unexpected(ZentropeAutomationError::notStaged()));
+    });
 
     if (!deliverToHandoffBoard(capture)) {
         if (copiesToClipboard) copyCaptureToClipboard(capture);
@@ -154,7 +162,6 @@ void ZentropeApplication::deliver(const ActiveCapture& capture, std::optional<do
             present();
     }
 
-    if (request) request->captureDelivered(capture, copiesToClipboard);
     if (startedAt)
         qCInfo(lcCapture).noquote() << QString::asprintf("Capture handoff latency: %.3fs", systemUptime() - *startedAt);
 }

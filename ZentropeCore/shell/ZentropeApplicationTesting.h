@@ -356,7 +356,10 @@ public:
         capture->complete(std::move(image));
         settle();
     }
-    static void settle() { spinEventLoop(std::chrono::milliseconds(20)); }
+    static void settle() {
+        spinEventLoop(std::chrono::milliseconds(20));
+        waitUntil([] { return !TemporaryCaptureStore::hasPendingStages(); });
+    }
 
     // Asks for an automation capture and keeps its answer.
     void requestAutomation(ZentropeAutomationCaptureType type, bool recordsShortcutsUse = true) {

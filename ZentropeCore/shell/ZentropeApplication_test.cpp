@@ -241,6 +241,8 @@ TEST_F(Lifecycle, ReadingOutcomes) {
 
 TEST_F(Lifecycle, ImportsOpenTheEditorOrExplainWhyNot) {
     launched().openClipboardImage();
+    // Decoded on the shared pool, answered on a later turn.
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->alerts.empty(); }));
     ASSERT_EQ(dialogs->alerts.size(), 1u);
     EXPECT_EQ(dialogs->alerts[0].messageText, QStringLiteral("Zentrope could not open or compose this image"));
 
@@ -256,9 +258,11 @@ TEST_F(Lifecycle, ImportsOpenTheEditorOrExplainWhyNot) {
     ASSERT_TRUE(picture.save(path));
     dialogs->panelAnswers = {QStringList{path}};
     app().openImageFile();
+    ASSERT_TRUE(waitUntil([&] { return !editor->shown.empty(); }));
     ASSERT_EQ(editor->shown.size(), 1u);
     EXPECT_EQ(editor->shown[0].capture.image()->size(), QSize(6, 4));
     EXPECT_EQ(app().activeCaptureStore().current(), editor->shown[0].capture);
+    settle(); // staged in the background
     EXPECT_TRUE(QFileInfo::exists(TemporaryCaptureStore::folder() + "/active.png"));
     EXPECT_TRUE(clipboard->items().empty());
 }

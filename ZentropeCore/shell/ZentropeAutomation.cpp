@@ -12,9 +12,17 @@ const QString shortcutsFeature = QStringLiteral("shortcuts");
 ZentropeAutomation::ZentropeAutomation(ZentropeAutomationHost* application, Services services)
     : application_(application), services_(std::move(services)) {}
 
-std::expected<ActiveCapture, ZentropeAutomationError> ZentropeAutomation::importedCapture(const QByteArray& imageData) const {
-    if (!application_) return std::unexpected(ZentropeAutomationError::unavailable());
-    return ZentropeAutomationImageWork::capture(imageData);
+void ZentropeAutomation::importCapture(const QByteArray& imageData, Completion<ActiveCapture> then) const {
+    if (!application_) {
+        then(std::unexpected(ZentropeAutomationError::unavailable()));
+        return;
+    }
+    platform::globalAsync(
+        [imageData, then = std::move(then)]() mutable {
+            auto capture = ZentropeAutomationImageWork::capture(imageData);
+            platform::mainAsync([then = std::move(then), capture = std::move(capture)]() mutable { then(std::move(capture)); });
+        },
+        platform::QualityOfService::userInitiated);
 }
 
 void ZentropeAutomation::takeScreenshot(ZentropeAutomationCaptureType type, Completion<ZentropeAutomationImage> completion) {
@@ -26,23 +34,28 @@ void ZentropeAutomation::takeScreenshot(ZentropeAutomationCaptureType type, Comp
 }
 
 void ZentropeAutomation::extractText(const QByteArray& imageData, Completion<QString> completion) {
-    auto capture = services_.textReader ? importedCapture(imageData)
-                                        : std::unexpected(ZentropeAutomationError::unavailable());
-    if (!capture) {
-        completion(std::unexpected(capture.error()));
+    if (!services_.textReader) {
+        completion(std::unexpected(ZentropeAutomationError::unavailable()));
         return;
     }
-    const QString language = ZentropePreferencesStore::standard().ocrLanguage();
-    services_.textReader->recognise(
-        capture->image(), language,
-        [application = application_, completion = std::move(completion)](std::expected<QString, QString> text) {
-            if (!text) {
-                completion(std::unexpected(ZentropeAutomationError::failed(text.error())));
-                return;
-            }
-            application->countUsage(shortcutsFeature);
-            completion(std::move(*text));
-        });
+    auto read = [application = application_, reader = services_.textReader,
+                 completion = std::move(completion)](std::expected<ActiveCapture, ZentropeAutomationError> capture) {
+        if (!capture) {
+            completion(std::unexpected(capture.error()));
+            return;
+        }
+        const QString language = ZentropePreferencesStore::standard().ocrLanguage();
+        reader->recognise(capture->image(), language,
+                          [application, completion](std::expected<QString, QString> text) {
+                              if (!text) {
+                                  completion(std::unexpected(ZentropeAutomationError::failed(text.error())));
+                                  return;
+                              }
+                              application->countUsage(shortcutsFeature);
+                              completion(std::move(*text));
+                          });
+    };
+    importCapture(imageData, std::move(read));
 }
 
 void ZentropeAutomation::redactImage(const QByteArray& imageData, const std::optional<QString>& fileName,
@@ -53,47 +66,64 @@ void ZentropeAutomation::redactImage(const QByteArray& imageData, const std::opt
 void ZentropeAutomation::redactImage(const QByteArray& imageData, const std::optional<QString>& fileName,
                                      const ZentropePreferencesStore& preferences,
                                      Completion<ZentropeAutomationImage> completion) {
-    auto capture = importedCapture(imageData);
-    if (!capture) {
-        completion(std::unexpected(capture.error()));
-        return;
-    }
-    // Without a scanner the image cannot be screened, and an unscreened image is never returned.
-    if (!services_.redaction) {
-        completion(std::unexpected(ZentropeAutomationError::scanFailed()));
-        return;
-    }
     const QString language = preferences.ocrLanguage();
     const PrivateHandoffDetection detection = preferences.privateHandoffDetection();
     const RedactionStyle style = preferences.redactionStyle();
-    auto finish = [application = application_, redaction = services_.redaction, capture = *capture, fileName, style,
-                   completion = std::move(completion)](std::expected<ZentropeAutomationRedaction::Findings, QString> findings) {
-        if (!findings) {
+    auto scan = [application = application_, redaction = services_.redaction, fileName, language, detection, style,
+                 completion = std::move(completion)](std::expected<ActiveCapture, ZentropeAutomationError> capture) mutable {
+        if (!capture) {
+            completion(std::unexpected(capture.error()));
+            return;
+        }
+        // Without a scanner the image cannot be screened, and an unscreened image is never returned.
+        if (!redaction) {
             completion(std::unexpected(ZentropeAutomationError::scanFailed()));
             return;
         }
-        auto image = ZentropeAutomationImageWork::redacted(capture, *findings, fileName, *redaction, style);
-        if (image) application->countUsage(shortcutsFeature);
-        completion(std::move(image));
+        auto finish = [application, redaction, capture = *capture, fileName, style,
+                       completion = std::move(completion)](std::expected<ZentropeAutomationRedaction::Findings, QString> findings) {
+            if (!findings) {
+                completion(std::unexpected(ZentropeAutomationError::scanFailed()));
+                return;
+            }
+            auto image = ZentropeAutomationImageWork::redacted(capture, *findings, fileName, *redaction, style);
+            if (image) application->countUsage(shortcutsFeature);
+            completion(std::move(image));
+        };
+        platform::globalAsync(
+            [redaction, image = capture->image(), language, detection, finish = std::move(finish)]() mutable {
+                auto findings = redaction->scanSynchronously(image, language, detection);
+                platform::mainAsync([finish = std::move(finish), findings = std::move(findings)]() mutable {
+                    finish(std::move(findings));
+                });
+            },
+            platform::QualityOfService::userInitiated);
     };
-    platform::globalAsync(
-        [redaction = services_.redaction, image = capture->image(), language, detection, finish = std::move(finish)]() mutable {
-            auto findings = redaction->scanSynchronously(image, language, detection);
-            platform::mainAsync([finish = std::move(finish), findings = std::move(findings)]() mutable {
-                finish(std::move(findings));
-            });
-        },
-        platform::QualityOfService::userInitiated);
+    importCapture(imageData, std::move(scan));
 }
 
-std::expected<void, ZentropeAutomationError> ZentropeAutomation::openInEditor(const QByteArray& imageData) {
-    if (!application_) return std::unexpected(ZentropeAutomationError::unavailable());
-    if (!application_->captureActionsEnabled()) return std::unexpected(ZentropeAutomationError::busy());
-    auto capture = ZentropeAutomationImageWork::capture(imageData);
-    if (!capture) return std::unexpected(capture.error());
-    application_->openImportedImage(*capture);
-    application_->countUsage(shortcutsFeature);
-    return {};
+void ZentropeAutomation::openInEditor(const QByteArray& imageData, Completion<void> completion) {
+    const auto busy = [this] { return application_ && !application_->captureActionsEnabled(); };
+    if (busy()) {
+        completion(std::unexpected(ZentropeAutomationError::busy()));
+        return;
+    }
+    importCapture(imageData, [this, busy, completion = std::move(completion)](
+                                 std::expected<ActiveCapture, ZentropeAutomationError> capture) {
+        // A capture may have started while the image was decoded.
+        if (capture && busy()) capture = std::unexpected(ZentropeAutomationError::busy());
+        if (!capture) {
+            completion(std::unexpected(capture.error()));
+            return;
+        }
+        application_->countUsage(shortcutsFeature);
+        application_->openImportedImage(*capture, [completion](bool staged) {
+            if (staged)
+                completion({});
+            else
+                completion(std::unexpected(ZentropeAutomationError::notStaged()));
+        });
+    });
 }
 
 } // namespace zentrope

@@ -21,7 +21,8 @@ namespace zentrope {
 // The in-application side of the four automation actions ("Take Screenshot", "Extract Text
 // from Image", "Redact Image", "Open Image in Editor"). Each operation answers exactly once,
 // on the main thread, with its value or a `ZentropeAutomationError`, and neither logs nor
-// shows anything itself. Main thread only.
+// shows anything itself. Image data from callers is decoded off the main thread. Main thread
+// only.
 class ZentropeAutomation {
 public:
     template <typename T>
@@ -47,12 +48,14 @@ public:
                      Completion<ZentropeAutomationImage> completion);
     void redactImage(const QByteArray& imageData, const std::optional<QString>& fileName,
                      const ZentropePreferencesStore& preferences, Completion<ZentropeAutomationImage> completion);
-    // Makes the image the current capture and opens it in the editor.
-    std::expected<void, ZentropeAutomationError> openInEditor(const QByteArray& imageData);
+    // Makes the image the current capture and opens it in the editor; answers once it is
+    // staged on disk (`notStaged` when that fails).
+    void openInEditor(const QByteArray& imageData, Completion<void> completion);
 
 private:
-    // `unavailable` without the application, else the decoded image.
-    std::expected<ActiveCapture, ZentropeAutomationError> importedCapture(const QByteArray& imageData) const;
+    // `unavailable` without the application, else the image decoded on the shared pool; the
+    // continuation runs on the main thread.
+    void importCapture(const QByteArray& imageData, Completion<ActiveCapture> then) const;
 
     ZentropeAutomationHost* application_;
     Services services_;

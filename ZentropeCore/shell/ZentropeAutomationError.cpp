@@ -23,6 +23,8 @@ QString ZentropeAutomationError::localizedDescription() const {
         return L("Zentrope could not scan this image, so nothing was returned.");
     case Kind::encodingFailed:
         return L("Zentrope could not prepare the image for Shortcuts.");
+    case Kind::notStaged:
+        return L("Zentrope could not save the image to its captures folder. The disk may be full.");
     }
     return message_;
 }

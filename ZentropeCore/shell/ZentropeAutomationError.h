@@ -8,7 +8,8 @@ namespace zentrope {
 // description is the text shown to the caller.
 class ZentropeAutomationError {
 public:
-    enum class Kind { unreadableImage, failed, unavailable, busy, cancelled, superseded, unscanned, scanFailed, encodingFailed };
+    enum class Kind { unreadableImage, failed, unavailable, busy, cancelled, superseded, unscanned, scanFailed, encodingFailed,
+                      notStaged };
 
     // The image data did not yield a capture; the message is the import's own text.
     static ZentropeAutomationError unreadableImage(QString message) { return {Kind::unreadableImage, std::move(message)}; }
@@ -21,6 +22,8 @@ public:
     static ZentropeAutomationError unscanned() { return {Kind::unscanned, {}}; }
     static ZentropeAutomationError scanFailed() { return {Kind::scanFailed, {}}; }
     static ZentropeAutomationError encodingFailed() { return {Kind::encodingFailed, {}}; }
+    // The capture could not be written to the captures folder (a full disk, a refused folder).
+    static ZentropeAutomationError notStaged() { return {Kind::notStaged, {}}; }
 
     Kind kind() const { return kind_; }
     // The carried message (empty for the cases that have their own text).

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace zentrope {
 
 // What the automation backend needs of the running application (the application object
@@ -21,8 +23,9 @@ public:
     // exactly once, on the main thread; a success counts "shortcuts" when asked to.
     virtual void startAutomationCapture(ZentropeAutomationCaptureType type, bool recordsShortcutsUse,
                                         AutomationCaptureRequest::Completion completion) = 0;
-    // Makes an imported capture current (staged on disk) and opens it in the editor.
-    virtual void openImportedImage(const ActiveCapture& capture) = 0;
+    // Makes an imported capture current and opens it in the editor. It is staged on disk in
+    // the background; `onStaged` (when given) hears on the main thread whether that worked.
+    virtual void openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) = 0;
     // Adds one use of a feature to the usage counts.
     virtual void countUsage(const QString& feature) = 0;
 };

@@ -81,7 +81,8 @@ QString datedName(const QDateTime& date) {
 } // namespace
 
 std::expected<ActiveCapture, ZentropeAutomationError> capture(const QByteArray& imageData) {
-    ImageImport::Result result = ImageImport::load(imageData);
+    // Callers are other programs: a vector image could keep the decoder busy for minutes.
+    ImageImport::Result result = ImageImport::load(imageData, ImageImport::VectorImages::refused);
     if (!result) return std::unexpected(ZentropeAutomationError::unreadableImage(result.error().message()));
     return std::move(*result);
 }

@@ -19,8 +19,8 @@ namespace zentrope {
 // handed back with its file name. Runs on the caller's thread.
 namespace ZentropeAutomationImageWork {
 
-// The data decoded by the image import (first image, oriented, within the size limits);
-// `unreadableImage` with the import's text otherwise.
+// The data decoded by the image import (first image, oriented, within the size limits, no
+// vector images); `unreadableImage` with the import's text otherwise.
 std::expected<ActiveCapture, ZentropeAutomationError> capture(const QByteArray& imageData);
 
 // The given name without its extension, cleaned for use as a file name; else, or when

@@ -17,6 +17,7 @@ namespace {
 
 using ImageResult = std::expected<ZentropeAutomationImage, ZentropeAutomationError>;
 using TextResult = std::expected<QString, ZentropeAutomationError>;
+using OpenResult = std::expected<void, ZentropeAutomationError>;
 
 QByteArray pngBytes() {
     QImage image(8, 5, QImage::Format_RGBA8888_Premultiplied);
@@ -41,7 +42,11 @@ struct FakeApplication : ZentropeAutomationHost {
         started.emplace_back(type, records);
         pendingCompletion = std::move(completion);
     }
-    void openImportedImage(const ActiveCapture& capture) override { opened.push_back(capture); }
+    bool stages = true;
+    void openImportedImage(const ActiveCapture& capture, std::function<void(bool)> onStaged) override {
+        opened.push_back(capture);
+        onStaged(stages);
+    }
     void countUsage(const QString& feature) override { counted.append(feature); }
 };
 
@@ -94,6 +99,7 @@ TEST_F(ZentropeAutomationTest, withoutTheApplicationEveryActionIsUnavailable) {
     std::optional<ImageResult> screenshot;
     std::optional<TextResult> text;
     std::optional<ImageResult> redacted;
+    std::optional<OpenResult> opened;
     absent.takeScreenshot(ZentropeAutomationCaptureType::area, [&](ImageResult result) { screenshot = result; });
     absent.extractText(pngBytes(), [&](TextResult result) { text = result; });
     absent.redactImage(pngBytes(), std::nullopt, [&](ImageResult result) { redacted = result; });
@@ -101,7 +107,8 @@ TEST_F(ZentropeAutomationTest, withoutTheApplicationEveryActionIsUnavailable) {
     EXPECT_EQ(screenshot->error(), unavailable);
     EXPECT_EQ(text->error(), unavailable);
     EXPECT_EQ(redacted->error(), unavailable);
-    EXPECT_EQ(absent.openInEditor(pngBytes()).error(), unavailable);
+    absent.openInEditor(pngBytes(), [&](OpenResult result) { opened = result; });
+    EXPECT_EQ(opened->error(), unavailable);
 }
 
 TEST_F(ZentropeAutomationTest, aScreenshotLeavesARequestCountedAsShortcutsUseAndPassesItsAnswerOn) {
@@ -186,16 +193,34 @@ TEST_F(ZentropeAutomationTest, anImageThatCannotBeScreenedIsNeverReturned) {
 }
 
 TEST_F(ZentropeAutomationTest, openingInTheEditorIsRefusedWhileACaptureRunsAndCountsWhenItOpens) {
+    const auto open = [&](const QByteArray& data) {
+        std::optional<OpenResult> answer;
+        automation.openInEditor(data, [&](OpenResult result) { answer = result; });
+        return awaited(answer);
+    };
     application.enabled = false;
-    EXPECT_EQ(automation.openInEditor(pngBytes()).error(), ZentropeAutomationError::busy());
+    EXPECT_EQ(open(pngBytes()).error(), ZentropeAutomationError::busy());
     EXPECT_TRUE(application.opened.empty());
 
     application.enabled = true;
-    EXPECT_EQ(automation.openInEditor(QByteArray("words")).error().kind(), ZentropeAutomationError::Kind::unreadableImage);
-    ASSERT_TRUE(automation.openInEditor(pngBytes()));
+    EXPECT_EQ(open(QByteArray("words")).error().kind(), ZentropeAutomationError::Kind::unreadableImage);
+    ASSERT_TRUE(open(pngBytes()));
     ASSERT_EQ(application.opened.size(), 1u);
     EXPECT_EQ(application.opened[0].image()->size(), QSize(8, 5));
     EXPECT_EQ(application.counted, QStringList{"shortcuts"});
+
+    // An image that could not be staged on disk is a failure, told as one.
+    application.stages = false;
+    EXPECT_EQ(open(pngBytes()).error(), ZentropeAutomationError::notStaged());
+}
+
+// Image data from a caller is decoded off the main thread: the answer never comes inline.
+TEST_F(ZentropeAutomationTest, imageDataIsDecodedOffTheMainThread) {
+    std::optional<OpenResult> answer;
+    automation.openInEditor(pngBytes(), [&](OpenResult result) { answer = result; });
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(application.opened.empty());
+    EXPECT_TRUE(awaited(answer));
 }
 
 } // namespace

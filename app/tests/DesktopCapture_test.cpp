@@ -89,6 +89,17 @@ protected:
         return image;
     }
 
+    // Waits until the staged pair holds a capture of the size (it is written in the background,
+    // after the clipboard is offered).
+    bool awaitStaged(QSize size) {
+        return waitUntil(
+            [&] {
+                return QFile::exists(captures + "/active-scale") &&
+                       QImage(captures + "/active.png", "PNG").size() == size;
+            },
+            20s);
+    }
+
     QTemporaryDir home;
     QString captures;
     QSize display;
@@ -101,6 +112,7 @@ TEST_F(DesktopCapture, HotKeysCaptureTheDisplayAndAnAreaToTheClipboardAndStageTh
     const QImage full = awaitClipboardImage([&](const QImage& image) { return image.size() == display; });
     EXPECT_EQ(full.size(), display);
     EXPECT_EQ(clipboardTargets(), QStringList{"image/png"});
+    ASSERT_TRUE(awaitStaged(display));
     for (const char* name : {"active.png", "active-scale"}) {
         const QFileInfo staged(captures + "/" + name);
         ASSERT_TRUE(staged.exists()) << name;
@@ -115,6 +127,7 @@ TEST_F(DesktopCapture, HotKeysCaptureTheDisplayAndAnAreaToTheClipboardAndStageTh
     xdotool({"mouseup", "1"});
     const QImage area = awaitClipboardImage([&](const QImage& image) { return image.size() != display; });
     EXPECT_EQ(area.size(), QSize(200, 150));
+    ASSERT_TRUE(awaitStaged(QSize(200, 150)));
     QFile staged(captures + "/active.png");
     ASSERT_TRUE(staged.open(QIODevice::ReadOnly));
     EXPECT_EQ(QImage::fromData(staged.readAll(), "PNG").size(), QSize(200, 150));
@@ -150,12 +163,25 @@ TEST_F(DesktopCapture, TakeScreenshotOverDBusAnswersWithThePNGAndRefusesASecondC
     terminate();
 }
 
+// libdbus stops reading after about 63 MiB of received calls unless told otherwise: a call of
+// that size is answered, and so is every call after it, the single-instance Reopen included.
+TEST_F(DesktopCapture, AVeryLargeCallLeavesTheApplicationListening) {
+    start();
+    QDBusInterface automation(serviceName, objectPath, interfaceName);
+    automation.setTimeout(60000);
+    const QDBusMessage large = automation.call("ExtractText", QByteArray(67'108'000, 'x'));
+    EXPECT_EQ(large.errorName(), QStringLiteral("com.zentrope.app.Error"));
+    EXPECT_EQ(automation.call("Reopen").type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(automation.call("OpenInEditor", QByteArray("not an image")).errorName(), QStringLiteral("com.zentrope.app.Error"));
+    terminate();
+}
+
 TEST_F(DesktopCapture, AStagedCaptureSurvivesACrashForADay) {
     start();
     xdotool({"key", "ctrl+alt+1"});
     awaitClipboardImage([&](const QImage& image) { return image.size() == display; });
     const QString staged = captures + "/active.png";
-    ASSERT_TRUE(QFile::exists(staged));
+    ASSERT_TRUE(awaitStaged(display));
     process->kill();
     process->waitForFinished(10000);
 

@@ -52,6 +52,11 @@ public:
 
     // Sent for an answer that is dropped without a call (the owner sets its localised text).
     QString unansweredMessage = QStringLiteral("The request was cancelled.");
+    // Sent instead of an answer whose bytes exceed what the channel can carry (`maximumReplyBytes`).
+    QString oversizedReplyMessage = QStringLiteral("The image is too large to hand over.");
+
+    // The most bytes one answer may hold: D-Bus refuses arrays over 64 MiB.
+    static constexpr qsizetype maximumReplyBytes = qsizetype(64) * 1024 * 1024;
 
     // Claims the application's name and starts answering.
     virtual Registration registerService() = 0;

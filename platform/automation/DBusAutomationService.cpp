@@ -7,6 +7,8 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 
+#include <dbus/dbus.h>
+
 ZENTROPE_LOGGING_CATEGORY(lcAutomation, "automation")
 
 namespace zentrope::platform {
@@ -16,18 +18,37 @@ namespace {
 const QString invalidArgsError = QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs");
 const QString unknownMethodError = QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod");
 constexpr int reopenTimeoutMilliseconds = 5000;
+// libdbus stops reading a connection whose received messages still alive exceed its limit
+// (63 MiB by default) and QtDBus never starts reading it again, so one large call would leave
+// the application deaf. Every call is answered and freed, so a generous limit is safe.
+constexpr long maximumReceivedBytes = 1024L * 1024 * 1024;
+
+// The largest byte array among the arguments.
+qsizetype largestByteArray(const QList<QVariant>& arguments) {
+    qsizetype largest = 0;
+    for (const QVariant& argument : arguments)
+        if (argument.typeId() == QMetaType::QByteArray) largest = std::max(largest, argument.toByteArray().size());
+    return largest;
+}
 
 // The reply owed to one call. Only the first answer is sent; one never given sends the
 // fallback error when the last copy of the answer function goes.
 class PendingReply {
 public:
-    PendingReply(QDBusMessage call, QDBusConnection connection, QString fallback)
-        : call_(std::move(call)), connection_(std::move(connection)), fallback_(std::move(fallback)) {}
+    PendingReply(QDBusMessage call, QDBusConnection connection, QString fallback, QString oversized)
+        : call_(std::move(call)), connection_(std::move(connection)), fallback_(std::move(fallback)),
+          oversized_(std::move(oversized)) {}
     ~PendingReply() { sendError(fallback_); }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
     void send(const QList<QVariant>& arguments) {
+        // libdbus aborts the whole process on an array over 64 MiB: refuse it here instead.
+        if (largestByteArray(arguments) > AutomationService::maximumReplyBytes) {
+            qCWarning(lcAutomation) << "An answer was too large for D-Bus and was refused.";
+            sendError(oversized_);
+            return;
+        }
         if (std::exchange(answered_, true)) return;
         connection_.send(call_.createReply(arguments));
     }
@@ -40,6 +61,7 @@ private:
     QDBusMessage call_;
     QDBusConnection connection_;
     QString fallback_;
+    QString oversized_;
     bool answered_ = false;
 };
 
@@ -116,7 +138,9 @@ private:
     void dispatch(const QDBusMessage& message, const QDBusConnection& connection) {
         const QString member = message.member();
         const QString signature = message.signature();
-        auto reply = [&] { return std::make_shared<PendingReply>(message, connection, owner_.unansweredMessage); };
+        auto reply = [&] {
+            return std::make_shared<PendingReply>(message, connection, owner_.unansweredMessage, owner_.oversizedReplyMessage);
+        };
         auto refuse = [&](const QString& name, const QString& text) {
             QDBusConnection(connection).send(message.createErrorReply(name, text));
         };
@@ -170,6 +194,8 @@ AutomationService::Registration DBusAutomationService::registerService() {
         qCWarning(lcAutomation) << "Automation is off: there is no session bus.";
         return Registration::unavailable;
     }
+    if (auto* raw = static_cast<DBusConnection*>(connection_.internalPointer()))
+        dbus_connection_set_max_received_size(raw, maximumReceivedBytes);
     // The object first, so that whoever finds the name finds the object too.
     if (!connection_.registerVirtualObject(objectPath, object_.get())) {
         qCWarning(lcAutomation) << "Automation is off: the object path is taken.";

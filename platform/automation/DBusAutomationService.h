@@ -16,7 +16,9 @@ namespace zentrope::platform {
 //   OpenInEditor(ay image)
 //   Reopen()
 // A failure is the error "com.zentrope.app.Error" with the text as its message. Replies are
-// sent when the answer comes, so a screenshot's caller waits for the capture.
+// sent when the answer comes, so a screenshot's caller waits for the capture. An answer too
+// large for D-Bus is sent as that error instead; calls carrying large images are taken
+// without the connection ever stopping to read.
 class DBusAutomationService final : public AutomationService {
 public:
     static inline const QString objectPath = QStringLiteral("/com/zentrope/app");

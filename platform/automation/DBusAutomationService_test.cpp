@@ -152,5 +152,49 @@ TEST_F(DBusAutomationServiceTest, aSecondInstanceFindsTheNameTakenAndAsksTheFirs
     EXPECT_FALSE(second.requestReopen());
 }
 
+// An answer over 64 MiB (a noise-like screenshot of a very large display) would make libdbus
+// abort the application: it is answered with an error, and the service keeps answering.
+TEST_F(DBusAutomationServiceTest, anAnswerTooLargeForDBusIsAnErrorAndTheServiceGoesOn) {
+    QByteArray noise(AutomationService::maximumReplyBytes + 1, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char& byte : noise) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        byte = char(state);
+    }
+    service->oversizedReplyMessage = QStringLiteral("too large");
+    service->onTakeScreenshot = [&](const QString&, AutomationService::Answer<Image> answer) {
+        answer(Image{noise, QStringLiteral("huge.png")});
+    };
+    service->onRedactImage = [&](const QByteArray& data, const QString&, AutomationService::Answer<Image> answer) {
+        answer(Image{data, QStringLiteral("small.png")});
+    };
+    QDBusPendingCall large = call(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullDisplay")});
+    const QDBusMessage refused = finished(large);
+    EXPECT_EQ(refused.errorName(), DBusAutomationService::errorName);
+    EXPECT_EQ(refused.errorMessage(), "too large");
+
+    QDBusPendingCall small = call(QStringLiteral("RedactImage"), {QByteArray("png"), QString()});
+    EXPECT_EQ(finished(small).type(), QDBusMessage::ReplyMessage);
+}
+
+// libdbus stops reading after about 63 MiB of received calls; the application must still hear
+// the next call, the single-instance Reopen included.
+TEST_F(DBusAutomationServiceTest, aVeryLargeCallLeavesTheServiceListening) {
+    service->onExtractText = [&](const QByteArray& data, AutomationService::Answer<QString> answer) {
+        answer(QString::number(data.size()));
+    };
+    int reopened = 0;
+    service->onReopen = [&] { ++reopened; };
+    for (int round = 0; round < 2; ++round) {
+        QDBusPendingCall large = call(QStringLiteral("ExtractText"), {QByteArray(67'108'000, 'x')});
+        const QDBusMessage answer = finished(large);
+        ASSERT_EQ(answer.type(), QDBusMessage::ReplyMessage) << answer.errorMessage().toStdString();
+        EXPECT_EQ(answer.arguments().at(0).toString(), "67108000");
+        QDBusPendingCall ping = call(QStringLiteral("Reopen"), {});
+        EXPECT_EQ(finished(ping).type(), QDBusMessage::ReplyMessage) << round;
+    }
+    EXPECT_EQ(reopened, 2);
+}
+
 } // namespace
 } // namespace zentrope::platform

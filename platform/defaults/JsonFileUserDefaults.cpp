@@ -1,5 +1,6 @@
 #include "JsonFileUserDefaults.h"
 
+#include "JsonDefaultsCoding.h"
 #include "ZentropeLogging.h"
 
 #include <QDateTime>
@@ -8,7 +9,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
 
 namespace zentrope::platform {
 
@@ -16,94 +22,79 @@ ZENTROPE_LOGGING_CATEGORY(lcDefaults, "defaults")
 
 namespace {
 
-using nlohmann::json;
+// A settings file is a few KiB; anything near this is not one of ours.
+constexpr qint64 maximumFileSize = 4 * 1024 * 1024;
 
-const char* const kDataKey = "$data";
-
-QVariant fromJson(const json& j) {
-    switch (j.type()) {
-    case json::value_t::boolean:
-        return QVariant(j.get<bool>());
-    case json::value_t::number_integer:
-        return QVariant(static_cast<qlonglong>(j.get<std::int64_t>()));
-    case json::value_t::number_unsigned: {
-        const auto u = j.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(std::numeric_limits<qlonglong>::max()))
-            return QVariant(static_cast<qlonglong>(u));
-        return QVariant(static_cast<qulonglong>(u));
+// The names QSaveFile gives its temporary files: "<name>.XXXXXX".
+bool isTemporaryName(const QString& name, const QString& target) {
+    if (name.size() != target.size() + 7 || !name.startsWith(target + u'.')) return false;
+    for (qsizetype i = target.size() + 1; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
     }
-    case json::value_t::number_float:
-        return QVariant(j.get<double>());
-    case json::value_t::string:
-        return QVariant(QString::fromStdString(j.get<std::string>()));
-    case json::value_t::array: {
-        QVariantList list;
-        for (const json& e : j) list.append(fromJson(e));
-        return list;
-    }
-    case json::value_t::object: {
-        if (j.size() == 1 && j.contains(kDataKey) && j[kDataKey].is_string()) {
-            const std::string b64 = j[kDataKey].get<std::string>();
-            return QVariant(QByteArray::fromBase64(QByteArray::fromStdString(b64)));
-        }
-        QVariantMap map;
-        for (auto it = j.begin(); it != j.end(); ++it)
-            map.insert(QString::fromStdString(it.key()), fromJson(it.value()));
-        return map;
-    }
-    default:
-        return {};
-    }
+    return true;
 }
 
-json toJson(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::LongLong:
-        return static_cast<std::int64_t>(v.toLongLong());
-    case QMetaType::ULongLong:
-        return static_cast<std::uint64_t>(v.toULongLong());
-    case QMetaType::Double:
-        return v.toDouble();
-    case QMetaType::QString:
-        return v.toString().toStdString();
-    case QMetaType::QByteArray:
-        return json{{kDataKey, v.toByteArray().toBase64().toStdString()}};
-    case QMetaType::QVariantList: {
-        json a = json::array();
-        for (const QVariant& e : v.toList()) a.push_back(toJson(e));
-        return a;
+// The whole file when it is a regular file within the size limit; none for anything else
+// (a FIFO, a device, a folder, a huge file), read without ever blocking on it.
+std::optional<QByteArray> readRegularFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maximumFileSize) {
+        QByteArray buffer(maximumFileSize + 1, Qt::Uninitialized);
+        qint64 total = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer.data() + total, size_t(buffer.size() - total));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            total += n;
+            if (total == buffer.size()) break;
+        }
+        // A file that grew past the limit while being read is refused like a large one.
+        if (total <= maximumFileSize) bytes = buffer.left(total);
     }
-    case QMetaType::QVariantMap: {
-        json o = json::object();
-        const QVariantMap map = v.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it) o[it.key().toStdString()] = toJson(it.value());
-        return o;
-    }
-    default:
-        return nullptr;
-    }
+    ::close(fd);
+    return bytes;
+}
+
+bool writeAll(QSaveFile& file, const QByteArray& data) {
+    return file.write(data) == data.size() && file.flush() && file.error() == QFileDevice::NoError;
 }
 
 } // namespace
 
-JsonFileUserDefaults::JsonFileUserDefaults(QString path) : path_(std::move(path)) { load(); }
+JsonFileUserDefaults::JsonFileUserDefaults(QString path) : path_(std::move(path)) {
+    removeStaleTemporaryFiles();
+    load();
+}
+
+void JsonFileUserDefaults::removeStaleTemporaryFiles() const {
+    const QFileInfo target(path_);
+    const QDir folder = target.absoluteDir();
+    const QFileInfoList entries =
+        folder.entryInfoList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (!isTemporaryName(entry.fileName(), target.fileName()) || entry.isSymLink() || entry.ownerId() != ::getuid())
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            qCInfo(lcDefaults).noquote() << "Removed an interrupted settings write" << entry.fileName();
+    }
+}
 
 void JsonFileUserDefaults::load() {
-    QFile file(path_);
-    if (!file.exists()) return;
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    json parsed = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_object()) {
-        values_ = fromJson(parsed).toMap();
-        return;
+    const QFileInfo info(path_);
+    if (!info.exists() && !info.isSymLink()) return;
+    if (const std::optional<QByteArray> bytes = readRegularFile(path_)) {
+        if (std::optional<QVariantMap> values = JsonDefaultsCoding::decode(*bytes)) {
+            values_ = std::move(*values);
+            return;
+        }
     }
     // Keep the unreadable file for the user instead of overwriting it with the next change.
     const QString aside = path_ + QStringLiteral(".unreadable-") +
                           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss"));
-    file.close();
     if (QFile::rename(path_, aside))
         qCWarning(lcDefaults).noquote() << "Unreadable settings file kept as" << aside;
     else
@@ -113,18 +104,18 @@ void JsonFileUserDefaults::load() {
 void JsonFileUserDefaults::save() const {
     const QFileInfo info(path_);
     QDir().mkpath(info.absolutePath());
-    json root = json::object();
-    for (auto it = values_.cbegin(); it != values_.cend(); ++it) root[it.key().toStdString()] = toJson(it.value());
-    const std::string text = root.dump(2);
+    const QByteArray text = JsonDefaultsCoding::encode(values_);
     QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcDefaults).noquote() << "Cannot write settings file" << path_;
+    // Every write and the flush are checked before the rename: QSaveFile's commit alone
+    // lets a failed buffered write through and replaces the good file with a short one.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        !writeAll(file, text)) {
+        qCWarning(lcDefaults).noquote() << "Cannot write settings file" << path_ << file.errorString()
+                                        << "- the previous file is kept";
+        file.cancelWriting();
         return;
     }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    file.write("\n", 1);
-    if (!file.commit()) qCWarning(lcDefaults).noquote() << "Cannot write settings file" << path_;
+    if (!file.commit()) qCWarning(lcDefaults).noquote() << "Cannot write settings file" << path_ << file.errorString();
 }
 
 QVariant JsonFileUserDefaults::value(const QString& key) const {

@@ -8,8 +8,11 @@
 namespace zentrope::platform {
 
 // The Linux user-defaults domain: one JSON object in a file, data as {"$data": base64}.
-// Every change is written at once, atomically (temporary file and rename). A file that
-// cannot be read as a JSON object is moved aside (never overwritten) and reads as empty.
+// Every change is written at once, atomically (temporary file and rename); a write that fails
+// (a full disk) keeps the previous file and is logged. A file that cannot be read as a JSON
+// object, nests too deep, is not a regular file or is implausibly large is moved aside (never
+// overwritten) and reads as empty. Temporary files left by an interrupted write are removed
+// when the domain is opened.
 class JsonFileUserDefaults final : public UserDefaults {
 public:
     explicit JsonFileUserDefaults(QString path);
@@ -22,6 +25,7 @@ public:
     const QString& path() const { return path_; }
 
 private:
+    void removeStaleTemporaryFiles() const;
     void load();
     void save() const;
 

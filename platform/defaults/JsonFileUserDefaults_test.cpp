@@ -1,10 +1,15 @@
 #include "JsonFileUserDefaults.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
 
 using zentrope::platform::JsonFileUserDefaults;
 
@@ -20,6 +25,16 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+QVariant nested(int levels) {
+    QVariant value = QStringLiteral("bottom");
+    for (int i = 0; i < levels; ++i) value = QVariantList{value};
+    return value;
+}
+
+QStringList asideFiles(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList({"defaults.json.unreadable-*"}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -74,4 +89,76 @@ TEST(JsonFileUserDefaults, UnreadableFileIsKeptAsideAndReadsEmpty) {
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readAll(dir.filePath(aside.first())), QByteArray("{ not json"));
     EXPECT_TRUE(JsonFileUserDefaults(path).value("k").toBool());
+}
+
+TEST(JsonFileUserDefaults, FailedWriteKeepsThePreviousFileByteForByte) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    JsonFileUserDefaults d(path);
+    d.setValue("kept", QStringLiteral("value"));
+    const QByteArray before = readAll(path);
+    ASSERT_FALSE(before.isEmpty());
+    {
+        zentrope::testing::FullDisk full;
+        d.setValue("lost", QStringLiteral("x"));
+        d.removeValue("kept");
+    }
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"defaults.json"});
+    EXPECT_EQ(JsonFileUserDefaults(path).value("kept").toString(), QStringLiteral("value"));
+}
+
+TEST(JsonFileUserDefaults, RemovesOnlyItsOwnInterruptedWritesAtStart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    writeAll(path, R"({"k": true})");
+    for (const char* name : {"defaults.json.aB3xYz", "defaults.json.unreadable-20260101T000000", "other.json.aB3xYz",
+                             "defaults.json.toolong1"})
+        writeAll(dir.filePath(name), "{");
+    JsonFileUserDefaults d(path);
+    EXPECT_TRUE(d.value("k").toBool());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"defaults.json", "defaults.json.toolong1", "defaults.json.unreadable-20260101T000000",
+                           "other.json.aB3xYz"}));
+}
+
+// Files that crashed, hung or exhausted memory at launch now read as empty and are set aside.
+TEST(JsonFileUserDefaults, HostileFilesAreSetAsideAndReadEmpty) {
+    const QByteArray deep = QByteArray("{\"k\":") + QByteArray(49'000, '[') + QByteArray(49'000, ']') + "}";
+    const QByteArray large = "{\"k\": \"" + QByteArray(5 * 1024 * 1024, 'a') + "\"}";
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"deeply nested", [&](const QString& p) { writeAll(p, deep); }},
+        {"larger than a settings file", [&](const QString& p) { writeAll(p, large); }},
+        {"FIFO", [](const QString& p) { ASSERT_EQ(mkfifo(QFile::encodeName(p).constData(), 0600), 0); }},
+        {"symlink to /dev/zero", [](const QString& p) { ASSERT_TRUE(QFile::link("/dev/zero", p)); }},
+        {"folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        c.make(path);
+        JsonFileUserDefaults d(path);
+        EXPECT_FALSE(d.value("k").isValid()) << c.name;
+        EXPECT_EQ(asideFiles(dir).size(), 1) << c.name;
+        d.setValue("k", true);
+        EXPECT_TRUE(JsonFileUserDefaults(path).value("k").toBool()) << c.name;
+    }
+}
+
+TEST(JsonFileUserDefaults, NestingIsBoundedWhenWritingAndReading) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    {
+        JsonFileUserDefaults d(path);
+        d.setValue("deepest", nested(32));
+        d.setValue("tooDeep", nested(33));
+        EXPECT_FALSE(d.value("tooDeep").isValid());
+    }
+    JsonFileUserDefaults d(path);
+    EXPECT_EQ(d.value("deepest"), nested(32));
+    EXPECT_TRUE(asideFiles(dir).isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "UserDefaults.h"
 
+#include "JsonDefaultsCoding.h"
 #include "JsonFileUserDefaults.h"
 
 #include <QMutex>
@@ -30,7 +31,13 @@ void UserDefaults::setStandard(std::shared_ptr<UserDefaults> defaults) {
     standardSlot() = std::move(defaults);
 }
 
-QVariant UserDefaults::normalised(const QVariant& value) {
+QVariant UserDefaults::normalised(const QVariant& value) { return normalised(value, 1); }
+
+// `level` is the nesting level an array or dictionary here would have below the domain.
+QVariant UserDefaults::normalised(const QVariant& value, int level) {
+    const bool container = value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QVariantMap ||
+                           value.typeId() == QMetaType::QStringList;
+    if (container && level > JsonDefaultsCoding::maximumDepth) return {};
     switch (value.typeId()) {
     case QMetaType::Bool:
     case QMetaType::QString:
@@ -56,7 +63,7 @@ QVariant UserDefaults::normalised(const QVariant& value) {
     case QMetaType::QVariantList: {
         QVariantList list;
         for (const QVariant& v : value.toList()) {
-            const QVariant n = normalised(v);
+            const QVariant n = normalised(v, level + 1);
             if (!n.isValid()) return {};
             list.append(n);
         }
@@ -66,7 +73,7 @@ QVariant UserDefaults::normalised(const QVariant& value) {
         QVariantMap map;
         const QVariantMap in = value.toMap();
         for (auto it = in.cbegin(); it != in.cend(); ++it) {
-            const QVariant n = normalised(it.value());
+            const QVariant n = normalised(it.value(), level + 1);
             if (!n.isValid()) return {};
             map.insert(it.key(), n);
         }

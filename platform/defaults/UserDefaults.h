@@ -30,8 +30,12 @@ public:
     static void setStandard(std::shared_ptr<UserDefaults> defaults);
 
 protected:
-    // The normalised form of a value as it will be stored (invalid when it cannot be).
+    // The normalised form of a value as it will be stored (invalid when it cannot be, or when
+    // it nests deeper than a stored domain may).
     static QVariant normalised(const QVariant& value);
+
+private:
+    static QVariant normalised(const QVariant& value, int level);
 };
 
 } // namespace zentrope::platform

@@ -15,4 +15,18 @@ bool waitUntil(const std::function<bool()>& predicate,
 // Runs the event loop for a while so that queued main-queue work gets its turn.
 void spinEventLoop(std::chrono::milliseconds duration = std::chrono::milliseconds(0));
 
+// While it lives, this process can write no byte more to any file (the file size limit is 0
+// and its signal ignored): writes fail as on a full disk, on every thread.
+class FullDisk {
+public:
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    unsigned long long savedLimit_ = 0;
+    void (*savedHandler_)(int) = nullptr;
+};
+
 } // namespace zentrope::testing

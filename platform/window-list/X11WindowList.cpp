@@ -32,6 +32,7 @@ constexpr int desktopLayer = -2000;
 constexpr int belowLayer = -1;
 constexpr int floatingLayer = 3;
 constexpr int dockLayer = 20;
+constexpr uint32_t maximumFrameExtent = 32767; // X coordinates are 16-bit signed
 
 // A failed wait ends the whole listing; `outcome` keeps the first failure.
 struct Session {
@@ -170,8 +171,11 @@ std::optional<WindowInfo> collect(Session& session, xcb_window_t window, const R
     WindowInfo info;
     info.id = window;
     QRect frame(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-    if (const auto sides = values<uint32_t>(extents.get()); sides.size() == 4) // left, right, top, bottom
-        frame.adjust(-int(sides[0]), -int(sides[2]), int(sides[1]), int(sides[3]));
+    if (const auto sides = values<uint32_t>(extents.get()); sides.size() == 4) { // left, right, top, bottom
+        // Any client may set the property: clamp to the X coordinate range before negating.
+        const auto side = [&](int i) { return int(std::min<uint32_t>(sides[i], maximumFrameExtent)); };
+        frame.adjust(-side(0), -side(2), side(1), side(3));
+    }
     info.pixelFrame = frame;
     info.title = text(netName.get(), atoms[utf8String]);
     if (info.title.isEmpty()) info.title = text(name.get(), atoms[utf8String]);

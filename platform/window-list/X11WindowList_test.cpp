@@ -3,6 +3,7 @@
 #include "ForeignTestWindow.h"
 #include "QtScreens.h"
 
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 
@@ -70,4 +71,29 @@ TEST(X11WindowList, ListsForeignAndOwnWindowsFrontToBack) {
 
     EXPECT_LT(place(windows, std::uint32_t(own.winId())), place(windows, front.id()));
     EXPECT_LT(place(windows, front.id()), place(windows, back.id()));
+}
+
+// Frame extents come from any client; values beyond the int range must not overflow.
+TEST(X11WindowList, ClampsHostileFrameExtents) {
+    ForeignTestWindow window(QRect(200, 200, 240, 160), Qt::green, {}, QStringLiteral("Extents"), QStringLiteral("Fixture"));
+    ASSERT_TRUE(window.waitUntilShown());
+    // openbox sets the property when it frames the window: overwrite it only after that.
+    X11WindowList list;
+    const std::vector<ScreenInfo> screens = QtScreens().screens();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto result = list.windows(screens);
+        return result && find(*result, window.id());
+    }));
+    const int status = QProcess::execute(
+        QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.id()), QStringLiteral("-f"),
+                                  QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("32c"), QStringLiteral("-set"),
+                                  QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("2147483648,4294967295,2147483648,7")});
+    ASSERT_EQ(status, 0);
+    auto result = list.windows(screens);
+    ASSERT_TRUE(result);
+    const WindowInfo* info = find(*result, window.id());
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->pixelFrame.contains(window.clientFrame()));
+    EXPECT_EQ(info->pixelFrame.bottom(), window.clientFrame().bottom() + 7);
+    EXPECT_LE(info->pixelFrame.width(), 3 * 32768);
 }
