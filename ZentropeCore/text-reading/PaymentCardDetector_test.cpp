@@ -67,6 +67,21 @@ TEST(PaymentCardDetector, FindsNumbersAcrossFragmentsOfALine) {
     }
 }
 
+TEST(PaymentCardDetector, FindsNumbersAfterOtherDigits) {
+    // The lines the transcript of a read would otherwise hand out unmasked.
+    const std::pair<const char*, qsizetype> cases[] = {
+        {"Order 1234 4539 1488 0343 6467", 11}, {"Qty 2 4539 1488 0343 6467", 6}, {"2024 4539148803436467", 5},
+        {"4539 1488   0343 6467", 0},           {"12 4539 1488 0343 6467", 3},
+    };
+    for (const auto& [text, location] : cases) {
+        const auto matches = PaymentCardDetector::detect({fragment(text, 0, 0, 300)});
+        ASSERT_EQ(matches.size(), 1u) << text;
+        EXPECT_EQ(matches[0].card.number(), QStringLiteral("4539148803436467")) << text;
+        EXPECT_EQ(matches[0].textRange.location, location) << text;
+    }
+    EXPECT_TRUE(PaymentCardDetector::detect({fragment("2023 2024 2025 2026 2027", 0, 0, 300)}).empty());
+}
+
 TEST(PaymentCardDetector, RangesCountUtf16UnitsOfTheJoinedLine) {
     // An emoji before the number takes two UTF-16 units.
     const auto matches = PaymentCardDetector::detect({fragment("\xF0\x9F\x92\xB3 4111111111111111", 0, 0, 180)});
