@@ -156,7 +156,7 @@ void screenshotRead(benchmark::State& state)
     }
     state.counters["accuracy"] = wordAccuracy(screenshot().words, text);
 }
-BENCHMARK(screenshotRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(screenshotRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 struct EngineDeleter {
     void operator()(tesseract::TessBaseAPI* engine) const
@@ -183,7 +183,7 @@ void screenshotTesseractOnce(benchmark::State& state)
     }
     state.counters["accuracy"] = wordAccuracy(screenshot().words, text);
 }
-BENCHMARK(screenshotTesseractOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(screenshotTesseractOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // How long a read of a 2400 x 2400 page of 11 px code runs on once cancelled a second in:
 // the time from the cancellation to the read's return.
