@@ -80,6 +80,8 @@ void setImage(tesseract::TessBaseAPI& engine, const RecognitionImage& image)
 // image enlarged twice: below it recognition misses letters, above it enlarging only costs.
 constexpr int smallLineHeight = 16;
 
+constexpr qint64 minimumBandRows = 96;
+
 bool cancelRequested(void* flag, int)
 {
     return static_cast<const CancellationFlag*>(flag)->isCancelled();
@@ -261,9 +263,10 @@ TesseractTextRecognizer::read(tesseract::TessBaseAPI& engine, const QImage& imag
     const auto cancelled = [] { return failure(Code::requestCancelled, "The text recognition was cancelled."); };
     const RecognitionImage prepared = RecognitionImage::prepare(image);
     const int width = prepared.pixels().width(), height = prepared.pixels().height();
-    // Rows per band at the largest enlargement, so that no band's call outgrows the bound.
+    // Rows per band at the largest enlargement, so that no band's call outgrows the bound; but
+    // never so few that a band cannot hold a line of large text between two cuts.
     const int largest = enlargement_ > 0 ? enlargement_ : 2;
-    const int bandRows = int(std::max<qint64>(1, maximumCallPixels / (qint64(width) * largest * largest)));
+    const int bandRows = int(std::max<qint64>(minimumBandRows, maximumCallPixels / (qint64(width) * largest * largest)));
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &cancelRequested;
     monitor.cancel_this = const_cast<CancellationFlag*>(&cancellation);

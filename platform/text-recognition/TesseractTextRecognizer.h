@@ -32,8 +32,9 @@ public:
     explicit TesseractTextRecognizer(int enlargement = 0, std::function<void(QSize)> onEngineCall = {});
     ~TesseractTextRecognizer() override;
 
-    // The most pixels one engine call is given. Finding the layout cannot be interrupted, so
-    // this bounds how long a cancelled read runs on.
+    // The most pixels one engine call is given (save for images so wide that 96 rows hold
+    // more). Finding the layout cannot be interrupted, so this bounds how long a cancelled read
+    // runs on.
     static constexpr qint64 maximumCallPixels = 1'200'000;
 
     std::expected<std::vector<RecognizedText>, TextRecognitionError>
