@@ -15,7 +15,10 @@ namespace {
 // A bottom-left rectangle of a bitmap `height` rows tall as Qt's top-down rectangle.
 QRectF topDown(const Rect& r, double height) { return {r.minX(), height - r.maxY(), r.width(), r.height()}; }
 
+// None for a rectangle that misses the image, or that has no place at all (a coordinate that
+// is not finite), which would otherwise fail every render of the session.
 std::optional<Rect> clippedToImage(const Rect& rect, double width, double height) {
+    if (!ImageSizeLimits::hasFiniteEdges(rect)) return std::nullopt;
     const Rect clipped = rect.standardized().intersected({0, 0, width, height});
     if (clipped.isNull() || clipped.isEmpty()) return std::nullopt;
     return clipped;

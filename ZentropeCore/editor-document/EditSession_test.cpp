@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <array>
 
 namespace zentrope {
@@ -51,6 +53,18 @@ TEST(EditSessionTest, OpeningClipsRedactionsAndMarkers) {
     EXPECT_EQ(session.redactionStyle(), RedactionStyle::pixelated);
     EXPECT_EQ(session.captureBounds(), (Rect{0, 0, 100, 80}));
     EXPECT_EQ(session.nextStepNumber(), 1);
+}
+
+TEST(EditSessionTest, RedactionsWithoutAPlaceAreDroppedOnOpening) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    EditSession session(capture(solid(100, 80, Qt::blue)), {{nan, 10, 20, 20}, {10, 10, infinity, 5}, {10, 10, 20, 20}},
+                        {{0, nan, 5, 5}}, RedactionStyle::opaque);
+    ASSERT_EQ(session.annotations().size(), 1u);
+    EXPECT_EQ(session.annotations()[0], A(A::Redact{{10, 10, 20, 20}}));
+    const ImageRef output = session.outputImage();
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->pixelColor(15, 80 - 15), QColor(Qt::black));
 }
 
 TEST(EditSessionTest, AppendStacksBelowAndUndoRestores) {

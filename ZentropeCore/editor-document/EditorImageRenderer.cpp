@@ -103,6 +103,13 @@ public:
                       const QImage& erasedImage, Point imageOffset)
         : renderer_(renderer), painter_(painter), source_(sourceImage), erased_(erasedImage), offset_(imageOffset) {}
 
+    // The images may be a patch of the picture (the part the passes changed), placed at
+    // `imageOffset`; the magnifier then shows `whole`, placed at `wholeOffset`, around it.
+    void setWhole(const QImage& whole, Point wholeOffset) {
+        whole_ = &whole;
+        wholeOffset_ = wholeOffset;
+    }
+
     void draw(const EditorAnnotation& annotation) {
         painter_.save();
         std::visit(Overloaded{
@@ -155,6 +162,15 @@ public:
 
 private:
     Rect imageArea() const { return Rect(offset_.x, offset_.y, source_.width(), source_.height()); }
+
+    // The part of `image` (placed at `offset`) under `area`, drawn at its place.
+    void drawPiece(const Rect& area, const QImage& image, Point offset) {
+        const Rect visible = area.intersected(Rect(offset.x, offset.y, image.width(), image.height()));
+        if (visible.isNull() || visible.isEmpty()) return;
+        const Rect pixels = visible.offsetBy(-offset.x, -offset.y).integral();
+        const QImage piece = image.copy(RasterEffects::pixelRect(pixels, image.height()));
+        RasterEffects::drawImage(painter_, pixels.offsetBy(offset.x, offset.y), piece);
+    }
 
     // Replaces the pixels of the rectangle with those of the image, alpha included; the part of
     // the rectangle outside the image is left as it was.
@@ -219,18 +235,14 @@ private:
         painter_.save();
         painter_.setClipPath(ellipsePath(lens), Qt::IntersectClip);
         painter_.fillRect(toQRectF(lens), renderer_.extensionBackgroundColor.toQColor());
-        const Rect visible = source.intersected(imageArea());
-        if (!visible.isEmpty()) {
-            // Only the part of the picture under the source circle is scaled, so that the source
-            // square maps exactly onto the lens square.
-            const double zoom = lens.width() / source.width();
-            const Rect pixels = visible.offsetBy(-offset_.x, -offset_.y).integral();
-            const QImage piece = erased_.copy(RasterEffects::pixelRect(pixels, erased_.height()));
-            painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter_.translate(lens.minX() - zoom * source.minX(), lens.minY() - zoom * source.minY());
-            painter_.scale(zoom, zoom);
-            RasterEffects::drawImage(painter_, pixels.offsetBy(offset_.x, offset_.y), piece);
-        }
+        // Only the part of the picture under the source circle is scaled, so that the source
+        // square maps exactly onto the lens square.
+        const double zoom = lens.width() / source.width();
+        painter_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter_.translate(lens.minX() - zoom * source.minX(), lens.minY() - zoom * source.minY());
+        painter_.scale(zoom, zoom);
+        if (whole_) drawPiece(source, *whole_, wholeOffset_);
+        drawPiece(source, erased_, offset_);
         painter_.restore();
         painter_.strokePath(ellipsePath(lens), strokePen(colour, a.lineWidth));
     }
@@ -273,26 +285,76 @@ private:
     const QImage& source_;
     const QImage& erased_;
     Point offset_;
+    const QImage* whole_ = nullptr;
+    Point wholeOffset_;
 };
 
-// Blurs the working bitmap in list order, each blur seeing the ones before it.
-bool applyBlurs(QImage& work, const std::vector<EditorAnnotation>& annotations, std::optional<std::int64_t> excluding) {
+// Blurs the working bitmap in list order, each blur seeing the ones before it. The bitmap holds
+// the image's pixels at `area` (top row first) only, which covers every blur and what it reads.
+bool applyBlurs(QImage& work, const QRect& area, QSize imageSize, const std::vector<EditorAnnotation>& annotations,
+                std::optional<std::int64_t> excluding) {
     for (std::size_t i = 0; i < annotations.size(); ++i) {
         const auto* blur = annotations[i].as<EditorAnnotation::Blur>();
         if (!blur || isExcluded(i, excluding)) continue;
-        const auto target = centreCoveredPixels(blur->rect, work.width(), work.height());
+        const auto target = centreCoveredPixels(blur->rect, imageSize.width(), imageSize.height());
         if (!target) continue;
-        const QImage blurred = RasterEffects::gaussianBlurred(work, *target, blur->radius);
+        const QRect local = target->translated(-area.topLeft());
+        const QImage blurred = RasterEffects::gaussianBlurred(work, local, blur->radius);
         if (blurred.isNull()) return false;
         QPainter painter(&work);
-        painter.drawImage(target->topLeft(), blurred);
+        painter.drawImage(local.topLeft(), blurred);
     }
     return true;
 }
 
-bool changesPixels(const EditorAnnotation& annotation) {
-    return annotation.is<EditorAnnotation::Blur>() || annotation.is<EditorAnnotation::Translation>() ||
-           annotation.is<EditorAnnotation::Redact>() || annotation.is<EditorAnnotation::Erase>();
+// Whether every blur can be placed: one that cannot fails the render rather than leaving its
+// area readable.
+bool blursArePlaceable(const std::vector<EditorAnnotation>& annotations, std::optional<std::int64_t> excluding) {
+    for (std::size_t i = 0; i < annotations.size(); ++i) {
+        const auto* blur = annotations[i].as<EditorAnnotation::Blur>();
+        if (blur && !isExcluded(i, excluding) &&
+            (!ImageSizeLimits::hasFiniteEdges(blur->rect) || !std::isfinite(blur->radius)))
+            return false;
+    }
+    return true;
+}
+
+// The image pixels (image space) that blurs, erasures and redactions change, with the pixels
+// they read around them (a blur's reach, the border an erasure takes its colours from); none
+// when no such pass touches the image.
+std::optional<Rect> affectedArea(const std::vector<EditorAnnotation>& annotations, std::optional<std::int64_t> excluding,
+                                 const Rect& imageRect) {
+    Rect area = Rect::null();
+    for (std::size_t i = 0; i < annotations.size(); ++i) {
+        const EditorAnnotation& annotation = annotations[i];
+        if (isExcluded(i, excluding)) continue;
+        std::optional<Rect> rect;
+        double margin = 1;
+        if (const auto* blur = annotation.as<EditorAnnotation::Blur>()) {
+            rect = blur->rect;
+            margin = RasterEffects::blurReach(blur->radius) + 1;
+        } else if (const auto* translation = annotation.as<EditorAnnotation::Translation>()) {
+            rect = translation->rect;
+        } else if (const auto* erase = annotation.as<EditorAnnotation::Erase>()) {
+            rect = erase->rect;
+        } else if (const auto* redact = annotation.as<EditorAnnotation::Redact>()) {
+            rect = redact->rect;
+        }
+        if (!rect || !ImageSizeLimits::hasFiniteEdges(*rect)) continue;
+        const Rect inside = rect->standardized().intersected(imageRect);
+        if (inside.isNull() || inside.isEmpty()) continue;
+        area = area.united(inside.insetBy(-margin, -margin));
+    }
+    if (area.isNull()) return std::nullopt;
+    const Rect kept = area.intersected(imageRect).integral();
+    if (kept.isNull() || kept.isEmpty()) return std::nullopt;
+    return kept;
+}
+
+// Rectangles moved into the space of a working bitmap whose origin lies at `origin`.
+std::vector<Rect> movedBy(std::vector<Rect> rects, Point origin) {
+    for (Rect& rect : rects) rect = rect.offsetBy(-origin.x, -origin.y);
+    return rects;
 }
 
 bool allFinite(const std::vector<Rect>& rects) {
@@ -325,33 +387,44 @@ ImageRef EditorImageRenderer::renderedImage(const std::vector<EditorAnnotation>&
     const std::vector<Rect> translations = rectsOf<EditorAnnotation::Translation>(annotations, excluding);
     const std::vector<Rect> redactions = rectsOf<EditorAnnotation::Redact>(annotations, excluding);
     const std::vector<Rect> erasures = rectsOf<EditorAnnotation::Erase>(annotations, excluding);
-    if (!allFinite(translations) || !allFinite(redactions) || !allFinite(erasures)) return nullptr;
+    if (!allFinite(translations) || !allFinite(redactions) || !allFinite(erasures) ||
+        !blursArePlaceable(annotations, excluding))
+        return nullptr;
 
     const int width = image->width(), height = image->height();
     const Rect imageRect(0, 0, width, height);
+    // The passes work on a copy of the part of the image they change, not of the whole image.
+    const std::optional<Rect> workArea = affectedArea(annotations, excluding, imageRect);
     QImage work;
-    bool needsWork = false;
-    for (std::size_t i = 0; i < annotations.size(); ++i)
-        needsWork = needsWork || (!isExcluded(i, excluding) && changesPixels(annotations[i]));
-    if (needsWork) {
-        work = RasterEffects::asBitmap(*image);
+    Point workOrigin{0, 0};
+    if (workArea) {
+        const QRect pixels = RasterEffects::pixelRect(*workArea, height);
+        work = RasterEffects::asBitmap(image->copy(pixels));
         if (work.isNull() || work.bits() == nullptr) return nullptr; // bits() makes the copy
-        if (!applyBlurs(work, annotations, excluding) || !EraseFill::fill(work, translations)) return nullptr;
+        workOrigin = workArea->origin;
+        if (!applyBlurs(work, pixels, image->size(), annotations, excluding) ||
+            !EraseFill::fill(work, movedBy(translations, workOrigin)))
+            return nullptr;
     }
-    const QImage& drawnBase = needsWork ? work : *image;
 
     QImage bitmap(*outputSize, RasterEffects::bitmapFormat);
     if (bitmap.isNull()) return nullptr;
     const Point offset{-bounds.minX(), -bounds.minY()};
     const Rect imageArea = imageRect.offsetBy(offset.x, offset.y);
+    const Rect workPlace(offset.x + workOrigin.x, offset.y + workOrigin.y, work.width(), work.height());
     QPainter painter(&bitmap);
+    // The image, with the changed part over it.
+    const auto drawBase = [&] {
+        RasterEffects::drawImage(painter, imageArea, *image);
+        if (workArea) RasterEffects::drawImage(painter, workPlace, work);
+    };
     painter.setRenderHint(QPainter::Antialiasing);
     RasterEffects::useImageSpace(painter, outputSize->height());
     fillExtension(painter, bounds, imageRect.intersected(bounds).integral(), outputSize->width(),
                   outputSize->height());
     painter.save();
     RasterEffects::setBlendMode(painter, RasterEffects::BlendMode::copy); // the area under it is clear
-    RasterEffects::drawImage(painter, imageArea, drawnBase);
+    drawBase();
     painter.restore();
 
     // Spotlight: dim the image (never the extension), then cut the spotlights back out.
@@ -367,7 +440,7 @@ ImageRef EditorImageRenderer::renderedImage(const std::vector<EditorAnnotation>&
             holes.push_back(hole);
             painter.save();
             painter.setClipRect(toQRectF(hole), Qt::IntersectClip);
-            RasterEffects::drawImage(painter, imageArea, drawnBase);
+            drawBase();
             painter.restore();
         }
         painter.restore();
@@ -376,22 +449,24 @@ ImageRef EditorImageRenderer::renderedImage(const std::vector<EditorAnnotation>&
     }
 
     std::vector<RedactionPatch> patches;
-    if (needsWork) {
-        if (!RedactionRenderer::redact(work, redactions, redactionStyle)) return nullptr;
+    if (workArea) {
+        if (!RedactionRenderer::redact(work, movedBy(redactions, workOrigin), redactionStyle)) return nullptr;
         if (!erasures.empty()) {
             for (std::size_t i = 0; i < annotations.size(); ++i) {
                 const auto* redact = annotations[i].as<EditorAnnotation::Redact>();
                 if (!redact || isExcluded(i, excluding)) continue;
                 const Rect area = redact->rect.standardized().integral().intersected(imageRect);
                 if (area.isEmpty()) continue;
-                patches.push_back({i, area, work.copy(RasterEffects::pixelRect(area, height))});
+                const Rect local = area.offsetBy(-workOrigin.x, -workOrigin.y);
+                patches.push_back({i, area, work.copy(RasterEffects::pixelRect(local, work.height()))});
             }
         }
-        if (!EraseFill::fill(work, erasures)) return nullptr;
+        if (!EraseFill::fill(work, movedBy(erasures, workOrigin))) return nullptr;
     }
 
-    const QImage& erased = needsWork ? work : *image;
-    AnnotationPainter marks(*this, painter, erased, erased, offset);
+    const QImage& erased = workArea ? work : *image;
+    AnnotationPainter marks(*this, painter, erased, erased, workArea ? workPlace.origin : offset);
+    if (workArea) marks.setWhole(*image, offset);
     auto patch = patches.begin();
     for (std::size_t i = 0; i < annotations.size(); ++i) {
         const EditorAnnotation& annotation = annotations[i];

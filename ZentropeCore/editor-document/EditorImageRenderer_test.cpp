@@ -271,6 +271,9 @@ TEST(EditorImageRendererTest, FailuresGiveNoImage) {
     const Rect bounds(0, 0, kWidth, kHeight);
     EXPECT_EQ(renderer.renderedImage({A::Redact{Rect(nan, 0, 5, 5)}}, bounds), nullptr);
     EXPECT_EQ(renderer.renderedImage({A::Erase{Rect(0, 0, nan, 5)}}, bounds), nullptr);
+    // A blur that cannot be placed is refused, never left out with its area readable.
+    EXPECT_EQ(renderer.renderedImage({A::Blur{Rect(0, nan, 5, 5), 4}}, bounds), nullptr);
+    EXPECT_EQ(renderer.renderedImage({A::Blur{Rect(0, 0, 5, 5), nan}}, bounds), nullptr);
     EXPECT_EQ(renderer.renderedImage({}, Rect::null()), nullptr);
     EXPECT_EQ(renderer.renderedImage({}, Rect(0, 0, 0, 10)), nullptr);
     EXPECT_EQ(renderer.renderedImage({}, Rect(0, 0, 262'145, 1)), nullptr);

@@ -149,11 +149,16 @@ void setBlendMode(QPainter& painter, BlendMode mode) {
     }
 }
 
+int blurReach(double sigma) {
+    const std::array<int, 3> radii = boxRadii(std::isfinite(sigma) && sigma > 0 ? sigma : 0);
+    return radii[0] + radii[1] + radii[2];
+}
+
 QImage gaussianBlurred(const QImage& image, const QRect& target, double sigma) {
     const QRect area = target & image.rect();
     if (area.isEmpty() || image.format() != bitmapFormat) return {};
     const std::array<int, 3> radii = boxRadii(std::isfinite(sigma) && sigma > 0 ? sigma : 0);
-    const int reach = radii[0] + radii[1] + radii[2];
+    const int reach = blurReach(sigma);
     if (reach == 0) return image.copy(area);
 
     // Only the target and what its pixels can reach take part; at the image's own edges the

@@ -68,6 +68,9 @@ void setBlendMode(QPainter& painter, BlendMode mode);
 // Gaussian, so the cost does not grow with the radius.
 QImage gaussianBlurred(const QImage& image, const QRect& target, double sigma);
 
+// How many pixels beyond its target the blur of that sigma reads.
+int blurReach(double sigma);
+
 // The same blur written back into `target`; pixels outside it are never written.
 void gaussianBlur(QImage& image, const QRect& target, double sigma);
 

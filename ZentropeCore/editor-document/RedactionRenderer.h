@@ -17,15 +17,23 @@
 
 namespace zentrope::RedactionRenderer {
 
-// Smallest cell of a pixelated redaction, and its share of the rectangle's shorter side.
+// Smallest cell of a pixelated redaction, and its share of the rectangle's shorter side. A
+// rectangle drawn around one line of text is about as tall as the text, so its cells are half
+// the text's height whatever the size, and each covers a glyph or more.
 inline constexpr double minimumPixelCell = 18;
-inline constexpr double pixelCellShare = 0.25;
+inline constexpr double pixelCellShare = 0.5;
+// A pixelated cell takes its colour from a copy of the rectangle blurred this many cells wide
+// (standard deviation), so no cell shows the pixels under it; a small noise, seeded by the
+// covered pixels and scaled by their contrast, hides what differences remain between texts.
+inline constexpr double pixelBlurCells = 1.0;
+inline constexpr int pixelNoiseLevels = 12;
 
 // The redacted copy (premultiplied RGBA, same size); the input itself when no rectangle touches
 // the image; null when the image is missing or beyond the size limits, a rectangle has a
 // coordinate that is not finite, or the bitmap cannot be made. Parts of rectangles outside the
 // image are ignored. Every pixelated rectangle is made from the unredacted pixels; a later
-// rectangle overwrites an earlier one where they overlap.
+// rectangle overwrites an earlier one where they overlap. The same pixels always pixelate the
+// same way; a plain area stays its colour (transparent pixels come out white).
 ImageRef render(const ImageRef& image, std::span<const Rect> rects, RedactionStyle style = RedactionStyle::opaque);
 
 // The same redaction in place on a bitmap of the editor's format (RasterEffects::bitmapFormat),

@@ -28,6 +28,8 @@ TEST(FoundLinkDetector, AcceptsWebAndEmailAddressesInText) {
         {"ftp://example.com/file", {}},
         {"", {}},
         {"a.com and b.org", {{FoundLink::Kind::web, "https://a.com"}, {FoundLink::Kind::web, "https://b.org"}}},
+        {"read Example.Com/docs first", {{FoundLink::Kind::web, "https://example.com/docs"}}},
+        {"at http://192.168.1.20:8080/ on the LAN", {{FoundLink::Kind::web, "http://192.168.1.20:8080/"}}},
     };
     for (const auto& c : cases) {
         const auto matches = FoundLinkDetector::matches(QString::fromUtf8(c.text));

@@ -3,6 +3,7 @@
 #include "CharacterProperties.h"
 #include "Graphemes.h"
 #include "FragmentLineGrouping.h"
+#include "PaymentCardWindows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,23 +12,15 @@ namespace zentrope::PaymentCardDetector {
 
 namespace {
 
-// One run of digits being collected across the fragments of a line.
+// One run of digit groups being collected across the fragments of a line: every digit with
+// its place in the line's text and the box of the fragment that supplied it.
 struct Run {
     QString digits;
-    Rect bounds = Rect::null();
-    std::optional<qsizetype> start;
-    qsizetype end = 0;
+    std::vector<platform::Utf16Range> places;
+    std::vector<Rect> boxes;
+    std::vector<qsizetype> groupStarts;
+    bool afterSeparator = false;
 };
-
-bool isSeparator(QStringView character) {
-    if (character.size() != 1) return false;
-    switch (character.front().unicode()) {
-    case u' ': case u'\t': case u'\u00A0': case u'\u202F': case u'-':
-        return true;
-    default:
-        return false;
-    }
-}
 
 double characterWidth(const RecognitionTextFragment& fragment) {
     const qsizetype count = platform::graphemeCount(fragment.value);
@@ -44,10 +37,12 @@ bool continues(const RecognitionTextFragment& previous, const RecognitionTextFra
 }
 
 void finish(Run& run, int lineIndex, std::vector<Match>& matches) {
-    if (run.digits.size() >= 12 && run.digits.size() <= 19 && run.start) {
-        if (auto card = PaymentCard::make(run.digits)) {
-            matches.push_back({*card, run.bounds, lineIndex, {*run.start, run.end - *run.start}});
-        }
+    for (const auto& window : PaymentCardWindows::find(run.digits, run.groupStarts)) {
+        Rect bounds = Rect::null();
+        for (qsizetype i = window.first; i < window.first + window.count; ++i) bounds = bounds.united(run.boxes[size_t(i)]);
+        const platform::Utf16Range& first = run.places[size_t(window.first)];
+        const platform::Utf16Range& last = run.places[size_t(window.first + window.count - 1)];
+        matches.push_back({window.card, bounds, lineIndex, {first.location, last.end() - first.location}});
     }
     run = Run{};
 }
@@ -60,17 +55,19 @@ void scanLine(const std::vector<RecognitionTextFragment>& line, int lineIndex, s
         if (f > 0) {
             offset += 1; // the space that joins fragments in the line's text
             if (!continues(line[f - 1], fragment)) finish(run, lineIndex, matches);
+            else run.afterSeparator = true;
         }
         for (const QStringView character : platform::graphemes(fragment.value)) {
             const auto value = platform::wholeNumberValue(character);
             if (value && *value >= 0 && *value <= 9) {
-                if (run.digits.size() <= 19) {
-                    run.digits += QChar(u'0' + char16_t(*value));
-                    if (!run.start) run.start = offset;
-                    run.bounds = run.bounds.united(fragment.bounds);
-                    run.end = offset + character.size();
-                }
-            } else if (!isSeparator(character)) {
+                if (run.afterSeparator && !run.digits.isEmpty()) run.groupStarts.push_back(run.digits.size());
+                run.afterSeparator = false;
+                run.digits += QChar(u'0' + char16_t(*value));
+                run.places.push_back({offset, character.size()});
+                run.boxes.push_back(fragment.bounds);
+            } else if (PaymentCardWindows::isGroupSeparator(character)) {
+                run.afterSeparator = true;
+            } else {
                 finish(run, lineIndex, matches);
             }
             offset += character.size();

@@ -44,7 +44,11 @@ TEST(PaymentCardDetector, FindsNumbersAcrossFragmentsOfALine) {
         {"fragments offset by more than half the smaller height",
          {fragment("41111111", 0, 0, 80), fragment("11111111", 85, 5.5, 80)},
          {}},
-        {"twenty digits never match", {fragment("41111111111111111111", 0, 0, 200)}, {}},
+        {"a card inside twenty digits", {fragment("41111111111111111111", 0, 0, 200)}, {{0, 0, 16, Rect(0, 0, 200, 10)}}},
+        {"a card after an order number in fragments of its own",
+         {fragment("Order", 0, 0, 50), fragment("1234", 60, 0, 40), fragment("4539 1488", 110, 0, 90),
+          fragment("0343 6467", 210, 0, 90)},
+         {{0, 11, 19, Rect(110, 0, 190, 10)}}},
         {"eleven digits", {fragment("41111111111", 0, 0, 110)}, {}},
         {"Luhn failure", {fragment("4111 1111 1111 1112", 0, 0, 190)}, {}},
         {"one number per line, top first",
@@ -61,6 +65,21 @@ TEST(PaymentCardDetector, FindsNumbersAcrossFragmentsOfALine) {
             EXPECT_EQ(matches[i].bounds, c.matches[i].bounds);
         }
     }
+}
+
+TEST(PaymentCardDetector, FindsNumbersAfterOtherDigits) {
+    // The lines the transcript of a read would otherwise hand out unmasked.
+    const std::pair<const char*, qsizetype> cases[] = {
+        {"Order 1234 4539 1488 0343 6467", 11}, {"Qty 2 4539 1488 0343 6467", 6}, {"2024 4539148803436467", 5},
+        {"4539 1488   0343 6467", 0},           {"12 4539 1488 0343 6467", 3},
+    };
+    for (const auto& [text, location] : cases) {
+        const auto matches = PaymentCardDetector::detect({fragment(text, 0, 0, 300)});
+        ASSERT_EQ(matches.size(), 1u) << text;
+        EXPECT_EQ(matches[0].card.number(), QStringLiteral("4539148803436467")) << text;
+        EXPECT_EQ(matches[0].textRange.location, location) << text;
+    }
+    EXPECT_TRUE(PaymentCardDetector::detect({fragment("2023 2024 2025 2026 2027", 0, 0, 300)}).empty());
 }
 
 TEST(PaymentCardDetector, RangesCountUtf16UnitsOfTheJoinedLine) {

@@ -31,6 +31,32 @@ QString maskedCell(const QString& text) {
     return maskedCardNumbers(text);
 }
 
+// A number the columns split ("4539 1488" | "0343 6467") is judged on the joined row: every
+// digit of it but the last four becomes a bullet in whichever cell holds it.
+QStringList maskedRow(QStringList cells) {
+    QString joined;
+    std::vector<qsizetype> starts;
+    for (const QString& cell : cells) {
+        starts.push_back(joined.size());
+        joined += cell + u' ';
+    }
+    const auto cellAt = [&](qsizetype offset) {
+        return qsizetype(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+    };
+    for (const CardNumberRange& number : cardNumberRanges(joined)) {
+        const platform::Utf16Range& range = number.range;
+        if (cellAt(range.location) == cellAt(range.end() - 1)) continue; // one cell masks it itself
+        int kept = 0;
+        for (qsizetype at = range.end() - 1; at >= range.location; --at) {
+            if (!joined[at].isDigit() || kept++ < 4) continue;
+            const qsizetype cell = cellAt(at);
+            cells[cell][at - starts[size_t(cell)]] = QChar(0x2022);
+        }
+    }
+    for (QString& cell : cells) cell = maskedCell(cell);
+    return cells;
+}
+
 double verticalOverlapShare(const Rect& a, const Rect& b) {
     const double h = std::min(a.height(), b.height());
     if (!(h > 0)) return -1;
@@ -208,8 +234,7 @@ std::optional<ExtractedTable> table(const std::vector<TableToken>& tokens) {
             QString& slot = strings[band(cell.bounds, bands)];
             slot = slot.isEmpty() ? cell.text : slot + u' ' + cell.text;
         }
-        for (QString& string : strings) string = maskedCell(string);
-        result.push_back(std::move(strings));
+        result.push_back(maskedRow(std::move(strings)));
     }
     return ExtractedTable(std::move(result));
 }

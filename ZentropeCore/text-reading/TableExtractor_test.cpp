@@ -155,12 +155,18 @@ TEST(TableExtractor, LeavesNumbersThatAreNoCardsAlone) {
         {"4111  1111  1111  1111", "•••• •••• •••• 1111"}, // a numeric cell is a card whatever its spacing
         {"ref 4111111111111111", "ref •••• •••• •••• 1111"},
         {"ref A4111", "ref A4111"},
+        {"Qty 2 4539 1488 0343 6467", "Qty 2 •••• •••• •••• 6467"},
     };
     for (const auto& [text, expected] : cases) {
         const auto table = TableExtractor::table({token(text, 0, 0, 200)});
         ASSERT_TRUE(table.has_value());
         EXPECT_EQ(table->rows().front().front(), QString::fromUtf8(expected)) << text;
     }
+    // A number the columns split is judged on the joined row; ordinary numbers side by side stay.
+    const auto split = TableExtractor::table({token("4539 1488", 0, 0, 90), token("0343 6467", 200, 0, 90),
+                                              token("2024", 0, 20, 40), token("0115 1030", 200, 20, 90)});
+    ASSERT_TRUE(split.has_value());
+    EXPECT_EQ(split->rows(), (std::vector<QStringList>{{"2024", "0115 1030"}, {"•••• ••••", "•••• 6467"}}));
     EXPECT_FALSE(TableExtractor::table({}).has_value());
     EXPECT_FALSE(TableExtractor::table({token("", 0, 0, 10), token("a", 0, 0, 0)}).has_value());
 }

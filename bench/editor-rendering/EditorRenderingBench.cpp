@@ -92,6 +92,23 @@ void renderFiveKBare(benchmark::State& state) {
 }
 BENCHMARK(renderFiveKBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One blur, one redaction or one erasure over a line of the capture, the most common edit: the
+// passes work on the part they change, so this costs about what the bare output costs.
+void renderFiveKOnePass(benchmark::State& state) {
+    const EditorImageRenderer renderer{capture(), EditorColor::white(), RedactionStyle::pixelated};
+    const Rect line(600, 1400, 900, 40);
+    const std::vector<EditorAnnotation> cases[] = {{A::Blur{line, 12}}, {A::Redact{line}}, {A::Erase{line}}};
+    const std::vector<EditorAnnotation>& list = cases[state.range(0)];
+    const Rect bounds(0, 0, kWidth, kHeight);
+    for (auto _ : state) {
+        ImageRef out = renderer.renderedImage(list, bounds);
+        if (!out) state.SkipWithError("rendering failed");
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetLabel(state.range(0) == 0 ? "blur" : state.range(0) == 1 ? "redaction" : "erasure");
+}
+BENCHMARK(renderFiveKOnePass)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -1,4 +1,8 @@
-// Tiled recognition of a tall capture (1170 x 9000 pixels of rendered interface text).
+// Tiled recognition of a tall capture (1170 x 9000 pixels of rendered interface text), and a
+// screenshot-sized read (1920 x 1080 of mixed interface text: a dark title bar, a sidebar,
+// small grey labels, body text and a dark terminal panel) against the Tesseract API called
+// once on the same image with its default settings, engine time only (both engines started
+// before the clock runs). Each read reports its word accuracy against the words drawn.
 //
 //   text_recognition_bench [--pixel-size=N] [--fixture=DIR] [benchmark flags]
 //
@@ -7,6 +11,8 @@
 // DIR/ours.txt (the text of one read) and exits; compare.sh uses them.
 
 #include "TiledTextRecognition.h"
+
+#include <tesseract/baseapi.h>
 
 #include <benchmark/benchmark.h>
 
@@ -17,9 +23,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
+#include <memory>
+#include <unordered_map>
 
 using namespace zentrope;
 
@@ -66,6 +77,148 @@ const Capture& capture()
     }();
     return made;
 }
+
+struct Screenshot {
+    QImage image;
+    QStringList words;
+};
+
+QStringList randomWords(QRandomGenerator& random, int count)
+{
+    QStringList words;
+    for (int w = 0; w < count; ++w)
+        words.append(vocabulary[int(random.bounded(vocabulary.size()))]);
+    return words;
+}
+
+// A desktop window as users capture it.
+const Screenshot& screenshot()
+{
+    static const Screenshot made = [] {
+        Screenshot s{QImage(1920, 1080, QImage::Format_RGB32), {}};
+        s.image.fill(QColor(246, 246, 246));
+        QPainter painter(&s.image);
+        QRandomGenerator random(20241216);
+        const auto draw = [&](int x, int y, int size, const QColor& colour, int count, bool bold = false,
+                              const QString& family = QStringLiteral("DejaVu Sans")) {
+            QFont font(family);
+            font.setPixelSize(size);
+            font.setBold(bold);
+            painter.setFont(font);
+            painter.setPen(colour);
+            const QStringList words = randomWords(random, count);
+            s.words.append(words);
+            painter.drawText(x, y, words.join(QLatin1Char(' ')));
+        };
+        painter.fillRect(0, 0, 1920, 36, QColor(48, 96, 168)); // title bar
+        draw(20, 24, 14, Qt::white, 4, true);
+        painter.fillRect(0, 36, 260, 1044, QColor(232, 232, 236)); // sidebar
+        for (int i = 0; i < 30; ++i)
+            draw(20, 70 + i * 32, 13, QColor(40, 40, 40), 2);
+        painter.fillRect(0, 36 + 5 * 32 + 10, 260, 28, QColor(38, 79, 120)); // selected row
+        for (int i = 0; i < 22; ++i) {
+            draw(300, 80 + i * 28, i % 6 == 0 ? 18 : 14, QColor(20, 20, 20), 9, i % 6 == 0);
+            draw(1160, 80 + i * 28, 11, QColor(110, 110, 110), 7); // small grey labels
+        }
+        painter.fillRect(300, 720, 1580, 330, QColor(30, 30, 30)); // terminal
+        for (int i = 0; i < 15; ++i)
+            draw(316, 748 + i * 20, 13, QColor(210, 210, 210), 8, false, QStringLiteral("DejaVu Sans Mono"));
+        return s;
+    }();
+    return made;
+}
+
+// The share of the words drawn that a read found (each word counted as often as drawn).
+double wordAccuracy(const QStringList& truth, const QString& text)
+{
+    std::unordered_map<std::string, int> found;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        ++found[word.toStdString()];
+    int right = 0;
+    for (const QString& word : truth)
+        if (int& left = found[word.toStdString()]; left > 0) {
+            --left;
+            ++right;
+        }
+    return truth.isEmpty() ? 0 : double(right) / double(truth.size());
+}
+
+void screenshotRead(benchmark::State& state)
+{
+    const QImage& image = screenshot().image;
+    TiledTextRecognition::read(image, QStringLiteral("en-US")); // starts the engine once
+    QString text;
+    for (auto _ : state) {
+        auto reading = TiledTextRecognition::read(image, QStringLiteral("en-US"));
+        text.clear();
+        for (const auto& line : reading->lines)
+            text += line.text + QLatin1Char('\n');
+    }
+    state.counters["accuracy"] = wordAccuracy(screenshot().words, text);
+}
+BENCHMARK(screenshotRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+struct EngineDeleter {
+    void operator()(tesseract::TessBaseAPI* engine) const
+    {
+        engine->End();
+        delete engine;
+    }
+};
+
+void screenshotTesseractOnce(benchmark::State& state)
+{
+    const QImage grey = screenshot().image.convertToFormat(QImage::Format_Grayscale8);
+    std::unique_ptr<tesseract::TessBaseAPI, EngineDeleter> engine(new tesseract::TessBaseAPI);
+    if (engine->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
+        state.SkipWithError("tesseract could not start");
+        return;
+    }
+    QString text;
+    for (auto _ : state) {
+        engine->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+        engine->SetSourceResolution(96);
+        std::unique_ptr<char[]> utf8(engine->GetUTF8Text());
+        text = QString::fromUtf8(utf8.get());
+    }
+    state.counters["accuracy"] = wordAccuracy(screenshot().words, text);
+}
+BENCHMARK(screenshotTesseractOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// How long a read of a 2400 x 2400 page of 11 px code runs on once cancelled a second in:
+// the time from the cancellation to the read's return.
+void cancelledPageRead(benchmark::State& state)
+{
+    QImage page(2400, 2400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(11);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int row = 0; row < 170; ++row)
+            for (int column = 0; column < 4; ++column)
+                painter.drawText(10 + column * 600, 14 * (row + 1),
+                                 QStringLiteral("    let value%1 = compute(%2, \"item\") // step").arg(row).arg(column));
+    }
+    const auto recognizer = platform::TextRecognizer::shared();
+    for (auto _ : state) {
+        platform::CancellationFlag cancellation;
+        std::chrono::steady_clock::time_point returned;
+        std::thread reading([&] {
+            auto outcome = recognizer->recognise(page, {}, cancellation);
+            returned = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(outcome);
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto cancelled = std::chrono::steady_clock::now();
+        cancellation.cancel();
+        reading.join();
+        state.SetIterationTime(std::chrono::duration<double>(returned - cancelled).count());
+    }
+}
+BENCHMARK(cancelledPageRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void tiledRead(benchmark::State& state)
 {

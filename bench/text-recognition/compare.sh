@@ -21,7 +21,7 @@ if [[ ! -x "$build/bin/text_recognition_bench" ]]; then
 fi
 
 "$build/bin/text_recognition_bench" --pixel-size="$size" --fixture="$work"
-"$build/bin/text_recognition_bench" --pixel-size="$size" --benchmark_format=json >"$work/bench.json"
+"$build/bin/text_recognition_bench" --pixel-size="$size" --benchmark_filter=tiledRead --benchmark_format=json >"$work/bench.json"
 ours_ms=$(python3 -c 'import json,sys; b=json.load(open(sys.argv[1]))["benchmarks"][0]; print(b["real_time"])' "$work/bench.json")
 
 # One OpenMP thread: on a busy machine the command's spinning OpenMP threads slow it down

@@ -1,5 +1,7 @@
 #include "RecognitionImage.h"
 
+#include "RegionPolarity.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -34,26 +36,39 @@ int percentile(const Histogram& counts, qint64 total, double share)
     return 255;
 }
 
-// Stretches the grey levels between the darkest and lightest percent to the full range, and
-// turns a dark ground light: the engine reads dark text on a light ground best.
-std::array<uchar, 256> contrastTable(const QImage& grey, bool* identity)
+// Stretches the grey levels between the darkest and lightest percent to the full range.
+std::array<std::uint8_t, 256> contrastTable(const QImage& grey)
 {
     const Histogram counts = histogram(grey);
     const qint64 total = qint64(grey.width()) * grey.height();
     const int low = percentile(counts, total, 0.01);
     const int high = std::max(percentile(counts, total, 0.99), low + 1);
-    const int median = percentile(counts, total, 0.5);
-    const bool invert = median < 128;
-    std::array<uchar, 256> table{};
-    *identity = !invert;
-    for (int level = 0; level < 256; ++level) {
-        int value = std::clamp((level - low) * 255 / (high - low), 0, 255);
-        if (invert)
-            value = 255 - value;
-        table[level] = uchar(value);
-        *identity = *identity && value == level;
-    }
+    std::array<std::uint8_t, 256> table{};
+    for (int level = 0; level < 256; ++level)
+        table[size_t(level)] = std::uint8_t(std::clamp((level - low) * 255 / (high - low), 0, 255));
     return table;
+}
+
+bool isIdentity(const std::array<std::uint8_t, 256>& table)
+{
+    for (int level = 0; level < 256; ++level)
+        if (table[size_t(level)] != level)
+            return false;
+    return true;
+}
+
+// Pixels darker than this are ink once the image is prepared.
+constexpr int inkLevel = 128;
+
+// The number of ink pixels of every row.
+std::vector<int> inkPerRow(const QImage& grey)
+{
+    std::vector<int> ink(size_t(grey.height()), 0);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        ink[size_t(y)] = int(std::count_if(row, row + grey.width(), [](uchar v) { return v < inkLevel; }));
+    }
+    return ink;
 }
 
 // Bilinear enlargement, sampling at the centres of the output pixels.
@@ -95,17 +110,87 @@ RecognitionImage RecognitionImage::prepare(const QImage& image)
     RecognitionImage prepared;
     prepared.pixels_ = image.format() == QImage::Format_Grayscale8 ? image
                                                                     : image.convertToFormat(QImage::Format_Grayscale8);
-    bool identity = false;
-    const auto table = contrastTable(prepared.pixels_, &identity);
-    if (!identity) {
-        // In place: a converted image is ours already; a grey one handed in is copied once.
-        for (int y = 0; y < prepared.pixels_.height(); ++y) {
-            uchar* row = prepared.pixels_.scanLine(y);
-            for (int x = 0; x < prepared.pixels_.width(); ++x)
-                row[x] = table[row[x]];
+    const auto table = contrastTable(prepared.pixels_);
+    const RegionPolarity polarity(prepared.pixels_, table);
+    if (isIdentity(table) && !polarity.invertsAny())
+        return prepared;
+    // In place: a converted image is ours already; a grey one handed in is copied once.
+    for (int y = 0; y < prepared.pixels_.height(); ++y) {
+        uchar* row = prepared.pixels_.scanLine(y);
+        for (int x = 0; x < prepared.pixels_.width(); ++x) {
+            const uchar value = table[row[x]];
+            row[x] = polarity.isInverted(x, y) ? uchar(255 - value) : value;
         }
     }
     return prepared;
+}
+
+std::vector<RecognitionImage::Band> RecognitionImage::bands(int maximumRows) const
+{
+    constexpr int padding = 4; // blank rows kept above a band's first ink, where there are any
+    const std::vector<int> ink = inkPerRow(pixels_);
+    const int height = int(ink.size());
+    maximumRows = std::max(maximumRows, 2 * padding + 1);
+    std::vector<Band> result;
+    int end = 0;
+    for (int first = 0; first < height;) {
+        while (first < height && ink[size_t(first)] == 0)
+            ++first;
+        if (first >= height)
+            break;
+        const int top = std::max(end, first - padding);
+        if (height - top <= maximumRows) {
+            result.push_back({top, height});
+            break;
+        }
+        // The blank row nearest the limit, else the row with the least ink, in its second half.
+        int cut = top + maximumRows;
+        for (int y = cut; y > top + maximumRows / 2 && ink[size_t(cut)] > 0; --y)
+            if (ink[size_t(y)] < ink[size_t(cut)])
+                cut = y;
+        result.push_back({top, cut});
+        end = first = cut;
+    }
+    return result;
+}
+
+RecognitionImage RecognitionImage::rows(Band band) const
+{
+    band.top = std::clamp(band.top, 0, pixels_.height());
+    band.bottom = std::clamp(band.bottom, band.top, pixels_.height());
+    RecognitionImage result;
+    result.scale_ = scale_;
+    if (band.bottom > band.top)
+        result.pixels_ = QImage(pixels_.constScanLine(band.top), pixels_.width(), band.bottom - band.top,
+                                pixels_.bytesPerLine(), QImage::Format_Grayscale8);
+    return result;
+}
+
+int RecognitionImage::typicalLineHeight() const
+{
+    // Columns narrow enough that lines of text side by side (columns, a sidebar) stay apart.
+    constexpr int columnWidth = 192;
+    constexpr int shortest = 3, tallest = 256;
+    std::vector<int> heights;
+    for (int left = 0; left < pixels_.width(); left += columnWidth) {
+        const int right = std::min(left + columnWidth, pixels_.width());
+        int run = 0;
+        for (int y = 0; y <= pixels_.height(); ++y) {
+            const uchar* row = y < pixels_.height() ? pixels_.constScanLine(y) : nullptr;
+            const bool hasInk = row && std::any_of(row + left, row + right, [](uchar v) { return v < inkLevel; });
+            if (hasInk) {
+                ++run;
+            } else {
+                if (run >= shortest && run <= tallest)
+                    heights.push_back(run);
+                run = 0;
+            }
+        }
+    }
+    if (heights.empty())
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
 }
 
 RecognitionImage RecognitionImage::enlarged(int scale) const

@@ -8,15 +8,36 @@
 
 #include <QImage>
 
+#include <vector>
+
 namespace zentrope::platform {
 
 class RecognitionImage {
 public:
-    // The image in grey with its contrast stretched, at its own size. An image that is grey,
-    // light and of full contrast already is used without a copy.
+    // Rows [top, bottom) of the image.
+    struct Band {
+        int top = 0;
+        int bottom = 0;
+        friend bool operator==(const Band&, const Band&) = default;
+    };
+
+    // The image in grey with its contrast stretched, at its own size. Polarity is decided per
+    // region: a dark ground (a terminal, a coloured title bar, a dark toolbar, a selected row)
+    // is turned light with its text, the rest is left as it is. An image that is grey, light
+    // and of full contrast already is used without a copy.
     static RecognitionImage prepare(const QImage& image);
     // This image enlarged `scale` times (1 to 3) by bilinear filtering.
     RecognitionImage enlarged(int scale) const;
+
+    // Bands of at most `maximumRows` rows (fewer at the end) that hold every row with ink, in
+    // order and without overlap. Cuts fall on rows without ink where the text leaves one, so
+    // no line is split; blank stretches are left out.
+    std::vector<Band> bands(int maximumRows) const;
+    // The rows of a band, sharing this image's pixels (which must outlive the result).
+    RecognitionImage rows(Band band) const;
+    // The typical height in pixels of the lines of text (runs of rows with ink, measured in
+    // narrow columns so that text side by side does not merge); 0 without text.
+    int typicalLineHeight() const;
 
     const QImage& pixels() const { return pixels_; }
     int scale() const { return scale_; }

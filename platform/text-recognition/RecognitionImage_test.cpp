@@ -35,3 +35,72 @@ TEST(RecognitionImage, PreparedGreyImagesAreNotCopiedAndEnlargingKeepsLevels)
     EXPECT_EQ(qGray(large.pixels().pixel(2, 7)), 0);
     EXPECT_EQ(qGray(large.pixels().pixel(50, 15)), 255);
 }
+
+namespace {
+
+// A light image with ink on the given rows, across the left half.
+QImage inkedRows(int height, const std::vector<std::pair<int, int>>& inkRows)
+{
+    QImage grey(200, height, QImage::Format_Grayscale8);
+    grey.fill(255);
+    for (const auto& [top, bottom] : inkRows)
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 100; x += 2)
+                grey.setPixel(x, y, 0);
+    return grey;
+}
+
+} // namespace
+
+TEST(RecognitionImage, BandsCutBetweenLinesAndStayBounded)
+{
+    using Band = RecognitionImage::Band;
+    struct Case {
+        const char* name;
+        int height;
+        std::vector<std::pair<int, int>> ink;
+        int maximumRows;
+        std::vector<Band> expected;
+    };
+    const Case cases[] = {
+        {"fits whole, blank rows above dropped", 100, {{20, 30}, {60, 70}}, 200, {{16, 100}}},
+        {"cut at the last gap before the limit", 100, {{10, 20}, {30, 40}, {50, 60}, {70, 80}}, 50, {{6, 49}, {49, 99}}},
+        {"a blank stretch is left out", 400, {{10, 20}, {300, 310}}, 100, {{6, 106}, {296, 396}}},
+        {"no gap: the row with the least ink", 60, {{0, 60}}, 20, {{0, 20}, {20, 40}, {40, 60}}},
+        {"nothing to read", 50, {}, 20, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bands = RecognitionImage::prepare(inkedRows(c.height, c.ink)).bands(c.maximumRows);
+        EXPECT_EQ(bands, c.expected);
+        for (const Band& band : bands)
+            EXPECT_LE(band.bottom - band.top, c.maximumRows);
+    }
+    const RecognitionImage image = RecognitionImage::prepare(inkedRows(100, {{10, 20}}));
+    EXPECT_EQ(image.rows({10, 20}).pixels().size(), QSize(200, 10));
+    EXPECT_EQ(qGray(image.rows({10, 20}).pixels().pixel(0, 0)), 0);
+    EXPECT_EQ(image.typicalLineHeight(), 10);
+}
+
+TEST(RecognitionImage, PolarityIsDecidedPerRegion)
+{
+    // A light window with a dark title bar: light text on the bar, dark text in the body.
+    QImage window(300, 120, QImage::Format_RGB32);
+    window.fill(QColor(240, 240, 240));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 300; ++x)
+            window.setPixelColor(x, y, QColor(40, 70, 140));
+    for (int x = 20; x < 120; x += 3) {
+        for (int y = 10; y < 20; ++y)
+            window.setPixelColor(x, y, Qt::white); // title strokes
+        for (int y = 60; y < 70; ++y)
+            window.setPixelColor(x, y, Qt::black); // body strokes
+    }
+    const QImage prepared = RecognitionImage::prepare(window).pixels();
+    const auto level = [&](int x, int y) { return qGray(prepared.pixel(x, y)); };
+    EXPECT_GT(level(200, 5), 200);  // the bar's ground turns light
+    EXPECT_LT(level(20, 15), 60);   // its text dark
+    EXPECT_GT(level(200, 90), 200); // the body's ground stays light
+    EXPECT_LT(level(20, 65), 60);   // and its text dark
+    EXPECT_GT(level(21, 65), 200);  // between the strokes
+}

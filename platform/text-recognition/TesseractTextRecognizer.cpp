@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,23 +39,34 @@ std::vector<std::string> dictionaryVariables()
             "load_bigram_dawg"};
 }
 
-// Settings of the engine's libraries, made once per process. Tiles are read in parallel, one
-// engine each; the engine's own OpenMP threads on top of that spin against each other and slow
-// a loaded machine down by an order of magnitude, so nested parallel regions run on the
-// calling thread. The image library's messages about boxes it clips would only fill the log.
-// Both are looked up at run time: a build without them has nothing to switch off.
+// Settings of the engine's libraries, made once per process. The image library's messages
+// about boxes it clips would only fill the log. Looked up at run time: a build without it has
+// nothing to switch off.
 void configureEngineLibraries()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         using SetInt = int (*)(int);
-        using SetLevels = void (*)(int);
-        if (auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
-            set(0);
         constexpr int silent = 6; // Leptonica's L_SEVERITY_NONE
         if (auto set = reinterpret_cast<SetInt>(dlsym(RTLD_DEFAULT, "setMsgSeverity")))
             set(silent);
     });
+}
+
+// Reads run in parallel already, one engine each; the engine's own OpenMP teams on top of that
+// spin against each other and slow a loaded machine down several times. OpenMP keeps these
+// limits per thread, so every thread that reads sets them once, before its first read.
+void limitEngineThreadsOnThisThread()
+{
+    thread_local bool limited = false;
+    if (limited)
+        return;
+    limited = true;
+    using SetInt = void (*)(int);
+    if (auto set = reinterpret_cast<SetInt>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+        set(0);
+    if (auto set = reinterpret_cast<SetInt>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+        set(1);
 }
 
 void setImage(tesseract::TessBaseAPI& engine, const RecognitionImage& image)
@@ -68,24 +80,7 @@ void setImage(tesseract::TessBaseAPI& engine, const RecognitionImage& image)
 // image enlarged twice: below it recognition misses letters, above it enlarging only costs.
 constexpr int smallLineHeight = 16;
 
-// Finds the lines of the image set on the engine, without reading them, and tells from their
-// typical height how much to enlarge it. The layout found is kept for the reading at 1×.
-int enlargementFor(tesseract::TessBaseAPI& engine)
-{
-    std::unique_ptr<tesseract::PageIterator> layout(engine.AnalyseLayout());
-    if (!layout || layout->Empty(tesseract::RIL_TEXTLINE))
-        return 1;
-    std::vector<int> heights;
-    do {
-        int left = 0, top = 0, right = 0, bottom = 0;
-        if (layout->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
-            heights.push_back(bottom - top);
-    } while (layout->Next(tesseract::RIL_TEXTLINE));
-    if (heights.empty())
-        return 1;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    return heights[heights.size() / 2] < smallLineHeight ? 2 : 1;
-}
+constexpr qint64 minimumBandRows = 96;
 
 bool cancelRequested(void* flag, int)
 {
@@ -102,7 +97,11 @@ QString utf8Text(tesseract::ResultIterator& iterator, tesseract::PageIteratorLev
 // spaces, and every recognised symbol keeps its box against its place in that text.
 class PageReader {
 public:
-    PageReader(QSize imageSize, bool keepsCharacterBoxes) : size_(imageSize), keepsBoxes_(keepsCharacterBoxes) {}
+    // `size` is the engine's image; `band` places its rows within `whole` rows (origin at the top).
+    PageReader(QSize size, int bandTop, int wholeHeight, bool keepsCharacterBoxes)
+        : size_(size), top_(bandTop), wholeHeight_(wholeHeight), keepsBoxes_(keepsCharacterBoxes)
+    {
+    }
 
     std::vector<RecognizedText> read(tesseract::ResultIterator& iterator)
     {
@@ -123,8 +122,8 @@ private:
     Rect normalised(int left, int top, int right, int bottom) const
     {
         const double w = size_.width();
-        const double h = size_.height();
-        return {left / w, (h - bottom) / h, (right - left) / w, (bottom - top) / h};
+        const double h = wholeHeight_;
+        return {left / w, (h - top_ - bottom) / h, (right - left) / w, (bottom - top) / h};
     }
 
     void startLine(tesseract::ResultIterator& iterator)
@@ -155,6 +154,8 @@ private:
     }
 
     QSize size_;
+    int top_;
+    int wholeHeight_;
     bool keepsBoxes_;
     RecognizedText current_;
     std::vector<RecognizedText> lines_;
@@ -169,7 +170,8 @@ void TesseractTextRecognizer::EngineDeleter::operator()(tesseract::TessBaseAPI* 
     delete engine;
 }
 
-TesseractTextRecognizer::TesseractTextRecognizer(int enlargement) : enlargement_(enlargement)
+TesseractTextRecognizer::TesseractTextRecognizer(int enlargement, std::function<void(QSize)> onEngineCall)
+    : enlargement_(enlargement), onEngineCall_(std::move(onEngineCall))
 {
     configureEngineLibraries();
 }
@@ -240,6 +242,7 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
         return std::vector<RecognizedText>{};
     if (cancellation.isCancelled())
         return std::unexpected(failure(Code::requestCancelled, "The text recognition was cancelled."));
+    limitEngineThreadsOnThisThread();
     const auto name = dataName(options.language);
     if (!name)
         return std::unexpected(failure(Code::unsupportedLanguage, "The recognition language is not installed."));
@@ -257,27 +260,45 @@ std::expected<std::vector<RecognizedText>, TextRecognitionError>
 TesseractTextRecognizer::read(tesseract::TessBaseAPI& engine, const QImage& image, const TextRecognitionOptions& options,
                               const CancellationFlag& cancellation) const
 {
-    RecognitionImage prepared = RecognitionImage::prepare(image);
-    setImage(engine, prepared);
-    const int enlargement = enlargement_ > 0 ? enlargement_ : enlargementFor(engine);
-    if (enlargement > 1) {
-        prepared = prepared.enlarged(enlargement);
-        setImage(engine, prepared);
-    }
-    // Finding the layout cannot be interrupted; a read cancelled meanwhile stops here, and
-    // the engine checks the flag again after every word.
+    const auto cancelled = [] { return failure(Code::requestCancelled, "The text recognition was cancelled."); };
+    const RecognitionImage prepared = RecognitionImage::prepare(image);
+    const int width = prepared.pixels().width(), height = prepared.pixels().height();
+    // Rows per band at the largest enlargement, so that no band's call outgrows the bound; but
+    // never so few that a band cannot hold a line of large text between two cuts.
+    const int largest = enlargement_ > 0 ? enlargement_ : 2;
+    const int bandRows = int(std::max<qint64>(minimumBandRows, maximumCallPixels / (qint64(width) * largest * largest)));
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &cancelRequested;
     monitor.cancel_this = const_cast<CancellationFlag*>(&cancellation);
-    const int status = cancellation.isCancelled() ? -1 : engine.Recognize(&monitor);
-    if (cancellation.isCancelled())
-        return std::unexpected(failure(Code::requestCancelled, "The text recognition was cancelled."));
-    if (status != 0)
-        return std::unexpected(failure(Code::operationFailed, "The text recognition failed."));
-    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
-    if (!iterator)
-        return std::vector<RecognizedText>{};
-    return PageReader(prepared.pixels().size(), options.includesCharacterBoxes).read(*iterator);
+
+    std::vector<RecognizedText> lines;
+    for (const RecognitionImage::Band band : prepared.bands(bandRows)) {
+        if (cancellation.isCancelled())
+            return std::unexpected(cancelled());
+        RecognitionImage rows = prepared.rows(band);
+        const int lineHeight = rows.typicalLineHeight();
+        const int enlargement = enlargement_ > 0 ? enlargement_ : (lineHeight > 0 && lineHeight < smallLineHeight ? 2 : 1);
+        if (enlargement > 1)
+            rows = rows.enlarged(enlargement);
+        if (onEngineCall_)
+            onEngineCall_(rows.pixels().size());
+        setImage(engine, rows);
+        // The engine checks the flag after every word; the layout before that runs whole.
+        const int status = engine.Recognize(&monitor);
+        if (cancellation.isCancelled())
+            return std::unexpected(cancelled());
+        if (status != 0)
+            return std::unexpected(failure(Code::operationFailed, "The text recognition failed."));
+        std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+        if (!iterator)
+            continue;
+        const double scale = double(rows.pixels().height()) / double(band.bottom - band.top);
+        auto found = PageReader(rows.pixels().size(), int(std::lround(band.top * scale)), int(std::lround(height * scale)),
+                                options.includesCharacterBoxes)
+                         .read(*iterator);
+        std::move(found.begin(), found.end(), std::back_inserter(lines));
+    }
+    return lines;
 }
 
 } // namespace zentrope::platform

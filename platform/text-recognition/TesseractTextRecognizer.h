@@ -3,6 +3,9 @@
 #include "TextRecognizer.h"
 
 #include <QMutex>
+#include <QSize>
+
+#include <functional>
 
 #include <map>
 #include <memory>
@@ -16,13 +19,23 @@ class TessBaseAPI;
 namespace zentrope::platform {
 
 // Tesseract 5's LSTM engine. Engines are costly to start, so started ones are kept in a small
-// pool per language and correction setting; every concurrent read takes its own.
+// pool per language and correction setting; every concurrent read takes its own. A read goes
+// through the image in bands of bounded size, cut between lines, so that a cancelled read stops
+// within one band's layout, and each band is enlarged only when its own text is small.
+// Reads run single-threaded inside the engine; parallel reads are the callers' choice.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // `enlargement` 0 lets each read choose how much to enlarge the image (RecognitionImage);
-    // 1 to 3 forces it, for measurements.
-    explicit TesseractTextRecognizer(int enlargement = 0);
+    // 1 to 3 forces it, for measurements. `onEngineCall`, when set, hears the size of the
+    // pixels of every engine call before it starts (a read makes one per band of the image),
+    // on the reading thread.
+    explicit TesseractTextRecognizer(int enlargement = 0, std::function<void(QSize)> onEngineCall = {});
     ~TesseractTextRecognizer() override;
+
+    // The most pixels one engine call is given (save for images so wide that 96 rows hold
+    // more). Finding the layout cannot be interrupted, so this bounds how long a cancelled read
+    // runs on.
+    static constexpr qint64 maximumCallPixels = 1'200'000;
 
     std::expected<std::vector<RecognizedText>, TextRecognitionError>
     recognise(const QImage& image, const TextRecognitionOptions& options, const CancellationFlag& cancellation) override;
@@ -45,6 +58,7 @@ private:
          const CancellationFlag& cancellation) const;
 
     int enlargement_;
+    std::function<void(QSize)> onEngineCall_;
     QMutex mutex_;
     std::map<PoolKey, std::vector<Engine>> idle_;
 };

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QDir>
+
 #include <chrono>
 #include <thread>
 
@@ -112,6 +114,100 @@ TEST(TesseractTextRecognizer, CancellingStopsARunningRead)
     EXPECT_EQ(outcome.error().code, TextRecognitionError::Code::requestCancelled);
     // The engine stays usable after a cancelled read.
     EXPECT_EQ(recognizer().recognise(rendered(sampleLines, 16, false), {}, {})->size(), 2u);
+}
+
+TEST(TesseractTextRecognizer, CancellingALargePageStopsWithinOneBoundedCall)
+{
+    // A 2400 × 2400 page of 11 px code: read whole, the engine lays it out for many seconds
+    // before it looks at the flag once.
+    QImage page(2400, 2400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(11);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int row = 0; row < 170; ++row)
+            for (int column = 0; column < 4; ++column)
+                painter.drawText(10 + column * 600, 14 * (row + 1),
+                                 QStringLiteral("    let value%1 = compute(%2, \"item\") // step").arg(row).arg(column));
+    }
+    CancellationFlag cancellation;
+    std::vector<QSize> calls;
+    TesseractTextRecognizer reader(0, [&](QSize size) {
+        calls.push_back(size);
+        cancellation.cancel(); // as the first call starts: the read is under way
+    });
+    const auto outcome = reader.recognise(page, {}, cancellation);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error().code, TextRecognitionError::Code::requestCancelled);
+    // No call was started after the cancellation, and none was given more than the bound.
+    EXPECT_EQ(calls.size(), 1u);
+    for (const QSize size : calls)
+        EXPECT_LE(qint64(size.width()) * size.height(), TesseractTextRecognizer::maximumCallPixels);
+}
+
+TEST(TesseractTextRecognizer, BandsOfAPageReadLikeThePageWhole)
+{
+    // Small and large text, in bands small enough that the page takes several.
+    QStringList page;
+    for (int i = 0; i < 50; ++i)
+        page.append(QStringLiteral("Line %1 of the settings page").arg(i));
+    std::vector<QSize> calls;
+    TesseractTextRecognizer reader(0, [&](QSize size) { calls.push_back(size); });
+    const auto lines = reader.recognise(rendered(page, 11, false), {}, {});
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_GT(calls.size(), 1u);
+    ASSERT_EQ(lines->size(), size_t(page.size()));
+    for (size_t i = 0; i < lines->size(); ++i) {
+        EXPECT_EQ((*lines)[i].text, page[qsizetype(i)]);
+        if (i > 0) // boxes are placed on the whole page, top line highest
+            EXPECT_GT((*lines)[i - 1].boundingBox.minY(), (*lines)[i].boundingBox.maxY());
+    }
+}
+
+TEST(TesseractTextRecognizer, ReadsLightTextOnADarkStripOfALightWindow)
+{
+    // A dialog with a blue title bar and a light body, and a dark selected row in the body.
+    QImage dialog(560, 220, QImage::Format_RGB32);
+    dialog.fill(QColor(240, 240, 240));
+    QPainter painter(&dialog);
+    painter.fillRect(0, 0, 560, 34, QColor(48, 96, 168));
+    painter.fillRect(0, 130, 560, 30, QColor(38, 79, 120));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(16, 23, QStringLiteral("Capture preferences"));
+    painter.drawText(16, 150, QStringLiteral("Selected folder Pictures"));
+    painter.setPen(Qt::black);
+    painter.drawText(16, 75, QStringLiteral("Save screenshots to the folder"));
+    painter.drawText(16, 105, QStringLiteral("Show a notification afterwards"));
+    painter.end();
+    const auto lines = recognizer().recognise(dialog, {QStringLiteral("en-US"), true, false}, {});
+    ASSERT_TRUE(lines.has_value());
+    QStringList texts;
+    for (const auto& line : *lines)
+        texts.append(line.text);
+    EXPECT_EQ(texts, (QStringList{"Capture preferences", "Save screenshots to the folder",
+                                  "Show a notification afterwards", "Selected folder Pictures"}));
+}
+
+TEST(TesseractTextRecognizer, AReadStartsNoThreadsOfItsOwn)
+{
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const QImage image = rendered(sampleLines, 11, false);
+    ASSERT_TRUE(recognizer().recognise(image, {}, {}).has_value()); // engines started
+    const qsizetype before = threads();
+    qsizetype during = 0;
+    // A fresh thread, as the pool's are: the engine's worker teams would stay while it lives.
+    std::thread reading([&] {
+        EXPECT_TRUE(recognizer().recognise(image, {}, {}).has_value());
+        during = threads();
+    });
+    reading.join();
+    EXPECT_EQ(during, before + 1);
 }
 
 TEST(TesseractTextRecognizer, LanguageTagsToData)

@@ -10,9 +10,12 @@ namespace zentrope::platform {
 namespace {
 
 // Label rules of host names; the last label is letters only, in one letter case, so that
-// version numbers ("v1.2") and words run together by recognition ("end.Next") stay text.
+// version numbers ("v1.2") and words run together by recognition ("end.Next") stay text. The
+// common top-level domains are known in any case, as people write "Example.Com".
 const QString label = QStringLiteral("[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?");
-const QString topLabel = QStringLiteral("(?:[a-z]{2,63}|[A-Z]{2,63})(?![A-Za-z0-9-])");
+const QString topLabel = QStringLiteral(
+    "(?:[a-z]{2,63}|[A-Z]{2,63}|(?i:com|org|net|edu|gov|info|biz|io|dev|app|co|eu|de|uk|fr|es|it|nl|pl|tr|br|pt|ch|"
+    "at|be|se|no|dk|fi|us|ca|au|jp|cn|in|ru))(?![A-Za-z0-9-])");
 const QString pathTail = QStringLiteral("(?:[/?#][^\\s<>\"]*)?");
 
 const RegularExpression& emailPattern()

@@ -39,6 +39,8 @@ TEST(LinkDetector, FindsAddressesInText)
         {u"notes.txt and main.swift"_s, {{"http://notes.txt", "notes.txt"}, {"http://main.swift", "main.swift"}}},
         {u"version 1.2.3, e.g. this; end.Next"_s, {}},
         {u"HTTP://EXAMPLE.COM"_s, {{"HTTP://EXAMPLE.COM", "HTTP://EXAMPLE.COM"}}},
+        {u"Docs at Example.Com/docs."_s, {{"http://Example.Com/docs", "Example.Com/docs"}}},
+        {u"Open http://192.168.1.20:8080/ now"_s, {{"http://192.168.1.20:8080/", "http://192.168.1.20:8080/"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(found(c.text), c.expected) << c.text.toStdString();
