@@ -4,6 +4,7 @@
 #include "PreferencesWindowController.h"
 #include "QuitOnSignal.h"
 #include "RecognitionAutomationTextReader.h"
+#include "ScreenRecordingController.h"
 #include "ScrollingProgressPanelControlling.h"
 #include "SelectionOverlaying.h"
 #include "ShortcutsActions.h"
@@ -27,6 +28,7 @@ zentrope::ZentropeApplicationServices desktopServices() {
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
     services.captureWindowHider = CaptureWindowHiding::live();
+    services.recording = std::make_shared<ScreenRecordingController>();
     services.makePreferences = [] {
         return std::make_shared<PreferencesWindowController>(ZentropePreferencesStore::standard(), nullptr);
     };
@@ -38,12 +40,13 @@ zentrope::ZentropeApplicationServices desktopServices() {
 int main(int argc, char** argv) {
     using namespace zentrope;
     platform::installLogFormat();
+    // Recordings play through Qt's FFmpeg backend, which needs no GStreamer plugins.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     app.setApplicationName(ZentropeConfiguration::displayName);
     app.setDesktopFileName(ZentropeConfiguration::runningBundleIdentifier());
     // A tray application: closing its last window does not end it.
     app.setQuitOnLastWindowClosed(false);
-    quitOnTerminationSignals(&app);
 
     platform::UserDefaults::standard();
     ZentropeLocalisation::language();
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
 
     // Lives for the whole run; nothing frees it before the event loop ends.
     ZentropeApplication application(desktopServices());
+    quitOnTerminationSignals(&app, [&application] { application.quit(); });
     ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), nullptr});
     connectShortcutsActions(automation, backend);
     automation.onReopen = [&application] { application.applicationShouldHandleReopen(false); };

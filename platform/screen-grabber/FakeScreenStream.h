@@ -10,7 +10,7 @@
 
 namespace zentrope::platform {
 
-// Frames the test paints, stamped with a clock that moves one tick per frame. It can go idle
+// Frames the test paints, stamped on the monotonic clock as the X server's stream does. It can go idle
 // after some frames, or fail after some frames as a display that goes away would.
 class FakeScreenStream final : public ScreenStream {
 public:
@@ -36,7 +36,7 @@ public:
         const int n = count_++;
         if (failAfter && n >= *failAfter) return std::unexpected(StreamError::displayGone);
         StreamFrame frame;
-        frame.time = std::chrono::seconds(100) + n * std::chrono::nanoseconds(1'000'000'000 / framesPerSecond);
+        frame.time = std::chrono::steady_clock::now().time_since_epoch();
         if (idleAfter && n >= *idleAfter) {
             frame.status = StreamFrame::Status::idle;
             return frame;
