@@ -169,13 +169,19 @@ void ScreenRecordingController::finishScreenRecording(const ScreenRecorder::Outp
     application_->setCaptureActionsEnabled(true);
     application_->countUsage(QStringLiteral("screen_recording"));
     if (!presenting || !dependencies_.makeReviewWindow) return;
-    if (reviewWindow_) reviewWindow_->close();
+    if (reviewWindow_) {
+        std::shared_ptr<RecordingWindowController> previous = reviewWindow_;
+        previous->close();
+        platform::mainAsync([previous] {});
+    }
     std::shared_ptr<RecordingWindowController> window = dependencies_.makeReviewWindow(output);
     if (!window) return;
     QPointer<ScreenRecordingController> self(this);
     std::weak_ptr<RecordingWindowController> weakWindow = window;
     window->onClose = [self, weakWindow] {
         if (!self || weakWindow.lock() != self->reviewWindow_) return;
+        // The window is in the middle of closing: it goes at the next turn.
+        platform::mainAsync([closing = std::move(self->reviewWindow_)] {});
         self->reviewWindow_.reset();
         if (self->application_) self->application_->updateDockPresence();
     };
