@@ -90,6 +90,11 @@ RecordingWindowController::RecordingWindowController(ScreenRecorder::Output outp
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makeContent());
+    // The buttons keep their full titles: the window is at least as wide as the toolbar needs,
+    // which longer translations can make more than 560.
+    const int toolbarWidth = toolbar_->sizeHint().width();
+    window_->setMinimumWidth(std::max(560, toolbarWidth));
+    if (window_->width() < toolbarWidth) window_->resize(toolbarWidth, window_->height());
 }
 
 RecordingWindowController::~RecordingWindowController() {
@@ -167,7 +172,8 @@ QWidget* RecordingWindowController::makeContent() {
     detailsRow->addWidget(progress_);
     column->addLayout(detailsRow);
     column->addSpacing(6);
-    column->addWidget(makeToolbar());
+    toolbar_ = makeToolbar();
+    column->addWidget(toolbar_);
     return container;
 }
 

@@ -116,6 +116,7 @@ private:
     QLabel* details_ = nullptr;
     QProgressBar* progress_ = nullptr;
     RecordingDragHandle* dragHandle_ = nullptr;
+    QWidget* toolbar_ = nullptr;
     QPushButton* trimButton_ = nullptr;
     QPushButton* copyButton_ = nullptr;
     QPushButton* saveVideoButton_ = nullptr;

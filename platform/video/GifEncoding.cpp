@@ -107,6 +107,10 @@ private:
                                           size_.width(), size_.height(), filterFormat, SWS_BICUBIC, nullptr, nullptr,
                                           nullptr));
         if (!scale_) return std::unexpected(VideoError{VideoError::Kind::unreadable, {}});
+        // Read the video with the matrix and range it was written with (BT.601 when untagged).
+        const int matrix = frame.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
+        sws_setColorspaceDetails(scale_.get(), sws_getCoefficients(matrix), frame.color_range == AVCOL_RANGE_JPEG,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
         if (!output_) {
             output_.reset(av_frame_alloc());
             output_->format = filterFormat;

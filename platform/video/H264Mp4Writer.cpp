@@ -147,6 +147,9 @@ std::expected<VideoWriter::Appended, VideoError> H264Mp4Writer::append(const uch
                                            encoder.codec->width, encoder.codec->height, AV_PIX_FMT_YUV420P,
                                            SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!encoder.scale) return std::unexpected(VideoError{VideoError::Kind::formatUnavailable, {}});
+        // Full-range sRGB in, limited-range BT.709 out, as the stream is tagged.
+        sws_setColorspaceDetails(encoder.scale.get(), sws_getCoefficients(SWS_CS_ITU709), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
         encoder.sourceSize = sourceSize;
     }
     Frame frame(av_frame_alloc());
