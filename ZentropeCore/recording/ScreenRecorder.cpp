@@ -133,7 +133,10 @@ bool ScreenRecorder::take(const platform::StreamFrame& frame) {
         fail(CaptureError::unavailable(writerError_->localizedDescription()));
         return false;
     }
-    if (*appended == platform::VideoWriter::Appended::dropped) return true;
+    if (*appended == platform::VideoWriter::Appended::dropped) {
+        ++droppedFrameCount_;
+        return true;
+    }
     lastPresentationTime_ = frame.time;
     ++frameCount_;
     return true;

@@ -75,6 +75,8 @@ public:
     const QString& url() const { return url_; }
     // Frames appended so far (read on any thread).
     int frameCount() const { return frameCount_.load(); }
+    // Frames the writer had no room for (its queue was full).
+    int droppedFrameCount() const { return droppedFrameCount_.load(); }
 
     // The capture error that tells the person about a stream failure.
     static CaptureError error(platform::StreamError error);
@@ -103,6 +105,7 @@ private:
     std::optional<ScreenRecordingError> writerError_;
     bool finished_ = false;
     std::atomic<int> frameCount_ = 0;
+    std::atomic<int> droppedFrameCount_ = 0;
 };
 
 } // namespace zentrope
