@@ -166,6 +166,10 @@ void ScreenRecorder::stop(std::function<void(StopResult)> completion) {
     });
 }
 
+void ScreenRecorder::waitUntilFinished() {
+    if (queue_ && !queue_->isCurrent() && !streaming_) queue_->sync([] {});
+}
+
 ScreenRecorder::StopResult ScreenRecorder::finish() {
     if (finished_) return std::unexpected(ScreenRecordingError::alreadyStopped());
     finished_ = true;

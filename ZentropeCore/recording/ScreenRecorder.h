@@ -67,6 +67,9 @@ public:
 
     // Ends the stream and finishes the file; the completion comes on the main queue.
     void stop(std::function<void(StopResult)> completion);
+    // Blocks until the work on the recorder's queue is done; after stop() that includes the
+    // finished file. For the end of the process, when the main queue no longer turns.
+    void waitUntilFinished();
 
     // Called on the main queue when the recording ended by itself, with what could be kept.
     std::function<void(std::optional<Output>, CaptureError)> onFailure;

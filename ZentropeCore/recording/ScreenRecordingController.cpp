@@ -26,6 +26,10 @@ ScreenRecordingController::ScreenRecordingController(Dependencies dependencies)
 
 ScreenRecordingController::~ScreenRecordingController() {
     if (areaSelectionController_) areaSelectionController_->cancel();
+    // The process is ending (a second quit request does not wait): files being finished are
+    // finished before it goes, so none is left without its index.
+    for (const std::weak_ptr<ScreenRecorder>& weak : stopping_)
+        if (std::shared_ptr<ScreenRecorder> recorder = weak.lock()) recorder->waitUntilFinished();
 }
 
 void ScreenRecordingController::start(ZentropeApplication& application) { application_ = &application; }
@@ -150,6 +154,8 @@ void ScreenRecordingController::runStopTask(std::shared_ptr<ScreenRecordingSessi
                                             std::function<void()> proceed) {
     QPointer<ScreenRecordingController> self(this);
     ScreenRecorder& recorder = *session->recorder;
+    std::erase_if(stopping_, [](const std::weak_ptr<ScreenRecorder>& weak) { return weak.expired(); });
+    stopping_.push_back(session->recorder);
     // The session rides along so that the recorder lives until its file is finished.
     recorder.stop([self, session, thenTerminate, proceed](ScreenRecorder::StopResult result) {
         if (result) {

@@ -69,6 +69,8 @@ private:
     std::shared_ptr<ScreenRecordingSession> session_;
     std::shared_ptr<RecordingWindowController> reviewWindow_;
     std::unique_ptr<SelectionOverlaying> areaSelectionController_;
+    // Recorders told to stop whose files may still be finishing.
+    std::vector<std::weak_ptr<ScreenRecorder>> stopping_;
 };
 
 } // namespace zentrope
