@@ -20,6 +20,12 @@ namespace {
 // The stream stamps frames on the same monotonic clock.
 std::chrono::nanoseconds monotonicNow() { return std::chrono::steady_clock::now().time_since_epoch(); }
 
+platform::SerialQueue& recordingQueue() {
+    // Never destroyed: its thread ends with the process.
+    static auto* queue = new platform::SerialQueue(QStringLiteral("com.zentrope.recording-output"));
+    return *queue;
+}
+
 } // namespace
 
 ScreenRecorder::Environment ScreenRecorder::Environment::desktop() {
@@ -54,19 +60,12 @@ ScreenRecordingError ScreenRecorder::error(const platform::VideoError& error) {
 
 ScreenRecorder::ScreenRecorder(const RecordingGeometry& geometry, QString url)
     : geometry_(geometry), url_(std::move(url)),
-      queue_(std::make_unique<platform::SerialQueue>(QStringLiteral("com.zentrope.recording-output"))) {}
+      queue_(recordingQueue()) {}
 
 ScreenRecorder::~ScreenRecorder() {
-    // Nobody waits for this recording any more: end the stream, let the queue drain (the
-    // queue's destructor waits), and drop an unfinished file.
+    // The stream's loop holds the recorder, so nothing runs for it on the queue any more; an
+    // unfinished file is of no use to anyone.
     streaming_ = false;
-    if (queue_->isCurrent()) {
-        // The queue's last work item let go of the recorder: the queue can only be ended from
-        // outside it, once that item has returned.
-        platform::mainAsync([queue = std::shared_ptr<platform::SerialQueue>(std::move(queue_))] {});
-    } else {
-        queue_.reset();
-    }
     if (!finished_) {
         if (writer_) writer_->cancel();
         QFile::remove(url_);
@@ -88,7 +87,7 @@ void ScreenRecorder::start(const RecordingGeometry& geometry, const QString& url
         QFile::remove(url);
         answer(std::unexpected(granted ? std::move(error) : CaptureError::screenRecordingPermissionMissing()));
     };
-    recorder->queue_->async([recorder, geometry, display, environment, url, answer, refuse] {
+    recorder->queue_.async([recorder, geometry, display, environment, url, answer, refuse] {
         recorder->writer_ = environment.makeWriter();
         if (auto opened = recorder->writer_->open(url, QSize(geometry.pixelWidth, geometry.pixelHeight)); !opened) {
             recorder->writer_.reset();
@@ -160,14 +159,14 @@ void ScreenRecorder::stop(std::function<void(StopResult)> completion) {
     takeStream();
     // The stream's loop ends at its next tick; finishing waits behind it on the queue.
     std::shared_ptr<ScreenRecorder> self = shared_from_this();
-    queue_->async([self, completion] {
+    queue_.async([self, completion] {
         StopResult result = self->finish();
         platform::mainAsync([self, completion, result] { completion(result); });
     });
 }
 
 void ScreenRecorder::waitUntilFinished() {
-    if (queue_ && !queue_->isCurrent() && !streaming_) queue_->sync([] {});
+    if (!queue_.isCurrent() && !streaming_) queue_.sync([] {});
 }
 
 ScreenRecorder::StopResult ScreenRecorder::finish() {

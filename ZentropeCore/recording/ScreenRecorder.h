@@ -27,7 +27,8 @@ namespace zentrope {
 
 // Records one region of one display to an H.264 MP4 at 30 frames a second: the screen stream
 // gives frames on the queue "com.zentrope.recording-output", which hands each to the video
-// writer as it comes and finishes the file there too. When the stream or the writer fails
+// writer as it comes and finishes the file there too. The queue is one thread for the life of
+// the process, so that a recorder can end wherever its last owner lets go of it. When the stream or the writer fails
 // part-way the recorder stops by itself, keeps what it can and says so through onFailure.
 class ScreenRecorder : public std::enable_shared_from_this<ScreenRecorder> {
 public:
@@ -96,7 +97,7 @@ private:
 
     RecordingGeometry geometry_;
     QString url_;
-    std::unique_ptr<platform::SerialQueue> queue_;
+    platform::SerialQueue& queue_;
     std::unique_ptr<platform::ScreenStream> stream_;
     std::unique_ptr<platform::VideoWriter> writer_;
     // Whoever ends the stream first (stop or a failure) takes it by clearing this.
