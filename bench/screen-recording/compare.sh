@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Records a moving full-screen pattern for 20 s with Zentrope's recorder and with FFmpeg's
 # x11grab (libx264, preset veryfast) on one 1920 × 1080 display in the same run, three times
-# each, and prints the medians of frames written (counted by ffprobe), frames dropped and CPU
-# seconds. Then turns 10 s of Zentrope's clip into a GIF with Zentrope's export and with FFmpeg's
+# each, and prints the medians of frames written (counted by ffprobe; FFmpeg keeps the frames it
+# grabbed as they came, without padding to a constant rate), frames dropped and CPU seconds. Then turns 10 s of Zentrope's clip into a GIF with Zentrope's export and with FFmpeg's
 # palettegen/paletteuse pipeline, three times each: median time and size.
 #
 #   bench/screen-recording/compare.sh [build folder]   (default build/bench)
@@ -38,7 +38,8 @@ for run in 1 2 3; do
 import resource, subprocess, sys
 display, seconds, out = sys.argv[1:4]
 subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "x11grab", "-framerate", "30", "-video_size", "1920x1080",
-                "-i", display, "-t", seconds, "-c:v", "libx264", "-preset", "veryfast", out], check=True)
+                "-i", display, "-t", seconds, "-fps_mode", "passthrough", "-c:v", "libx264", "-preset", "veryfast",
+                out], check=True)
 usage = resource.getrusage(resource.RUSAGE_CHILDREN)
 print(f"{usage.ru_utime + usage.ru_stime:.3f}")
 PY
