@@ -10,6 +10,8 @@ extern "C" {
 #include <QFile>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace zentrope::platform {
 
@@ -45,6 +47,31 @@ struct H264Mp4Writer::Encoder {
     Packet held; // the newest packet, written once the next one says how long it lasts
     Packet received{av_packet_alloc()};
     bool headerWritten = false;
+    // Pictures for the encoder, reused so that the pages of a frame are touched only once.
+    std::mutex poolMutex;
+    std::vector<Frame> pool;
+
+    Frame takeFrame() {
+        {
+            std::lock_guard lock(poolMutex);
+            if (!pool.empty()) {
+                Frame frame = std::move(pool.back());
+                pool.pop_back();
+                return frame;
+            }
+        }
+        Frame frame(av_frame_alloc());
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = codec->width;
+        frame->height = codec->height;
+        if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+        return frame;
+    }
+
+    void returnFrame(Frame frame) {
+        std::lock_guard lock(poolMutex);
+        pool.push_back(std::move(frame));
+    }
 
     std::expected<void, VideoError> writeHeld(std::optional<std::int64_t> nextPts, std::int64_t endPts) {
         if (!held) return {};
@@ -157,12 +184,10 @@ std::expected<VideoWriter::Appended, VideoError> H264Mp4Writer::append(const uch
                                  sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
         encoder.sourceSize = sourceSize;
     }
-    Frame frame(av_frame_alloc());
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = encoder.codec->width;
-    frame->height = encoder.codec->height;
-    if (int code = av_frame_get_buffer(frame.get(), 0); code < 0)
-        return std::unexpected(ffmpeg::failure(VideoError::Kind::writeFailed, code));
+    Frame frame = encoder.takeFrame();
+    // Someone still reading the pixels of a reused frame gets to keep them.
+    if (!frame || av_frame_make_writable(frame.get()) < 0)
+        return std::unexpected(VideoError{VideoError::Kind::writeFailed, {}});
     const uint8_t* planes[] = {bgra};
     const int strides[] = {stride};
     sws_scale(encoder.scale.get(), planes, strides, 0, sourceSize.height(), frame->data, frame->linesize);
@@ -171,10 +196,12 @@ std::expected<VideoWriter::Appended, VideoError> H264Mp4Writer::append(const uch
     if (!encoder.origin) encoder.origin = micros;
     encoder.lastPts = pts;
     ++queued_;
-    queue_->async([this, frame = std::shared_ptr<AVFrame>(frame.release(), FrameDeleter())] {
+    queue_->async([this, frame = frame.release()] {
         if (!failure()) {
-            if (auto encoded = encoder_->encode(frame.get(), frame->pts + 1); !encoded) fail(encoded.error());
+            if (auto encoded = encoder_->encode(frame, frame->pts + 1); !encoded) fail(encoded.error());
         }
+        // x264 has copied the picture: the frame takes the next one.
+        encoder_->returnFrame(Frame(frame));
         --queued_;
     });
     return Appended::appended;
