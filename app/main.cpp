@@ -9,6 +9,7 @@
 #include "PreviewWindowController.h"
 #include "QuitOnSignal.h"
 #include "RecognitionAutomationTextReader.h"
+#include "ScreenRecordingController.h"
 #include "ScrollingProgressPanelControlling.h"
 #include "SelectionOverlaying.h"
 #include "ShortcutsActions.h"
@@ -34,6 +35,7 @@ zentrope::ZentropeApplicationServices desktopServices() {
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
     services.captureWindowHider = CaptureWindowHiding::live();
+    services.recording = std::make_shared<ScreenRecordingController>();
     services.makePreview = [] {
         auto preview = std::make_shared<PreviewWindowController>();
         preview->linkReader = FoundLinkReader::read;
@@ -60,12 +62,13 @@ zentrope::ZentropeApplicationServices desktopServices() {
 int main(int argc, char** argv) {
     using namespace zentrope;
     platform::installLogFormat();
+    // Recordings play through Qt's FFmpeg backend, which needs no GStreamer plugins.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QApplication app(argc, argv);
     app.setApplicationName(ZentropeConfiguration::displayName);
     app.setDesktopFileName(ZentropeConfiguration::runningBundleIdentifier());
     // A tray application: closing its last window does not end it.
     app.setQuitOnLastWindowClosed(false);
-    quitOnTerminationSignals(&app);
 
     platform::UserDefaults::standard();
     ZentropeLocalisation::language();
@@ -80,6 +83,7 @@ int main(int argc, char** argv) {
 
     // Lives for the whole run; nothing frees it before the event loop ends.
     ZentropeApplication application(desktopServices());
+    quitOnTerminationSignals(&app, [&application] { application.quit(); });
     // A pin hands its image to the editor only while capture actions are enabled.
     PinnedCaptureStore::shared()->openInEditor = [&application](const ActiveCapture& capture) {
         if (application.captureActionsEnabled()) application.openImportedImage(capture);

@@ -68,6 +68,7 @@ void ZentropeApplication::applicationDidFinishLaunching() {
     }
 
     if (services_.agentBridge) services_.agentBridge->start(*this);
+    if (services_.recording) services_.recording->start(*this);
 }
 
 void ZentropeApplication::applicationWillTerminate() {

@@ -198,6 +198,8 @@ public:
     bool hasAutoRedactProgress() const { return autoRedactProgressController_ != nullptr; }
     platform::Updater* updaterController() const { return updaterController_.get(); }
 
+    // The services the application was made with, for the controllers that act for it.
+    const ZentropeApplicationServices& services() const { return services_; }
     QSystemTrayIcon* statusItem() const { return statusItem_; }
     QMenu* statusMenu() const { return statusMenu_; }
     // The Edit commands for the editor window's menu bar, with their keys.

@@ -263,6 +263,8 @@ void ZentropeApplication::updateRecordingMenuItem() {
     const bool recording = services_.recording && services_.recording->isRecording();
     const QString title = recording ? L("Stop Recording") : L("Record Screen");
     recordingMenuItem_->setText(title);
+    recordingMenuItem_->setToolTip(title);
+    recordingMenuItem_->setEnabled(recording || captureActionsEnabled_);
     recordingMenuItem_->setIcon(menuIcon(recording ? QStringLiteral("stop.circle") : QStringLiteral("record.circle"), title));
 }
 

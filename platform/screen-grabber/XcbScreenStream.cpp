@@ -1,0 +1,289 @@
+#include "XcbScreenStream.h"
+
+#include "XcbConnection.h"
+
+#include <xcb/damage.h>
+#include <xcb/randr.h>
+#include <xcb/shm.h>
+#include <xcb/xfixes.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace zentrope::platform {
+
+namespace {
+
+constexpr std::chrono::nanoseconds tick{1'000'000'000 / ScreenStream::framesPerSecond};
+
+std::chrono::nanoseconds monotonicNow() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+void sleepUntil(std::chrono::nanoseconds time) {
+    timespec until{};
+    until.tv_sec = time_t(time.count() / 1'000'000'000);
+    until.tv_nsec = long(time.count() % 1'000'000'000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+// 32 bits a pixel for the 24-bit root, least significant byte first: BGRA in memory.
+bool hasReadableFormat(const xcb::Connection& connection) {
+    const xcb_setup_t* setup = xcb_get_setup(connection.get());
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || connection.screen().root_depth != 24) return false;
+    for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
+        if (it.data->depth == 24) return it.data->bits_per_pixel == 32;
+    return false;
+}
+
+bool extensionPresent(xcb_connection_t* connection, xcb_extension_t* extension) {
+    const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, extension);
+    return data && data->present;
+}
+
+} // namespace
+
+QRect ScreenStream::pixelRegion(const ScreenInfo& display, const Rect& sourceRect) {
+    const double scaleX = display.frame.width() > 0 ? display.pixelFrame.width() / display.frame.width() : 1;
+    const double scaleY = display.frame.height() > 0 ? display.pixelFrame.height() / display.frame.height() : 1;
+    const int left = int(std::floor(sourceRect.minX() * scaleX + 1e-6));
+    const int top = int(std::floor(sourceRect.minY() * scaleY + 1e-6));
+    const int right = int(std::ceil(sourceRect.maxX() * scaleX - 1e-6));
+    const int bottom = int(std::ceil(sourceRect.maxY() * scaleY - 1e-6));
+    const QRect local(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    return local.translated(display.pixelFrame.topLeft()).intersected(display.pixelFrame);
+}
+
+std::unique_ptr<ScreenStream> ScreenStream::make() { return std::make_unique<XcbScreenStream>(); }
+
+// One System V segment for the stream's life, private to this user, attached here and on the
+// server; removed as soon as both are attached so that it cannot outlive them.
+class XcbScreenStream::Segment {
+public:
+    Segment(xcb_connection_t* connection, std::size_t size) : connection_(connection) {
+        const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+        if (id == -1) return;
+        void* address = shmat(id, nullptr, 0);
+        if (address != reinterpret_cast<void*>(-1)) {
+            const xcb_shm_seg_t segment = xcb_generate_id(connection);
+            const xcb_void_cookie_t cookie = xcb_shm_attach_checked(connection, segment, std::uint32_t(id), 0);
+            if (xcb::Reply<xcb_generic_error_t> error{xcb_request_check(connection, cookie)}; !error) {
+                serverSegment_ = segment;
+                address_ = static_cast<std::uint8_t*>(address);
+            } else {
+                shmdt(address);
+            }
+        }
+        shmctl(id, IPC_RMID, nullptr);
+    }
+    ~Segment() {
+        if (serverSegment_) {
+            xcb_shm_detach(connection_, serverSegment_);
+            xcb_flush(connection_);
+        }
+        if (address_) shmdt(address_);
+    }
+    Segment(const Segment&) = delete;
+    Segment& operator=(const Segment&) = delete;
+
+    bool isAttached() const { return address_ != nullptr; }
+    std::uint8_t* data() const { return address_; }
+    xcb_shm_seg_t serverSegment() const { return serverSegment_; }
+
+private:
+    xcb_connection_t* connection_;
+    std::uint8_t* address_ = nullptr;
+    xcb_shm_seg_t serverSegment_ = 0;
+};
+
+// The pointer's image (premultiplied ARGB) as XFixes last gave it, and where it was.
+struct XcbScreenStream::Cursor {
+    std::uint32_t serial = 0;
+    QPoint hotSpot;
+    QSize size;
+    std::vector<std::uint32_t> pixels;
+    std::optional<QPoint> position;
+    bool moved = true;
+};
+
+XcbScreenStream::XcbScreenStream() : cursor_(std::make_unique<Cursor>()) {}
+
+XcbScreenStream::~XcbScreenStream() {
+    if (connection_ && hasDamage_) xcb_damage_destroy(connection_->get(), damage_);
+    segment_.reset();
+    connection_.reset();
+}
+
+std::expected<void, StreamError> XcbScreenStream::open(const QRect& region) {
+    connection_ = xcb::Connection::open();
+    if (!connection_) return std::unexpected(StreamError::connectionFailed);
+    xcb_connection_t* connection = connection_->get();
+    if (!hasReadableFormat(*connection_)) return std::unexpected(StreamError::unsupportedFormat);
+    const QRect desktop(0, 0, connection_->screen().width_in_pixels, connection_->screen().height_in_pixels);
+    if (region.isEmpty() || !desktop.contains(region)) return std::unexpected(StreamError::outsideDesktop);
+    region_ = region;
+
+    if (extensionPresent(connection, &xcb_shm_id)) {
+        auto segment = std::make_unique<Segment>(connection, std::size_t(region.width()) * region.height() * 4);
+        if (segment->isAttached()) segment_ = std::move(segment);
+    }
+    if (!segment_) plain_ = std::make_unique<std::uint8_t[]>(std::size_t(region.width()) * region.height() * 4);
+
+    if (extensionPresent(connection, &xcb_damage_id)) {
+        xcb::Reply<xcb_damage_query_version_reply_t> version{
+            xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr)};
+        if (version) {
+            damage_ = xcb_generate_id(connection);
+            xcb_damage_create(connection, damage_, connection_->root(), XCB_DAMAGE_REPORT_LEVEL_BOUNDING_BOX);
+            damageEvent_ = xcb_get_extension_data(connection, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
+            hasDamage_ = true;
+        }
+    }
+    if (extensionPresent(connection, &xcb_xfixes_id)) {
+        xcb::Reply<xcb_xfixes_query_version_reply_t> version{
+            xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0), nullptr)};
+    }
+    if (extensionPresent(connection, &xcb_randr_id)) {
+        xcb_randr_select_input(connection, connection_->root(), XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE);
+        randrEvent_ = xcb_get_extension_data(connection, &xcb_randr_id)->first_event + XCB_RANDR_SCREEN_CHANGE_NOTIFY;
+        hasRandr_ = true;
+    }
+    xcb_flush(connection);
+    first_ = true;
+    nextTick_ = monotonicNow();
+    return {};
+}
+
+void XcbScreenStream::waitForTick() {
+    const std::chrono::nanoseconds now = monotonicNow();
+    if (nextTick_ > now) {
+        sleepUntil(nextTick_);
+    } else if (now - nextTick_ >= tick) {
+        // Behind by a whole tick or more: start again from now rather than rush to catch up.
+        nextTick_ = now;
+    }
+    nextTick_ += tick;
+}
+
+bool XcbScreenStream::readEvents(bool& damaged) {
+    xcb_connection_t* connection = connection_->get();
+    while (xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+        const std::uint8_t type = event->response_type & 0x7f;
+        if (hasDamage_ && type == damageEvent_) {
+            const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
+            const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+            if (area.intersects(region_)) damaged = true;
+        } else if (hasRandr_ && type == randrEvent_) {
+            const auto* change = reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(event.get());
+            const bool rotated = change->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
+            const QRect desktop(0, 0, rotated ? change->height : change->width, rotated ? change->width : change->height);
+            if (!desktop.contains(region_)) return false;
+        }
+    }
+    if (hasDamage_) xcb_damage_subtract(connection, damage_, XCB_NONE, XCB_NONE);
+    return true;
+}
+
+std::expected<StreamFrame, StreamError> XcbScreenStream::next() {
+    if (!connection_) return std::unexpected(StreamError::connectionFailed);
+    waitForTick();
+    if (connection_->hasError()) return std::unexpected(StreamError::connectionFailed);
+    bool damaged = !hasDamage_;
+    if (!readEvents(damaged)) return std::unexpected(StreamError::displayGone);
+
+    xcb_connection_t* connection = connection_->get();
+    xcb::Reply<xcb_xfixes_get_cursor_image_reply_t> image{
+        xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr)};
+    Cursor& cursor = *cursor_;
+    if (image) {
+        const QPoint position(image->x, image->y);
+        cursor.moved = cursor.position != position || cursor.serial != image->cursor_serial;
+        cursor.position = position;
+        if (cursor.serial != image->cursor_serial || cursor.pixels.empty()) {
+            cursor.serial = image->cursor_serial;
+            cursor.hotSpot = QPoint(image->xhot, image->yhot);
+            cursor.size = QSize(image->width, image->height);
+            const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(image.get());
+            cursor.pixels.assign(pixels, pixels + std::size_t(image->width) * image->height);
+        }
+    } else {
+        cursor.moved = false;
+        cursor.position.reset();
+    }
+
+    StreamFrame frame;
+    frame.time = monotonicNow();
+    if (!first_ && !damaged && !cursor.moved) {
+        frame.status = StreamFrame::Status::idle;
+        return frame;
+    }
+    first_ = false;
+    if (auto grabbed = grab(); !grabbed) return std::unexpected(grabbed.error());
+    drawCursor();
+    frame.pixels = segment_ ? segment_->data() : plain_.get();
+    frame.stride = region_.width() * 4;
+    frame.size = region_.size();
+    return frame;
+}
+
+std::expected<void, StreamError> XcbScreenStream::grab() {
+    xcb_connection_t* connection = connection_->get();
+    xcb::WaitOutcome outcome;
+    const xcb::Deadline deadline = xcb::deadlineFromNow();
+    if (segment_) {
+        const auto reply = xcb::await<xcb_shm_get_image_reply_t>(
+            connection,
+            xcb_shm_get_image(connection, connection_->root(), std::int16_t(region_.x()), std::int16_t(region_.y()),
+                              std::uint16_t(region_.width()), std::uint16_t(region_.height()), ~0u,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->serverSegment(), 0),
+            deadline, outcome);
+        if (!reply) return std::unexpected(outcome == xcb::WaitOutcome::failed ? StreamError::displayGone : StreamError::noImage);
+        return {};
+    }
+    const auto reply = xcb::await<xcb_get_image_reply_t>(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, connection_->root(), std::int16_t(region_.x()),
+                      std::int16_t(region_.y()), std::uint16_t(region_.width()), std::uint16_t(region_.height()), ~0u),
+        deadline, outcome);
+    const std::size_t bytes = std::size_t(region_.width()) * region_.height() * 4;
+    if (!reply || std::size_t(xcb_get_image_data_length(reply.get())) < bytes)
+        return std::unexpected(outcome == xcb::WaitOutcome::failed ? StreamError::displayGone : StreamError::noImage);
+    std::memcpy(plain_.get(), xcb_get_image_data(reply.get()), bytes);
+    return {};
+}
+
+// Blends the premultiplied pointer image over the frame where it lies.
+void XcbScreenStream::drawCursor() {
+    const Cursor& cursor = *cursor_;
+    if (!cursor.position || cursor.pixels.empty()) return;
+    std::uint8_t* pixels = segment_ ? segment_->data() : plain_.get();
+    const QPoint origin = *cursor.position - cursor.hotSpot - region_.topLeft();
+    const QRect visible = QRect(origin, cursor.size).intersected(QRect(QPoint(0, 0), region_.size()));
+    for (int y = visible.top(); y <= visible.bottom(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * region_.width() * 4);
+        const std::uint32_t* source = &cursor.pixels[std::size_t(y - origin.y()) * cursor.size.width()];
+        for (int x = visible.left(); x <= visible.right(); ++x) {
+            const std::uint32_t over = source[x - origin.x()];
+            const std::uint32_t alpha = over >> 24;
+            if (alpha == 0) continue;
+            const std::uint32_t under = row[x];
+            std::uint32_t blended = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t channel =
+                    ((over >> shift) & 0xff) + (((under >> shift) & 0xff) * (255 - alpha) + 127) / 255;
+                blended |= std::min<std::uint32_t>(channel, 255) << shift;
+            }
+            row[x] = blended | 0xff000000u;
+        }
+    }
+}
+
+} // namespace zentrope::platform

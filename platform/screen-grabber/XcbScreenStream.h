@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ScreenStream.h"
+
+#include <memory>
+#include <optional>
+
+namespace zentrope::platform {
+
+namespace xcb {
+class Connection;
+}
+
+// The region grabbed through MIT-SHM into one shared segment that every frame reuses, so the
+// server writes each frame once and the encoder reads it from there. XDamage tells whether
+// anything in the region was drawn since the last frame and XFixes gives the pointer's image,
+// which is blended in; with neither, a tick is an idle frame and nothing is grabbed. RandR
+// tells when the desktop changes size. Servers without MIT-SHM are read with GetImage.
+class XcbScreenStream final : public ScreenStream {
+public:
+    XcbScreenStream();
+    ~XcbScreenStream() override;
+
+    std::expected<void, StreamError> open(const QRect& region) override;
+    std::expected<StreamFrame, StreamError> next() override;
+
+private:
+    class Segment;
+    struct Cursor;
+    void waitForTick();
+    // Reads pending events; false when the desktop no longer holds the region.
+    bool readEvents(bool& damaged);
+    std::expected<void, StreamError> grab();
+    void drawCursor();
+
+    std::unique_ptr<xcb::Connection> connection_;
+    std::unique_ptr<Segment> segment_;
+    std::unique_ptr<Cursor> cursor_;
+    QRect region_;
+    std::uint32_t damage_ = 0;
+    std::uint8_t damageEvent_ = 0;
+    std::uint8_t randrEvent_ = 0;
+    bool hasDamage_ = false;
+    bool hasRandr_ = false;
+    bool first_ = true;
+    std::chrono::nanoseconds nextTick_{};
+    std::unique_ptr<std::uint8_t[]> plain_; // the pixels when the server cannot share memory
+};
+
+} // namespace zentrope::platform

@@ -1,0 +1,84 @@
+#include "XcbScreenStream.h"
+
+#include "ForeignTestWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using namespace zentrope::platform;
+using zentrope::Rect;
+
+namespace {
+
+QRgb pixelAt(const StreamFrame& frame, QPoint point) {
+    const auto* row = reinterpret_cast<const QRgb*>(frame.pixels + std::size_t(point.y()) * frame.stride);
+    return row[point.x()] | 0xff000000u;
+}
+
+TEST(ScreenStreamRegion, sourcePointsBecomeDevicePixelsOfTheDisplay) {
+    ScreenInfo display;
+    display.frame = {0, 0, 800, 600};
+    display.pixelFrame = QRect(1600, 100, 1600, 1200); // scale 2, right of another display
+    const struct {
+        Rect source;
+        QRect pixels;
+    } cases[] = {
+        {{10, 20, 300, 100}, QRect(1620, 140, 600, 200)},
+        {{0.3, 0.2, 0.7, 0.7}, QRect(1600, 100, 2, 2)},    // partial pixels round outwards
+        {{700, 500, 300, 300}, QRect(3000, 1100, 200, 200)}, // kept inside the display
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScreenStream::pixelRegion(display, c.source), c.pixels);
+}
+
+class XcbScreenStreamTest : public ::testing::Test {
+protected:
+    QRect desktop() const { return QGuiApplication::primaryScreen()->virtualGeometry(); }
+};
+
+TEST_F(XcbScreenStreamTest, takesTheRegionAtItsSizeAndGoesIdleWhileNothingChanges) {
+    ForeignTestWindow window(QRect(200, 150, 240, 160), QColor(220, 30, 40),
+                             {{QRect(120, 0, 120, 160), QColor(20, 200, 60)}}, "Stream", "Fixture");
+    ASSERT_TRUE(window.waitUntilShown());
+    const QRect client = window.clientFrame();
+    // Keep the pointer out of the way.
+    XcbScreenStream stream;
+    ASSERT_TRUE(stream.open(client.adjusted(10, 10, -10, -10)));
+    auto first = stream.next();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, StreamFrame::Status::complete);
+    EXPECT_EQ(first->size, client.adjusted(10, 10, -10, -10).size());
+    EXPECT_EQ(pixelAt(*first, {5, 5}), qRgb(220, 30, 40));
+    EXPECT_EQ(pixelAt(*first, {first->size.width() - 5, 5}), qRgb(20, 200, 60));
+
+    int idle = 0;
+    std::chrono::nanoseconds last = first->time;
+    for (int i = 0; i < 10; ++i) {
+        auto frame = stream.next();
+        ASSERT_TRUE(frame);
+        EXPECT_GT(frame->time, last);
+        last = frame->time;
+        if (frame->status == StreamFrame::Status::idle) ++idle;
+    }
+    EXPECT_GE(idle, 5);
+
+    window.raise();
+    ForeignTestWindow cover(QRect(client.x() + 20, client.y() + 20, 60, 60), QColor(30, 40, 210), {}, "Cover", "Fixture");
+    ASSERT_TRUE(cover.waitUntilShown());
+    bool sawChange = false;
+    for (int i = 0; i < 30 && !sawChange; ++i) {
+        auto frame = stream.next();
+        ASSERT_TRUE(frame);
+        sawChange = frame->status == StreamFrame::Status::complete;
+    }
+    EXPECT_TRUE(sawChange);
+}
+
+TEST_F(XcbScreenStreamTest, aRegionBeyondTheDesktopIsRefused) {
+    XcbScreenStream stream;
+    const QRect beyond(desktop().right() - 10, 0, 100, 100);
+    EXPECT_EQ(stream.open(beyond).error(), StreamError::outsideDesktop);
+}
+
+} // namespace

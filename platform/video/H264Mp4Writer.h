@@ -1,0 +1,42 @@
+#pragma once
+
+#include "VideoWriter.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace zentrope::platform {
+
+class SerialQueue;
+
+// libx264 (High profile, preset veryfast, no B-frames) into an MP4 file. Frames carry their
+// grab times in microseconds, so the video keeps the screen's real pace even when frames are
+// dropped. Packets are held back by one so that each gets its true duration, and the last one
+// lasts until the end time given to finish().
+class H264Mp4Writer final : public VideoWriter {
+public:
+    H264Mp4Writer();
+    ~H264Mp4Writer() override;
+
+    std::expected<void, VideoError> open(const QString& path, QSize size) override;
+    std::expected<Appended, VideoError> append(const uchar* bgra, int stride, QSize sourceSize,
+                                               std::chrono::nanoseconds time) override;
+    std::expected<void, VideoError> finish(std::chrono::nanoseconds endTime) override;
+    void cancel() override;
+
+private:
+    struct Encoder;
+    std::optional<VideoError> failure() const;
+    void fail(VideoError error);
+
+    std::unique_ptr<Encoder> encoder_;
+    // Encoding runs here, so that grabbing never waits for x264.
+    std::unique_ptr<SerialQueue> queue_;
+    std::atomic<int> queued_{0};
+    mutable std::mutex failureMutex_;
+    std::optional<VideoError> failure_;
+};
+
+} // namespace zentrope::platform
