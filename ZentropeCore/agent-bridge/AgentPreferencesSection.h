@@ -3,16 +3,14 @@
 #include "PreferencesHostedPanes.h"
 #include "ZentropePreferencesStore.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QAbstractButton;
-class QLabel;
-class QPushButton;
 
 namespace zentrope::platform {
 class Clipboard;
