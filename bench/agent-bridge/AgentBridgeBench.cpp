@@ -14,10 +14,13 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using namespace zentrope;
 
@@ -47,6 +50,8 @@ const QString& imagePath() {
 
 void recognitionAlone(benchmark::State& state) {
     const QImage image(imagePath());
+    // The first reading loads the recogniser's model.
+    (void)RecognitionService::recogniseSynchronously(image, QStringLiteral("en-US"));
     for (auto _ : state) {
         auto result = RecognitionService::recogniseSynchronously(image, QStringLiteral("en-US"));
         if (!result || result->isEmpty()) state.SkipWithError("nothing recognised");
@@ -54,24 +59,63 @@ void recognitionAlone(benchmark::State& state) {
     }
 }
 
+// zentrope-mcp on two pipes, driven line by line with blocking reads and writes.
+class Helper {
+public:
+    Helper() {
+        int input[2], output[2];
+        if (pipe(input) != 0 || pipe(output) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(input[0], STDIN_FILENO);
+            dup2(output[1], STDOUT_FILENO);
+            for (int descriptor : {input[0], input[1], output[0], output[1]}) close(descriptor);
+            execl(ZENTROPE_MCP_PROGRAM, ZENTROPE_MCP_PROGRAM, nullptr);
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        toHelper_ = input[1];
+        fromHelper_ = fdopen(output[0], "r");
+    }
+    ~Helper() {
+        if (toHelper_ >= 0) close(toHelper_);
+        if (fromHelper_) fclose(fromHelper_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    // One request line out, one reply line back; empty when the helper ended.
+    std::string roundTrip(const std::string& line) {
+        if (!fromHelper_ || write(toHelper_, line.data(), line.size()) != ssize_t(line.size())) return {};
+        char* reply = nullptr;
+        std::size_t capacity = 0;
+        const ssize_t length = getline(&reply, &capacity, fromHelper_);
+        std::string result = length > 0 ? std::string(reply, std::size_t(length)) : std::string();
+        free(reply);
+        return result;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toHelper_ = -1;
+    FILE* fromHelper_ = nullptr;
+};
+
 void readTextThroughMcp(benchmark::State& state) {
-    QProcess helper;
-    helper.start(QStringLiteral(ZENTROPE_MCP_PROGRAM), {});
-    if (!helper.waitForStarted()) return state.SkipWithError("zentrope-mcp did not start");
-    const QByteArray call =
+    Helper helper;
+    const std::string call =
         QStringLiteral(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"read_text","arguments":{"path":"%1"}}})"
                        "\n")
             .arg(imagePath())
-            .toUtf8();
+            .toStdString();
+    // The application's first reading loads its recogniser's model; both sides are timed warm.
+    (void)helper.roundTrip(call);
     for (auto _ : state) {
-        helper.write(call);
-        while (!helper.canReadLine())
-            if (!helper.waitForReadyRead(120000)) return state.SkipWithError("no answer");
-        const QByteArray reply = helper.readLine();
-        if (!reply.contains("\"isError\":false")) return state.SkipWithError(reply.left(300).constData());
+        const std::string reply = helper.roundTrip(call);
+        if (reply.find("\"isError\":false") == std::string::npos) {
+            state.SkipWithError(reply.empty() ? "no answer" : reply.substr(0, 300).c_str());
+            break;
+        }
     }
-    helper.closeWriteChannel();
-    helper.waitForFinished();
 }
 
 } // namespace

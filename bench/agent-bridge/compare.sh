@@ -23,6 +23,9 @@ bundle=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1])).get("CF
 work="$(mktemp -d)"
 app=""
 trap '[ -n "$app" ] && kill "$app" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+# One OpenMP thread on both sides: recogniser threads that spin while waiting would otherwise
+# measure the machine's load rather than the bridge.
+export OMP_THREAD_LIMIT=1
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/$bundle"
 printf '{"zentrope.agents.enabled": true}\n' > "$XDG_CONFIG_HOME/$bundle/defaults.json"
@@ -30,11 +33,16 @@ printf '{"zentrope.agents.enabled": true}\n' > "$XDG_CONFIG_HOME/$bundle/default
 app=$!
 for _ in $(seq 1 300); do [ -S "$HOME/.local/share/$bundle/agent.sock" ] && break; sleep 0.1; done
 
-"$build/bin/agent_bridge_bench" --fixture="$work" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_format=json >"$work/bench.json"
-python3 - "$work/bench.json" <<'PY'
+# One program run per side, so that the recogniser threads one side leaves behind never weigh on
+# the other side's time.
+for side in recognitionAlone readTextThroughMcp; do
+  "$build/bin/agent_bridge_bench" --fixture="$work" --benchmark_filter="^$side" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_format=json >"$work/$side.json"
+done
+python3 - "$work/recognitionAlone.json" "$work/readTextThroughMcp.json" <<'PY'
 import json, sys
-medians = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
+medians = {b["run_name"].split("/")[0]: b["real_time"] for path in sys.argv[1:]
+           for b in json.load(open(path))["benchmarks"] if b.get("aggregate_name") == "median"}
 alone, bridged = medians["recognitionAlone"], medians["readTextThroughMcp"]
 print("rendered text image 1200 x 420, eight lines; medians of five repetitions")
 print(f"recognition alone               {alone:8.1f} ms")
