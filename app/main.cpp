@@ -1,3 +1,5 @@
+#include "AgentBridgeController.h"
+#include "AgentPreferencesSection.h"
 #include "AnalyticsPreferencesPane.h"
 #include "BugReportWindowController.h"
 #include "CaptureServicing.h"
@@ -45,11 +47,27 @@ zentrope::ZentropeApplicationServices desktopServices() {
     auto analytics = ZentropeAnalytics::makeStandard();
     services.analytics = analytics;
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };
-    services.makePreferences = [analytics] {
+    // Reads services.autoRedact, so it follows wherever that is set.
+    auto agentBridge = std::make_shared<AgentBridgeController>(AgentBridgeController::Environment{
+        {}, {}, [redaction = services.autoRedact] {
+            AgentToolRunner::Services runner;
+            runner.redaction = redaction;
+            return runner;
+        }});
+    services.agentBridge = agentBridge;
+    services.makePreferences = [analytics, agentBridge = std::weak_ptr(agentBridge)] {
         PreferencesWindowController::Environment environment;
         environment.hostedPanes.makeAnalyticsPane = [analytics](const std::shared_ptr<UsageAnalytics>&) {
             return std::make_unique<AnalyticsPreferencesPane>(
                 analytics, [](const QUrl& url) { platform::Workspace::shared()->openURL(url); });
+        };
+        environment.hostedPanes.makeAgentSection = [agentBridge](const ZentropePreferencesStore& store,
+                                                                 const QString& helperPath) {
+            return std::make_unique<AgentPreferencesSection>(
+                store, helperPath, AgentPreferencesSection::Environment{[agentBridge]() -> std::optional<QString> {
+                    const auto bridge = agentBridge.lock();
+                    return bridge ? bridge->startError() : std::nullopt;
+                }});
         };
         return std::make_shared<PreferencesWindowController>(ZentropePreferencesStore::standard(), analytics,
                                                              std::move(environment));
@@ -73,11 +91,16 @@ int main(int argc, char** argv) {
     platform::UserDefaults::standard();
     ZentropeLocalisation::language();
 
+    // zentrope-mcp starts the application in the background for an agent: then it stays in the
+    // tray, and when it is already running this second launch ends without a word.
+    const bool startedByAgent = qEnvironmentVariableIsSet("ZENTROPE_STARTED_BY_AGENT");
+    qunsetenv("ZENTROPE_STARTED_BY_AGENT");
+
     // The automation name is also the single-instance guard: a second launch asks the running
     // one to come forward and ends.
     platform::DBusAutomationService automation(ZentropeConfiguration::runningBundleIdentifier());
     if (automation.registerService() == platform::AutomationService::Registration::alreadyRunning) {
-        automation.requestReopen();
+        if (!startedByAgent) automation.requestReopen();
         return 0;
     }
 

@@ -1,0 +1,149 @@
+#include "AgentBridgeListener.h"
+
+#include "AgentBridgeReplyOnce.h"
+#include "AgentBridgeSocket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace zentrope {
+
+struct AgentBridgeListener::Listening {
+    int socket = -1;
+    // Written once by stop() to wake the accept thread.
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::shared_ptr<const Handler> handler;
+
+    ~Listening() {
+        for (int descriptor : {socket, wakeRead, wakeWrite})
+            if (descriptor >= 0) close(descriptor);
+    }
+};
+
+namespace {
+
+// Creates every missing folder of the path with 0700; existing folders are left as they are.
+std::expected<void, AgentBridgeSocketError> makeFolders(const std::string& folder) {
+    if (folder.empty()) return {};
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string prefix = folder.substr(0, slash);
+        if (mkdir(prefix.c_str(), 0700) < 0 && errno != EEXIST)
+            return std::unexpected(AgentBridgeSocketError::ioFromErrno(errno));
+        if (slash == std::string::npos) return {};
+    }
+}
+
+std::string parentFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+void serve(int descriptor, const std::shared_ptr<const AgentBridgeListener::Handler>& handler) {
+    auto reply = std::make_shared<AgentBridgeReplyOnce>(descriptor);
+    const auto line = AgentBridgeSocket::readLine(descriptor);
+    if (line) {
+        if (auto request = AgentBridgeRequest::decode(*line)) {
+            (*handler)(*request, [reply](const AgentBridgeResponse& response) { reply->send(response); });
+            return;
+        }
+    }
+    reply->send(AgentBridgeResponse::failure(AgentBridgeListener::unreadableRequestMessage));
+}
+
+} // namespace
+
+AgentBridgeListener::AgentBridgeListener(std::string path, Handler handler)
+    : path_(std::move(path)), handler_(std::make_shared<const Handler>(std::move(handler))) {}
+
+AgentBridgeListener::~AgentBridgeListener() { stop(); }
+
+std::expected<void, AgentBridgeSocketError> AgentBridgeListener::start() {
+    if (listening_) return {};
+    if (auto made = makeFolders(parentFolder(path_)); !made) return made;
+    const auto address = AgentBridgeSocket::address(path_);
+    if (!address) return std::unexpected(address.error());
+    // Clears a socket left by an earlier run (and takes the path from anyone listening there).
+    unlink(path_.c_str());
+
+    auto listening = std::make_shared<Listening>();
+    listening->handler = handler_;
+    listening->socket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listening->socket < 0) return std::unexpected(AgentBridgeSocketError::ioFromErrno(errno));
+    struct stat bound {};
+    if (bind(listening->socket, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) < 0 ||
+        chmod(path_.c_str(), 0600) < 0 || stat(path_.c_str(), &bound) < 0 ||
+        listen(listening->socket, AgentBridgeSocket::listenBacklog) < 0) {
+        const auto error = AgentBridgeSocketError::ioFromErrno(errno);
+        close(listening->socket);
+        listening->socket = -1;
+        unlink(path_.c_str());
+        return std::unexpected(error);
+    }
+    listening->device = bound.st_dev;
+    listening->inode = bound.st_ino;
+    int wake[2];
+    if (pipe2(wake, O_CLOEXEC) < 0) {
+        const auto error = AgentBridgeSocketError::ioFromErrno(errno);
+        unlink(path_.c_str());
+        return std::unexpected(error);
+    }
+    listening->wakeRead = wake[0];
+    listening->wakeWrite = wake[1];
+    fcntl(listening->socket, F_SETFL, fcntl(listening->socket, F_GETFL) | O_NONBLOCK);
+
+    listening_ = listening;
+    acceptThread_ = std::thread([listening] { acceptLoop(listening); });
+    return {};
+}
+
+void AgentBridgeListener::stop() {
+    if (!listening_) return;
+    const char byte = 0;
+    (void)!write(listening_->wakeWrite, &byte, 1);
+    if (acceptThread_.joinable()) acceptThread_.join();
+    // Another listener may have taken the path since; its socket is not ours to remove.
+    struct stat current {};
+    if (stat(path_.c_str(), &current) == 0 && current.st_dev == listening_->device &&
+        current.st_ino == listening_->inode) {
+        unlink(path_.c_str());
+    }
+    listening_.reset();
+}
+
+void AgentBridgeListener::acceptLoop(const std::shared_ptr<Listening>& listening) {
+    while (true) {
+        pollfd descriptors[2] = {{listening->socket, POLLIN, 0}, {listening->wakeRead, POLLIN, 0}};
+        if (poll(descriptors, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (descriptors[1].revents != 0) return;
+        if (descriptors[0].revents & POLLIN) acceptPending(*listening);
+    }
+}
+
+void AgentBridgeListener::acceptPending(const Listening& listening) {
+    while (true) {
+        const int connection = accept4(listening.socket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) return;
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) < 0 || length != sizeof peer ||
+            peer.uid != getuid()) {
+            close(connection);
+            continue;
+        }
+        AgentBridgeSocket::configure(connection, AgentBridgeSocket::connectionTimeout);
+        std::thread([connection, handler = listening.handler] { serve(connection, handler); }).detach();
+    }
+}
+
+} // namespace zentrope

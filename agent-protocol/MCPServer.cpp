@@ -1,0 +1,167 @@
+#include "MCPServer.h"
+
+#include "AgentTool.h"
+#include "JsonLimits.h"
+
+#include <charconv>
+#include <cmath>
+
+using nlohmann::json;
+
+namespace zentrope {
+
+namespace {
+
+constexpr int parseErrorCode = -32700;
+constexpr int methodNotFoundCode = -32601;
+constexpr int invalidParamsCode = -32602;
+const char* const regionKeys[] = {"window_id", "x", "y", "width", "height"};
+
+json success(const json& id, json result) { return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}; }
+
+json textItem(const std::string& text) { return json{{"type", "text"}, {"text", text}}; }
+
+} // namespace
+
+const std::string MCPServer::instructions =
+    "Zentrope is a screenshot tool on this computer. Use list_windows to see what can be captured, then "
+    "capture_window with the listed window_id or capture_display. For a component, table or code block, pass x, y, "
+    "width and height to capture_window in window-relative points from its top-left. read_text, read_table and "
+    "read_code read the latest capture at full resolution; OCR can miss characters, so check the image when exact "
+    "text matters. To inspect a UI change, capture the same window or region before and after, then call compare for "
+    "change boxes and an outlined image. capture_area needs the person at the computer to drag a selection.";
+
+std::optional<std::string> MCPServer::handle(std::string_view line) const {
+    const std::optional<json> message = JsonLimits::parse(line);
+    if (!message || !message->is_object()) return parseErrorReply();
+    const auto method = message->find("method");
+    if (method == message->end() || !method->is_string()) return std::nullopt;
+    const auto id = message->find("id");
+    if (id == message->end() || id->is_null()) return std::nullopt;
+    const auto paramsMember = message->find("params");
+    const json params = paramsMember != message->end() && paramsMember->is_object() ? *paramsMember : json::object();
+
+    const std::string name = method->get<std::string>();
+    json reply;
+    if (name == "initialize") {
+        const auto requested = params.find("protocolVersion");
+        reply = success(*id, initializeResult(requested != params.end() && requested->is_string()
+                                                  ? std::optional(requested->get<std::string>())
+                                                  : std::nullopt));
+    } else if (name == "ping") {
+        reply = success(*id, json::object());
+    } else if (name == "tools/list") {
+        json tools = json::array();
+        for (AgentTool tool : AgentTools::allCases) tools.push_back(toolDescription(tool));
+        reply = success(*id, json{{"tools", std::move(tools)}});
+    } else if (name == "tools/call") {
+        reply = callTool(*id, params);
+    } else {
+        reply = error(*id, methodNotFoundCode, "Method not found: " + name);
+    }
+    return JsonLimits::compact(reply);
+}
+
+std::string MCPServer::parseErrorReply() {
+    return JsonLimits::compact(error(nullptr, parseErrorCode, "Parse error"));
+}
+
+json MCPServer::initializeResult(const std::optional<std::string>& requested) const {
+    std::string version = supportedProtocolVersions.front();
+    for (const char* supported : supportedProtocolVersions)
+        if (requested == supported) version = supported;
+    return json{{"protocolVersion", version},
+                {"capabilities", json{{"tools", json{{"listChanged", false}}}}},
+                {"serverInfo", json{{"name", "zentrope"}, {"title", "Zentrope"}, {"version", version_}}},
+                {"instructions", instructions}};
+}
+
+json MCPServer::callTool(const json& id, const json& params) const {
+    const auto nameMember = params.find("name");
+    const std::string name = nameMember != params.end() && nameMember->is_string() ? nameMember->get<std::string>() : "";
+    const std::optional<AgentTool> tool =
+        nameMember != params.end() && nameMember->is_string() ? AgentTools::fromRawValue(name) : std::nullopt;
+    if (!tool) return error(id, invalidParamsCode, "Unknown tool: " + name);
+    const auto argumentsMember = params.find("arguments");
+    const json arguments =
+        argumentsMember != params.end() && argumentsMember->is_object() ? *argumentsMember : json::object();
+    if (*tool == AgentTool::captureWindow) {
+        for (const char* key : regionKeys) {
+            const auto value = arguments.find(key);
+            if (value == arguments.end()) continue;
+            if (value->is_boolean() || !(value->is_string() || value->is_number()))
+                return error(id, invalidParamsCode,
+                             std::string(key) + " must be a number, not a boolean, null or object.");
+        }
+    }
+    const AgentBridgeResponse response = forward_(AgentBridgeRequest{AgentTools::rawValue(*tool), stringArguments(arguments)});
+    return success(id, toolResult(response));
+}
+
+json MCPServer::toolDescription(AgentTool tool) {
+    return json{{"name", AgentTools::rawValue(tool)},
+                {"description", AgentTools::summary(tool)},
+                {"inputSchema", AgentTools::inputSchema(tool)},
+                {"annotations", json{{"readOnlyHint", AgentTools::isReadOnly(tool)}, {"openWorldHint", false}}}};
+}
+
+json MCPServer::error(const json& id, int code, const std::string& message) {
+    return json{{"jsonrpc", "2.0"}, {"id", id}, {"error", json{{"code", code}, {"message", message}}}};
+}
+
+std::string MCPServer::numberText(const json& number) {
+    if (number.is_boolean()) return number.get<bool>() ? "1" : "0";
+    if (number.is_number_unsigned()) return std::to_string(number.get<std::uint64_t>());
+    if (number.is_number_integer()) return std::to_string(number.get<std::int64_t>());
+    const double value = number.get<double>();
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return std::to_string(static_cast<std::int64_t>(value));
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::map<std::string, std::string> MCPServer::stringArguments(const json& arguments) {
+    std::map<std::string, std::string> result;
+    for (const auto& [key, value] : arguments.items()) {
+        if (value.is_string()) result[key] = value.get<std::string>();
+        else if (value.is_number() || value.is_boolean()) result[key] = numberText(value);
+    }
+    return result;
+}
+
+json MCPServer::toolResult(const AgentBridgeResponse& response) {
+    json content = json::array();
+    if (response.error) return json{{"content", json::array({textItem(*response.error)})}, {"isError", true}};
+    if (response.text && !response.text->empty()) content.push_back(textItem(*response.text));
+    if (response.pngBase64)
+        content.push_back(json{{"type", "image"}, {"data", *response.pngBase64}, {"mimeType", "image/png"}});
+    if (content.empty()) content.push_back(textItem("Done."));
+    return json{{"content", std::move(content)}, {"isError", false}};
+}
+
+bool isBlankLine(std::string_view line) {
+    // The Unicode space separators besides the ASCII space, as UTF-8.
+    static constexpr std::string_view separators[] = {
+        "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83",
+        "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89",
+        "\xE2\x80\x8A", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+    while (!line.empty()) {
+        if (line.front() == ' ' || line.front() == '\t') {
+            line.remove_prefix(1);
+            continue;
+        }
+        bool matched = false;
+        for (std::string_view separator : separators) {
+            if (line.starts_with(separator)) {
+                line.remove_prefix(separator.size());
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) return false;
+    }
+    return true;
+}
+
+} // namespace zentrope

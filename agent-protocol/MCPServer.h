@@ -1,0 +1,54 @@
+#pragma once
+
+#include "AgentBridgeMessage.h"
+#include "AgentTool.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zentrope {
+
+// The Model Context Protocol as JSON-RPC 2.0, one message a line. Answers initialize, ping
+// and the tool list itself and turns each tool call into a bridge request for `forward`.
+// Keeps no state between lines; runs on its caller's thread and blocks while forwarding.
+class MCPServer {
+public:
+    // Never fails: problems come back as a response with `error`.
+    using Forward = std::function<AgentBridgeResponse(const AgentBridgeRequest&)>;
+
+    static constexpr std::array<const char*, 3> supportedProtocolVersions{"2025-06-18", "2025-03-26", "2024-11-05"};
+    static const std::string instructions;
+
+    MCPServer(std::string version, Forward forward) : version_(std::move(version)), forward_(std::move(forward)) {}
+
+    // The reply line (without its newline), or none when no reply is due.
+    std::optional<std::string> handle(std::string_view line) const;
+
+    // The reply to a line that is not a JSON object.
+    static std::string parseErrorReply();
+
+    nlohmann::json initializeResult(const std::optional<std::string>& requested) const;
+    nlohmann::json callTool(const nlohmann::json& id, const nlohmann::json& params) const;
+    static nlohmann::json toolDescription(AgentTool tool);
+    static nlohmann::json error(const nlohmann::json& id, int code, const std::string& message);
+    // Strings pass, numbers become their decimal text (booleans 1 and 0), the rest is dropped.
+    static std::map<std::string, std::string> stringArguments(const nlohmann::json& arguments);
+    static nlohmann::json toolResult(const AgentBridgeResponse& response);
+    // A JSON number as text: integral values without a fraction, others in their shortest form.
+    static std::string numberText(const nlohmann::json& number);
+
+private:
+    std::string version_;
+    Forward forward_;
+};
+
+// Whether an input line holds nothing but spaces, tabs and other Unicode space separators
+// (line breaks are not blank: they never reach here).
+bool isBlankLine(std::string_view line);
+
+} // namespace zentrope

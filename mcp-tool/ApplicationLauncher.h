@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace zentrope {
+
+// Starts the application the way a login session would, detached from zentrope-mcp: a new
+// session, standard streams on /dev/null, and ZENTROPE_STARTED_BY_AGENT set, which keeps it
+// in the tray and makes a second instance end quietly instead of bringing the running one
+// forward. True when the program was executed.
+namespace ApplicationLauncher {
+
+inline constexpr const char* startedByAgentVariable = "ZENTROPE_STARTED_BY_AGENT";
+
+bool launch(const std::string& program);
+
+} // namespace ApplicationLauncher
+
+} // namespace zentrope

@@ -1,0 +1,137 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+
+namespace {
+
+using nlohmann::json;
+
+const json callListWindows = json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", {{"name", "list_windows"}}}};
+
+// zentrope-mcp with a home of its own; `program` is where the copy to run lies.
+class MCPTool : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    // Writes the lines, closes the input and returns the output lines and the exit status.
+    std::pair<QStringList, int> run(const QString& program, const QByteArray& input, QProcessEnvironment env = {}) {
+        if (env.isEmpty()) env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.remove("ZENTROPE_BUNDLE_ID");
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(program, {});
+        EXPECT_TRUE(process.waitForStarted());
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(process.readAllStandardError().isEmpty());
+        QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+        EXPECT_EQ(lines.takeLast(), QString()) << "every reply ends with a newline";
+        return {lines, process.exitCode()};
+    }
+
+    // A copy of the installation layout: bin/zentrope-mcp, bin/zentrope (a script starting the
+    // fake application) and share/zentrope/Info.json.
+    QString makeBundle(const QString& identifier) {
+        const QString bin = home.filePath("install/bin");
+        EXPECT_TRUE(QDir().mkpath(bin));
+        EXPECT_TRUE(QDir().mkpath(home.filePath("install/share/zentrope")));
+        EXPECT_TRUE(QFile::copy(ZENTROPE_MCP_PROGRAM, bin + "/zentrope-mcp"));
+        QFile script(bin + "/zentrope");
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nexec '%1' '%2' '%3'\n").arg(FAKE_APPLICATION, starts(), identifier).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        QFile info(home.filePath("install/share/zentrope/Info.json"));
+        EXPECT_TRUE(info.open(QIODevice::WriteOnly));
+        info.write(json{{"CFBundleIdentifier", identifier.toStdString()}, {"CFBundleShortVersionString", "9.8"}}.dump().c_str());
+        return bin + "/zentrope-mcp";
+    }
+    QString starts() const { return home.filePath("starts.txt"); }
+    QStringList startLines() const {
+        QFile file(starts());
+        if (!file.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir home;
+};
+
+TEST_F(MCPTool, OutsideABundleNobodyListeningFailsAtOnce) {
+    const QByteArray input = "  \t \n\n" + QByteArray::fromStdString(callListWindows.dump()) + "\r\n" +
+                             R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n" +
+                             R"(   {"jsonrpc":"2.0","id":2,"method":"initialize"})" "\n";
+    // A copy with no bundle information and no application beside it.
+    ASSERT_TRUE(QDir().mkpath(home.filePath("alone")));
+    ASSERT_TRUE(QFile::copy(ZENTROPE_MCP_PROGRAM, home.filePath("alone/zentrope-mcp")));
+    const auto started = std::chrono::steady_clock::now();
+    const auto [lines, status] = run(home.filePath("alone/zentrope-mcp"), input);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "no retries without a bundle";
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 2);
+    const json call = json::parse(lines[0].toStdString());
+    EXPECT_EQ(call["result"]["isError"], true);
+    EXPECT_EQ(call["result"]["content"][0]["text"],
+              "Zentrope is not running, or AI agents are switched off in Zentrope Preferences > Advanced.");
+    const json initialize = json::parse(lines[1].toStdString());
+    EXPECT_EQ(initialize["id"], 2);
+    EXPECT_EQ(initialize["result"]["serverInfo"]["version"], "0");
+}
+
+TEST_F(MCPTool, EndOfInputMidConversationExitsCleanly) {
+    const auto [lines, status] = run(ZENTROPE_MCP_PROGRAM, R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n" R"({"jsonrpc":)");
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(json::parse(lines[1].toStdString())["error"]["code"], -32700);
+}
+
+TEST_F(MCPTool, StartsItsSiblingOnceInsideABundle) {
+    const QString program = makeBundle("com.zentrope.mcp-test");
+    const QByteArray call = QByteArray::fromStdString(callListWindows.dump()) + "\n";
+    const auto [lines, status] = run(program, call + call);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines) {
+        const json result = json::parse(line.toStdString())["result"];
+        EXPECT_EQ(result["isError"], false);
+        EXPECT_EQ(result["content"][0]["text"], "served list_windows");
+    }
+    const QStringList started = startLines();
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(started[0].endsWith(" agent"));
+    EXPECT_TRUE(QFile::exists(home.filePath(".local/share/com.zentrope.mcp-test/agent.sock")));
+    kill(started[0].section(' ', 0, 0).toInt(), SIGTERM);
+}
+
+TEST_F(MCPTool, BundleIdentifierFromTheEnvironmentChoosesTheSocket) {
+    const QString program = makeBundle("com.zentrope.mcp-test");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const auto [lines, status] = [&] {
+        env.insert("HOME", home.path());
+        QProcess process;
+        env.insert("ZENTROPE_BUNDLE_ID", "com.zentrope.other");
+        process.setProcessEnvironment(env);
+        process.start(program, {});
+        process.write(QByteArray::fromStdString(callListWindows.dump()) + "\n");
+        process.closeWriteChannel();
+        process.waitForFinished(60000);
+        return std::pair{QString::fromUtf8(process.readAllStandardOutput()).trimmed(), process.exitCode()};
+    }();
+    EXPECT_EQ(status, 0);
+    // The sibling was started for its own identifier; the tool kept asking at the other socket.
+    EXPECT_EQ(json::parse(lines.toStdString())["result"]["isError"], true);
+    const QStringList started = startLines();
+    ASSERT_EQ(started.size(), 1);
+    kill(started[0].section(' ', 0, 0).toInt(), SIGTERM);
+}
+
+} // namespace
