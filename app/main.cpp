@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     quitOnTerminationSignals(&app, [&application] { application.quit(); });
     // A pin hands its image to the editor only while capture actions are enabled.
     PinnedCaptureStore::shared()->openInEditor = [&application](const ActiveCapture& capture) {
-        if (application.captureActionsEnabled()) application.openImportedImage(capture);
+        if (application.captureActionsEnabled()) application.openImportedImage(capture, {});
     };
     PinnedCaptureStore::shared()->countUsage = [&application](const QString& feature) { application.countUsage(feature); };
     ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), nullptr});

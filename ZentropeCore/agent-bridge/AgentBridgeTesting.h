@@ -19,7 +19,9 @@ public:
         if (pending || !actionsEnabled) return completion(std::unexpected(ZentropeAutomationError::busy()));
         pending = std::move(completion);
     }
-    void openImportedImage(const ActiveCapture&) override {}
+    void openImportedImage(const ActiveCapture&, std::function<void(bool)> onStaged) override {
+        if (onStaged) onStaged(true);
+    }
     void countUsage(const QString&) override {}
 };
 
