@@ -28,6 +28,8 @@ Rect EditorCanvasRenderCache::reach(const EditorAnnotation& annotation) {
     double grow = 4;
     if (const auto* blur = annotation.as<EditorAnnotation::Blur>()) grow += std::abs(blur->radius) * 3;
     if (annotation.is<EditorAnnotation::Erase>() || annotation.is<EditorAnnotation::Redact>()) grow += 4;
+    // Drop shadows of bubbles and step discs reach past the drawn bounds.
+    if (annotation.is<EditorAnnotation::Text>() || annotation.is<EditorAnnotation::Step>()) grow += 16;
     return annotation.bounds().standardized().insetBy(-grow, -grow).integral();
 }
 
@@ -36,7 +38,6 @@ bool EditorCanvasRenderCache::rendersInPart(const EditSession& session, std::opt
     if (draft.isSpotlight()) return false;
     const Size size = session.size();
     if (!inside(draft.contentBounds(), Rect(0, 0, size.width, size.height))) return false;
-    if (!inside(draft.bounds(), Rect(0, 0, size.width, size.height).insetBy(-1e6, -1e6))) return false;
     if (!replacing) return true;
     const auto& annotations = session.annotations();
     if (*replacing < 0 || *replacing >= Index(annotations.size())) return false;

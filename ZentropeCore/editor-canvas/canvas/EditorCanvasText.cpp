@@ -10,11 +10,18 @@
 
 #include <QPointer>
 
+#include <cmath>
+
 namespace zentrope {
 
 namespace {
 
-QFont fieldFont(double pixelSize) { return EditorFont::font(pixelSize, EditorFont::Weight::semibold); }
+// The editor's font measures in points of a 72 dpi device; a widget needs pixels.
+QFont fieldFont(double pixelSize) {
+    QFont font = EditorFont::font(pixelSize, EditorFont::Weight::semibold);
+    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    return font;
+}
 
 } // namespace
 
