@@ -153,6 +153,8 @@ void EditorCanvasView::paintEvent(QPaintEvent* event) {
         painter.restore();
     }
 
+    drawFoundLinks(painter);
+
     // Picture overlays in image space.
     painter.save();
     useImageSpace(painter, imageWidget, zoom_);

@@ -111,6 +111,7 @@ void EditorCanvasView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     updateCursor();
+    updateLinkHover(viewPoint(event->position()));
     if (heldRulerOrientation_) updateRulerPreview(*heldRulerOrientation_, viewPoint(event->position()));
     if (tool_ == EditorTool::text && pendingTextAnchor_) {
         pendingTextCursor_ = imagePoint(event->position());
@@ -149,6 +150,7 @@ void EditorCanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void EditorCanvasView::press(QMouseEvent* event, int clickCount) {
     pressed_ = true;
+    hideLinkBubble();
     if (textEditor_) {
         commitTextEditing();
         pressed_ = false;

@@ -74,6 +74,7 @@ void EditorCanvasView::setTool(EditorTool tool) {
     }
     tool_ = tool;
     updateCursor();
+    hideLinkBubble();
     if (tool_ == EditorTool::ruler) setFocus(Qt::OtherFocusReason);
     if (onToolChanged) onToolChanged(tool_);
     update();
@@ -82,6 +83,7 @@ void EditorCanvasView::setTool(EditorTool tool) {
 void EditorCanvasView::setZoom(double zoom) {
     zoom_ = zoom;
     updateTextEditorFrame();
+    hideLinkBubble();
     update();
 }
 
@@ -238,6 +240,7 @@ void EditorCanvasView::enterEvent(QEnterEvent* event) {
 
 void EditorCanvasView::leaveEvent(QEvent* event) {
     setCursor(Qt::ArrowCursor);
+    hideLinkBubble();
     QWidget::leaveEvent(event);
 }
 

@@ -25,6 +25,7 @@
 #include "EditorRulerOrientation.h"
 #include "EditorInlineTextField.h"
 #include "EditorTool.h"
+#include "FoundLink.h"
 #include "Geometry.h"
 #include "ImageRef.h"
 
@@ -43,6 +44,7 @@ namespace zentrope {
 
 
 class EditorCanvasRenderCache;
+class EditorLinkBubble;
 
 class EditorCanvasView : public QWidget {
     Q_OBJECT
@@ -90,6 +92,23 @@ public:
 
     const std::vector<Rect>& findMatches() const { return findMatches_; }
     void setFindMatches(std::vector<Rect> matches);
+
+    // Found links (filled by the link controller) and the one under the pointer.
+    struct HoveredLink {
+        FoundLink link;
+        Rect rect;
+    };
+    static constexpr double underlineHeightShare = 0.2;
+    const std::vector<FoundLink>& foundLinks() const { return foundLinks_; }
+    void setFoundLinks(std::vector<FoundLink> links);
+    const std::optional<HoveredLink>& hoveredLink() const { return hoveredLink_; }
+    EditorLinkBubble* linkBubble() const { return linkBubble_; }
+    std::vector<HoveredLink> visibleLinkRects() const;
+    std::optional<HoveredLink> link(Point viewPoint) const;
+    Rect viewRect(const Rect& imageBox) const;
+    void updateLinkHover(Point viewPoint);
+    void updateLinkBubble();
+    void hideLinkBubble();
 
     // Geometry (image pixels ↔ unflipped view points).
     Rect imageRect(const EditSession& session) const;
@@ -183,12 +202,16 @@ private:
     bool paste();
     void drawCropOverlay(QPainter& painter, const Rect& imageRect);
     void drawRulerLegend(QPainter& painter);
+    void drawFoundLinks(QPainter& painter);
     Point pointerViewPoint() const;
 
     EditSession* session_ = nullptr;
     EditorTool tool_ = EditorTool::select;
     double zoom_ = 1;
     std::vector<Rect> findMatches_;
+    std::vector<FoundLink> foundLinks_;
+    std::optional<HoveredLink> hoveredLink_;
+    EditorLinkBubble* linkBubble_ = nullptr;
     EditorColor annotationColor_;
     EditorMagnifyConfiguration magnifyConfiguration_;
     std::optional<EditorRulerOrientation> heldRulerOrientation_;
