@@ -1,5 +1,8 @@
 #include "EditorCanvasRenderCache.h"
 
+#include "RasterEffects.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace zentrope {
@@ -10,6 +13,32 @@ bool inside(const Rect& inner, const Rect& outer) {
     const Rect r = inner.standardized();
     return std::isfinite(r.minX()) && std::isfinite(r.maxX()) && std::isfinite(r.minY()) && std::isfinite(r.maxY()) &&
            outer.contains(r);
+}
+
+// The annotations over the patch, rendered from a cut-out of the image around it: the renderer
+// copies its whole image before blurs and erasures, which on a large capture costs more than
+// the patch. The cut-out reaches past the patch by more than any blur or erase reads, and takes
+// in every magnifier's source, so the patch's pixels are those of a full rendering.
+ImageRef renderPatch(const EditSession& session, const std::vector<EditorAnnotation>& annotations,
+                     const Rect& patchBounds) {
+    EditorImageRenderer renderer = session.renderer();
+    if (!renderer.image) return nullptr;
+    const Size size = session.size();
+    double margin = 64;
+    Rect cut = patchBounds;
+    for (const EditorAnnotation& annotation : annotations) {
+        if (const auto* blur = annotation.as<EditorAnnotation::Blur>()) margin = std::max(margin, 64 + 3 * std::abs(blur->radius));
+        if (const auto* magnify = annotation.as<EditorAnnotation::Magnify>())
+            cut = cut.united(EditorAnnotation::magnifyGeometry(magnify->anchor, magnify->center, magnify->sourceDiameter,
+                                                               magnify->zoom).sourceRect);
+    }
+    cut = cut.insetBy(-margin, -margin).intersected(Rect(0, 0, size.width, size.height)).integral();
+    if (cut.isNull() || cut.isEmpty()) return nullptr;
+    renderer.image = makeImageRef(renderer.image->copy(RasterEffects::pixelRect(cut, renderer.image->height())));
+    std::vector<EditorAnnotation> moved;
+    moved.reserve(annotations.size());
+    for (const EditorAnnotation& annotation : annotations) moved.push_back(annotation.translated({-cut.minX(), -cut.minY()}));
+    return renderer.renderedImage(moved, patchBounds.offsetBy(-cut.minX(), -cut.minY()));
 }
 
 } // namespace
@@ -59,10 +88,16 @@ EditorCanvasRenderCache::draft(const EditSession& session, std::optional<Index> 
         if (clip.isNull() || clip.isEmpty()) return result;
         // Two pixels more than shown, so smooth scaling at the clip's edge reads true neighbours.
         const Rect patchBounds = clip.insetBy(-2, -2).intersected(canvas).integral();
-        std::vector<EditorAnnotation> annotations = session.annotations();
-        if (replacing) annotations[size_t(*replacing)] = draft;
-        else annotations.push_back(draft);
-        result.patch = session.renderer().renderedImage(annotations, patchBounds);
+        // Marks that paint nowhere near the patch leave its pixels alone; only a spotlight
+        // changes what lies outside it.
+        std::vector<EditorAnnotation> annotations;
+        const auto& all = session.annotations();
+        for (size_t i = 0; i < all.size(); ++i) {
+            const EditorAnnotation& annotation = replacing && Index(i) == *replacing ? draft : all[i];
+            if (annotation.isSpotlight() || reach(annotation).intersects(patchBounds)) annotations.push_back(annotation);
+        }
+        if (!replacing) annotations.push_back(draft);
+        result.patch = renderPatch(session, annotations, patchBounds);
         if (!result.patch) return std::nullopt;
         result.patchBounds = patchBounds;
         result.patchClip = clip;

@@ -336,6 +336,8 @@ TEST_F(EditorCanvasViewTest, CachedPaintingMatchesTheUncachedDrawing) {
         {"past the edge", EditorTool::rectangle, std::nullopt, {100, 50}, {190, 110}},
         {"text bubble", EditorTool::select,
          EditorAnnotation::Text{"Hi", {20, 20}, {60, 60}, red, 14}, {70, 65}, {90, 75}},
+        {"magnifier", EditorTool::select,
+         EditorAnnotation::Magnify{{30, 30}, {110, 60}, 40, 2, red, 4}, {110, 60}, {120, 70}},
         {"crop", EditorTool::crop, std::nullopt, {20, 20}, {100, 90}},
     };
     for (double zoom : {1.0, 2.0}) {
