@@ -184,10 +184,10 @@ void EditorCanvasView::press(QMouseEvent* event, int clickCount) {
         }
         if (const EditorAnnotation* current = selected()) {
             if (auto handle = resizeHandle(p, *current)) {
+                // The selection stays what it was: no report.
                 activeResizeHandle_ = handle;
                 selectedAnnotation_ = *current;
                 update();
-                notifySelectionChanged();
                 return;
             }
         }
