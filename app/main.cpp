@@ -5,6 +5,7 @@
 #include "CaptureServicing.h"
 #include "CaptureWindowHiding.h"
 #include "DBusAutomationService.h"
+#include "EditorLinkController.h"
 #include "FoundLinkReader.h"
 #include "PinnedCaptureStore.h"
 #include "PreferencesWindowController.h"
@@ -44,6 +45,8 @@ zentrope::ZentropeApplicationServices desktopServices() {
         return preview;
     };
     services.pins = PinnedCaptureStore::shared();
+    // The editor's link underlines read through the system reader only inside the application.
+    EditorLinkController::defaultReader() = FoundLinkReader::read;
     auto analytics = ZentropeAnalytics::makeStandard();
     services.analytics = analytics;
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };

@@ -1,0 +1,51 @@
+#pragma once
+
+// Finds the links of the session's current image and hands them to the canvas. Each image is
+// read at most once, on the editor's text-read queue; results for an image no longer shown, or
+// for an earlier session, are dropped by a generation counter. Main thread only.
+
+#include "FoundLink.h"
+#include "ImageRef.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace zentrope {
+
+class EditSession;
+class EditorCanvasView;
+
+class EditorLinkController : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(std::vector<FoundLink>)>;
+    using Reader = std::function<void(ImageRef, const QString&, Completion)>;
+
+    explicit EditorLinkController(EditorCanvasView* canvas);
+
+    // Unset: the system's link reader, which the application sets through `defaultReader`.
+    Reader reader;
+    std::function<QString()> language;
+    // The system reader; only the application sets it, so tests and other hosts read nothing
+    // unless they give a reader of their own.
+    static Reader& defaultReader();
+
+    void setSession(EditSession* session);
+    void sessionDidChange();
+
+private:
+    void clearCanvas();
+    void readIfNeeded();
+
+    QPointer<EditorCanvasView> canvas_;
+    EditSession* session_ = nullptr;
+    ImageRef linkedImage_;
+    ImageRef readingImage_;
+    std::int64_t generation_ = 0;
+};
+
+} // namespace zentrope
