@@ -5,6 +5,9 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 # A fresh clone reuses the compiler cache of any other checkout on this machine.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
+# Direct mode has handed back objects compiled against an older header after a merge; the
+# preprocessor mode hashes what the compiler really sees.
+export CCACHE_NODIRECT=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros}"
 
 # configure <build dir> <cmake arguments…>: configures once, or again when the arguments change.
