@@ -4,6 +4,7 @@
 #include "CaptureWindowHiding.h"
 #include "DBusAutomationService.h"
 #include "FoundLinkReader.h"
+#include "HandoffBoardWindowController.h"
 #include "PinnedCaptureStore.h"
 #include "PreferencesWindowController.h"
 #include "PreviewWindowController.h"
@@ -40,6 +41,7 @@ zentrope::ZentropeApplicationServices desktopServices() {
         return preview;
     };
     services.pins = PinnedCaptureStore::shared();
+    services.makeHandoffBoard = [] { return std::make_shared<HandoffBoardWindowController>(); };
     auto analytics = ZentropeAnalytics::makeStandard();
     services.analytics = analytics;
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };
