@@ -1,15 +1,22 @@
 #include "HandoffBoardPanel.h"
 
 #include "HandoffBoardCaptionField.h"
+#include "Windows.h"
 #include "ZentropeLocalisation.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace zentrope {
+namespace {
 
-HandoffBoardPanel::HandoffBoardPanel(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+constexpr int minimiseDelayMs = 200;
+
+} // namespace
+
+HandoffBoardPanel::HandoffBoardPanel(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("handoffBoard.panel"));
     setWindowTitle(L("Handoff Board"));
     setMinimumSize(720, 480);
@@ -17,7 +24,13 @@ HandoffBoardPanel::HandoffBoardPanel(QWidget* parent) : QWidget(parent, Qt::Wind
     setFocusPolicy(Qt::StrongFocus);
     qApp->installEventFilter(this);
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state != Qt::ApplicationActive && isVisible() && !isMinimized()) showMinimized();
+        if (state == Qt::ApplicationActive) return;
+        // Focus leaves us for a moment around a capture's overlay; only a window of another
+        // application, once the window manager has named it, sends the panel away.
+        QTimer::singleShot(minimiseDelayMs, this, [this] {
+            if (QGuiApplication::applicationState() == Qt::ApplicationActive || !isVisible() || isMinimized()) return;
+            if (!platform::Windows::current().activeWindowIsOurs()) showMinimized();
+        });
     });
 }
 

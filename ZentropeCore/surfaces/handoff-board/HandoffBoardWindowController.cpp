@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zentrope {
 namespace {
