@@ -161,7 +161,8 @@ void HandoffBoardWindowController::copy() {
 void HandoffBoardWindowController::delivered() {
     setCollecting(false);
     panel_->close();
-    if (onDelivered) onDelivered();
+    // A copy, so that the callback outlives this controller when the owner drops it.
+    if (const std::function<void()> callback = onDelivered) callback();
 }
 
 std::expected<QString, QString> HandoffBoardWindowController::writePNG(const QImage& image,
@@ -226,7 +227,7 @@ void HandoffBoardWindowController::exportGuide() {
 
 void HandoffBoardWindowController::discard() {
     panel_->close();
-    if (onDiscard) onDiscard();
+    if (const std::function<void()> callback = onDiscard) callback();
 }
 
 bool HandoffBoardWindowController::handle(HandoffBoardShortcut shortcut) {

@@ -237,7 +237,11 @@ TEST_F(HandoffBoardWindowControllerTest, anAcceptedDragDeliversAndDiscardOnlyDis
 
 TEST_F(HandoffBoardWindowControllerTest, theOwnerMayDropTheControllerWhenTheBoardIsDelivered) {
     addCards(2);
-    controller->onDelivered = [this] { controller.reset(); };
+    // As the shell does: the callback reads its own captures after dropping the controller.
+    controller->onDelivered = [this, marker = std::make_shared<int>(7)] {
+        controller.reset();
+        EXPECT_EQ(*marker, 7);
+    };
     controller->showBoard();
     QPushButton* copy = controller->boardView().copyButton();
     copy->click();
