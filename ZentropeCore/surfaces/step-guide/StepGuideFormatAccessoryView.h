@@ -13,6 +13,7 @@ namespace zentrope {
 
 // The guide save dialog's "Format:" row: a label and a pop-up of the formats in their order.
 class StepGuideFormatAccessoryView : public QWidget {
+    Q_OBJECT
 public:
     explicit StepGuideFormatAccessoryView(StepGuideFormat format, QWidget* parent = nullptr);
 
