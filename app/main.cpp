@@ -7,6 +7,7 @@
 #include "DBusAutomationService.h"
 #include "EditorLinkController.h"
 #include "FoundLinkReader.h"
+#include "HandoffBoardWindowController.h"
 #include "PinnedCaptureStore.h"
 #include "PreferencesWindowController.h"
 #include "PreviewWindowController.h"
@@ -47,6 +48,7 @@ zentrope::ZentropeApplicationServices desktopServices() {
     services.pins = PinnedCaptureStore::shared();
     // The editor's link underlines read through the system reader only inside the application.
     EditorLinkController::defaultReader() = FoundLinkReader::read;
+    services.makeHandoffBoard = [] { return std::make_shared<HandoffBoardWindowController>(); };
     auto analytics = ZentropeAnalytics::makeStandard();
     services.analytics = analytics;
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };

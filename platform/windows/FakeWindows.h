@@ -24,6 +24,8 @@ public:
     void beginResize(QWindow* window, Qt::Edges edges) override { resized.emplace_back(window, edges); }
 
     bool compositingManagerRuns() const override { return compositing_; }
+    bool activeWindowIsOurs() const override { return activeIsOurs; }
+    bool activeIsOurs = true;
     void setCompositingManagerRuns(bool runs) {
         if (runs == compositing_) return;
         compositing_ = runs;

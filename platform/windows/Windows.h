@@ -25,6 +25,10 @@ public:
     virtual void beginMove(QWindow* window) = 0;
     virtual void beginResize(QWindow* window, Qt::Edges edges) = 0;
 
+    // Whether the window the window manager calls active is none or one of ours; false once
+    // the user has turned to another application's window.
+    virtual bool activeWindowIsOurs() const = 0;
+
     // Whether translucent windows are composited over what lies under them; without a
     // compositing manager their transparent pixels show black.
     virtual bool compositingManagerRuns() const = 0;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QVariant>
 #include <QWindow>
 
@@ -165,6 +166,22 @@ void X11Windows::makeFloating(QWindow* window) {
     if (!connection || !window->handle()) return;
     if (window->isVisible()) requestFloating(connection, static_cast<xcb_window_t>(window->winId()));
     else writeFloatingProperties(connection, static_cast<xcb_window_t>(window->winId()));
+}
+
+bool X11Windows::activeWindowIsOurs() const {
+    xcb_connection_t* connection = xcb::qtConnection();
+    if (!connection) return true;
+    xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, xcb::qtRootWindow(), floatingAtoms(connection).activeWindow, XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return true;
+    const xcb_window_t active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    if (active == XCB_WINDOW_NONE || active == xcb::qtRootWindow()) return true;
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::ranges::any_of(windows, [active](const QWindow* window) {
+        return window->handle() && static_cast<xcb_window_t>(window->winId()) == active;
+    });
 }
 
 void X11Windows::activate(QWindow* window) {

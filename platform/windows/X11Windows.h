@@ -27,6 +27,7 @@ public:
     void beginMove(QWindow* window) override;
     void beginResize(QWindow* window, Qt::Edges edges) override;
     bool compositingManagerRuns() const override { return compositing_; }
+    bool activeWindowIsOurs() const override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
