@@ -2,10 +2,12 @@
 #include "BugReportWindowController.h"
 #include "CaptureServicing.h"
 #include "CaptureWindowHiding.h"
+#include "CaptureWorkflowLibraryService.h"
 #include "DBusAutomationService.h"
 #include "FoundLinkReader.h"
 #include "PinnedCaptureStore.h"
 #include "PreferencesWindowController.h"
+#include "PreviewToast.h"
 #include "PreviewWindowController.h"
 #include "QuitOnSignal.h"
 #include "RecognitionAutomationTextReader.h"
@@ -27,9 +29,11 @@ namespace {
 
 // What the application object drives on this desktop. Windows of subsystems that are not
 // built yet are left out: they are simply not shown.
-zentrope::ZentropeApplicationServices desktopServices() {
+zentrope::ZentropeApplicationServices desktopServices(
+    const std::shared_ptr<zentrope::CaptureWorkflowLibraryService>& workflows) {
     using namespace zentrope;
     ZentropeApplicationServices services;
+    services.workflows = workflows;
     services.captureService = CaptureServicing::live();
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
@@ -79,10 +83,18 @@ int main(int argc, char** argv) {
     }
 
     // Lives for the whole run; nothing frees it before the event loop ends.
-    ZentropeApplication application(desktopServices());
+    auto workflows = std::make_shared<CaptureWorkflowLibraryService>();
+    ZentropeApplication application(desktopServices(workflows));
+    // A run copies through the application, which it outlives only until its last step.
+    workflows->copyCapture = [&application](const ActiveCapture& capture) {
+        application.copyCaptureToClipboard(capture);
+        return true;
+    };
+    workflows->countUsage = [&application](const QString& feature) { application.countUsage(feature); };
+    workflows->showToast = [](const QString& text, double seconds) { PreviewToast::show(text, seconds); };
     // A pin hands its image to the editor only while capture actions are enabled.
     PinnedCaptureStore::shared()->openInEditor = [&application](const ActiveCapture& capture) {
-        if (application.captureActionsEnabled()) application.openImportedImage(capture);
+        if (application.captureActionsEnabled()) application.openImportedImage(capture, {});
     };
     PinnedCaptureStore::shared()->countUsage = [&application](const QString& feature) { application.countUsage(feature); };
     ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), nullptr});
