@@ -20,6 +20,7 @@
 #include "ZentropeApplication.h"
 #include "ZentropeAutomation.h"
 #include "ZentropeConfiguration.h"
+#include "WorkflowPreferencesPane.h"
 #include "ZentropeLocalisation.h"
 #include "ZentropeLogging.h"
 
@@ -52,6 +53,9 @@ zentrope::ZentropeApplicationServices desktopServices(
         environment.hostedPanes.makeAnalyticsPane = [analytics](const std::shared_ptr<UsageAnalytics>&) {
             return std::make_unique<AnalyticsPreferencesPane>(
                 analytics, [](const QUrl& url) { platform::Workspace::shared()->openURL(url); });
+        };
+        environment.hostedPanes.makeWorkflowPane = [](const ZentropePreferencesStore& store) {
+            return std::make_unique<WorkflowPreferencesPane>(CaptureWorkflowSettings(store.defaults()));
         };
         return std::make_shared<PreferencesWindowController>(ZentropePreferencesStore::standard(), analytics,
                                                              std::move(environment));

@@ -4,6 +4,7 @@
 #include "FakeWorkspace.h"
 #include "MemoryClipboard.h"
 #include "TestSupport.h"
+#include "ZentropeLocalisation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -148,7 +149,7 @@ TEST_F(RunFixture, PastingStepPressesOnceAfterItsDelay) {
     keysAllowed = false;
     run({CaptureWorkflowAction(Kind::copy), pasting, CaptureWorkflowAction(Kind::copy)});
     EXPECT_EQ(presses, 1);
-    EXPECT_EQ(toasts.back().first, "Paste needs the Accessibility permission. Nothing was pasted.");
+    EXPECT_EQ(toasts.back().first, L("Paste needs the Accessibility permission. Nothing was pasted."));
     EXPECT_EQ(copies, 3);
 }
 
