@@ -44,6 +44,17 @@ std::optional<QString> requirementText(const CaptureWorkflow& workflow, int inde
     return L("Needs a Save above it.");
 }
 
+// Steps in tenths below a second and in halves above it, like the stored delays expect.
+class PasteDelayBox final : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    void stepBy(int steps) override {
+        double value = this->value();
+        for (int i = 0; i < std::abs(steps); ++i) value = CaptureWorkflowAction::steppedPasteDelay(value, steps > 0);
+        setValue(value);
+    }
+};
+
 } // namespace
 
 WorkflowPreferencesPane::Prompts WorkflowPreferencesPane::Prompts::live(QWidget* parent) {
@@ -370,7 +381,7 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
             update([on](CaptureWorkflowAction& a) { a.asksForTarget = on; });
         });
         form->addRow(QString(), asks);
-        auto* delay = new QDoubleSpinBox(parent);
+        auto* delay = new PasteDelayBox(parent);
         delay->setObjectName(QStringLiteral("workflow.pasteDelay"));
         delay->setAccessibleName(L("Wait before pasting"));
         delay->setRange(CaptureWorkflowAction::minimumPasteDelay, CaptureWorkflowAction::maximumPasteDelay);

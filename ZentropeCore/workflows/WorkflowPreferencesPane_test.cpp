@@ -3,6 +3,7 @@
 #include "MemoryUserDefaults.h"
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -100,6 +101,14 @@ TEST_F(PaneFixture, EditsStepsWithinTheOrderRuleAndUndoesARemoval) {
     EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::save, Kind::copy, Kind::revealInFinder}));
     EXPECT_EQ(find<QLabel>("workflowFlow")->text(),
               "1 Save → 2 Copy → 3 " + CaptureWorkflowActionKinds::title(Kind::revealInFinder));
+    expectStoredForm();
+
+    add->setCurrentIndex(add->findData(int(Kind::sendTo)));
+    emit add->activated(add->currentIndex());
+    auto* delay = find<QDoubleSpinBox>("workflow.pasteDelay");
+    delay->setValue(1.2);
+    find<QDoubleSpinBox>("workflow.pasteDelay")->stepBy(1);
+    EXPECT_EQ(library().workflows.front().actions.back().pasteDelay, 1.5);
     expectStoredForm();
 }
 
