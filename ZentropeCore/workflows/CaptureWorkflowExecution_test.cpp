@@ -61,9 +61,11 @@ struct RunFixture : ::testing::Test {
             completion(choice);
         };
         s.bringAppForward = [](const RunningApp&, std::function<void(bool)> completion) { completion(true); };
-        s.deliverToInbox = [this](const QByteArray& png, const QString& folder) -> std::expected<QString, QString> {
+        // The live inbox writer, into the temporary project folder.
+        const auto live = CaptureWorkflowExecution::Services::live().deliverToInbox;
+        s.deliverToInbox = [this, live](const QByteArray& png, const QString& folder) {
             delivered.emplace_back(png, folder);
-            return folder + "/inbox.png";
+            return live(png, folder);
         };
         s.keyboard.isAllowed = [this] { return keysAllowed; };
         s.keyboard.press = [this](bool) { ++presses; };
@@ -193,7 +195,12 @@ TEST_F(RunFixture, SendToAnAgentDeliversAndPutsThePathOnTheClipboard) {
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered[0].second, folder.path());
     EXPECT_TRUE(delivered[0].first.startsWith("\x89PNG"));
-    EXPECT_EQ(clipboard->items().at(0).data(platform::ClipboardType::plainText), (folder.path() + "/inbox.png").toUtf8());
+    const QString path = QString::fromUtf8(*clipboard->items().at(0).data(platform::ClipboardType::plainText));
+    EXPECT_TRUE(path.startsWith(folder.path() + "/.zentrope/")) << path.toStdString();
+    QFile inbox(path);
+    ASSERT_TRUE(inbox.open(QIODevice::ReadOnly));
+    EXPECT_EQ(inbox.readAll(), delivered[0].first);
+    EXPECT_EQ(clipboard->items().at(0).data(platform::ClipboardType::uriList), QUrl::fromLocalFile(path).toEncoded());
     EXPECT_EQ(presses, 1);
 }
 
