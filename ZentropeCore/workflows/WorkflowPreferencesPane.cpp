@@ -315,6 +315,15 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
             update([row](CaptureWorkflowAction& a) { a.frameMockup = row; });
         });
         form->addRow(L("Device"), mockup);
+        auto* aspect = new QComboBox(parent);
+        aspect->setAccessibleName(L("Frame aspect"));
+        for (ShareReadyFrameAspect a : ShareReadyFrame::allAspects) aspect->addItem(ShareReadyFrame::title(a), int(a));
+        aspect->setCurrentIndex(int(action.frameConfiguration().aspect));
+        aspect->setEnabled(action.frameConfiguration().usesFrame());
+        QObject::connect(aspect, &QComboBox::activated, parent, [update](int row) {
+            update([row](CaptureWorkflowAction& a) { a.frameAspect = row; });
+        });
+        form->addRow(L("Aspect"), aspect);
         break;
     }
     case CaptureWorkflowActionKind::save: {
