@@ -4,12 +4,14 @@
 #include "BugReportWindowController.h"
 #include "CaptureServicing.h"
 #include "CaptureWindowHiding.h"
+#include "CaptureWorkflowLibraryService.h"
 #include "DBusAutomationService.h"
 #include "EditorLinkController.h"
 #include "FoundLinkReader.h"
 #include "HandoffBoardWindowController.h"
 #include "PinnedCaptureStore.h"
 #include "PreferencesWindowController.h"
+#include "PreviewToast.h"
 #include "PreviewWindowController.h"
 #include "QuitOnSignal.h"
 #include "RecognitionAutomationTextReader.h"
@@ -23,6 +25,7 @@
 #include "ZentropeApplication.h"
 #include "ZentropeAutomation.h"
 #include "ZentropeConfiguration.h"
+#include "WorkflowPreferencesPane.h"
 #include "ZentropeLocalisation.h"
 #include "ZentropeLogging.h"
 
@@ -32,9 +35,11 @@ namespace {
 
 // What the application object drives on this desktop. Windows of subsystems that are not
 // built yet are left out: they are simply not shown.
-zentrope::ZentropeApplicationServices desktopServices() {
+zentrope::ZentropeApplicationServices desktopServices(
+    const std::shared_ptr<zentrope::CaptureWorkflowLibraryService>& workflows) {
     using namespace zentrope;
     ZentropeApplicationServices services;
+    services.workflows = workflows;
     services.captureService = CaptureServicing::live();
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
@@ -74,6 +79,9 @@ zentrope::ZentropeApplicationServices desktopServices() {
                     return bridge ? bridge->startError() : std::nullopt;
                 }});
         };
+        environment.hostedPanes.makeWorkflowPane = [](const ZentropePreferencesStore& store) {
+            return std::make_unique<WorkflowPreferencesPane>(CaptureWorkflowSettings(store.defaults()));
+        };
         return std::make_shared<PreferencesWindowController>(ZentropePreferencesStore::standard(), analytics,
                                                              std::move(environment));
     };
@@ -110,7 +118,15 @@ int main(int argc, char** argv) {
     }
 
     // Lives for the whole run; nothing frees it before the event loop ends.
-    ZentropeApplication application(desktopServices());
+    auto workflows = std::make_shared<CaptureWorkflowLibraryService>();
+    ZentropeApplication application(desktopServices(workflows));
+    // A run copies through the application, which it outlives only until its last step.
+    workflows->copyCapture = [&application](const ActiveCapture& capture) {
+        application.copyCaptureToClipboard(capture);
+        return true;
+    };
+    workflows->countUsage = [&application](const QString& feature) { application.countUsage(feature); };
+    workflows->showToast = [](const QString& text, double seconds) { PreviewToast::show(text, seconds); };
     quitOnTerminationSignals(&app, [&application] { application.quit(); });
     // A pin hands its image to the editor only while capture actions are enabled.
     PinnedCaptureStore::shared()->openInEditor = [&application](const ActiveCapture& capture) {

@@ -11,7 +11,7 @@ namespace zentrope::platform {
 class FakeInput final : public Input {
 public:
     struct Event {
-        enum class Kind { warp, motion, wheel, activation, click };
+        enum class Kind { warp, motion, wheel, activation, click, paste };
         Kind kind;
         QPoint location{};
         int clicks = 0;
@@ -40,6 +40,11 @@ public:
         if (onClick) onClick(location);
         return true;
     }
+    bool canPostKeys() override { return postsKeys; }
+    bool postPasteKey() override {
+        events.push_back({Event::Kind::paste});
+        return postsKeys;
+    }
     bool isProcessRunning(std::int64_t processID) override { return processID == runningProcess; }
     bool isApplicationActive(std::int64_t processID) override { return processID == activeProcess; }
     bool activateApplication(std::int64_t processID) override {
@@ -53,6 +58,7 @@ public:
     std::int64_t runningProcess = 0;
     std::int64_t activeProcess = 0;
     bool postsWheel = true;
+    bool postsKeys = true;
     std::function<void(int clicks)> onWheel;
     std::function<void(QPoint)> onClick;
 };

@@ -27,6 +27,13 @@ public:
     // Clicks the left button at the location and puts the pointer back where it was.
     virtual bool click(QPoint /*location*/) { return false; }
 
+    // Whether keys can be posted to other applications at all (an X server with XTest).
+    virtual bool canPostKeys() { return false; }
+    // Posts the paste key, V with exactly Ctrl held, to the focused window. Desktop applications
+    // paste on it and terminals pass it to their program as ^V. The key-ups are posted even when
+    // a key-down failed, so no key is left held.
+    virtual bool postPasteKey() { return false; }
+
     // Whether the process is still running.
     virtual bool isProcessRunning(std::int64_t processID) = 0;
     // Whether the window manager's active window belongs to the process.

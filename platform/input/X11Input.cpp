@@ -53,6 +53,29 @@ std::optional<std::uint32_t> frontWindow(std::int64_t processID) {
     return std::nullopt;
 }
 
+constexpr std::uint32_t keysymV = 0x0076;
+constexpr std::uint32_t keysymControlL = 0xffe3;
+
+// The first key code that produces the keysym in the server's keyboard map.
+std::optional<xcb_keycode_t> keycode(xcb_connection_t* connection, std::uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int first = setup->min_keycode;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto reply = await<xcb_get_keyboard_mapping_reply_t>(
+        connection, xcb_get_keyboard_mapping(connection, xcb_keycode_t(first), std::uint8_t(count)));
+    if (!reply || reply->keysyms_per_keycode == 0) return std::nullopt;
+    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(reply.get());
+    const int length = xcb_get_keyboard_mapping_keysyms_length(reply.get());
+    for (int i = 0; i < length; ++i)
+        if (keysyms[i] == keysym) return xcb_keycode_t(first + i / reply->keysyms_per_keycode);
+    return std::nullopt;
+}
+
+bool hasXTest(xcb_connection_t* connection) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_test_id);
+    return extension && extension->present;
+}
+
 } // namespace
 
 X11Input::X11Input() = default;
@@ -126,6 +149,33 @@ bool X11Input::click(QPoint location) {
     xcb_test_fake_input(c, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     if (pointer) warp(QPoint(pointer->root_x, pointer->root_y));
     return settle();
+}
+
+bool X11Input::canPostKeys() {
+    std::lock_guard lock(mutex_);
+    xcb::Connection* x = connection();
+    return x && hasXTest(x->get());
+}
+
+bool X11Input::postPasteKey() {
+    std::lock_guard lock(mutex_);
+    xcb::Connection* x = connection();
+    if (!x || !hasXTest(x->get())) return false;
+    xcb_connection_t* c = x->get();
+    const std::optional<xcb_keycode_t> control = keycode(c, keysymControlL);
+    const std::optional<xcb_keycode_t> v = keycode(c, keysymV);
+    const auto post = [c](std::uint8_t type, const std::optional<xcb_keycode_t>& key) {
+        if (key) xcb_test_fake_input(c, type, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    // Without a V there is nothing to paste with; without a Ctrl the V alone would type a letter.
+    const bool pressed = control && v;
+    if (pressed) {
+        post(XCB_KEY_PRESS, control);
+        post(XCB_KEY_PRESS, v);
+    }
+    post(XCB_KEY_RELEASE, v);
+    post(XCB_KEY_RELEASE, control);
+    return settle() && pressed;
 }
 
 bool X11Input::isApplicationActive(std::int64_t processID) {

@@ -24,6 +24,8 @@ public:
     bool postPointerMotion(QPoint location) override;
     bool postWheelClicks(int clicks) override;
     bool click(QPoint location) override;
+    bool canPostKeys() override;
+    bool postPasteKey() override;
     bool isProcessRunning(std::int64_t processID) override;
     bool isApplicationActive(std::int64_t processID) override;
     bool activateApplication(std::int64_t processID) override;

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QKeyEvent>
 #include <QProcess>
 #include <QWheelEvent>
 #include <QWidget>
@@ -31,8 +32,13 @@ public:
     int wheelUp = 0;
     QPoint lastPress{-1, -1};
     QPoint lastMotion{-1, -1};
+    // Every key press with the modifiers held: the paste key must come with exactly Ctrl.
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() != Qt::Key_Control) keys.emplace_back(event->key(), event->modifiers());
+    }
     void wheelEvent(QWheelEvent* event) override {
         (event->angleDelta().y() < 0 ? wheelDown : wheelUp) += 1;
     }
@@ -53,6 +59,19 @@ protected:
     X11Input input;
     Target target;
 };
+
+TEST_F(X11InputTest, PasteKeyIsOneCtrlV) {
+    ASSERT_TRUE(input.activateApplication(getpid()));
+    target.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return target.isActiveWindow(); }));
+    ASSERT_TRUE(input.canPostKeys());
+    ASSERT_TRUE(input.postPasteKey());
+    ASSERT_TRUE(waitUntil([&] { return !target.keys.empty(); }));
+    testing::spinEventLoop(std::chrono::milliseconds(200));
+    ASSERT_EQ(target.keys.size(), 1u);
+    EXPECT_EQ(target.keys[0].first, Qt::Key_V);
+    EXPECT_EQ(target.keys[0].second, Qt::ControlModifier);
+}
 
 TEST_F(X11InputTest, WarpMovesThePointer) {
     ASSERT_TRUE(input.warpPointer(QPoint(123, 77)));

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
 
@@ -137,6 +140,23 @@ bool DesktopWorkspace::launchApplication(const QUrl& desktopEntry) {
     const QStringList arguments = execArguments(DesktopEntries::read(desktopEntry.toLocalFile()).value(QStringLiteral("Exec")));
     if (arguments.isEmpty()) return false;
     return QProcess::startDetached(arguments.front(), arguments.mid(1));
+}
+
+bool DesktopWorkspace::openFile(const QString& path, const QUrl& desktopEntry) {
+    const QStringList arguments =
+        execArguments(DesktopEntries::read(desktopEntry.toLocalFile()).value(QStringLiteral("Exec")), {path});
+    if (arguments.isEmpty()) return false;
+    return QProcess::startDetached(arguments.front(), arguments.mid(1));
+}
+
+bool DesktopWorkspace::revealFile(const QString& path) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() == QDBusMessage::ReplyMessage) return true;
+    return openURL(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 QIcon DesktopWorkspace::icon(const QUrl& desktopEntry) {

@@ -28,6 +28,8 @@ public:
     std::optional<std::int64_t> frontmostApplication() override;
     bool activate(std::int64_t processIdentifier) override;
     bool launchApplication(const QUrl& desktopEntry) override;
+    bool openFile(const QString& path, const QUrl& desktopEntry) override;
+    bool revealFile(const QString& path) override;
     QIcon icon(const QUrl& desktopEntry) override;
     QIcon icon(std::int64_t processIdentifier) override;
     int observeActivation(std::function<void()> handler) override;

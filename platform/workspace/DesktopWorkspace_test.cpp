@@ -28,6 +28,22 @@ TEST(Workspace, ExecLinesBecomeArgumentVectorsWithoutFieldCodes) {
     for (const Case& c : cases) EXPECT_EQ(Workspace::execArguments(c.exec), c.arguments) << c.exec.toStdString();
 }
 
+TEST(Workspace, FieldCodesTakeTheFilesAsWholeArguments) {
+    struct Case {
+        QString exec;
+        QStringList files;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"gimp %U", {"/tmp/a b.png"}, {"gimp", "/tmp/a b.png"}},
+        {"viewer --open=%f", {"/tmp/x;rm -rf ~.png"}, {"viewer", "--open=/tmp/x;rm -rf ~.png"}},
+        {"multi %F --end", {"/a", "/b"}, {"multi", "/a", "/b", "--end"}},
+        {"plain %i %c", {"/a"}, {"plain"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Workspace::execArguments(c.exec, c.files), c.arguments) << c.exec.toStdString();
+}
+
 TEST(Workspace, ListsThisApplicationsWindowUnderItsDesktopEntry) {
     QTemporaryDir data;
     QDir().mkpath(data.filePath("applications"));

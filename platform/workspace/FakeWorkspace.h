@@ -24,6 +24,18 @@ public:
         launched.push_back(desktopEntry);
         return accepts;
     }
+    bool openFile(const QString& path, const QUrl& desktopEntry) override {
+        openedWith.emplace_back(path, desktopEntry);
+        return accepts;
+    }
+    bool openFile(const QString& path) override {
+        openedFiles.push_back(path);
+        return accepts;
+    }
+    bool revealFile(const QString& path) override {
+        revealed.push_back(path);
+        return accepts;
+    }
     QIcon icon(const QUrl& desktopEntry) override {
         ++iconLookups;
         return entryIcons.contains(desktopEntry.toString()) ? entryIcons[desktopEntry.toString()] : QIcon();
@@ -48,6 +60,9 @@ public:
     std::optional<std::int64_t> frontmost;
     std::vector<std::int64_t> activated;
     std::vector<QUrl> launched;
+    std::vector<std::pair<QString, QUrl>> openedWith;
+    std::vector<QString> openedFiles;
+    std::vector<QString> revealed;
     std::map<QString, QIcon> entryIcons;
     std::map<std::int64_t, QIcon> processIcons;
     int iconLookups = 0;

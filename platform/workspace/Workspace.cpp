@@ -31,7 +31,7 @@ std::optional<QString> Workspace::bundlePath(const QString& executable) {
     return folder;
 }
 
-QStringList Workspace::execArguments(const QString& exec) {
+QStringList Workspace::execArguments(const QString& exec, const QStringList& files) {
     QStringList arguments;
     QString current;
     bool inArgument = false;
@@ -55,8 +55,20 @@ QStringList Workspace::execArguments(const QString& exec) {
         } else if (c == QLatin1Char('%') && i + 1 < exec.size()) {
             // Field codes stand for files and addresses we never pass; "%%" is a percent sign.
             const QChar code = exec[++i];
-            if (code == QLatin1Char('%')) current += code;
-            inArgument = inArgument || code == QLatin1Char('%');
+            const bool single = code == QLatin1Char('f') || code == QLatin1Char('u');
+            const bool list = code == QLatin1Char('F') || code == QLatin1Char('U');
+            if (code == QLatin1Char('%')) {
+                current += code;
+                inArgument = true;
+            } else if (single && !files.isEmpty()) {
+                current += files.front();
+                inArgument = true;
+            } else if (list && !files.isEmpty() && !inArgument) {
+                // Each file is an argument of its own; the last stays open like any other.
+                arguments << files.mid(0, files.size() - 1);
+                current = files.back();
+                inArgument = true;
+            }
         } else {
             current += c;
             inArgument = true;

@@ -46,6 +46,14 @@ public:
     virtual bool activate(std::int64_t /*processIdentifier*/) { return false; }
     // Starts the application of a desktop entry, by its Exec line split into an argument vector.
     virtual bool launchApplication(const QUrl& /*desktopEntry*/) { return false; }
+    // Starts the application of a desktop entry with the file, its Exec field codes (%f %F %u %U)
+    // filled in; spawned as an argument vector, never through a shell.
+    virtual bool openFile(const QString& /*path*/, const QUrl& /*desktopEntry*/) { return false; }
+    // Opens the file in the application the desktop chose for its type.
+    virtual bool openFile(const QString& path) { return openURL(QUrl::fromLocalFile(path)); }
+    // Shows the file selected in the file manager (org.freedesktop.FileManager1), else opens its
+    // folder.
+    virtual bool revealFile(const QString& /*path*/) { return false; }
     // The icon of an application's desktop entry (from the icon theme), else of its window.
     virtual QIcon icon(const QUrl& /*desktopEntry*/) { return {}; }
     virtual QIcon icon(std::int64_t /*processIdentifier*/) { return {}; }
@@ -60,9 +68,10 @@ public:
     // /usr/libexec, ~/.local/bin and the like), which gives none. A process whose executable lies
     // in an application's bundle belongs to that application (an editor's terminal, a helper).
     static std::optional<QString> bundlePath(const QString& executable);
-    // The argument vector of a desktop entry's Exec value, field codes removed; empty when the
-    // value is malformed.
-    static QStringList execArguments(const QString& exec);
+    // The argument vector of a desktop entry's Exec value, empty when the value is malformed.
+    // %f and %u become the first file, a lone %F or %U every file; the other field codes, and
+    // all of them without files, are removed.
+    static QStringList execArguments(const QString& exec, const QStringList& files = {});
 
     // The workspace the application uses: the desktop's unless another was set.
     static std::shared_ptr<Workspace> shared();

@@ -1,0 +1,208 @@
+#include "CaptureWorkflowExecution.h"
+
+#include "Clipboard.h"
+#include "FakeWorkspace.h"
+#include "MemoryClipboard.h"
+#include "TestSupport.h"
+#include "ZentropeLocalisation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace zentrope {
+namespace {
+
+using Kind = CaptureWorkflowActionKind;
+
+// A run's world: a memory clipboard, a fake desktop and keyboard, a scripted picker and a
+// temporary folder for saves.
+struct RunFixture : ::testing::Test {
+    QTemporaryDir folder;
+    std::shared_ptr<platform::MemoryClipboard> clipboard = std::make_shared<platform::MemoryClipboard>();
+    std::shared_ptr<platform::FakeWorkspace> workspace = std::make_shared<platform::FakeWorkspace>();
+    std::int64_t counter = 0;
+    int copies = 0;
+    std::vector<QString> counted;
+    std::vector<std::pair<QString, double>> toasts;
+    int presses = 0;
+    bool keysAllowed = true;
+    std::optional<std::int64_t> frontmost = 42;
+    std::vector<RunningApp> apps;
+    std::vector<AgentSession> sessions;
+    std::optional<SendToTarget> choice;
+    std::vector<std::pair<QByteArray, QString>> delivered;
+
+    void SetUp() override { platform::Clipboard::setGeneral(clipboard); }
+    void TearDown() override { platform::Clipboard::setGeneral(nullptr); }
+
+    CaptureWorkflowAction save(QString fileNameTemplate = "{mode} {counter}") const {
+        CaptureWorkflowAction action(Kind::save);
+        action.folderPath = folder.path();
+        action.fileNameTemplate = std::move(fileNameTemplate);
+        return action;
+    }
+
+    CaptureWorkflowExecution::Services services() {
+        CaptureWorkflowExecution::Services s;
+        s.copyCapture = [this](const ActiveCapture&) { return ++copies > 0; };
+        s.countUsage = [this](const QString& feature) { counted.push_back(feature); };
+        s.showToast = [this](const QString& text, double seconds) { toasts.emplace_back(text, seconds); };
+        s.nextCounter = [this] { return ++counter; };
+        s.workspace = workspace;
+        s.runningApps = [this] { return apps; };
+        s.agentSessions = [this] { return sessions; };
+        s.chooseTarget = [this](const QUuid&, const std::vector<AgentSession>&, const std::vector<RunningApp>&,
+                                const std::optional<Rect>&, CaptureWorkflowExecution::TargetCompletion completion) {
+            completion(choice);
+        };
+        s.bringAppForward = [](const RunningApp&, std::function<void(bool)> completion) { completion(true); };
+        // The live inbox writer, into the temporary project folder.
+        const auto live = CaptureWorkflowExecution::Services::live().deliverToInbox;
+        s.deliverToInbox = [this, live](const QByteArray& png, const QString& folder) {
+            delivered.emplace_back(png, folder);
+            return live(png, folder);
+        };
+        s.keyboard.isAllowed = [this] { return keysAllowed; };
+        s.keyboard.press = [this](bool) { ++presses; };
+        s.keyboard.frontmost = [this] { return frontmost; };
+        return s;
+    }
+
+    // Runs the steps and waits until the run let go of itself.
+    void run(std::vector<CaptureWorkflowAction> actions) {
+        CaptureWorkflow workflow;
+        workflow.actions = std::move(actions);
+        QImage image(4, 3, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        auto execution = std::make_shared<CaptureWorkflowExecution>(workflow, ActiveCapture(makeImageRef(image)),
+                                                                    CaptureWorkflowMode::area, false, std::nullopt,
+                                                                    QDateTime::currentDateTime(), services());
+        std::weak_ptr<CaptureWorkflowExecution> alive = execution;
+        execution->start();
+        execution.reset();
+        ASSERT_TRUE(testing::waitUntil([&] { return alive.expired(); }));
+    }
+
+    QStringList saved() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
+};
+
+TEST_F(RunFixture, SavesCountUpAndShareTheRunsCounter) {
+    counter = 4;
+    run({save(), save()});
+    EXPECT_EQ(saved(), (QStringList{"Area 005.png", "Area 006.png"}));
+    EXPECT_EQ(counter, 6);
+    ASSERT_EQ(toasts.size(), 2u);
+    EXPECT_EQ(toasts[0].first, "Saved Area 005.png");
+    EXPECT_EQ(counted, std::vector<QString>{"capture_workflows"});
+
+    run({save("Same"), save("Same")});
+    EXPECT_TRUE(saved().contains("Same 2.png"));
+}
+
+TEST_F(RunFixture, SavedPathGoesOnTheClipboardAsAFile) {
+    run({save(), CaptureWorkflowAction(Kind::copyPath), CaptureWorkflowAction(Kind::revealInFinder)});
+    const QString path = folder.path() + "/Area 001.png";
+    ASSERT_EQ(clipboard->items().size(), 1u);
+    EXPECT_EQ(clipboard->items()[0].data(platform::ClipboardType::uriList), QUrl::fromLocalFile(path).toEncoded());
+    EXPECT_EQ(clipboard->items()[0].data(platform::ClipboardType::plainText), path.toUtf8());
+    EXPECT_EQ(workspace->revealed, std::vector<QString>{path});
+}
+
+TEST_F(RunFixture, FailedSaveCountsUpAndSilencesFileSteps) {
+    QFile blocker(folder.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    CaptureWorkflowAction unwritable = save();
+    unwritable.folderPath = folder.path() + "/file/sub";
+    run({unwritable, CaptureWorkflowAction(Kind::copyPath), CaptureWorkflowAction(Kind::revealInFinder)});
+    EXPECT_EQ(counter, 1);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].first.startsWith("Could not save the capture: ")) << toasts[0].first.toStdString();
+    EXPECT_TRUE(clipboard->items().empty());
+    EXPECT_TRUE(workspace->revealed.empty());
+    EXPECT_TRUE(counted.empty());
+}
+
+TEST_F(RunFixture, OpenAppWithoutUsableApplication) {
+    CaptureWorkflowAction open(Kind::openApp);
+    open.opensSavedFile = false;
+    open.appPath = folder.path() + "/gone.desktop";
+    run({open, CaptureWorkflowAction(Kind::copy)});
+    EXPECT_EQ(toasts.at(0).first, "Choose an app for Open app in Preferences.");
+    EXPECT_EQ(copies, 1);
+
+    CaptureWorkflowAction opensFile(Kind::openApp);
+    opensFile.appPath = folder.path() + "/gone.desktop";
+    run({save(), opensFile});
+    EXPECT_EQ(workspace->openedFiles, std::vector<QString>{folder.path() + "/Area 001.png"});
+}
+
+TEST_F(RunFixture, PastingStepPressesOnceAfterItsDelay) {
+    CaptureWorkflowAction pasting(Kind::sendTo);
+    pasting.asksForTarget = false;
+    pasting.pasteDelay = 0;
+    run({CaptureWorkflowAction(Kind::copy), pasting});
+    EXPECT_EQ(presses, 1);
+
+    keysAllowed = false;
+    run({CaptureWorkflowAction(Kind::copy), pasting, CaptureWorkflowAction(Kind::copy)});
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(toasts.back().first, L("Paste needs the Accessibility permission. Nothing was pasted."));
+    EXPECT_EQ(copies, 3);
+}
+
+TEST_F(RunFixture, SendToAnApplicationPastesOnlyWhileItIsInFront) {
+    CaptureWorkflowAction sendTo(Kind::sendTo);
+    sendTo.pasteDelay = 0;
+    run({sendTo});
+    EXPECT_EQ(toasts.at(0).first, "No open app found.");
+
+    apps = {RunningApp{"Fixture", std::nullopt, std::nullopt, 42}};
+    choice = SendToTarget(apps[0]);
+    run({sendTo, save()});
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(toasts.back().first, "Saved Area 001.png");
+
+    // Another window took the focus during the delay: nothing is pressed and the run ends.
+    frontmost = 7;
+    run({sendTo, save()});
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(toasts.back().first.startsWith("Copied. Fixture did not come forward")) << toasts.back().first.toStdString();
+    EXPECT_EQ(counter, 1);
+
+    // Closing the picker ends the run without a word; an earlier step still counts it.
+    choice.reset();
+    counted.clear();
+    run({CaptureWorkflowAction(Kind::copy), sendTo, save()});
+    EXPECT_EQ(counter, 1);
+    EXPECT_EQ(counted, std::vector<QString>{"capture_workflows"});
+}
+
+TEST_F(RunFixture, SendToAnAgentDeliversAndPutsThePathOnTheClipboard) {
+    CaptureWorkflowAction sendTo(Kind::sendTo);
+    sendTo.pasteDelay = 0;
+    AgentSession session;
+    session.projectURL = QUrl::fromLocalFile(folder.path());
+    session.inTerminal = true;
+    sessions = {session};
+    choice = SendToTarget(session);
+    run({sendTo});
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_EQ(delivered[0].second, folder.path());
+    EXPECT_TRUE(delivered[0].first.startsWith("\x89PNG"));
+    const QString path = QString::fromUtf8(*clipboard->items().at(0).data(platform::ClipboardType::plainText));
+    EXPECT_TRUE(path.startsWith(folder.path() + "/.zentrope/")) << path.toStdString();
+    QFile inbox(path);
+    ASSERT_TRUE(inbox.open(QIODevice::ReadOnly));
+    EXPECT_EQ(inbox.readAll(), delivered[0].first);
+    EXPECT_EQ(clipboard->items().at(0).data(platform::ClipboardType::uriList), QUrl::fromLocalFile(path).toEncoded());
+    EXPECT_EQ(presses, 1);
+}
+
+} // namespace
+} // namespace zentrope

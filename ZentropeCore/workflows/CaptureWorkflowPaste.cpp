@@ -1,0 +1,18 @@
+#include "CaptureWorkflowPaste.h"
+
+#include "Input.h"
+#include "Workspace.h"
+
+namespace zentrope::CaptureWorkflowPaste {
+
+Keyboard Keyboard::over(std::shared_ptr<platform::Input> input, std::shared_ptr<platform::Workspace> workspace) {
+    Keyboard keyboard;
+    keyboard.isAllowed = [input] { return input->canPostKeys(); };
+    keyboard.press = [input](bool) { input->postPasteKey(); };
+    keyboard.frontmost = [workspace] { return workspace->frontmostApplication(); };
+    return keyboard;
+}
+
+Keyboard Keyboard::live() { return over(platform::Input::shared(), platform::Workspace::shared()); }
+
+} // namespace zentrope::CaptureWorkflowPaste

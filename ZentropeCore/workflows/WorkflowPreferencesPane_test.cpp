@@ -1,0 +1,116 @@
+#include "WorkflowPreferencesPane.h"
+
+#include "MemoryUserDefaults.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace zentrope {
+namespace {
+
+using Kind = CaptureWorkflowActionKind;
+
+// The pane offscreen over a memory settings domain, its prompts answered by the test.
+struct PaneFixture : ::testing::Test {
+    std::shared_ptr<platform::MemoryUserDefaults> defaults = std::make_shared<platform::MemoryUserDefaults>();
+    CaptureWorkflowSettings settings{defaults};
+    std::optional<QString> nextName;
+    bool confirms = true;
+    int libraryChanges = 0;
+    std::unique_ptr<WorkflowPreferencesPane> pane;
+    QWidget* view = nullptr;
+
+    void SetUp() override {
+        WorkflowPreferencesPane::Prompts prompts;
+        prompts.name = [this](const QString&) { return nextName; };
+        prompts.confirmDeletion = [this](const QString&) { return confirms; };
+        prompts.folder = [](const QString&) { return std::optional<QString>("/tmp/chosen"); };
+        prompts.application = [] { return std::optional<QString>(); };
+        pane = std::make_unique<WorkflowPreferencesPane>(settings, prompts);
+        pane->onLibraryChange = [this] { ++libraryChanges; };
+        view = pane->view();
+    }
+
+    template <typename T = QPushButton>
+    T* find(const QString& id) const {
+        T* widget = view->findChild<T*>(id);
+        EXPECT_NE(widget, nullptr) << id.toStdString();
+        return widget;
+    }
+    void click(const QString& id) const { find(id)->click(); }
+    CaptureWorkflowLibrary library() const { return settings.captureWorkflows(); }
+    // What the settings hold is exactly the library's current form.
+    void expectStoredForm() const {
+        EXPECT_EQ(defaults->value(CaptureWorkflowSettings::captureWorkflowsKey).toByteArray(), library().document());
+    }
+    std::vector<Kind> kinds() const {
+        std::vector<Kind> list;
+        const CaptureWorkflowLibrary stored = library();
+        for (const auto& step : stored.workflows.front().actions) list.push_back(step.kind);
+        return list;
+    }
+};
+
+TEST_F(PaneFixture, ManagesWorkflows) {
+    click("newWorkflow");
+    ASSERT_EQ(library().workflows.size(), 2u);
+    EXPECT_EQ(library().workflows[1].name, "Workflow 2");
+    click("setDefaultWorkflow");
+    EXPECT_EQ(library().selectedID, library().workflows[1].id);
+    nextName = QString("  ") + QString(45, 'n');
+    click("renameWorkflow");
+    EXPECT_EQ(library().workflows[1].name, QString(40, 'n'));
+    nextName = "WORKFLOW";
+    click("renameWorkflow");
+    EXPECT_EQ(library().workflows[1].name, "WORKFLOW 2");
+    click("duplicateWorkflow");
+    EXPECT_EQ(library().workflows[2].name, "WORKFLOW 2 2");
+    confirms = false;
+    click("deleteWorkflow");
+    EXPECT_EQ(library().workflows.size(), 3u);
+    confirms = true;
+    click("deleteWorkflow");
+    click("deleteWorkflow");
+    click("deleteWorkflow");
+    EXPECT_TRUE(library().workflows.empty());
+    EXPECT_FALSE(library().selectedID);
+    EXPECT_TRUE(find("newFirstWorkflow")->isVisibleTo(view));
+    click("newFirstWorkflow");
+    EXPECT_EQ(library().workflows.size(), 1u);
+    EXPECT_EQ(libraryChanges, 9);
+    expectStoredForm();
+}
+
+TEST_F(PaneFixture, EditsStepsWithinTheOrderRuleAndUndoesARemoval) {
+    auto* add = find<QComboBox>("addWorkflowAction");
+    add->setCurrentIndex(add->findData(int(Kind::revealInFinder)));
+    emit add->activated(add->currentIndex());
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::copy, Kind::save, Kind::revealInFinder}));
+    EXPECT_FALSE(find("moveActionDown.1")->isEnabled());
+    EXPECT_FALSE(find("removeAction.1")->isEnabled());
+    click("moveActionDown.0");
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::save, Kind::copy, Kind::revealInFinder}));
+    click("removeAction.1");
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::save, Kind::revealInFinder}));
+    click("undoRemoveAction");
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::save, Kind::copy, Kind::revealInFinder}));
+    EXPECT_EQ(find<QLabel>("workflowFlow")->text(),
+              "1 Save → 2 Copy → 3 " + CaptureWorkflowActionKinds::title(Kind::revealInFinder));
+    expectStoredForm();
+
+    add->setCurrentIndex(add->findData(int(Kind::sendTo)));
+    emit add->activated(add->currentIndex());
+    auto* delay = find<QDoubleSpinBox>("workflow.pasteDelay");
+    delay->setValue(1.2);
+    find<QDoubleSpinBox>("workflow.pasteDelay")->stepBy(1);
+    EXPECT_EQ(library().workflows.front().actions.back().pasteDelay, 1.5);
+    expectStoredForm();
+}
+
+} // namespace
+} // namespace zentrope
