@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -30,13 +31,10 @@ QString versionText() {
 }
 
 QIcon statusIcon() {
-    const QColor tint = QGuiApplication::palette().color(QPalette::WindowText);
     QIcon icon;
     for (qreal ratio : {1.0, 2.0}) {
         const MenuBarIcon::Image image = MenuBarIcon::image(ZentropeConfiguration::displayName, false, ratio);
-        QImage tinted = MenuBarIcon::tinted(image.shape, tint);
-        tinted.setDevicePixelRatio(ratio);
-        icon.addPixmap(QPixmap::fromImage(tinted));
+        icon.addPixmap(QPixmap::fromImage(MenuBarIcon::forPanel(image.shape)));
     }
     return icon;
 }
@@ -144,6 +142,10 @@ void ZentropeApplication::configureStatusItem() {
 
     connect(menu, &QMenu::aboutToShow, this, &ZentropeApplication::menuWillOpen);
     statusItem_->setContextMenu(menu);
+    // A left click opens the menu too, as a click on a status item does.
+    connect(statusItem_, &QSystemTrayIcon::activated, this, [menu](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && !menu->isVisible()) menu->popup(QCursor::pos());
+    });
     refreshShortcutKeys();
     statusItem_->show();
 }
