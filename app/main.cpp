@@ -6,6 +6,7 @@
 #include "RecognitionAutomationTextReader.h"
 #include "ScrollingProgressPanelControlling.h"
 #include "SelectionOverlaying.h"
+#include "ShortcutNamesTranslator.h"
 #include "ShortcutsActions.h"
 #include "UserDefaults.h"
 #include "ZentropeApplication.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
 
     platform::UserDefaults::standard();
     ZentropeLocalisation::language();
+    ShortcutNamesTranslator shortcutNames;
+    QCoreApplication::installTranslator(&shortcutNames);
 
     // The automation name is also the single-instance guard: a second launch asks the running
     // one to come forward and ends.

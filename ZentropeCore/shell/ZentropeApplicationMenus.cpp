@@ -6,6 +6,7 @@
 #include "Updater.h"
 #include "ZentropeConfiguration.h"
 #include "ZentropeLocalisation.h"
+#include "ZentropeLogging.h"
 #include "ZentropePreferencesStore.h"
 
 #include <QAction>
@@ -24,6 +25,8 @@
 namespace zentrope {
 
 namespace {
+
+ZENTROPE_LOGGING_CATEGORY(lcShell, "shell")
 
 QString versionText() {
     const QVariant version = ZentropeConfiguration::info().value(ZentropeConfiguration::versionInfoKey);
@@ -148,6 +151,19 @@ void ZentropeApplication::configureStatusItem() {
     });
     refreshShortcutKeys();
     statusItem_->show();
+    announceMissingTray();
+}
+
+void ZentropeApplication::announceMissingTray() {
+    const bool hasTray = services_.hasSystemTray ? services_.hasSystemTray() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (hasTray) return;
+    qCWarning(lcShell) << "No system tray is running; the status menu cannot be shown";
+    const ZentropePreferencesStore::Shortcuts keys = ZentropePreferencesStore::standard().shortcuts();
+    showToast(LF("No system tray is running, so %1$@ has no menu. Capture with %2$@ (full display), %3$@ (area) or "
+                 "%4$@ (window).",
+                 ZentropeConfiguration::displayName, keys.at(ZentropeShortcutAction::fullDisplay).displayName(),
+                 keys.at(ZentropeShortcutAction::area).displayName(), keys.at(ZentropeShortcutAction::window).displayName()),
+              8);
 }
 
 QMenu* ZentropeApplication::makeMoreCapturesMenu() {
