@@ -1,6 +1,8 @@
 #include "CaptureServicing.h"
+#include "CaptureWarmUp.h"
 #include "CaptureWindowHiding.h"
 #include "DBusAutomationService.h"
+#include "Dispatch.h"
 #include "PreferencesWindowController.h"
 #include "QuitOnSignal.h"
 #include "RecognitionAutomationTextReader.h"
@@ -21,10 +23,10 @@ namespace {
 
 // What the application object drives on this desktop. Windows of subsystems that are not
 // built yet are left out: they are simply not shown.
-zentrope::ZentropeApplicationServices desktopServices() {
+zentrope::ZentropeApplicationServices desktopServices(std::shared_ptr<zentrope::CaptureServicing> captureService) {
     using namespace zentrope;
     ZentropeApplicationServices services;
-    services.captureService = CaptureServicing::live();
+    services.captureService = std::move(captureService);
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
     services.captureWindowHider = CaptureWindowHiding::live();
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
     }
 
     // Lives for the whole run; nothing frees it before the event loop ends.
-    ZentropeApplication application(desktopServices());
+    const std::shared_ptr<CaptureServicing> captureService = CaptureServicing::live();
+    ZentropeApplication application(desktopServices(captureService));
     ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), nullptr});
     connectShortcutsActions(automation, backend);
     automation.onReopen = [&application] { application.applicationShouldHandleReopen(false); };
@@ -70,5 +73,6 @@ int main(int argc, char** argv) {
     });
 
     application.applicationDidFinishLaunching();
+    platform::mainAsync([captureService] { warmCapturePath(*captureService); });
     return app.exec();
 }
