@@ -159,9 +159,8 @@ void ZentropeApplication::announceMissingTray() {
     if (hasTray) return;
     qCWarning(lcShell) << "No system tray is running; the status menu cannot be shown";
     const ZentropePreferencesStore::Shortcuts keys = ZentropePreferencesStore::standard().shortcuts();
-    showToast(LF("No system tray is running, so %1$@ has no menu. Capture with %2$@ (full display), %3$@ (area) or "
-                 "%4$@ (window).",
-                 ZentropeConfiguration::displayName, keys.at(ZentropeShortcutAction::fullDisplay).displayName(),
+    showToast(LF("No system tray – display: %1$@, area: %2$@, window: %3$@",
+                 keys.at(ZentropeShortcutAction::fullDisplay).displayName(),
                  keys.at(ZentropeShortcutAction::area).displayName(), keys.at(ZentropeShortcutAction::window).displayName()),
               8);
 }

@@ -184,7 +184,7 @@ TEST_F(StatusMenu, WithoutASystemTrayAToastNamesTheCaptureKeysOnce) {
     hasSystemTray = false;
     launched();
     ASSERT_EQ(toasts.size(), 1u);
-    EXPECT_TRUE(toasts[0].first.startsWith(QStringLiteral("No system tray is running")));
+    EXPECT_TRUE(toasts[0].first.startsWith(QStringLiteral("No system tray")));
     for (const char* key : {"Ctrl+Alt+1", "Ctrl+Alt+2", "Ctrl+Alt+4"}) EXPECT_TRUE(toasts[0].first.contains(key)) << key;
 }
 
