@@ -20,7 +20,9 @@ namespace {
 // instead of trying all five per row, zlib's fastest level, and horizontal strips compressed
 // in parallel. Each strip ends on a byte boundary (a sync flush), so the strips join into
 // one valid zlib stream whose checksum is combined from theirs; decoders see an ordinary PNG.
-constexpr int deflateLevel = 1;
+// On screen content level 3 is no slower than 1 (its longer matches leave fewer symbols to
+// code) and about a tenth smaller.
+constexpr int deflateLevel = 3;
 constexpr qsizetype minimumStripBytes = 256 * 1024;
 constexpr qsizetype maximumChunkBytes = 1 << 30;
 constexpr unsigned char upFilter = 2;
@@ -62,24 +64,57 @@ void appendChunk(QByteArray& out, const char (&type)[5], const QByteArray& data)
     appendChunk(out, type, data.constData(), data.size());
 }
 
-// One converted row in PNG byte order: 16-bit samples are big-endian and RGBX drops its X.
-void packRow(const QImage& converted, int y, const PngLayout& layout, unsigned char* out) {
-    const uchar* row = converted.constScanLine(y);
-    if (layout.bitDepth == 8) {
-        std::copy_n(row, layout.rowBytes(converted.width()), out);
-        return;
-    }
-    const auto* samples = reinterpret_cast<const quint16*>(row);
-    const int stride = layout.format == QImage::Format_RGBX64 ? 4 : layout.channels;
-    for (int x = 0; x < converted.width(); ++x)
-        for (int c = 0; c < layout.channels; ++c, out += 2) {
-            const quint16 sample = samples[x * stride + c];
-            out[0] = uchar(sample >> 8);
-            out[1] = uchar(sample);
+// A row in PNG byte order. The screen's own format (opaque 32-bit) is packed straight from the
+// image; any other comes from a copy of the strip converted by Qt. 16-bit samples are
+// big-endian, and RGBX drops its X.
+class RowSource {
+public:
+    RowSource(const QImage& image, const PngLayout& layout, int first, int last)
+        : layout_(layout), direct_(image.format() == QImage::Format_RGB32 && layout.format == QImage::Format_RGB888),
+          first_(first) {
+        if (direct_) {
+            rows_ = image;
+            return;
         }
-}
+        QImage view(image.constScanLine(first), image.width(), last - first, image.bytesPerLine(), image.format());
+        view.setColorTable(image.colorTable());
+        rows_ = view.format() == layout.format ? view : view.convertToFormat(layout.format);
+    }
 
-// The rows [first, last) of the image, plus the row above them that the Up filter reads.
+    bool isValid() const { return !rows_.isNull(); }
+
+    void pack(int y, unsigned char* out) const {
+        const uchar* row = rows_.constScanLine(direct_ ? y : y - first_);
+        const int width = rows_.width();
+        if (direct_) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(row);
+            for (int x = 0; x < width; ++x, out += 3) {
+                out[0] = uchar(qRed(pixels[x]));
+                out[1] = uchar(qGreen(pixels[x]));
+                out[2] = uchar(qBlue(pixels[x]));
+            }
+        } else if (layout_.bitDepth == 8) {
+            std::copy_n(row, layout_.rowBytes(width), out);
+        } else {
+            const auto* samples = reinterpret_cast<const quint16*>(row);
+            const int stride = layout_.format == QImage::Format_RGBX64 ? 4 : layout_.channels;
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < layout_.channels; ++c, out += 2) {
+                    const quint16 sample = samples[x * stride + c];
+                    out[0] = uchar(sample >> 8);
+                    out[1] = uchar(sample);
+                }
+        }
+    }
+
+private:
+    PngLayout layout_;
+    bool direct_;
+    int first_;
+    QImage rows_;
+};
+
+// The rows [first, last) of the image as one part of the deflate stream.
 struct Strip {
     int first = 0;
     int last = 0;
@@ -90,59 +125,73 @@ struct Strip {
     bool failed = false;
 };
 
-QImage rowsOf(const QImage& image, int first, int last, QImage::Format format) {
-    QImage view(image.constScanLine(first), image.width(), last - first, image.bytesPerLine(), image.format());
-    view.setColorTable(image.colorTable());
-    return view.format() == format ? view : view.convertToFormat(format);
-}
-
-QByteArray filteredRows(const QImage& image, const PngLayout& layout, int first, int last) {
-    const int above = first > 0 ? 1 : 0;
-    const QImage converted = rowsOf(image, first - above, last, layout.format);
-    const qsizetype rowBytes = layout.rowBytes(image.width());
-    std::vector<unsigned char> previous(size_t(rowBytes), 0);
-    std::vector<unsigned char> current(size_t(rowBytes), 0);
-    if (above) packRow(converted, 0, layout, previous.data());
-    QByteArray filtered(qsizetype(last - first) * (rowBytes + 1), Qt::Uninitialized);
-    auto* out = reinterpret_cast<unsigned char*>(filtered.data());
-    for (int y = above; y < converted.height(); ++y) {
-        packRow(converted, y, layout, current.data());
-        *out++ = upFilter;
-        for (qsizetype i = 0; i < rowBytes; ++i) *out++ = uchar(current[size_t(i)] - previous[size_t(i)]);
-        current.swap(previous);
+// Feeds rows to zlib as they are filtered, so that no copy of the strip is kept; the output
+// grows as needed.
+class StripDeflater {
+public:
+    StripDeflater() { ok_ = deflateInit2(&stream_, deflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~StripDeflater() {
+        if (ok_) deflateEnd(&stream_);
     }
-    return filtered;
-}
+    StripDeflater(const StripDeflater&) = delete;
+    StripDeflater& operator=(const StripDeflater&) = delete;
 
-std::optional<QByteArray> deflateStrip(const QByteArray& filtered, bool isFinal) {
-    z_stream stream{};
-    if (deflateInit2(&stream, deflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return std::nullopt;
-    QByteArray out;
-    bool ok = true;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(filtered.constData()));
-    stream.avail_in = uInt(filtered.size());
-    out.resize(qsizetype(deflateBound(&stream, uLong(filtered.size()))) + 16);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int status = deflate(&stream, isFinal ? Z_FINISH : Z_SYNC_FLUSH);
-    ok = isFinal ? status == Z_STREAM_END : (status == Z_OK && stream.avail_in == 0);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    if (!ok) return std::nullopt;
-    return out;
-}
+    bool add(const unsigned char* data, std::size_t size, int flush) {
+        stream_.next_in = const_cast<Bytef*>(data);
+        stream_.avail_in = uInt(size);
+        int status = Z_OK;
+        do {
+            if (out_.size() - qsizetype(stream_.total_out) < 64 * 1024) out_.resize(std::max<qsizetype>(out_.size() * 2, 256 * 1024));
+            stream_.next_out = reinterpret_cast<Bytef*>(out_.data()) + stream_.total_out;
+            stream_.avail_out = uInt(out_.size() - qsizetype(stream_.total_out));
+            status = deflate(&stream_, flush);
+        } while (status == Z_OK && (stream_.avail_in > 0 || stream_.avail_out == 0 || (flush == Z_FINISH)));
+        return flush == Z_FINISH ? status == Z_STREAM_END : status == Z_OK || status == Z_BUF_ERROR;
+    }
+
+    bool isValid() const { return ok_; }
+    QByteArray finished() {
+        out_.truncate(qsizetype(stream_.total_out));
+        return std::move(out_);
+    }
+
+private:
+    z_stream stream_{};
+    bool ok_ = false;
+    QByteArray out_;
+};
 
 void encodeStrip(const QImage& image, const PngLayout& layout, Strip& strip) {
-    const QByteArray filtered = filteredRows(image, layout, strip.first, strip.last);
-    strip.filteredBytes = filtered.size();
-    strip.adler = adler32_z(1, reinterpret_cast<const Bytef*>(filtered.constData()), size_t(filtered.size()));
-    const std::optional<QByteArray> deflated = deflateStrip(filtered, strip.isFinal);
-    if (!deflated) {
+    const int above = strip.first > 0 ? 1 : 0;
+    const RowSource rows(image, layout, strip.first - above, strip.last);
+    StripDeflater deflater;
+    if (!rows.isValid() || !deflater.isValid()) {
         strip.failed = true;
         return;
     }
-    for (qsizetype at = 0; at < deflated->size(); at += maximumChunkBytes)
-        appendChunk(strip.chunks, "IDAT", deflated->constData() + at, std::min(maximumChunkBytes, deflated->size() - at));
+    const qsizetype rowBytes = layout.rowBytes(image.width());
+    std::vector<unsigned char> previous(size_t(rowBytes), 0);
+    std::vector<unsigned char> current(size_t(rowBytes), 0);
+    std::vector<unsigned char> line(size_t(rowBytes) + 1, upFilter);
+    if (above) rows.pack(strip.first - 1, previous.data());
+    for (int y = strip.first; y < strip.last; ++y) {
+        rows.pack(y, current.data());
+        for (qsizetype i = 0; i < rowBytes; ++i) line[size_t(i) + 1] = uchar(current[size_t(i)] - previous[size_t(i)]);
+        strip.adler = adler32_z(strip.adler, line.data(), line.size());
+        if (!deflater.add(line.data(), line.size(), Z_NO_FLUSH)) {
+            strip.failed = true;
+            return;
+        }
+        current.swap(previous);
+    }
+    strip.filteredBytes = qsizetype(strip.last - strip.first) * (rowBytes + 1);
+    if (!deflater.add(nullptr, 0, strip.isFinal ? Z_FINISH : Z_SYNC_FLUSH)) {
+        strip.failed = true;
+        return;
+    }
+    const QByteArray deflated = deflater.finished();
+    for (qsizetype at = 0; at < deflated.size(); at += maximumChunkBytes)
+        appendChunk(strip.chunks, "IDAT", deflated.constData() + at, std::min(maximumChunkBytes, deflated.size() - at));
 }
 
 // Enough strips to keep every pool thread busy, none so small that its flush and lost
@@ -214,7 +263,7 @@ std::optional<QByteArray> encodePNG(const QImage& image) {
     QByteArray out = header(image, layout);
     appendColourSpace(out, image.colorSpace());
     appendResolution(out, image);
-    appendChunk(out, "IDAT", QByteArray("\x78\x01", 2)); // zlib header: deflate, 32 KiB window, fastest
+    appendChunk(out, "IDAT", QByteArray("\x78\x5e", 2)); // zlib header: deflate, 32 KiB window, a fast level
     uLong adler = strips.front().adler;
     out.append(strips.front().chunks);
     for (auto strip = strips.begin() + 1; strip != strips.end(); ++strip) {

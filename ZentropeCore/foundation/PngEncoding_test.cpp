@@ -96,6 +96,7 @@ TEST(PngEncoding, EverySizeAndFormatDecodesPixelExactInQtAndLibpng) {
         {"many strips", {641, 2001}, QImage::Format_RGB32},
         {"many strips with alpha", {640, 1500}, QImage::Format_ARGB32},
         {"rows wider than a strip", {100'003, 3}, QImage::Format_ARGB32},
+        {"opaque rows wider than a strip", {100'001, 3}, QImage::Format_RGB32},
         {"premultiplied", {333, 333}, QImage::Format_RGBA8888_Premultiplied},
         {"grey", {257, 129}, QImage::Format_Grayscale8},
         {"indexed", {99, 61}, QImage::Format_Indexed8},
