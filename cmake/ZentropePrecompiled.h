@@ -20,8 +20,6 @@
 #include <QColor>
 #include <QImage>
 #include <QObject>
-#include <QPainter>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
