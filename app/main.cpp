@@ -3,9 +3,11 @@
 #include "AnalyticsPreferencesPane.h"
 #include "BugReportWindowController.h"
 #include "CaptureServicing.h"
+#include "CaptureWarmUp.h"
 #include "CaptureWindowHiding.h"
 #include "CaptureWorkflowLibraryService.h"
 #include "DBusAutomationService.h"
+#include "Dispatch.h"
 #include "EditorLinkController.h"
 #include "FoundLinkReader.h"
 #include "HandoffBoardWindowController.h"
@@ -18,6 +20,7 @@
 #include "ScreenRecordingController.h"
 #include "ScrollingProgressPanelControlling.h"
 #include "SelectionOverlaying.h"
+#include "ShortcutNamesTranslator.h"
 #include "ShortcutsActions.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
@@ -36,11 +39,12 @@ namespace {
 // What the application object drives on this desktop. Windows of subsystems that are not
 // built yet are left out: they are simply not shown.
 zentrope::ZentropeApplicationServices desktopServices(
+    std::shared_ptr<zentrope::CaptureServicing> captureService,
     const std::shared_ptr<zentrope::CaptureWorkflowLibraryService>& workflows) {
     using namespace zentrope;
     ZentropeApplicationServices services;
     services.workflows = workflows;
-    services.captureService = CaptureServicing::live();
+    services.captureService = std::move(captureService);
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
     services.captureWindowHider = CaptureWindowHiding::live();
@@ -103,6 +107,8 @@ int main(int argc, char** argv) {
 
     platform::UserDefaults::standard();
     ZentropeLocalisation::language();
+    ShortcutNamesTranslator shortcutNames;
+    QCoreApplication::installTranslator(&shortcutNames);
 
     // zentrope-mcp starts the application in the background for an agent: then it stays in the
     // tray, and when it is already running this second launch ends without a word.
@@ -119,7 +125,8 @@ int main(int argc, char** argv) {
 
     // Lives for the whole run; nothing frees it before the event loop ends.
     auto workflows = std::make_shared<CaptureWorkflowLibraryService>();
-    ZentropeApplication application(desktopServices(workflows));
+    const std::shared_ptr<CaptureServicing> captureService = CaptureServicing::live();
+    ZentropeApplication application(desktopServices(captureService, workflows));
     // A run copies through the application, which it outlives only until its last step.
     workflows->copyCapture = [&application](const ActiveCapture& capture) {
         application.copyCaptureToClipboard(capture);
@@ -142,5 +149,6 @@ int main(int argc, char** argv) {
     });
 
     application.applicationDidFinishLaunching();
+    platform::mainAsync([captureService] { warmCapturePath(*captureService); });
     return app.exec();
 }

@@ -1,42 +1,280 @@
 #include "PngEncoding.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QImage>
-#include <QImageWriter>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace zentrope {
 
 namespace {
 
-// Qt maps the compression setting 0…100 onto zlib's levels 0…9; 40 is level 3, the strongest
-// of zlib's fast strategy. On screen content it encodes about a fifth faster than the default
-// level for files about a quarter larger, which suits an encoder that runs for every capture.
-constexpr int compression = 40;
+// Every capture is encoded before it reaches the clipboard, so speed wins over the last few
+// per cent of size: one fixed filter (Up, which suits screen content with its repeated rows)
+// instead of trying all five per row, zlib's fastest level, and horizontal strips compressed
+// in parallel. Each strip ends on a byte boundary (a sync flush), so the strips join into
+// one valid zlib stream whose checksum is combined from theirs; decoders see an ordinary PNG.
+// On screen content level 3 is no slower than 1 (its longer matches leave fewer symbols to
+// code) and about a tenth smaller.
+constexpr int deflateLevel = 3;
+constexpr qsizetype minimumStripBytes = 256 * 1024;
+constexpr qsizetype maximumChunkBytes = 1 << 30;
+constexpr unsigned char upFilter = 2;
 
-// Text chunks of a decoded file (comments, software names) must not travel into our PNGs.
-// The copy shares the pixels, so dropping them costs no pixel copy.
-QImage withoutText(const QImage& image) {
-    QImage bare(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
-    bare.setColorTable(image.colorTable());
-    bare.setColorSpace(image.colorSpace());
-    bare.setDotsPerMeterX(image.dotsPerMeterX());
-    bare.setDotsPerMeterY(image.dotsPerMeterY());
-    return bare;
+// How rows of the image become PNG rows: the format Qt converts a strip to, and the header.
+struct PngLayout {
+    QImage::Format format;
+    unsigned char colourType; // 0 grey, 2 RGB, 6 RGBA
+    unsigned char bitDepth;
+    int channels;
+
+    qsizetype rowBytes(int width) const { return qsizetype(width) * channels * (bitDepth / 8); }
+};
+
+PngLayout layoutFor(const QImage& image) {
+    const bool alpha = image.hasAlphaChannel();
+    const bool deep = image.pixelFormat().redSize() > 8;
+    if (image.format() == QImage::Format_Grayscale8) return {QImage::Format_Grayscale8, 0, 8, 1};
+    if (image.format() == QImage::Format_Grayscale16) return {QImage::Format_Grayscale16, 0, 16, 1};
+    if (deep) return alpha ? PngLayout{QImage::Format_RGBA64, 6, 16, 4} : PngLayout{QImage::Format_RGBX64, 2, 16, 3};
+    return alpha ? PngLayout{QImage::Format_RGBA8888, 6, 8, 4} : PngLayout{QImage::Format_RGB888, 2, 8, 3};
+}
+
+void appendBigEndian(QByteArray& out, quint32 value) {
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    out.append(bytes, 4);
+}
+
+void appendChunk(QByteArray& out, const char (&type)[5], const char* data, qsizetype size) {
+    appendBigEndian(out, quint32(size));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data, size);
+    const auto* typed = reinterpret_cast<const Bytef*>(out.constData() + start);
+    appendBigEndian(out, quint32(crc32_z(0, typed, size_t(size + 4))));
+}
+
+void appendChunk(QByteArray& out, const char (&type)[5], const QByteArray& data) {
+    appendChunk(out, type, data.constData(), data.size());
+}
+
+// A row in PNG byte order. The screen's own format (opaque 32-bit) is packed straight from the
+// image; any other comes from a copy of the strip converted by Qt. 16-bit samples are
+// big-endian, and RGBX drops its X.
+class RowSource {
+public:
+    RowSource(const QImage& image, const PngLayout& layout, int first, int last)
+        : layout_(layout), direct_(image.format() == QImage::Format_RGB32 && layout.format == QImage::Format_RGB888),
+          first_(first) {
+        if (direct_) {
+            rows_ = image;
+            return;
+        }
+        QImage view(image.constScanLine(first), image.width(), last - first, image.bytesPerLine(), image.format());
+        view.setColorTable(image.colorTable());
+        rows_ = view.format() == layout.format ? view : view.convertToFormat(layout.format);
+    }
+
+    bool isValid() const { return !rows_.isNull(); }
+
+    void pack(int y, unsigned char* out) const {
+        const uchar* row = rows_.constScanLine(direct_ ? y : y - first_);
+        const int width = rows_.width();
+        if (direct_) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(row);
+            for (int x = 0; x < width; ++x, out += 3) {
+                out[0] = uchar(qRed(pixels[x]));
+                out[1] = uchar(qGreen(pixels[x]));
+                out[2] = uchar(qBlue(pixels[x]));
+            }
+        } else if (layout_.bitDepth == 8) {
+            std::copy_n(row, layout_.rowBytes(width), out);
+        } else {
+            const auto* samples = reinterpret_cast<const quint16*>(row);
+            const int stride = layout_.format == QImage::Format_RGBX64 ? 4 : layout_.channels;
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < layout_.channels; ++c, out += 2) {
+                    const quint16 sample = samples[x * stride + c];
+                    out[0] = uchar(sample >> 8);
+                    out[1] = uchar(sample);
+                }
+        }
+    }
+
+private:
+    PngLayout layout_;
+    bool direct_;
+    int first_;
+    QImage rows_;
+};
+
+// The rows [first, last) of the image as one part of the deflate stream.
+struct Strip {
+    int first = 0;
+    int last = 0;
+    bool isFinal = false;
+    QByteArray chunks;  // IDAT chunks with this strip's part of the deflate stream
+    uLong adler = 1;
+    qsizetype filteredBytes = 0;
+    bool failed = false;
+};
+
+// Feeds rows to zlib as they are filtered, so that no copy of the strip is kept; the output
+// grows as needed.
+class StripDeflater {
+public:
+    StripDeflater() { ok_ = deflateInit2(&stream_, deflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~StripDeflater() {
+        if (ok_) deflateEnd(&stream_);
+    }
+    StripDeflater(const StripDeflater&) = delete;
+    StripDeflater& operator=(const StripDeflater&) = delete;
+
+    bool add(const unsigned char* data, std::size_t size, int flush) {
+        stream_.next_in = const_cast<Bytef*>(data);
+        stream_.avail_in = uInt(size);
+        int status = Z_OK;
+        do {
+            if (out_.size() - qsizetype(stream_.total_out) < 64 * 1024) out_.resize(std::max<qsizetype>(out_.size() * 2, 256 * 1024));
+            stream_.next_out = reinterpret_cast<Bytef*>(out_.data()) + stream_.total_out;
+            stream_.avail_out = uInt(out_.size() - qsizetype(stream_.total_out));
+            status = deflate(&stream_, flush);
+        } while (status == Z_OK && (stream_.avail_in > 0 || stream_.avail_out == 0 || (flush == Z_FINISH)));
+        return flush == Z_FINISH ? status == Z_STREAM_END : status == Z_OK || status == Z_BUF_ERROR;
+    }
+
+    bool isValid() const { return ok_; }
+    QByteArray finished() {
+        out_.truncate(qsizetype(stream_.total_out));
+        return std::move(out_);
+    }
+
+private:
+    z_stream stream_{};
+    bool ok_ = false;
+    QByteArray out_;
+};
+
+void encodeStrip(const QImage& image, const PngLayout& layout, Strip& strip) {
+    const int above = strip.first > 0 ? 1 : 0;
+    const RowSource rows(image, layout, strip.first - above, strip.last);
+    StripDeflater deflater;
+    if (!rows.isValid() || !deflater.isValid()) {
+        strip.failed = true;
+        return;
+    }
+    const qsizetype rowBytes = layout.rowBytes(image.width());
+    std::vector<unsigned char> previous(size_t(rowBytes), 0);
+    std::vector<unsigned char> current(size_t(rowBytes), 0);
+    std::vector<unsigned char> line(size_t(rowBytes) + 1, upFilter);
+    if (above) rows.pack(strip.first - 1, previous.data());
+    for (int y = strip.first; y < strip.last; ++y) {
+        rows.pack(y, current.data());
+        for (qsizetype i = 0; i < rowBytes; ++i) line[size_t(i) + 1] = uchar(current[size_t(i)] - previous[size_t(i)]);
+        strip.adler = adler32_z(strip.adler, line.data(), line.size());
+        if (!deflater.add(line.data(), line.size(), Z_NO_FLUSH)) {
+            strip.failed = true;
+            return;
+        }
+        current.swap(previous);
+    }
+    strip.filteredBytes = qsizetype(strip.last - strip.first) * (rowBytes + 1);
+    if (!deflater.add(nullptr, 0, strip.isFinal ? Z_FINISH : Z_SYNC_FLUSH)) {
+        strip.failed = true;
+        return;
+    }
+    const QByteArray deflated = deflater.finished();
+    for (qsizetype at = 0; at < deflated.size(); at += maximumChunkBytes)
+        appendChunk(strip.chunks, "IDAT", deflated.constData() + at, std::min(maximumChunkBytes, deflated.size() - at));
+}
+
+// Enough strips to keep every pool thread busy, none so small that its flush and lost
+// back-references cost more than they save.
+std::vector<Strip> stripsFor(const QImage& image, const PngLayout& layout) {
+    const qsizetype rowBytes = layout.rowBytes(image.width()) + 1;
+    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    const int byThreads = (image.height() + 2 * threads - 1) / (2 * threads);
+    const int bySize = int(std::min<qsizetype>(image.height(), (minimumStripBytes + rowBytes - 1) / rowBytes));
+    const int rowsPerStrip = std::max({1, byThreads, bySize});
+    std::vector<Strip> strips;
+    for (int first = 0; first < image.height(); first += rowsPerStrip) {
+        Strip& strip = strips.emplace_back();
+        strip.first = first;
+        strip.last = std::min(image.height(), first + rowsPerStrip);
+    }
+    strips.back().isFinal = true;
+    return strips;
+}
+
+QByteArray header(const QImage& image, const PngLayout& layout) {
+    QByteArray ihdr;
+    appendBigEndian(ihdr, quint32(image.width()));
+    appendBigEndian(ihdr, quint32(image.height()));
+    ihdr.append(char(layout.bitDepth)).append(char(layout.colourType));
+    ihdr.append(3, '\0'); // deflate, adaptive filtering method, no interlace
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(out, "IHDR", ihdr);
+    return out;
+}
+
+// The colour space as an sRGB mark where it is sRGB, otherwise its ICC profile.
+void appendColourSpace(QByteArray& out, const QColorSpace& colourSpace) {
+    if (!colourSpace.isValid()) return;
+    if (colourSpace == QColorSpace(QColorSpace::SRgb)) {
+        appendChunk(out, "sRGB", QByteArray(1, '\0'));
+        return;
+    }
+    const QByteArray profile = colourSpace.iccProfile();
+    if (profile.isEmpty()) return;
+    QByteArray compressed(qsizetype(compressBound(uLong(profile.size()))), Qt::Uninitialized);
+    uLongf size = uLongf(compressed.size());
+    if (compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(profile.constData()),
+                  uLong(profile.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return;
+    QByteArray iccp("ICC profile\0\0", 13); // name, terminator, zlib method
+    iccp.append(compressed.constData(), qsizetype(size));
+    appendChunk(out, "iCCP", iccp);
+}
+
+void appendResolution(QByteArray& out, const QImage& image) {
+    if (image.dotsPerMeterX() <= 0 || image.dotsPerMeterY() <= 0) return;
+    QByteArray phys;
+    appendBigEndian(phys, quint32(image.dotsPerMeterX()));
+    appendBigEndian(phys, quint32(image.dotsPerMeterY()));
+    phys.append(char(1)); // per metre
+    appendChunk(out, "pHYs", phys);
 }
 
 } // namespace
 
 std::optional<QByteArray> encodePNG(const QImage& image) {
     if (image.isNull()) return std::nullopt;
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setCompression(compression);
-    const bool written = image.textKeys().isEmpty() ? writer.write(image) : writer.write(withoutText(image));
-    if (!written || data.isEmpty()) return std::nullopt;
-    return data;
+    const PngLayout layout = layoutFor(image);
+    std::vector<Strip> strips = stripsFor(image, layout);
+    QtConcurrent::blockingMap(strips, [&](Strip& strip) { encodeStrip(image, layout, strip); });
+    if (std::ranges::any_of(strips, &Strip::failed)) return std::nullopt;
+
+    QByteArray out = header(image, layout);
+    appendColourSpace(out, image.colorSpace());
+    appendResolution(out, image);
+    appendChunk(out, "IDAT", QByteArray("\x78\x5e", 2)); // zlib header: deflate, 32 KiB window, a fast level
+    uLong adler = strips.front().adler;
+    out.append(strips.front().chunks);
+    for (auto strip = strips.begin() + 1; strip != strips.end(); ++strip) {
+        adler = adler32_combine(adler, strip->adler, z_off_t(strip->filteredBytes));
+        out.append(strip->chunks);
+    }
+    QByteArray trailer;
+    appendBigEndian(trailer, quint32(adler));
+    appendChunk(out, "IDAT", trailer);
+    appendChunk(out, "IEND", nullptr, 0);
+    return out;
 }
 
 } // namespace zentrope

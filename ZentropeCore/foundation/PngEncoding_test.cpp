@@ -1,7 +1,11 @@
 #include "PngEncoding.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
+
+#include <png.h>
 
 #include <gtest/gtest.h>
 
@@ -44,4 +48,104 @@ TEST(PngEncoding, LeavesTextOfADecodedFileBehind) {
     ASSERT_TRUE(png);
     EXPECT_FALSE(png->contains("account 1234"));
     EXPECT_EQ(QImage::fromData(*png).convertToFormat(QImage::Format_ARGB32), image);
+}
+
+namespace {
+
+// Noise over a gradient: strips compress differently, and any misplaced row or byte shows.
+QImage noiseImage(QSize size, QImage::Format format, quint32 seed) {
+    QImage image(size, QImage::Format_ARGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const quint32 noise = random.generate();
+            row[x] = (x + y) % 7 == 0 ? noise : qRgba(x & 0xff, y & 0xff, (x ^ y) & 0xff, 0x80 | (noise >> 25));
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+// libpng's own reader, which checks every chunk's CRC and the stream's Adler-32.
+std::optional<QImage> decodedByLibpng(const QByteArray& png) {
+    png_image reader{};
+    reader.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&reader, png.constData(), size_t(png.size()))) return std::nullopt;
+    reader.format = PNG_FORMAT_RGBA;
+    QImage image(int(reader.width), int(reader.height), QImage::Format_RGBA8888);
+    if (!png_image_finish_read(&reader, nullptr, image.bits(), image.bytesPerLine(), nullptr)) return std::nullopt;
+    if (reader.warning_or_error != 0) return std::nullopt;
+    return image;
+}
+
+struct RoundTrip {
+    const char* name;
+    QSize size;
+    QImage::Format format;
+};
+
+} // namespace
+
+TEST(PngEncoding, EverySizeAndFormatDecodesPixelExactInQtAndLibpng) {
+    const RoundTrip cases[] = {
+        {"one pixel", {1, 1}, QImage::Format_RGB32},
+        {"one translucent pixel", {1, 1}, QImage::Format_ARGB32},
+        {"odd sides", {3, 5}, QImage::Format_ARGB32},
+        {"odd width, a few rows", {1001, 7}, QImage::Format_RGB32},
+        {"one tall column", {1, 3000}, QImage::Format_RGB32},
+        {"many strips", {641, 2001}, QImage::Format_RGB32},
+        {"many strips with alpha", {640, 1500}, QImage::Format_ARGB32},
+        {"rows wider than a strip", {100'003, 3}, QImage::Format_ARGB32},
+        {"opaque rows wider than a strip", {100'001, 3}, QImage::Format_RGB32},
+        {"premultiplied", {333, 333}, QImage::Format_RGBA8888_Premultiplied},
+        {"grey", {257, 129}, QImage::Format_Grayscale8},
+        {"indexed", {99, 61}, QImage::Format_Indexed8},
+    };
+    quint32 seed = 1;
+    for (const RoundTrip& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = noiseImage(c.size, c.format, seed++);
+        const auto png = encodePNG(image);
+        ASSERT_TRUE(png);
+        const QImage byQt = QImage::fromData(*png, "PNG");
+        ASSERT_FALSE(byQt.isNull());
+        const QImage expected = image.convertToFormat(QImage::Format_RGBA8888);
+        EXPECT_EQ(byQt.convertToFormat(QImage::Format_RGBA8888), expected);
+        const auto byLibpng = decodedByLibpng(*png);
+        ASSERT_TRUE(byLibpng);
+        EXPECT_EQ(*byLibpng, expected);
+    }
+}
+
+TEST(PngEncoding, DeepImagesKeepSixteenBitsAChannel) {
+    for (const auto format : {QImage::Format_RGBA64, QImage::Format_RGBX64, QImage::Format_A2RGB30_Premultiplied}) {
+        SCOPED_TRACE(format);
+        QImage image(45, 23, QImage::Format_RGBA64);
+        QRandomGenerator random(7);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixelColor(x, y, QColor::fromRgba64(quint16(random.generate()), quint16(random.generate()),
+                                                             quint16(random.generate()), quint16(random.generate() | 0x8000)));
+        image = image.convertToFormat(format);
+        const auto png = encodePNG(image);
+        ASSERT_TRUE(png);
+        const QImage decoded = QImage::fromData(*png, "PNG");
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGBA64), image.convertToFormat(QImage::Format_RGBA64));
+    }
+}
+
+TEST(PngEncoding, KeepsColourSpaceAndResolution) {
+    for (const auto named : {QColorSpace::SRgb, QColorSpace::DisplayP3, QColorSpace::AdobeRgb}) {
+        SCOPED_TRACE(int(named));
+        QImage image = sampleImage(QImage::Format_RGB32);
+        image.setColorSpace(QColorSpace(named));
+        image.setDotsPerMeterX(5669);
+        image.setDotsPerMeterY(2835);
+        const auto png = encodePNG(image);
+        ASSERT_TRUE(png);
+        const QImage decoded = QImage::fromData(*png, "PNG");
+        EXPECT_EQ(decoded.colorSpace(), QColorSpace(named));
+        EXPECT_EQ(decoded.dotsPerMeterX(), 5669);
+        EXPECT_EQ(decoded.dotsPerMeterY(), 2835);
+    }
 }

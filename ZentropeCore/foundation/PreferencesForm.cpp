@@ -168,6 +168,12 @@ QWidget* PreferencesForm::row(const QString& title, const std::optional<QString>
     return rowWidget;
 }
 
+void PreferencesForm::setTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(label->foregroundRole(), colour);
+    label->setPalette(palette);
+}
+
 QLabel* PreferencesForm::detailLabel(const QString& text) {
     auto* label = new ElidingLabel(Qt::ElideMiddle, text);
     label->setFont(systemFont(11));

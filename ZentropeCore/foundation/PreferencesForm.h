@@ -57,6 +57,9 @@ public:
     // on the left, the optional control on the right.
     static QWidget* row(const QString& title, const std::optional<QString>& info = std::nullopt,
                         QWidget* detail = nullptr, QWidget* control = nullptr);
+    // Colours the label's text in the role it draws with (secondary labels draw with the
+    // placeholder role, so a plain text colour would not show).
+    static void setTextColour(QLabel* label, const QColor& colour);
     // The small grey line under a row title, shortened in the middle when too long.
     static QLabel* detailLabel(const QString& text = {});
     // The small grey wrapping text under a section.

@@ -8,7 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QIntValidator>
+#include <QRegularExpressionValidator>
 #include <QLineEdit>
 
 namespace zentrope {
@@ -30,9 +30,10 @@ QWidget* PreferencesWindowController::makeAdvancedView() {
 
     c.scrollingHeightField = new QLineEdit(QString::number(preferences_.scrollingMaximumHeight()));
     c.scrollingHeightField->setAlignment(Qt::AlignRight);
-    c.scrollingHeightField->setValidator(new QIntValidator(ZentropePreferencesStore::minimumScrollingMaximumHeight,
-                                                           ZentropePreferencesStore::maximumScrollingMaximumHeight,
-                                                           c.scrollingHeightField));
+    // Digits only, in any range: a range validator would hold back Return on 500 or 200000 (its
+    // "intermediate" input), so nothing would be clamped, stored or shown as in use.
+    c.scrollingHeightField->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,9}")), c.scrollingHeightField));
     c.scrollingHeightField->setAccessibleName(L(QStringLiteral("Maximum scrolling capture height in pixels")));
     c.scrollingHeightField->setFixedWidth(90);
     QObject::connect(c.scrollingHeightField, &QLineEdit::editingFinished, this, [this] { scrollingHeightChanged(); });
@@ -72,7 +73,8 @@ void PreferencesWindowController::scrollingHeightChanged() {
     if (ok) {
         const qint64 height = std::clamp<qint64>(entered, ZentropePreferencesStore::minimumScrollingMaximumHeight,
                                                  ZentropePreferencesStore::maximumScrollingMaximumHeight);
-        preferences_.defaults()->setValue(ZentropePreferencesStore::scrollingMaximumHeightKey, height);
+        if (height != preferences_.scrollingMaximumHeight())
+            preferences_.defaults()->setValue(ZentropePreferencesStore::scrollingMaximumHeightKey, height);
     }
     controls_.scrollingHeightField->setText(QString::number(preferences_.scrollingMaximumHeight()));
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,17 @@ namespace {
 
 using testing::PreferencesWindowFixture;
 
-TEST(AdvancedPreferencesPane, HeightIsClampedStoredAndShownAsUsed) {
+TEST(AdvancedPreferencesPane, HeightTypedAndConfirmedWithReturnIsClampedStoredAndShownAsUsed) {
     const struct {
-        QString entered;
+        QString typed;
         QString shown;
         QVariant stored;
     } cases[] = {
+        {QStringLiteral("500"), QStringLiteral("1000"), qlonglong(1000)},
         {QStringLiteral("999"), QStringLiteral("1000"), qlonglong(1000)},
-        {QStringLiteral("250000"), QStringLiteral("100000"), qlonglong(100000)},
+        {QStringLiteral("200000"), QStringLiteral("100000"), qlonglong(100000)},
         {QStringLiteral("42000"), QStringLiteral("42000"), qlonglong(42000)},
+        // Letters are not taken; the value in use stays, and nothing is written.
         {QStringLiteral("abc"), QStringLiteral("20000"), QVariant()},
     };
     for (const auto& test : cases) {
@@ -27,11 +30,12 @@ TEST(AdvancedPreferencesPane, HeightIsClampedStoredAndShownAsUsed) {
         fixture.make();
         QLineEdit* field = fixture.controls().scrollingHeightField;
         EXPECT_EQ(field->text(), QStringLiteral("20000"));
-        field->setText(test.entered);
-        emit field->editingFinished();
-        EXPECT_EQ(field->text(), test.shown) << test.entered.toStdString();
+        field->selectAll();
+        QTest::keyClicks(field, test.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(field->text(), test.shown) << test.typed.toStdString();
         EXPECT_EQ(fixture.defaults->value(ZentropePreferencesStore::scrollingMaximumHeightKey), test.stored)
-            << test.entered.toStdString();
+            << test.typed.toStdString();
     }
 }
 

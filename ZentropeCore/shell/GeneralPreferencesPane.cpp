@@ -27,12 +27,6 @@ QCheckBox* makeSwitch() {
     return new QCheckBox;
 }
 
-void setTextColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
 constexpr std::array savedFormats{SavedImageFormat::png, SavedImageFormat::jpeg, SavedImageFormat::pdf};
 
 const QColor systemOrange(255, 149, 0);
@@ -74,7 +68,7 @@ QWidget* PreferencesWindowController::makeGeneralView() {
                                                            [this](bool) { launchAtLoginChanged(); });
     updateLaunchAtLoginSwitch();
     c.launchStatusLabel = PreferencesForm::footnote(QString());
-    setTextColour(c.launchStatusLabel, systemOrange);
+    PreferencesForm::setTextColour(c.launchStatusLabel, systemOrange);
 
     c.screenRecordingStatusLabel = PreferencesForm::detailLabel();
     c.accessibilityStatusLabel = PreferencesForm::detailLabel();
@@ -170,7 +164,7 @@ void PreferencesWindowController::updatePermissionStatus(QLabel* label, Zentrope
     const ZentropePermissionState current = state(permission);
     label->setText(QStringLiteral("● ") + title(current));
     label->setAccessibleName(title(permission) + QStringLiteral(": ") + title(current));
-    setTextColour(label, current == ZentropePermissionState::granted ? systemGreen : systemOrange);
+    PreferencesForm::setTextColour(label, current == ZentropePermissionState::granted ? systemGreen : systemOrange);
 }
 
 void PreferencesWindowController::updatePermissionLines() {

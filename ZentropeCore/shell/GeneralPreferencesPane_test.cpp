@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace zentrope {
@@ -104,6 +106,34 @@ TEST(GeneralPreferencesPane, LaunchSwitchAndPermissionsFollowTheSystemOnShow) {
     EXPECT_EQ(fixture.controls().accessibilityStatusLabel->text(), QStringLiteral("● ") + L(QStringLiteral("Needs approval")));
     EXPECT_EQ(fixture.controls().accessibilityStatusLabel->accessibleName(),
               L(QStringLiteral("Accessibility")) + QStringLiteral(": ") + L(QStringLiteral("Needs approval")));
+}
+
+// Whether the label, drawn, shows text of about that colour.
+bool drawsIn(QLabel* label, QColor colour) {
+    label->resize(label->sizeHint());
+    const QImage drawn = label->grab().toImage();
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) < 40)
+                return true;
+        }
+    return false;
+}
+
+TEST(GeneralPreferencesPane, PermissionStatesAndTheLaunchErrorShowInTheirColours) {
+    PreferencesWindowFixture fixture;
+    fixture.permissions->accessibility = false;
+    fixture.loginItem->failure = QStringLiteral("Permission denied");
+    PreferencesWindowController& controller = fixture.make();
+    controller.show();
+    const QColor green(52, 199, 89), orange(255, 149, 0);
+    EXPECT_TRUE(drawsIn(fixture.controls().screenRecordingStatusLabel, green));
+    EXPECT_TRUE(drawsIn(fixture.controls().accessibilityStatusLabel, orange));
+    EXPECT_FALSE(drawsIn(fixture.controls().accessibilityStatusLabel, green));
+    fixture.controls().launchAtLoginSwitch->click();
+    EXPECT_TRUE(drawsIn(fixture.controls().launchStatusLabel, orange));
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 #include "GlobalShortcutManager.h"
 
 #include "Dispatch.h"
+#include "ZentropeLogging.h"
 
 #include <algorithm>
 
 namespace zentrope {
 
 namespace {
+
+ZENTROPE_LOGGING_CATEGORY(lcHotKeys, "hotkeys")
 
 constexpr std::uint64_t usableModifiers = ZentropeShortcut::capsLock | ZentropeShortcut::shift |
                                           ZentropeShortcut::control | ZentropeShortcut::option |
@@ -81,6 +84,7 @@ void GlobalShortcutManager::installHandlerIfNeeded() {
         if (auto self = weak.lock(); self && *self) (*self)->handle(id);
     });
     if (status != 0) {
+        qCWarning(lcHotKeys).noquote() << QStringLiteral("Could not listen for global shortcuts (status %1)").arg(status);
         eventHandlerIssue_ = ShortcutRegistrationIssue::handlerFailed(status);
         issues_ = {*eventHandlerIssue_};
         return;
@@ -110,6 +114,9 @@ void GlobalShortcutManager::registerShortcuts(const Shortcuts& shortcuts) {
                 registeredHotKeys_.push_back(action);
             } else {
                 issues_.push_back(ShortcutRegistrationIssue::registrationFailed(action, status));
+                qCWarning(lcHotKeys).noquote() << QStringLiteral("Could not register %1 for %2 (status %3)")
+                                                      .arg(shortcut.displayName(), rawValue(action))
+                                                      .arg(status);
             }
         },
         [](ZentropeShortcutAction, ZentropeShortcutAction) {});

@@ -94,7 +94,8 @@ TEST_F(GlobalShortcutManagerTest, aRefusedHotKeyIsReportedAfterTheDuplicatesWhil
 
     EXPECT_EQ(manager.issues(), (std::vector<Issue>{Issue::duplicate(Action::fullDisplay, Action::showPreview),
                                                     Issue::registrationFailed(Action::window, 10)}));
-    EXPECT_EQ(manager.issues().back().message(), "Capture Window could not register this shortcut (status 10).");
+    EXPECT_EQ(manager.issues().back().message(),
+              "Capture Window: another application already uses this shortcut. Choose a different one.");
     EXPECT_EQ(hotKeys->registered.size(), 5u);
 }
 

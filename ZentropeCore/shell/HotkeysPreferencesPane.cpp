@@ -37,6 +37,10 @@ QWidget* PreferencesWindowController::makeHotkeysView() {
         button->onRecordingChanged = [this](bool recording) {
             if (onShortcutRecordingChanged) onShortcutRecordingChanged(recording);
         };
+        button->onRefused = [this](const QString& reason) {
+            setShortcutStatus(reason, true);
+            fitPane(PreferencesPane::hotkeys);
+        };
         recorderButtons_[action] = button;
         rows.append(PreferencesForm::row(title(action), std::nullopt, nullptr, button));
     }

@@ -2,6 +2,8 @@
 
 #include "ZentropeLocalisation.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -127,6 +129,19 @@ TEST(HotkeysPreferencesPane, AClickElsewhereOrClosingEndsARecording) {
     controller.window()->close();
     EXPECT_FALSE(window->isRecording());
     EXPECT_EQ(fixture.recordingChanges, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST(HotkeysPreferencesPane, AShiftOnlyCombinationSaysWhyAndKeepsRecording) {
+    HotkeysFixture fixture;
+    PreferencesWindowController& controller = fixture.connect();
+    controller.refreshShortcutStatus();
+    ShortcutRecorderButton* recorder = fixture.button(ZentropeShortcutAction::area);
+    QTest::mouseClick(recorder, Qt::LeftButton);
+    QKeyEvent shiftA(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, 38, 0, 0);
+    QApplication::sendEvent(recorder, &shiftA);
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_TRUE(fixture.status().contains(QStringLiteral("Ctrl, Alt or Super")));
+    EXPECT_EQ(fixture.registrations.size(), 1u) << "nothing stored or registered";
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace zentrope::MenuBarIcon {
 
 namespace {
@@ -68,6 +70,24 @@ QImage tinted(const QImage& shape, const QColor& colour) {
     QPainter painter(&result);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(QRectF(QPointF(0, 0), result.deviceIndependentSize()), colour);
+    painter.end();
+    return result;
+}
+
+QImage forPanel(const QImage& shape) {
+    const QImage outline = tinted(shape, QColor(24, 24, 24));
+    QImage result(shape.size(), QImage::Format_ARGB32_Premultiplied);
+    result.setDevicePixelRatio(shape.devicePixelRatio());
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // One point of outline all round: the dark shape stamped at offsets on a circle.
+    constexpr int steps = 12;
+    for (int step = 0; step < steps; ++step) {
+        const double angle = 2 * M_PI * step / steps;
+        painter.drawImage(QPointF(std::cos(angle), std::sin(angle)), outline);
+    }
+    painter.drawImage(QPointF(0, 0), tinted(shape, QColor(245, 245, 245)));
     painter.end();
     return result;
 }

@@ -31,6 +31,9 @@ struct Image {
 Image image(const QString& accessibilityDescription, bool updateAvailable = false, qreal devicePixelRatio = 1);
 // The shape in one colour, its alpha kept: the template tinted for the panel.
 QImage tinted(const QImage& shape, const QColor& colour);
+// The shape as the tray shows it: a light glyph inside a dark outline, so that it reads on
+// light and dark panels alike (a tray host does not tell us its colour).
+QImage forPanel(const QImage& shape);
 
 } // namespace MenuBarIcon
 

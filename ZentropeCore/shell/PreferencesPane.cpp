@@ -50,7 +50,7 @@ QString title(PreferencesPane pane) {
 QString symbolName(PreferencesPane pane) {
     switch (pane) {
     case PreferencesPane::general: return QStringLiteral("gearshape");
-    case PreferencesPane::hotkeys: return QStringLiteral("command");
+    case PreferencesPane::hotkeys: return QStringLiteral("keyboard");
     case PreferencesPane::workflows: return QStringLiteral("bolt");
     case PreferencesPane::redaction: return QStringLiteral("eye.slash");
     case PreferencesPane::analytics: return QStringLiteral("chart.bar");

@@ -1,6 +1,9 @@
 #include "ShortcutMenuDisplay.h"
+#include "ShortcutNamesTranslator.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeySequence>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,22 @@ TEST(ShortcutMenuDisplay, ADuplicateShowsOnlyOnTheFirstItem) {
     EXPECT_EQ(full.shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_2));
     EXPECT_TRUE(area.shortcut().isEmpty());
     EXPECT_TRUE(window.shortcut().isEmpty()) << "a shortcut without modifiers is not usable";
+}
+
+} // namespace
+} // namespace zentrope
+
+namespace zentrope {
+namespace {
+
+TEST(ShortcutNamesTranslator, MenusNameModifiersAsTheHotkeysPaneDoes) {
+    ShortcutNamesTranslator german(QStringLiteral("de"));
+    QCoreApplication::installTranslator(&german);
+    const QKeySequence sequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_1);
+    EXPECT_EQ(sequence.toString(QKeySequence::NativeText), QStringLiteral("Strg+Alt+Umschalt+1"));
+    EXPECT_EQ(QKeySequence(Qt::META | Qt::Key_5).toString(QKeySequence::NativeText), QStringLiteral("Super+5"));
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(sequence.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Alt+Shift+1"));
 }
 
 } // namespace

@@ -7,7 +7,23 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 
+#include <algorithm>
+#include <iterator>
+
 namespace zentrope {
+
+namespace {
+
+// F1 to F20 as macOS key codes.
+constexpr std::uint32_t functionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109,
+                                          103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
+
+} // namespace
+
+bool ShortcutRecorderButton::isAcceptable(const ZentropeShortcut& shortcut) {
+    constexpr std::uint64_t needed = ZentropeShortcut::command | ZentropeShortcut::option | ZentropeShortcut::control;
+    return (shortcut.modifiers & needed) != 0 || std::ranges::find(functionKeys, shortcut.keyCode) != std::end(functionKeys);
+}
 
 ShortcutRecorderButton::ShortcutRecorderButton(const ZentropeShortcut& shortcut, const QString& label, QWidget* parent)
     : QPushButton(parent), shortcut_(shortcut) {
@@ -33,6 +49,7 @@ void ShortcutRecorderButton::cancelRecording() {
 void ShortcutRecorderButton::stopWithoutReport() {
     if (!isRecording_) return;
     isRecording_ = false;
+    releaseKeyboard();
     setText(shortcut_.displayName());
     if (onRecordingChanged) onRecordingChanged(false);
 }
@@ -42,11 +59,13 @@ void ShortcutRecorderButton::startRecording() {
     if (onRecordingChanged) onRecordingChanged(true);
     setText(L(QStringLiteral("Type shortcut…")));
     setFocus(Qt::MouseFocusReason);
+    grabKeyboard();
 }
 
 void ShortcutRecorderButton::finishRecording(std::optional<ZentropeShortcut> shortcut) {
     if (!isRecording_) return;
     isRecording_ = false;
+    releaseKeyboard();
     if (shortcut) shortcut_ = *shortcut;
     setText(shortcut_.displayName());
     // The callbacks may delete the button's window; keep nothing of `this` after them.
@@ -96,8 +115,13 @@ void ShortcutRecorderButton::keyPressEvent(QKeyEvent* event) {
     }
     if (press) {
         if (const auto shortcut = ZentropeShortcut::from(press->keyCode, press->modifierFlags)) {
-            finishRecording(*shortcut);
-            return;
+            if (isAcceptable(*shortcut)) {
+                finishRecording(*shortcut);
+                return;
+            }
+            if (onRefused)
+                onRefused(L(QStringLiteral("A shortcut needs Ctrl, Alt or Super; Shift alone would take capital letters "
+                                           "from every application.")));
         }
     }
     QApplication::beep();

@@ -10,9 +10,10 @@
 namespace zentrope {
 
 // The button of the Hotkeys pane that records a global shortcut: a click starts recording, the
-// next key press with a modifier becomes the shortcut, Escape cancels. While it records, every
-// key combination reaches it instead of the application's own shortcuts. It checks nothing
-// against other shortcuts; its owner does.
+// next key press with Ctrl, Alt or Super (a function key needs none) becomes the shortcut,
+// Escape cancels. While it records it holds the keyboard, so every key combination reaches it,
+// instead of the application's own shortcuts or another client's global grab. It checks
+// nothing against other shortcuts; its owner does.
 class ShortcutRecorderButton : public QPushButton {
 public:
     static constexpr int minimumWidth = 76;
@@ -27,10 +28,16 @@ public:
     bool isRecording() const { return isRecording_; }
     // Ends a recording without a change; only onRecordingChanged(false) is told.
     void cancelRecording();
+    // Whether a global shortcut may be made of the combination. Shift or Caps Lock alone would
+    // swallow capital letters in every application, so one of Ctrl, Alt and Super is needed,
+    // except on the function keys.
+    static bool isAcceptable(const ZentropeShortcut& shortcut);
 
     // The end of a recording: the new shortcut, or none after Escape.
     std::function<void(std::optional<ZentropeShortcut>)> onShortcutChanged;
     std::function<void(bool)> onRecordingChanged;
+    // A combination it refused while recording goes on, with the line that says why.
+    std::function<void(const QString&)> onRefused;
 
 protected:
     bool event(QEvent* event) override;

@@ -17,6 +17,8 @@ namespace {
 constexpr quint32 xEscape = 9;
 constexpr quint32 xTwo = 11;
 constexpr quint32 xA = 38;
+constexpr quint32 xF5 = 71;
+constexpr quint32 xLock = 0x2;
 
 void press(QWidget* target, quint32 xKeycode, Qt::Key key, Qt::KeyboardModifiers modifiers, quint32 xState = 0) {
     QKeyEvent event(QEvent::KeyPress, key, modifiers, xKeycode, 0, xState);
@@ -68,14 +70,6 @@ TEST(ShortcutRecorderButton, RecordsAKeyWithAModifier) {
     EXPECT_EQ(recorder.recordingChanges, (std::vector<bool>{true, false}));
 }
 
-TEST(ShortcutRecorderButton, CapsLockAloneIsAModifier) {
-    Recorder recorder;
-    recorder.click();
-    press(recorder.button, xTwo, Qt::Key_2, Qt::NoModifier, /*Lock*/ 0x2);
-    ASSERT_EQ(recorder.results.size(), 1u);
-    EXPECT_EQ(recorder.results[0], ZentropeShortcut(19, ZentropeShortcut::capsLock));
-}
-
 TEST(ShortcutRecorderButton, EscapeAndCancellingKeepTheShortcut) {
     const struct {
         const char* name;
@@ -104,6 +98,30 @@ TEST(ShortcutRecorderButton, ClaimsCombinationsThatAreShortcutsElsewhere) {
     override.ignore();
     QApplication::sendEvent(recorder.button, &override);
     EXPECT_TRUE(override.isAccepted());
+}
+
+TEST(ShortcutRecorderButton, RefusesShiftOrCapsLockAloneExceptOnFunctionKeys) {
+    Recorder recorder;
+    std::vector<QString> refusals;
+    recorder.button->onRefused = [&](const QString& reason) { refusals.push_back(reason); };
+    recorder.click();
+    press(recorder.button, xA, Qt::Key_A, Qt::ShiftModifier);
+    press(recorder.button, xA, Qt::Key_A, Qt::NoModifier, xLock);
+    press(recorder.button, xA, Qt::Key_A, Qt::ShiftModifier, xLock);
+    EXPECT_TRUE(recorder.button->isRecording());
+    EXPECT_TRUE(recorder.results.empty());
+    ASSERT_EQ(refusals.size(), 3u);
+    EXPECT_TRUE(refusals[0].contains(QStringLiteral("Ctrl, Alt or Super")));
+
+    press(recorder.button, xF5, Qt::Key_F5, Qt::ShiftModifier);
+    ASSERT_EQ(recorder.results.size(), 1u);
+    EXPECT_EQ(recorder.results[0], ZentropeShortcut(96, ZentropeShortcut::shift));
+
+    recorder.click();
+    press(recorder.button, xA, Qt::Key_A, Qt::ShiftModifier | Qt::MetaModifier);
+    ASSERT_EQ(recorder.results.size(), 2u);
+    EXPECT_EQ(recorder.results[1], ZentropeShortcut(0, ZentropeShortcut::shift | ZentropeShortcut::control));
+    EXPECT_EQ(refusals.size(), 3u);
 }
 
 } // namespace

@@ -79,14 +79,13 @@ void UpdateReminder::setPending(bool pending) {
 
 void UpdateReminder::drawIcon(double dotScale) {
     if (!statusItem_) return;
-    const QColor colour = tint ? tint() : QGuiApplication::palette().color(QPalette::WindowText);
     const QString description =
         isUpdatePending_ ? LF(QStringLiteral("%1$@: Update Available"), ZentropeConfiguration::displayName)
                          : ZentropeConfiguration::displayName;
     QIcon icon;
     for (qreal ratio : {1.0, 2.0}) {
         const MenuBarIcon::Image image = MenuBarIcon::image(description, isUpdatePending_, ratio);
-        QImage drawn = MenuBarIcon::tinted(image.shape, colour);
+        QImage drawn = tint ? MenuBarIcon::tinted(image.shape, tint()) : MenuBarIcon::forPanel(image.shape);
         if (isUpdatePending_) drawn = UpdateDot::show(drawn, dotScale);
         drawn.setDevicePixelRatio(ratio);
         icon.addPixmap(QPixmap::fromImage(drawn));

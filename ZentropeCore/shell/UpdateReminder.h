@@ -41,7 +41,8 @@ public:
 
     // Whether the desktop asks for reduced motion; the dot then does not pulse.
     std::function<bool()> reducesMotion;
-    // The panel's colour for the icon; the palette's text colour when empty.
+    // The panel's colour for the icon; when empty, a light glyph in a dark outline that reads
+    // on any panel.
     std::function<QColor()> tint;
 
     bool isPulsing() const;

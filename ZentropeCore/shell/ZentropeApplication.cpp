@@ -178,7 +178,11 @@ void ZentropeApplication::onShortcutRecordingChanged(bool recording) {
     // in between.
     QPointer<ZentropeApplication> self(this);
     platform::mainAsync([self] {
-        if (self && !self->isRecordingShortcut_ && self->shortcutManager_.isSuspended()) self->shortcutManager_.resume();
+        if (!self || self->isRecordingShortcut_ || !self->shortcutManager_.isSuspended()) return;
+        self->shortcutManager_.resume();
+        // A key refused only now (another client holds it) shows at once in the open pane.
+        if (!self->shortcutManager_.issues().empty() && self->preferencesController_)
+            self->preferencesController_->refreshShortcutStatus();
     });
 }
 

@@ -80,6 +80,8 @@ public:
 
     // Status item and menus.
     void configureStatusItem();
+    // Without a system tray nothing of Zentrope shows: says so once, naming the capture keys.
+    void announceMissingTray();
     void configureMainMenu();
     void menuWillOpen();
     void updatePostCaptureSurfaceMenu();
@@ -174,7 +176,7 @@ public:
     void compare(const ActiveCapture& capture, const ActiveCapture& base,
                  std::optional<AutoRedactEditorSource> editorSource, std::function<void()> otherwise);
 
-    // State the Parts name, readable by the other subsystems and by tests.
+    // Capture and menu state, readable by the other subsystems and by tests.
     bool captureActionsEnabled() const override { return captureActionsEnabled_; }
     void countUsage(const QString& feature) override;
     bool isRecordingShortcut() const { return isRecordingShortcut_; }

@@ -1,5 +1,6 @@
 #include "ZentropeApplication.h"
 
+#include "Accessibility.h"
 #include "Dialogs.h"
 #include "Dispatch.h"
 #include "ImagePasteboardWriter.h"
@@ -193,17 +194,18 @@ void ZentropeApplication::copyCaptureToClipboard(const ActiveCapture& capture) {
 }
 
 void ZentropeApplication::showCaptureError(const CaptureError& error) {
-    std::optional<ZentropePermission> permission;
-    if (error.kind() == CaptureError::Kind::screenRecordingPermissionMissing) permission = ZentropePermission::screenRecording;
-    if (error.kind() == CaptureError::Kind::accessibilityPermissionMissing) permission = ZentropePermission::accessibility;
+    // The desktops have no settings page to open for a permission. The one that Zentrope can
+    // grant itself is the assistive technologies switch, which the scrolling prompt also sets;
+    // screen capture needs another session, which no button can give.
+    const bool offersAssistiveTechnologies = error.kind() == CaptureError::Kind::accessibilityPermissionMissing;
 
     platform::Alert alert;
     alert.style = platform::Alert::Style::warning;
     alert.messageText = LF("%1$@ could not complete the capture", ZentropeConfiguration::displayName);
     alert.informativeText = error.localizedDescription();
     alert.buttons = {L("OK")};
-    if (permission) alert.buttons.append(L("Open System Settings"));
-    if (dialogs().runAlert(alert) == 1 && permission) openSettings(*permission);
+    if (offersAssistiveTechnologies) alert.buttons.append(L("Turn On Assistive Technologies"));
+    if (dialogs().runAlert(alert) == 1 && offersAssistiveTechnologies) platform::Accessibility::shared()->isTrusted(true);
 }
 
 void ZentropeApplication::prepareAutoRedact() {

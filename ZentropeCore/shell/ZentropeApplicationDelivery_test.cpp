@@ -1,5 +1,7 @@
 #include "ZentropeApplicationTesting.h"
 
+#include "FakeAccessibility.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -74,7 +76,9 @@ TEST_F(Delivery, TheSurfaceFollowsTheCaptureMode) {
     }
 }
 
-TEST_F(Delivery, AFailedCaptureAlertsOnceAndOffersTheSettingsForAPermission) {
+TEST_F(Delivery, AFailedCaptureAlertsOnceAndOffersOnlyWhatTheDesktopCanDo) {
+    auto accessibility = std::make_shared<platform::FakeAccessibility>();
+    platform::Accessibility::setShared(accessibility);
     launched().captureFullDisplay();
     dialogs->alertAnswers = {1};
     capture->complete(std::unexpected(CaptureFailure(CaptureError::screenRecordingPermissionMissing())));
@@ -82,15 +86,25 @@ TEST_F(Delivery, AFailedCaptureAlertsOnceAndOffersTheSettingsForAPermission) {
     EXPECT_TRUE(app().captureActionsEnabled());
     ASSERT_EQ(dialogs->alerts.size(), 1u);
     EXPECT_EQ(dialogs->alerts[0].messageText, QStringLiteral("Zentrope could not complete the capture"));
-    EXPECT_EQ(dialogs->alerts[0].buttons.size(), 2);
-    EXPECT_EQ(permissions->openedPages.size(), 1);
+    // No settings page exists to open, and no button can change the kind of session.
+    EXPECT_EQ(dialogs->alerts[0].buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_TRUE(permissions->openedPages.empty());
+
+    app().captureFullDisplay();
+    dialogs->alertAnswers = {1};
+    capture->complete(std::unexpected(CaptureFailure(CaptureError::accessibilityPermissionMissing())));
+    settle();
+    ASSERT_EQ(dialogs->alerts.size(), 2u);
+    EXPECT_EQ(dialogs->alerts[1].buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Turn On Assistive Technologies")}));
+    EXPECT_EQ(accessibility->prompts, 1) << "the button sets the desktop's assistive technologies switch";
 
     app().captureFullDisplay();
     capture->complete(std::unexpected(CaptureFailure(CaptureError::noDisplay())));
     settle();
-    ASSERT_EQ(dialogs->alerts.size(), 2u);
-    EXPECT_EQ(dialogs->alerts[1].buttons, QStringList{QStringLiteral("OK")});
+    ASSERT_EQ(dialogs->alerts.size(), 3u);
+    EXPECT_EQ(dialogs->alerts[2].buttons, QStringList{QStringLiteral("OK")});
     EXPECT_FALSE(app().activeCaptureStore().current());
+    platform::Accessibility::setShared(nullptr);
 }
 
 TEST_F(Delivery, ATableCaptureIsNeitherCurrentNorStagedNorCopied) {

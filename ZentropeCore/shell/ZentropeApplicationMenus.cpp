@@ -6,10 +6,12 @@
 #include "Updater.h"
 #include "ZentropeConfiguration.h"
 #include "ZentropeLocalisation.h"
+#include "ZentropeLogging.h"
 #include "ZentropePreferencesStore.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,19 +26,18 @@ namespace zentrope {
 
 namespace {
 
+ZENTROPE_LOGGING_CATEGORY(lcShell, "shell")
+
 QString versionText() {
     const QVariant version = ZentropeConfiguration::info().value(ZentropeConfiguration::versionInfoKey);
     return version.typeId() == QMetaType::QString ? version.toString() : QStringLiteral("0.0.0");
 }
 
 QIcon statusIcon() {
-    const QColor tint = QGuiApplication::palette().color(QPalette::WindowText);
     QIcon icon;
     for (qreal ratio : {1.0, 2.0}) {
         const MenuBarIcon::Image image = MenuBarIcon::image(ZentropeConfiguration::displayName, false, ratio);
-        QImage tinted = MenuBarIcon::tinted(image.shape, tint);
-        tinted.setDevicePixelRatio(ratio);
-        icon.addPixmap(QPixmap::fromImage(tinted));
+        icon.addPixmap(QPixmap::fromImage(MenuBarIcon::forPanel(image.shape)));
     }
     return icon;
 }
@@ -144,8 +145,24 @@ void ZentropeApplication::configureStatusItem() {
 
     connect(menu, &QMenu::aboutToShow, this, &ZentropeApplication::menuWillOpen);
     statusItem_->setContextMenu(menu);
+    // A left click opens the menu too, as a click on a status item does.
+    connect(statusItem_, &QSystemTrayIcon::activated, this, [menu](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && !menu->isVisible()) menu->popup(QCursor::pos());
+    });
     refreshShortcutKeys();
     statusItem_->show();
+    announceMissingTray();
+}
+
+void ZentropeApplication::announceMissingTray() {
+    const bool hasTray = services_.hasSystemTray ? services_.hasSystemTray() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (hasTray) return;
+    qCWarning(lcShell) << "No system tray is running; the status menu cannot be shown";
+    const ZentropePreferencesStore::Shortcuts keys = ZentropePreferencesStore::standard().shortcuts();
+    showToast(LF("No system tray – display: %1$@, area: %2$@, window: %3$@",
+                 keys.at(ZentropeShortcutAction::fullDisplay).displayName(),
+                 keys.at(ZentropeShortcutAction::area).displayName(), keys.at(ZentropeShortcutAction::window).displayName()),
+              8);
 }
 
 QMenu* ZentropeApplication::makeMoreCapturesMenu() {

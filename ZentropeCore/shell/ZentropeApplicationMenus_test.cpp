@@ -5,6 +5,10 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QSystemTrayIcon>
+
+#include <cstdlib>
 
 namespace zentrope::testing {
 namespace {
@@ -141,6 +145,47 @@ TEST_F(StatusMenu, TheEditMenuCarriesItsKeys) {
     // The status menu's Copy as PDF has no key.
     launched();
     EXPECT_TRUE(app().copyAsPDFMenuItem()->shortcut().isEmpty());
+}
+
+// How many of the icon's pixels stand out from a panel of that colour, laid over it.
+int pixelsStandingOut(const QIcon& icon, QColor panel) {
+    QImage over(18, 18, QImage::Format_RGB32);
+    over.fill(panel);
+    QPainter painter(&over);
+    painter.drawPixmap(0, 0, icon.pixmap(18, 18));
+    painter.end();
+    int count = 0;
+    for (int y = 0; y < over.height(); ++y)
+        for (int x = 0; x < over.width(); ++x)
+            if (std::abs(qGray(over.pixel(x, y)) - qGray(panel.rgb())) >= 128) ++count;
+    return count;
+}
+
+TEST_F(StatusMenu, TheTrayIconReadsOnBlackAndOnWhitePanels) {
+    launched();
+    const QIcon icon = app().statusItem()->icon();
+    // The viewfinder's brackets and square cover about 70 of the 324 pixels.
+    EXPECT_GE(pixelsStandingOut(icon, Qt::black), 40);
+    EXPECT_GE(pixelsStandingOut(icon, Qt::white), 40);
+}
+
+TEST_F(StatusMenu, ALeftClickOnTheTrayIconOpensTheMenu) {
+    launched();
+    ASSERT_FALSE(app().statusMenu()->isVisible());
+    emit app().statusItem()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(app().statusMenu()->isVisible());
+    app().statusMenu()->hide();
+    // A double click is not a second opening.
+    emit app().statusItem()->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_FALSE(app().statusMenu()->isVisible());
+}
+
+TEST_F(StatusMenu, WithoutASystemTrayAToastNamesTheCaptureKeysOnce) {
+    hasSystemTray = false;
+    launched();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].first.startsWith(QStringLiteral("No system tray")));
+    for (const char* key : {"Ctrl+Alt+1", "Ctrl+Alt+2", "Ctrl+Alt+4"}) EXPECT_TRUE(toasts[0].first.contains(key)) << key;
 }
 
 } // namespace

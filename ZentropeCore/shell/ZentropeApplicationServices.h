@@ -51,6 +51,8 @@ struct ZentropeApplicationServices {
     std::shared_ptr<platform::HotKeys> hotKeys;
     // The taskbar presence; the desktop's (one change a second at most) when empty.
     std::function<void(platform::ActivationPolicy)> setActivationPolicy;
+    // Whether the desktop shows a system tray; QSystemTrayIcon's answer when empty.
+    std::function<bool()> hasSystemTray;
     // A toast of the text for that many seconds; PreviewToast when empty.
     std::function<void(const QString&, double)> showToast;
     // Made at start-up only when the bundle information configures updates.

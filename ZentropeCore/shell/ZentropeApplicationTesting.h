@@ -323,6 +323,7 @@ public:
         services.hotKeys = hotKeys;
         services.setActivationPolicy = [this](platform::ActivationPolicy policy) { policies.push_back(policy); };
         services.showToast = [this](const QString& text, double duration) { toasts.emplace_back(text, duration); };
+        services.hasSystemTray = [this] { return hasSystemTray; };
         services.analytics = analytics;
         services.makeEditor = [this] { return editor; };
         services.makePreview = [this] { return preview; };
@@ -393,6 +394,7 @@ public:
     std::shared_ptr<FakeWorkflows> workflows = std::make_shared<FakeWorkflows>();
     std::vector<platform::ActivationPolicy> policies;
     std::vector<std::pair<QString, double>> toasts;
+    bool hasSystemTray = true;
     std::vector<AutomationCaptureRequest::Result> answers;
     ZentropeApplicationServices services;
     std::unique_ptr<ZentropeApplication> application;

@@ -157,6 +157,28 @@ TEST_F(Lifecycle, ABugReportOpensOnceAndItsCloseDropsTheTaskbarEntry) {
     EXPECT_EQ(policies.back(), ActivationPolicy::accessory);
 }
 
+TEST_F(Lifecycle, AShortcutTakenByAnotherClientShowsInTheOpenPaneWhenTheRecordingEnds) {
+    auto preferences = std::make_shared<FakePreferences>();
+    services.makePreferences = [&] { return preferences; };
+    app().applicationDidFinishLaunching();
+    app().openPreferences();
+    ASSERT_TRUE(preferences->shownIssues.empty());
+
+    const ZentropeShortcut recorded(0, ZentropeShortcut::command | ZentropeShortcut::option); // Ctrl+Alt+A
+    hotKeys->refusedKeyCodes[recorded.keyCode] = platform::HotKeys::keyTakenStatus;
+    preferences->onShortcutRecordingChanged(true);
+    auto shortcuts = ZentropePreferencesStore::standard().shortcuts();
+    shortcuts[ZentropeShortcutAction::area] = recorded;
+    ZentropePreferencesStore::standard().setShortcuts(shortcuts);
+    preferences->onShortcutsChanged(shortcuts); // still suspended: nothing is refused yet
+    preferences->shownIssues.clear();
+    preferences->onShortcutRecordingChanged(false);
+    settle();
+    const auto taken = ShortcutRegistrationIssue::registrationFailed(ZentropeShortcutAction::area, platform::HotKeys::keyTakenStatus);
+    EXPECT_EQ(preferences->shownIssues, std::vector<ShortcutRegistrationIssue>{taken});
+    EXPECT_TRUE(taken.message().contains(QStringLiteral("another application")));
+}
+
 TEST_F(Lifecycle, PreferencesReloadHotKeysAndSuspendThemWhileOneIsRecorded) {
     auto preferences = std::make_shared<FakePreferences>();
     services.makePreferences = [&] { return preferences; };

@@ -2,9 +2,9 @@
 
 #include "Bundle.h"
 #include "Geometry.h"
+#include "PngEncoding.h"
 #include "ZentropeLocalisation.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFont>
 #include <QLinearGradient>
@@ -198,10 +198,7 @@ ImageRef PaymentCardRenderer::render(const PaymentCard& card, bool masked) {
 std::optional<QByteArray> PaymentCardRenderer::pngData(const PaymentCard& card, bool masked) {
     const ImageRef image = render(card, masked);
     if (!image) return std::nullopt;
-    QByteArray data;
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "PNG")) return std::nullopt;
-    return data;
+    return encodePNG(*image);
 }
 
 } // namespace zentrope

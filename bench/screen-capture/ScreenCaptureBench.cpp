@@ -8,9 +8,11 @@
 #include "ForeignTestWindow.h"
 #include "PngEncoding.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
@@ -94,6 +96,37 @@ void BM_FullDisplayToPNG(benchmark::State& state) {
     state.counters["png_bytes"] = double(bytes);
 }
 BENCHMARK(BM_FullDisplayToPNG)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The encoder alone on the desktop picture, against Qt's PNG writer at the level it was used
+// at before (zlib 3, libpng's per-row adaptive filters), at the two sizes the comparison
+// reports.
+void BM_EncodePNG(benchmark::State& state) {
+    const QImage picture = desktopPicture(QSize(int(state.range(0)), int(state.range(1))));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::optional<QByteArray> png = encodePNG(picture);
+        if (!png) return state.SkipWithError("encoding failed");
+        bytes = std::size_t(png->size());
+    }
+    state.counters["png_bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodePNG)->Args({2560, 1440})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodePNGWithQt(benchmark::State& state) {
+    const QImage picture = desktopPicture(QSize(int(state.range(0)), int(state.range(1))));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setCompression(40);
+        if (!writer.write(picture)) return state.SkipWithError("encoding failed");
+        bytes = std::size_t(png.size());
+    }
+    state.counters["png_bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodePNGWithQt)->Args({2560, 1440})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int showFixture() {
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -12,7 +12,11 @@ void QtClipboard::writeItems(const std::vector<ClipboardItem>& items) {
     auto* mime = new QMimeData;
     for (const ClipboardItem& item : items) {
         for (const auto& [type, data] : item.representations()) {
-            if (!mime->hasFormat(type)) mime->setData(type, data);
+            if (mime->hasFormat(type)) continue;
+            // Text goes in as text too, so that the usual targets (UTF8_STRING, STRING, text/plain)
+            // are offered: terminals and xclip ask for those, not for the charset-qualified type.
+            if (type == ClipboardType::plainText && !mime->hasText()) mime->setText(QString::fromUtf8(data));
+            mime->setData(type, data);
         }
     }
     QGuiApplication::clipboard()->setMimeData(mime);

@@ -1,5 +1,9 @@
 #include "QtClipboard.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 #include <gtest/gtest.h>
 
 using namespace zentrope::platform;
@@ -17,4 +21,16 @@ TEST(QtClipboard, AnItemOffersExactlyItsOwnTypes) {
     EXPECT_FALSE(clipboard.items().at(0).data(ClipboardType::png).has_value());
     clipboard.clearContents();
     EXPECT_TRUE(clipboard.items().empty());
+}
+
+TEST(QtClipboard, TextIsOfferedUnderThePlainTextTargetsToo) {
+    QtClipboard clipboard;
+    const QString text = QStringLiteral("Grüße, 1\t2");
+    clipboard.writeText(text);
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(offered);
+    EXPECT_TRUE(offered->hasText());
+    EXPECT_EQ(offered->text(), text);
+    EXPECT_TRUE(offered->formats().contains(QStringLiteral("text/plain")));
+    EXPECT_EQ(clipboard.items().at(0).data(ClipboardType::plainText), text.toUtf8());
 }

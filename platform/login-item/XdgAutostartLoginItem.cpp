@@ -9,6 +9,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
 namespace zentrope::platform {
 
 namespace {
@@ -82,7 +85,8 @@ QString XdgAutostartLoginItem::execValue(const QString& executable) {
 
 std::expected<void, QString> XdgAutostartLoginItem::writeEntry() const {
     const QString folder = QFileInfo(filePath()).absolutePath();
-    if (!QDir().mkpath(folder)) return std::unexpected(QStringLiteral("Cannot create the folder %1").arg(folder));
+    // The system's own reason, in the user's language, as for the file errors below.
+    if (!QDir().mkpath(folder)) return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
     QSaveFile file(filePath());
     if (!file.open(QIODevice::WriteOnly)) return std::unexpected(file.errorString());
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
