@@ -3,6 +3,7 @@
 #include "CaptureServicing.h"
 #include "CaptureWindowHiding.h"
 #include "DBusAutomationService.h"
+#include "DesktopAutoRedactService.h"
 #include "FoundLinkReader.h"
 #include "PinnedCaptureStore.h"
 #include "PreferencesWindowController.h"
@@ -27,9 +28,10 @@ namespace {
 
 // What the application object drives on this desktop. Windows of subsystems that are not
 // built yet are left out: they are simply not shown.
-zentrope::ZentropeApplicationServices desktopServices() {
+zentrope::ZentropeApplicationServices desktopServices(std::shared_ptr<zentrope::AutoRedactService> autoRedact) {
     using namespace zentrope;
     ZentropeApplicationServices services;
+    services.autoRedact = std::move(autoRedact);
     services.captureService = CaptureServicing::live();
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
@@ -78,14 +80,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Auto Redact and the "Redact Image" action scan the same way.
+    auto redaction = std::make_shared<DesktopAutoRedactService>();
     // Lives for the whole run; nothing frees it before the event loop ends.
-    ZentropeApplication application(desktopServices());
+    ZentropeApplication application(desktopServices(redaction));
     // A pin hands its image to the editor only while capture actions are enabled.
     PinnedCaptureStore::shared()->openInEditor = [&application](const ActiveCapture& capture) {
         if (application.captureActionsEnabled()) application.openImportedImage(capture);
     };
     PinnedCaptureStore::shared()->countUsage = [&application](const QString& feature) { application.countUsage(feature); };
-    ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), nullptr});
+    ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), redaction});
     connectShortcutsActions(automation, backend);
     automation.onReopen = [&application] { application.applicationShouldHandleReopen(false); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&application, &automation] {
