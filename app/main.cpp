@@ -9,6 +9,7 @@
 #include "PreferencesWindowController.h"
 #include "PreviewWindowController.h"
 #include "QuitOnSignal.h"
+#include "RedactionPreferencesPane.h"
 #include "RecognitionAutomationTextReader.h"
 #include "ScrollingProgressPanelControlling.h"
 #include "SelectionOverlaying.h"
@@ -50,6 +51,9 @@ zentrope::ZentropeApplicationServices desktopServices(std::shared_ptr<zentrope::
         environment.hostedPanes.makeAnalyticsPane = [analytics](const std::shared_ptr<UsageAnalytics>&) {
             return std::make_unique<AnalyticsPreferencesPane>(
                 analytics, [](const QUrl& url) { platform::Workspace::shared()->openURL(url); });
+        };
+        environment.hostedPanes.makeRedactionPane = [](const ZentropePreferencesStore& preferences) {
+            return std::make_unique<RedactionPreferencesPane>(preferences);
         };
         return std::make_shared<PreferencesWindowController>(ZentropePreferencesStore::standard(), analytics,
                                                              std::move(environment));
