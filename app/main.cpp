@@ -8,6 +8,7 @@
 #include "PinnedCaptureStore.h"
 #include "PreferencesWindowController.h"
 #include "PreviewWindowController.h"
+#include "PrivateHandoffWindowController.h"
 #include "QuitOnSignal.h"
 #include "RedactionPreferencesPane.h"
 #include "RecognitionAutomationTextReader.h"
@@ -43,6 +44,10 @@ zentrope::ZentropeApplicationServices desktopServices(std::shared_ptr<zentrope::
         return preview;
     };
     services.pins = PinnedCaptureStore::shared();
+    services.makePrivateHandoff = [](const ActiveCapture& capture, const PrivateHandoffDetection& detection,
+                                     RedactionStyle style) {
+        return std::make_shared<PrivateHandoffWindowController>(capture, detection, style);
+    };
     auto analytics = ZentropeAnalytics::makeStandard();
     services.analytics = analytics;
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };
