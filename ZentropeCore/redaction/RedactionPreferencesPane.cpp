@@ -88,7 +88,10 @@ void RedactionPreferencesPane::rebuildRules() {
     while (QLayoutItem* item = rulesLayout_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             // The Add button outlives every rebuild.
-            if (addRuleButton_->isAncestorOf(widget) || widget == addRuleButton_) addRuleButton_->setParent(nullptr);
+            addRuleButton_->setParent(nullptr);
+            // Out of the pane at once; freed on the next turn, after any click that led here.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;

@@ -62,9 +62,9 @@ void recognition(benchmark::State& state) {
 }
 
 void classification(benchmark::State& state) {
+    const auto reading = TiledTextRecognition::read(screenshot(), QStringLiteral("en-US"), recognitionOptions());
     std::vector<RecognitionTextFragment> fragments;
-    for (const RecognisedTextLine& line : TiledTextRecognition::read(screenshot(), QStringLiteral("en-US"), recognitionOptions())->lines)
-        fragments.push_back({line.text, line.bounds});
+    for (const RecognisedTextLine& line : reading->lines) fragments.push_back({line.text, line.bounds});
     for (auto _ : state)
         benchmark::DoNotOptimize(PrivateHandoffScanner::suggestions(fragments, {}, {}, screenshot().size(), detection));
     state.counters["lines"] = double(fragments.size());
@@ -90,11 +90,11 @@ void wholeScan(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(recognition)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(recognition)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(classification)->Unit(benchmark::kMillisecond);
-BENCHMARK(faces)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(renderAndPNG)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(wholeScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(faces)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(renderAndPNG)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(wholeScan)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
