@@ -1,5 +1,6 @@
 #include "AutoRedact.h"
 #include "AutoRedactPrewarmer.h"
+#include "AutoRedactWarmUp.h"
 #include "PrivateHandoffRenderer.h"
 
 #include "MemoryUserDefaults.h"
@@ -74,4 +75,17 @@ TEST(AutoRedactPrewarmer, SyntheticTextImageIsOneLineOfBlackOnWhite)
     EXPECT_LE(inkBottom, 128 - 48 + 8);
     EXPECT_GE(inkBottom, 128 - 48 - 1);
     EXPECT_LT(inkTop, 128 - 48 - 20);
+}
+
+TEST(AutoRedactWarmUp, EachLanguageAndFaceSettingIsWarmedOnce)
+{
+    AutoRedactWarmUp warmUp;
+    warmUp.prepare(QStringLiteral("en-US"), false);
+    warmUp.prepare(QStringLiteral("en-US"), false);
+    warmUp.prepare(QStringLiteral("en-US"), true);
+    warmUp.prepare(QStringLiteral("de-DE"), false);
+    warmUp.prepare(QString(), false);
+    EXPECT_EQ(warmUp.requested(), (std::set<std::pair<QString, bool>>{
+                                      {QStringLiteral("en-US"), false}, {QStringLiteral("en-US"), true},
+                                      {QStringLiteral("de-DE"), false}, {QString(), false}}));
 }
