@@ -9,13 +9,16 @@
 #include "DBusAutomationService.h"
 #include "Dispatch.h"
 #include "EditorLinkController.h"
+#include "DesktopAutoRedactService.h"
 #include "FoundLinkReader.h"
 #include "HandoffBoardWindowController.h"
 #include "PinnedCaptureStore.h"
 #include "PreferencesWindowController.h"
 #include "PreviewToast.h"
 #include "PreviewWindowController.h"
+#include "PrivateHandoffWindowController.h"
 #include "QuitOnSignal.h"
+#include "RedactionPreferencesPane.h"
 #include "RecognitionAutomationTextReader.h"
 #include "ScreenRecordingController.h"
 #include "ScrollingProgressPanelControlling.h"
@@ -40,10 +43,12 @@ namespace {
 // built yet are left out: they are simply not shown.
 zentrope::ZentropeApplicationServices desktopServices(
     std::shared_ptr<zentrope::CaptureServicing> captureService,
-    const std::shared_ptr<zentrope::CaptureWorkflowLibraryService>& workflows) {
+    const std::shared_ptr<zentrope::CaptureWorkflowLibraryService>& workflows,
+    std::shared_ptr<zentrope::AutoRedactService> autoRedact) {
     using namespace zentrope;
     ZentropeApplicationServices services;
     services.workflows = workflows;
+    services.autoRedact = std::move(autoRedact);
     services.captureService = std::move(captureService);
     services.makeSelectionOverlay = [] { return SelectionOverlaying::live(); };
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
@@ -58,6 +63,10 @@ zentrope::ZentropeApplicationServices desktopServices(
     // The editor's link underlines read through the system reader only inside the application.
     EditorLinkController::defaultReader() = FoundLinkReader::read;
     services.makeHandoffBoard = [] { return std::make_shared<HandoffBoardWindowController>(); };
+    services.makePrivateHandoff = [](const ActiveCapture& capture, const PrivateHandoffDetection& detection,
+                                     RedactionStyle style) {
+        return std::make_shared<PrivateHandoffWindowController>(capture, detection, style);
+    };
     auto analytics = ZentropeAnalytics::makeStandard();
     services.analytics = analytics;
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };
@@ -85,6 +94,9 @@ zentrope::ZentropeApplicationServices desktopServices(
         };
         environment.hostedPanes.makeWorkflowPane = [](const ZentropePreferencesStore& store) {
             return std::make_unique<WorkflowPreferencesPane>(CaptureWorkflowSettings(store.defaults()));
+        };
+        environment.hostedPanes.makeRedactionPane = [](const ZentropePreferencesStore& preferences) {
+            return std::make_unique<RedactionPreferencesPane>(preferences);
         };
         return std::make_shared<PreferencesWindowController>(ZentropePreferencesStore::standard(), analytics,
                                                              std::move(environment));
@@ -123,10 +135,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // Auto Redact and the "Redact Image" action scan the same way.
+    auto redaction = std::make_shared<DesktopAutoRedactService>();
     // Lives for the whole run; nothing frees it before the event loop ends.
     auto workflows = std::make_shared<CaptureWorkflowLibraryService>();
     const std::shared_ptr<CaptureServicing> captureService = CaptureServicing::live();
-    ZentropeApplication application(desktopServices(captureService, workflows));
+    ZentropeApplication application(desktopServices(captureService, workflows, redaction));
     // A run copies through the application, which it outlives only until its last step.
     workflows->copyCapture = [&application](const ActiveCapture& capture) {
         application.copyCaptureToClipboard(capture);
@@ -140,7 +154,7 @@ int main(int argc, char** argv) {
         if (application.captureActionsEnabled()) application.openImportedImage(capture, {});
     };
     PinnedCaptureStore::shared()->countUsage = [&application](const QString& feature) { application.countUsage(feature); };
-    ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), nullptr});
+    ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), redaction});
     connectShortcutsActions(automation, backend);
     automation.onReopen = [&application] { application.applicationShouldHandleReopen(false); };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&application, &automation] {

@@ -7,7 +7,8 @@ platform::ClipboardItem ImagePasteboardWriter::item(const QByteArray& pngData) {
 }
 
 void ImagePasteboardWriter::copy(const QByteArray& pngData, platform::Clipboard& clipboard) {
-    clipboard.clearContents();
+    // Writing replaces the whole clipboard in one step: clearing first would leave it empty
+    // for a moment, and empty for good when the write is refused.
     clipboard.writeItems({item(pngData)});
 }
 

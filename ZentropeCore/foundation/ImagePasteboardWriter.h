@@ -12,7 +12,7 @@ class ImagePasteboardWriter {
 public:
     static platform::ClipboardItem item(const QByteArray& pngData);
 
-    // Clears the clipboard, then writes the one item.
+    // Replaces the clipboard's contents with the one item.
     static void copy(const QByteArray& pngData, platform::Clipboard& clipboard = platform::Clipboard::general());
 };
 

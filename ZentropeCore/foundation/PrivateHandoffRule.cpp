@@ -35,7 +35,10 @@ std::optional<platform::RegularExpression> PrivateHandoffRule::expression() cons
     const QString trimmed = pattern.trimmed();
     if (trimmed.isEmpty() || platform::graphemeCount(trimmed) > maximumPatternLength) return std::nullopt;
     // Plain text is matched literally, which is what escaping every metacharacter gives.
-    auto compiled = platform::RegularExpression::make(trimmed, {.caseInsensitive = true, .literal = !isRegularExpression});
+    // A user's expression may backtrack without end; its searches are bounded, and a scan that
+    // runs out of time fails naming the rule.
+    auto compiled = platform::RegularExpression::make(
+        trimmed, {.caseInsensitive = true, .literal = !isRegularExpression, .timeLimit = matchTimeLimit});
     if (!compiled) return std::nullopt;
     return std::move(*compiled);
 }

@@ -16,6 +16,8 @@ namespace zentrope {
 struct PrivateHandoffRule {
     // Counted in user-perceived characters.
     static constexpr int maximumPatternLength = 500;
+    // Steps of the match engine (about milliseconds) one search of the rule over a line may take.
+    static constexpr int matchTimeLimit = 200;
 
     QUuid id;
     QString name;

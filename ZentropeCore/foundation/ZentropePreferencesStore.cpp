@@ -229,6 +229,20 @@ void ZentropePreferencesStore::setRedactionRules(const std::vector<PrivateHandof
     if (const auto data = encodedJSON(array)) defaults_->setValue(redactionRulesKey, *data);
 }
 
+bool ZentropePreferencesStore::hasUnreadableRedactionRules() const
+{
+    const QVariant value = defaults_->value(redactionRulesKey);
+    if (!value.isValid()) return false;
+    const auto stored = storedJSON(value);
+    return !stored || !decodedRules(*stored).has_value();
+}
+
+void ZentropePreferencesStore::keepUnreadableRedactionRulesAside()
+{
+    if (hasUnreadableRedactionRules())
+        defaults_->setValue(redactionRulesKey + QStringLiteral(".unreadable"), defaults_->value(redactionRulesKey));
+}
+
 PrivateHandoffDetection ZentropePreferencesStore::privateHandoffDetection() const
 {
     PrivateHandoffDetection detection;

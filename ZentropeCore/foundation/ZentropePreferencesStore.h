@@ -114,6 +114,11 @@ public:
     // The stored rules, valid or not; empty when the stored data does not decode as a whole.
     std::vector<PrivateHandoffRule> redactionRules() const;
     void setRedactionRules(const std::vector<PrivateHandoffRule>& rules);
+    // A stored value that does not decode as rules (it reads as none). Before the list is
+    // written again, keepUnreadableRedactionRulesAside copies it under the key with
+    // ".unreadable" appended, so an edit never destroys it silently.
+    bool hasUnreadableRedactionRules() const;
+    void keepUnreadableRedactionRulesAside();
 
     // Assembled afresh from the settings: the valid rules only, in stored order.
     PrivateHandoffDetection privateHandoffDetection() const;

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "ImageRef.h"
+#include <QImage>
 
-namespace zentrope::AutoRedactPrewarmer {
+namespace zentrope {
 
-// A 640 × 128 white image with the line "Zentrope Auto Redact 12345" in black DejaVu Sans at
-// 32 pixels, its text origin at (24, 48) from the bottom left: something every text reader can
-// read, for warming one up. Null when the bitmap cannot be made. Touches no shared state; any
-// thread.
-ImageRef syntheticTextImage();
+// Prepares text recognition before the first scan of a capture.
+class AutoRedactPrewarmer {
+public:
+    // 640 × 128 white pixels with "Zentrope Auto Redact 12345" in black, its baseline starting
+    // 24 pixels from the left and 48 from the bottom: one untiled recognition. Any thread.
+    static QImage syntheticTextImage();
+};
 
-} // namespace zentrope::AutoRedactPrewarmer
+} // namespace zentrope

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 #include <memory>
 #include <optional>
 
@@ -17,6 +19,8 @@ struct Alert {
     QString informativeText;
     // Localised by the caller; none gives one standard OK button.
     QStringList buttons;
+    // A view shown under the texts (a small form); the caller owns it and reads it afterwards.
+    QWidget* accessory = nullptr;
 
     friend bool operator==(const Alert&, const Alert&) = default;
 };

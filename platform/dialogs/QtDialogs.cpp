@@ -1,6 +1,7 @@
 #include "QtDialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -24,6 +25,11 @@ int QtDialogs::runAlert(const Alert& alert) {
     box.setIcon(icon(alert.style));
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);
+    if (alert.accessory) {
+        // QMessageBox has no accessory slot: the view joins its grid under the texts, and goes
+        // back to no parent before the box is destroyed, since the caller owns it.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) grid->addWidget(alert.accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    }
     std::vector<QAbstractButton*> buttons;
     if (alert.buttons.isEmpty()) {
         buttons.push_back(box.addButton(QMessageBox::Ok));
@@ -35,6 +41,7 @@ int QtDialogs::runAlert(const Alert& alert) {
     // A tray application has no window of its own in front: the alert must come forward.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
+    if (alert.accessory) alert.accessory->setParent(nullptr);
     auto chosen = std::ranges::find(buttons, box.clickedButton());
     return chosen == buttons.end() ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(chosen - buttons.begin());
 }

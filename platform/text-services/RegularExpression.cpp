@@ -8,6 +8,7 @@ namespace zentrope::platform {
 
 struct RegularExpression::Compiled {
     std::unique_ptr<icu::RegexPattern> pattern;
+    int timeLimit = 0;
 };
 
 std::expected<RegularExpression, QString> RegularExpression::make(const QString& pattern, Options options)
@@ -25,6 +26,7 @@ std::expected<RegularExpression, QString> RegularExpression::make(const QString&
         return std::unexpected(QString::fromLatin1(u_errorName(status)));
     auto holder = std::make_shared<Compiled>();
     holder->pattern = std::move(compiled);
+    holder->timeLimit = std::max(options.timeLimit, 0);
     return RegularExpression(pattern, std::move(holder));
 }
 
@@ -39,22 +41,23 @@ RegularExpression::RegularExpression(RegularExpression&&) noexcept = default;
 RegularExpression& RegularExpression::operator=(RegularExpression&&) noexcept = default;
 RegularExpression::~RegularExpression() = default;
 
-namespace {
-
 // Runs the pattern over the text; `limit` stops after that many matches (0: no limit).
-std::vector<RegularExpression::Match> run(const icu::RegexPattern& pattern, QStringView text, size_t limit)
+std::expected<std::vector<RegularExpression::Match>, RegularExpression::TimedOut>
+RegularExpression::run(QStringView text, size_t limit) const
 {
-    std::vector<RegularExpression::Match> result;
+    std::vector<Match> result;
     UErrorCode status = U_ZERO_ERROR;
     // A matcher per call: the compiled pattern is shared between threads, matchers are not.
-    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(status));
+    std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(status));
     if (U_FAILURE(status))
         return result;
+    if (compiled_->timeLimit > 0)
+        matcher->setTimeLimit(compiled_->timeLimit, status);
     const icu::UnicodeString input = icutext::alias(text);
     matcher->reset(input);
     const int32_t groups = matcher->groupCount();
     while (matcher->find(status) && U_SUCCESS(status)) {
-        RegularExpression::Match match;
+        Match match;
         for (int32_t g = 0; g <= groups; ++g) {
             const int32_t start = matcher->start(g, status);
             const int32_t end = matcher->end(g, status);
@@ -64,19 +67,25 @@ std::vector<RegularExpression::Match> run(const icu::RegexPattern& pattern, QStr
         if (limit && result.size() >= limit)
             break;
     }
+    if (status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW)
+        return std::unexpected(TimedOut{});
     return result;
 }
 
-} // namespace
-
 std::vector<RegularExpression::Match> RegularExpression::matches(QStringView text) const
 {
-    return run(*compiled_->pattern, text, 0);
+    return run(text, 0).value_or(std::vector<Match>{});
+}
+
+std::expected<std::vector<RegularExpression::Match>, RegularExpression::TimedOut>
+RegularExpression::boundedMatches(QStringView text) const
+{
+    return run(text, 0);
 }
 
 std::optional<RegularExpression::Match> RegularExpression::firstMatch(QStringView text) const
 {
-    auto found = run(*compiled_->pattern, text, 1);
+    auto found = run(text, 1).value_or(std::vector<Match>{});
     if (found.empty())
         return std::nullopt;
     return std::move(found.front());

@@ -20,6 +20,14 @@ public:
         bool caseInsensitive = false;
         // The pattern is plain text, matched literally.
         bool literal = false;
+        // Steps of ICU's match engine a search may take (roughly milliseconds); 0 is unbounded.
+        // Patterns that come from users carry one, so a runaway search ends instead of hanging.
+        int timeLimit = 0;
+    };
+
+    // A search that took more than the time limit; what it found so far is dropped.
+    struct TimedOut {
+        friend bool operator==(const TimedOut&, const TimedOut&) = default;
     };
 
     // One match: the whole match first, then one range per capture group (notFound location
@@ -42,12 +50,15 @@ public:
 
     // Every non-overlapping match, left to right. Safe to call from several threads at once.
     std::vector<Match> matches(QStringView text) const;
+    // The same, reporting a search that ran out of time instead of its partial result.
+    std::expected<std::vector<Match>, TimedOut> boundedMatches(QStringView text) const;
     std::optional<Match> firstMatch(QStringView text) const;
     const QString& pattern() const { return pattern_; }
 
 private:
     struct Compiled;
     RegularExpression(QString pattern, std::shared_ptr<const Compiled> compiled);
+    std::expected<std::vector<Match>, TimedOut> run(QStringView text, size_t limit) const;
 
     QString pattern_;
     std::shared_ptr<const Compiled> compiled_;

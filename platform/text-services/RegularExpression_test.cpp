@@ -25,3 +25,14 @@ TEST(RegularExpression, OptionsAndErrors)
     EXPECT_EQ(optional->firstMatch(u"x")->ranges[1].location, Utf16Range::notFound);
     EXPECT_FALSE(optional->firstMatch(u"abc").has_value());
 }
+
+TEST(RegularExpression, ATimeLimitEndsARunawaySearch)
+{
+    const QString pattern = QStringLiteral("(a+)+$");
+    const QString text = QString(40, u'a') + u'b';
+    const auto bounded = RegularExpression::make(pattern, {.timeLimit = 5});
+    ASSERT_TRUE(bounded.has_value());
+    EXPECT_EQ(bounded->boundedMatches(text), std::unexpected(RegularExpression::TimedOut{}));
+    EXPECT_TRUE(bounded->matches(text).empty());
+    EXPECT_EQ(bounded->boundedMatches(u"aaa")->size(), 1u);
+}

@@ -45,8 +45,9 @@ void EditorTextReaderPrewarmer::prepare(const QString& language) {
 }
 
 void EditorTextReaderPrewarmer::readGeneratedText(const QString& language) {
-    const ImageRef image = AutoRedactPrewarmer::syntheticTextImage();
-    if (!image) return;
+    const QImage synthetic = AutoRedactPrewarmer::syntheticTextImage();
+    if (synthetic.isNull()) return;
+    const ImageRef image = makeImageRef(synthetic);
     TiledTextRecognition::Options options;
     options.usesLanguageCorrection = true;
     options.includesWords = true;

@@ -1,0 +1,118 @@
+#include "AutoRedactProgressPanel.h"
+
+#include "NamedColor.h"
+#include "PreviewToast.h"
+#include "ZentropeLocalisation.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+namespace zentrope {
+
+// An indeterminate spinner: an arc that turns while it runs, hidden while stopped.
+class AutoRedactProgressPanel::Spinner final : public QWidget {
+public:
+    explicit Spinner(QWidget* parent) : QWidget(parent) {
+        setFixedSize(16, 16);
+        setObjectName(QStringLiteral("auto-redact-progress-spinner"));
+        setAccessibleName(L(QStringLiteral("Scanning on this Mac…")));
+        timer_.setInterval(60);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 30) % 360;
+            update();
+        });
+        hide();
+    }
+    void start() {
+        show();
+        timer_.start();
+    }
+    void stop() {
+        timer_.stop();
+        hide();
+    }
+    bool isSpinning() const { return timer_.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(namedColor(NamedColor::secondaryLabel), 2);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawArc(QRectF(2, 2, 12, 12), -angle_ * 16, 270 * 16);
+    }
+
+private:
+    QTimer timer_;
+    int angle_ = 0;
+};
+
+AutoRedactProgressPanel::AutoRedactProgressPanel() {
+    auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                            Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    window_ = window;
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_TransparentForMouseEvents);
+    window->setWindowTitle(L(QStringLiteral("Auto Redact")));
+    window->setAccessibleName(window->windowTitle());
+    window->setObjectName(QStringLiteral("auto-redact-progress"));
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, namedColor(NamedColor::windowBackground));
+    palette.setColor(QPalette::WindowText, namedColor(NamedColor::label));
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+
+    spinner_ = new Spinner(window);
+    auto* label = new QLabel(L(QStringLiteral("Scanning on this Mac…")), window);
+    label->setObjectName(QStringLiteral("auto-redact-progress-label"));
+    label->setFont(PreviewToast::toastFont());
+    auto* layout = new QHBoxLayout(window);
+    layout->setContentsMargins(16, 0, 16, 0);
+    layout->setSpacing(10);
+    layout->addWidget(spinner_, 0, Qt::AlignVCenter);
+    layout->addWidget(label, 1, Qt::AlignVCenter);
+    const int labelWidth = int(std::ceil(label->fontMetrics().horizontalAdvance(label->text())));
+    preferredWidth_ = std::max(220, labelWidth) + 58;
+    window->resize(preferredWidth_, height);
+}
+
+AutoRedactProgressPanel::~AutoRedactProgressPanel() {
+    if (window_) window_->deleteLater();
+}
+
+void AutoRedactProgressPanel::show() {
+    if (!window_) return;
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect visible = screen->availableGeometry();
+        const int h = std::min(height, visible.height());
+        const int w = std::min(preferredWidth_, visible.width());
+        // Qt counts from the top: the panel's bottom sits 56 pixels above the work area's,
+        // or it fills the work area's height when that is smaller.
+        const int bottom = std::max(visible.top() + h, visible.bottom() + 1 - bottomMargin);
+        window_->setGeometry(visible.center().x() - w / 2, bottom - h, w, h);
+    }
+    window_->setWindowOpacity(1);
+    spinner_->start();
+    window_->show();
+    window_->raise();
+}
+
+void AutoRedactProgressPanel::close() {
+    if (!window_) return;
+    spinner_->stop();
+    window_->hide();
+}
+
+bool AutoRedactProgressPanel::isSpinning() const { return spinner_ && spinner_->isSpinning(); }
+
+} // namespace zentrope

@@ -1,0 +1,200 @@
+#include "PrivateHandoffLineCandidates.h"
+
+#include "DataDetector.h"
+#include "PrivateHandoffGeometry.h"
+#include "PrivateHandoffSecretPattern.h"
+#include "PrivateHandoffTextClassifier.h"
+#include "RegularExpression.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace zentrope::PrivateHandoffLineCandidates {
+
+namespace {
+
+using Kind = PrivateHandoffSuggestion::Kind;
+using platform::RegularExpression;
+using platform::Utf16Range;
+
+QString textIn(const QString& text, Utf16Range range) { return text.mid(range.location, range.length); }
+
+const std::optional<RegularExpression>& emailExpression() {
+    static const std::optional<RegularExpression> expression = [] {
+        auto compiled = RegularExpression::make(QStringLiteral(R"([A-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Z0-9-]+(?:\.[A-Z0-9-]+)+)"),
+                                                {.caseInsensitive = true});
+        return compiled ? std::optional<RegularExpression>(std::move(*compiled)) : std::nullopt;
+    }();
+    return expression;
+}
+
+Rect lineBox(const Line& line) {
+    Rect box = line.front().bounds;
+    for (const RecognitionTextFragment& fragment : line) box = box.united(fragment.bounds);
+    return box;
+}
+
+struct RuleMatcher {
+    RegularExpression expression;
+    Kind kind;
+    std::optional<QString> label;
+};
+
+std::vector<RuleMatcher> matchers(const PrivateHandoffDetection& detection, bool suppressEncodedKeyMaterial) {
+    std::vector<RuleMatcher> result;
+    if (detection.detectsSecrets)
+        for (const auto& secret : PrivateHandoffSecretPatterns::expressions())
+            if (!(suppressEncodedKeyMaterial && secret.pattern == PrivateHandoffSecretPattern::encodedKeyMaterial))
+                result.push_back({secret.expression, Kind::secret, std::nullopt});
+    for (const PrivateHandoffRule& rule : detection.rules)
+        if (std::optional<RegularExpression> expression = rule.expression())
+            result.push_back({std::move(*expression), Kind::custom, rule.displayName()});
+    return result;
+}
+
+} // namespace
+
+QString lineText(const Line& line) {
+    QStringList values;
+    for (const RecognitionTextFragment& fragment : line) values << fragment.value;
+    return values.join(u' ');
+}
+
+std::vector<FragmentRange> fragmentRanges(const Line& line) {
+    std::vector<FragmentRange> ranges;
+    qsizetype offset = 0;
+    for (const RecognitionTextFragment& fragment : line) {
+        ranges.push_back({{offset, fragment.value.size()}, fragment.bounds});
+        offset += fragment.value.size() + 1;
+    }
+    return ranges;
+}
+
+std::optional<Rect> bounds(Utf16Range range, const std::vector<FragmentRange>& fragments) {
+    std::optional<Rect> box;
+    for (const FragmentRange& fragment : fragments) {
+        const qsizetype start = std::max(range.location, fragment.range.location);
+        const qsizetype end = std::min(range.end(), fragment.range.end());
+        if (end - start <= 0) continue;
+        box = box ? box->united(fragment.bounds) : fragment.bounds;
+    }
+    return box;
+}
+
+bool isLikelyEmail(QStringView text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && text[from].isPunct()) ++from;
+    while (to > from && text[to - 1].isPunct()) --to;
+    const QStringList pieces = text.mid(from, to - from).toString().split(u'@', Qt::SkipEmptyParts);
+    if (pieces.size() != 2) return false;
+    const QString& domain = pieces[1];
+    return domain.contains(u'.') && !domain.startsWith(u'.') && !domain.endsWith(u'.');
+}
+
+Candidates textCandidates(const Line& line, const QString& language) {
+    Candidates candidates;
+    if (line.empty()) return candidates;
+    const QString text = lineText(line);
+    const std::vector<FragmentRange> ranges = fragmentRanges(line);
+    using Type = platform::DataDetectorMatch::Type;
+    for (const platform::DataDetectorMatch& match : platform::DataDetector::matches(text, language)) {
+        const QString found = textIn(text, match.range);
+        std::optional<Kind> kind;
+        if (match.type == Type::phoneNumber && PrivateHandoffTextClassifier::isLikelyPhoneNumber(found, match.range, text))
+            kind = Kind::phone;
+        else if (match.type == Type::address)
+            kind = Kind::address;
+        else if (match.type == Type::link && isLikelyEmail(found))
+            kind = Kind::email;
+        const std::optional<Rect> box = kind ? bounds(match.range, ranges) : std::nullopt;
+        if (box) candidates.push_back({*kind, found, *box, std::nullopt});
+    }
+    if (!emailExpression()) return candidates;
+    for (const RegularExpression::Match& match : emailExpression()->matches(text)) {
+        const std::optional<Rect> box = bounds(match.range(), ranges);
+        if (!box) continue;
+        const bool known = std::any_of(candidates.begin(), candidates.end(), [&](const PrivateHandoffCandidate& other) {
+            return other.kind == Kind::email && PrivateHandoffGeometry::overlapRatio(other.normalizedBounds, *box) >= 0.8;
+        });
+        if (!known) candidates.push_back({Kind::email, textIn(text, match.range()), *box, std::nullopt});
+    }
+    return candidates;
+}
+
+Candidates maskedPaymentCardCandidates(const Line& line) {
+    Candidates candidates;
+    if (line.empty()) return candidates;
+    const QString text = lineText(line);
+    const std::vector<FragmentRange> ranges = fragmentRanges(line);
+    for (const Utf16Range range : PrivateHandoffTextClassifier::maskedCardMatches(text))
+        if (const std::optional<Rect> box = bounds(range, ranges))
+            candidates.push_back({Kind::paymentCard, textIn(text, range), *box, std::nullopt});
+    for (const RecognitionTextFragment& fragment : line)
+        if (PrivateHandoffTextClassifier::isCollapsedMaskedCard(fragment.value))
+            candidates.push_back({Kind::paymentCard, fragment.value, fragment.bounds, std::nullopt});
+    return candidates;
+}
+
+std::expected<Candidates, QString> ruleCandidates(const Line& line, const PrivateHandoffDetection& detection,
+                                                  bool suppressEncodedKeyMaterial) {
+    Candidates candidates;
+    if (line.empty() || (!detection.detectsSecrets && detection.rules.empty())) return candidates;
+    const QString text = lineText(line);
+    const std::vector<FragmentRange> ranges = fragmentRanges(line);
+    for (const RuleMatcher& matcher : matchers(detection, suppressEncodedKeyMaterial)) {
+        const auto found = matcher.expression.boundedMatches(text);
+        if (!found) return std::unexpected(matcher.label.value_or(matcher.expression.pattern()));
+        for (const RegularExpression::Match& match : *found) {
+            if (match.range().isEmpty()) continue;
+            if (const std::optional<Rect> box = bounds(match.range(), ranges))
+                candidates.push_back({matcher.kind, textIn(text, match.range()), *box, matcher.label});
+        }
+    }
+    return candidates;
+}
+
+std::set<int> nonSecretReferenceLineIndices(const std::vector<Line>& lines) {
+    std::set<int> marked;
+    bool afterHeading = false;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        const QString text = lineText(lines[index]).trimmed();
+        if (PrivateHandoffTextClassifier::isNonSecretReferenceHeading(text)) {
+            afterHeading = true;
+        } else if (afterHeading && PrivateHandoffTextClassifier::isOpaqueKeyContinuation(text)) {
+            marked.insert(int(index));
+        } else {
+            afterHeading = false;
+        }
+    }
+    return marked;
+}
+
+Candidates multilineSecretCandidates(const std::vector<Line>& lines) {
+    Candidates candidates;
+    bool inside = false, after = false;
+    for (const Line& line : lines) {
+        if (line.empty()) {
+            inside = after = false;
+            continue;
+        }
+        const QString text = lineText(line).trimmed();
+        const auto append = [&] { candidates.push_back({Kind::secret, text, lineBox(line), std::nullopt}); };
+        if (PrivateHandoffTextClassifier::isPEMPrivateKeyBegin(text)) {
+            inside = true;
+            after = false;
+        } else if (inside) {
+            if (PrivateHandoffTextClassifier::isPEMPrivateKeyEnd(text)) inside = false;
+            else if (!text.isEmpty()) append();
+        } else if (PrivateHandoffTextClassifier::isSecretHeading(text)) {
+            after = true;
+        } else if (after && PrivateHandoffTextClassifier::isOpaqueKeyContinuation(text)) {
+            append();
+        } else {
+            after = false;
+        }
+    }
+    return candidates;
+}
+
+} // namespace zentrope::PrivateHandoffLineCandidates

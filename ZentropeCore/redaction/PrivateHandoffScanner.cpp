@@ -1,0 +1,152 @@
+#include "PrivateHandoffScanner.h"
+
+#include "Dispatch.h"
+#include "FaceDetector.h"
+#include "FragmentLineGrouping.h"
+#include "PaymentCardDetector.h"
+#include "PrivateHandoffGeometry.h"
+#include "PrivateHandoffLineCandidates.h"
+#include "TiledTextRecognition.h"
+#include "ZentropeLocalisation.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace zentrope {
+
+namespace {
+
+using Kind = PrivateHandoffSuggestion::Kind;
+using Candidates = std::vector<PrivateHandoffCandidate>;
+namespace Lines = PrivateHandoffLineCandidates;
+
+void removePhonesInsideCards(Candidates& candidates) {
+    std::vector<Rect> cards;
+    for (const PrivateHandoffCandidate& candidate : candidates)
+        if (candidate.kind == Kind::paymentCard) cards.push_back(candidate.normalizedBounds);
+    if (cards.empty()) return;
+    std::erase_if(candidates, [&](const PrivateHandoffCandidate& candidate) {
+        return candidate.kind == Kind::phone && std::any_of(cards.begin(), cards.end(), [&](const Rect& card) {
+                   return PrivateHandoffGeometry::overlapRatio(candidate.normalizedBounds, card) >= 0.5;
+               });
+    });
+}
+
+std::vector<PrivateHandoffSuggestion> numbered(const Candidates& candidates, QSize imageSize) {
+    std::vector<PrivateHandoffSuggestion> kept;
+    for (const PrivateHandoffCandidate& candidate : candidates) {
+        const Rect rect = candidate.kind == Kind::face
+                              ? PrivateHandoffGeometry::faceRedactionRect(candidate.normalizedBounds, imageSize)
+                              : PrivateHandoffGeometry::paddedPixelRect(candidate.normalizedBounds, imageSize);
+        if (rect.isEmpty()) continue;
+        const bool duplicate = std::any_of(kept.begin(), kept.end(), [&](const PrivateHandoffSuggestion& other) {
+            return other.kind == candidate.kind && PrivateHandoffGeometry::overlapRatio(other.bounds, rect) >= 0.8;
+        });
+        if (duplicate) continue;
+        kept.push_back(PrivateHandoffSuggestion::withValue(int(kept.size()), candidate.kind, rect, candidate.value,
+                                                           candidate.label));
+    }
+    return kept;
+}
+
+PrivateHandoffScanError ruleTimedOut(const QString& rule) {
+    return {LF(QStringLiteral("The custom rule “%1$@” took too long to search this capture."), rule)};
+}
+
+} // namespace
+
+QString PrivateHandoffScanError::errorDescription() const {
+    return LF(QStringLiteral("Zentrope could not scan this capture: %1$@"), message);
+}
+
+std::expected<PrivateHandoffScanner::Suggestions, PrivateHandoffScanError>
+PrivateHandoffScanner::suggestions(const std::vector<RecognitionTextFragment>& fragments,
+                                   const std::vector<PrivateHandoffQRRegion>& qrRegions,
+                                   const std::vector<PrivateHandoffFaceRegion>& faceRegions, QSize imageSize,
+                                   const PrivateHandoffDetection& detection, const QString& language) {
+    const std::vector<Lines::Line> lines = FragmentLineGrouping::textFragmentLines(fragments);
+    const std::set<int> references = Lines::nonSecretReferenceLineIndices(lines);
+    Candidates candidates;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        std::ranges::move(Lines::textCandidates(lines[index], language), std::back_inserter(candidates));
+        std::ranges::move(Lines::maskedPaymentCardCandidates(lines[index]), std::back_inserter(candidates));
+        auto rules = Lines::ruleCandidates(lines[index], detection, references.contains(int(index)));
+        if (!rules) return std::unexpected(ruleTimedOut(rules.error()));
+        std::ranges::move(*rules, std::back_inserter(candidates));
+    }
+    if (detection.detectsSecrets)
+        std::ranges::move(Lines::multilineSecretCandidates(lines), std::back_inserter(candidates));
+    for (const PaymentCardDetector::Match& card : PaymentCardDetector::detect(fragments))
+        candidates.push_back({Kind::paymentCard, card.card.number(), card.bounds, std::nullopt});
+    removePhonesInsideCards(candidates);
+    for (const PrivateHandoffQRRegion& region : qrRegions)
+        if (region.confidence >= qrMinimumConfidence && region.hasPayload)
+            candidates.push_back({Kind::qr, QString(), region.bounds, std::nullopt});
+    if (detection.detectsFaces)
+        for (const PrivateHandoffFaceRegion& face : faceRegions)
+            if (face.confidence >= PrivateHandoffFaceRegion::minimumConfidence)
+                candidates.push_back({Kind::face, QString(), face.bounds, std::nullopt});
+    return numbered(candidates, imageSize);
+}
+
+PrivateHandoffScanner::Result PrivateHandoffScanner::scanSynchronously(const QImage& image, const QString& language,
+                                                                       const PrivateHandoffDetection& detection) {
+    TiledTextRecognition::Options options;
+    options.usesLanguageCorrection = true;
+    options.includesWords = false;
+    options.detectsQR = true;
+    std::vector<PrivateHandoffFaceRegion> faces;
+    if (detection.detectsFaces) {
+        options.additionalRequests.push_back([&faces](const QImage& whole) -> std::optional<platform::TextRecognitionError> {
+            auto found = platform::FaceDetector::shared()->detect(whole);
+            if (!found) return platform::TextRecognitionError{platform::TextRecognitionError::Code::operationFailed, found.error()};
+            for (const platform::DetectedFace& face : *found) faces.push_back({face.bounds, face.confidence});
+            return std::nullopt;
+        });
+    }
+    const auto reading = TiledTextRecognition::read(image, language, options);
+    if (!reading) return std::unexpected(PrivateHandoffScanError{reading.error().description});
+    std::vector<RecognitionTextFragment> fragments;
+    for (const RecognisedTextLine& line : reading->lines)
+        if (!line.text.trimmed().isEmpty()) fragments.push_back({line.text, line.bounds});
+    std::vector<PrivateHandoffQRRegion> qrRegions;
+    for (const RecognisedBarcode& barcode : reading->barcodes)
+        if (barcode.confidence >= qrMinimumConfidence && barcode.payload && !barcode.payload->isEmpty())
+            qrRegions.push_back({barcode.bounds, barcode.confidence, true});
+    return suggestions(fragments, qrRegions, faces, image.size(), detection, language);
+}
+
+// What the background work shares with the scanner: the generation, read and written on the
+// main thread only, and whether the scanner still exists.
+struct PrivateHandoffScanner::State {
+    int generation = 0;
+};
+
+PrivateHandoffScanner::PrivateHandoffScanner() : state_(std::make_shared<State>()) {}
+
+PrivateHandoffScanner::~PrivateHandoffScanner() { cancel(); }
+
+void PrivateHandoffScanner::cancel() { ++state_->generation; }
+
+void PrivateHandoffScanner::scan(const ImageRef& image, const QString& language, const PrivateHandoffDetection& detection,
+                                 std::function<void(Result)> completion) {
+    cancel();
+    const int generation = ++state_->generation;
+    std::weak_ptr<State> weakState = state_;
+    platform::globalAsync(
+        [image, language, detection, completion = std::move(completion), generation, weakState]() mutable {
+            {
+                const std::shared_ptr<State> state = weakState.lock();
+                if (!state) return;
+            }
+            Result result = image ? scanSynchronously(*image, language, detection)
+                                  : Result(std::unexpected(PrivateHandoffScanError{QStringLiteral("No image.")}));
+            platform::mainAsync([result = std::move(result), completion = std::move(completion), generation, weakState] {
+                const std::shared_ptr<State> state = weakState.lock();
+                if (state && state->generation == generation) completion(result);
+            });
+        },
+        platform::QualityOfService::userInitiated);
+}
+
+} // namespace zentrope

@@ -1,0 +1,66 @@
+#pragma once
+
+// The one sensitive-data scan: one recognition pass (text, QR codes and, when asked, faces),
+// then the finders of each line, full card numbers, QR codes and faces, turned into numbered
+// pixel suggestions. `suggestions` is the pure part; `scanSynchronously` blocks its (background)
+// caller; a scanner object runs `scan` off the main thread and delivers only its newest result.
+
+#include "ImageRef.h"
+#include "PrivateHandoffCandidate.h"
+#include "PrivateHandoffDetection.h"
+#include "PrivateHandoffSuggestion.h"
+#include "RecognitionTextFragment.h"
+
+#include <QSize>
+#include <QString>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zentrope {
+
+struct PrivateHandoffScanError {
+    QString message;
+    // "Zentrope could not scan this capture: <message>", localised.
+    QString errorDescription() const;
+    friend bool operator==(const PrivateHandoffScanError&, const PrivateHandoffScanError&) = default;
+};
+
+class PrivateHandoffScanner {
+public:
+    using Suggestions = std::vector<PrivateHandoffSuggestion>;
+    using Result = std::expected<Suggestions, PrivateHandoffScanError>;
+
+    PrivateHandoffScanner();
+    ~PrivateHandoffScanner();
+    PrivateHandoffScanner(const PrivateHandoffScanner&) = delete;
+    PrivateHandoffScanner& operator=(const PrivateHandoffScanner&) = delete;
+
+    // Main thread. Ends any earlier scan; the completion runs once on the main queue, never for
+    // a scan cancelled, superseded or outliving its scanner.
+    void scan(const ImageRef& image, const QString& language, const PrivateHandoffDetection& detection,
+              std::function<void(Result)> completion);
+    void cancel();
+
+    // Never on the main thread. A recognition that fails, a face detector that cannot run with
+    // faces on, or a custom rule that runs out of time fails the scan.
+    static Result scanSynchronously(const QImage& image, const QString& language,
+                                    const PrivateHandoffDetection& detection);
+
+    // Pure. `language` picks the region of phone numbers written without a country code.
+    static std::expected<Suggestions, PrivateHandoffScanError>
+    suggestions(const std::vector<RecognitionTextFragment>& fragments, const std::vector<PrivateHandoffQRRegion>& qrRegions,
+                const std::vector<PrivateHandoffFaceRegion>& faceRegions, QSize imageSize,
+                const PrivateHandoffDetection& detection = PrivateHandoffDetection::standard(),
+                const QString& language = QStringLiteral("en-US"));
+
+    static constexpr float qrMinimumConfidence = 0.7f;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace zentrope

@@ -1,0 +1,149 @@
+#include "PrivateHandoffScanner.h"
+
+#include "FakeTextRecognizer.h"
+#include "PrivateHandoffGeometry.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <gtest/gtest.h>
+
+using namespace zentrope;
+using Kind = PrivateHandoffSuggestion::Kind;
+
+namespace {
+
+// A side of a power of two keeps the normalised boxes exact.
+constexpr QSize imageSize(1024, 1024);
+
+// A fragment given in pixels from the bottom left of the image.
+RecognitionTextFragment fragment(const QString& text, double x, double y, double width = 256, double height = 20) {
+    return {text, Rect(x / 1024, y / 1024, width / 1024, height / 1024)};
+}
+
+std::vector<std::pair<Kind, Rect>> found(const std::vector<RecognitionTextFragment>& fragments,
+                                         const PrivateHandoffDetection& detection = {},
+                                         const std::vector<PrivateHandoffQRRegion>& qr = {},
+                                         const std::vector<PrivateHandoffFaceRegion>& faces = {}) {
+    const auto suggestions = PrivateHandoffScanner::suggestions(fragments, qr, faces, imageSize, detection);
+    EXPECT_TRUE(suggestions.has_value());
+    std::vector<std::pair<Kind, Rect>> result;
+    for (size_t i = 0; suggestions && i < suggestions->size(); ++i) {
+        EXPECT_EQ((*suggestions)[i].id, int(i));
+        result.emplace_back((*suggestions)[i].kind, (*suggestions)[i].bounds);
+    }
+    return result;
+}
+
+const PrivateHandoffDetection secrets{true, {}, false};
+
+} // namespace
+
+TEST(PrivateHandoffScanner, FindsTheFourKindsOfTheFixtureEachOverItsPaddedLine)
+{
+    const std::vector<RecognitionTextFragment> fragments = {
+        fragment(QStringLiteral("jane.doe@example.com"), 100, 800),
+        fragment(QStringLiteral("Tel: +1 415 555 0123"), 100, 700),
+        fragment(QStringLiteral("AKIAIOSFODNN7EXAMPLE"), 100, 600),
+        fragment(QStringLiteral("4111 1111 1111 1111"), 100, 500),
+    };
+    EXPECT_EQ(found(fragments, secrets), (std::vector<std::pair<Kind, Rect>>{{Kind::email, Rect(92, 792, 272, 36)},
+                                                                            {Kind::phone, Rect(92, 692, 272, 36)},
+                                                                            {Kind::secret, Rect(92, 592, 272, 36)},
+                                                                            {Kind::paymentCard, Rect(92, 492, 272, 36)}}));
+    // Without secrets the key stays; a web address is never reported.
+    EXPECT_EQ(found({fragments[2], fragment(QStringLiteral("see example.org"), 100, 300)}).size(), 0u);
+}
+
+TEST(PrivateHandoffScanner, FiltersQRCodesFacesAndDuplicates)
+{
+    const std::vector<PrivateHandoffQRRegion> qr = {{Rect(0.125, 0.125, 0.125, 0.125), 0.69f, true},
+                                                    {Rect(0.25, 0.125, 0.125, 0.125), 0.9f, false},
+                                                    {Rect(0.5, 0.125, 0.125, 0.125), 0.9f, true}};
+    const std::vector<PrivateHandoffFaceRegion> faces = {{Rect(0.125, 0.5, 0.125, 0.125), 0.9f}, {Rect(0.5, 0.5, 0.125, 0.125), 0.4f}};
+    EXPECT_EQ(found({}, {}, qr, faces), (std::vector<std::pair<Kind, Rect>>{{Kind::qr, Rect(504, 120, 144, 144)}}));
+    EXPECT_EQ(found({}, {false, {}, true}, qr, faces),
+              (std::vector<std::pair<Kind, Rect>>{{Kind::qr, Rect(504, 120, 144, 144)},
+                                                  {Kind::face, Rect(96, 496, 192, 192)}}));
+    // An e-mail found by both finders is reported once; a secret and a custom rule over the
+    // same text both are.
+    const PrivateHandoffDetection both{true, {PrivateHandoffRule(QStringLiteral("AWS"), QStringLiteral("AKIA"))}, false};
+    EXPECT_EQ(found({fragment(QStringLiteral("AKIAIOSFODNN7EXAMPLE"), 100, 600)}, both).size(), 2u);
+}
+
+TEST(PrivateHandoffScanner, Geometry)
+{
+    using namespace PrivateHandoffGeometry;
+    EXPECT_EQ(paddedPixelRect(Rect(0, 0, 0.0078125, 0.0078125), imageSize), Rect(0, 0, 16, 16));
+    EXPECT_EQ(paddedPixelRect(Rect(0.5, 0.5, 0.0078125, 0.0078125), imageSize, -4), Rect(512, 512, 8, 8));
+    EXPECT_EQ(paddedPixelRect(Rect(2, 2, 1, 1), imageSize), Rect::zero());
+    EXPECT_EQ(faceRedactionRect(Rect(0.5, 0.5, 0.015625, 0.015625), imageSize), Rect(504, 504, 32, 32));
+    EXPECT_EQ(faceRedactionRect(Rect(0.5, 0.5, 0.125, 0.125), imageSize), Rect(480, 496, 192, 192));
+    EXPECT_DOUBLE_EQ(overlapRatio(Rect(0, 0, 10, 10), Rect(5, 0, 10, 10)), 0.5);
+    EXPECT_DOUBLE_EQ(overlapRatio(Rect(0, 0, 10, 10), Rect(10, 0, 10, 10)), 0);
+}
+
+TEST(PrivateHandoffScanner, MultiLineSecretsAndReferenceLines)
+{
+    const QString key = QStringLiteral("MIIEvQIBADANBgkqhkiG9w0BAQEFAASCBKcwggSjAgEAAoIBAQC7");
+    const std::vector<RecognitionTextFragment> pem = {
+        fragment(QStringLiteral("-----BEGIN PRIVATE KEY-----"), 100, 900),
+        fragment(QStringLiteral("abc DEF 123"), 100, 850),
+        fragment(QStringLiteral("-----END PRIVATE KEY-----"), 100, 800),
+        fragment(QStringLiteral("Recovery code:"), 100, 700),
+        fragment(QStringLiteral("abcd1234EFGH"), 100, 650),
+        fragment(QStringLiteral("Order number"), 100, 500),
+        fragment(key, 100, 450),
+    };
+    const auto kinds = found(pem, secrets);
+    // Two header lines, the body line, the recovery code; the order's id is not a key.
+    ASSERT_EQ(kinds.size(), 4u);
+    EXPECT_EQ(kinds[2].second, Rect(92, 842, 272, 36));
+    EXPECT_EQ(kinds[3].second, Rect(92, 642, 272, 36));
+    EXPECT_EQ(found({fragment(key, 100, 450)}, secrets).size(), 1u);
+    EXPECT_TRUE(found(pem).empty());
+}
+
+TEST(PrivateHandoffScanner, ACustomRuleThatRunsOutOfTimeFailsTheScanNamingIt)
+{
+    const PrivateHandoffDetection runaway{
+        false, {PrivateHandoffRule(QStringLiteral("Runaway"), QStringLiteral("(a+)+$"), true)}, false};
+    const auto result = PrivateHandoffScanner::suggestions({fragment(QString(60, u'a') + u'!', 100, 100)}, {}, {},
+                                                           imageSize, runaway);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().message.contains(QStringLiteral("Runaway")));
+    EXPECT_TRUE(result.error().errorDescription().startsWith(QStringLiteral("Zentrope could not scan this capture: ")));
+}
+
+TEST(PrivateHandoffScanner, DeliversOnlyTheNewestScanAndFailsWithTheRecognitionError)
+{
+    auto recognizer = std::make_shared<platform::FakeTextRecognizer>();
+    recognizer->answer = [](const QImage& image, const platform::TextRecognitionOptions&)
+        -> std::expected<std::vector<platform::RecognizedText>, platform::TextRecognitionError> {
+        if (image.width() == 3) return std::unexpected(platform::TextRecognitionError{{}, QStringLiteral("boom")});
+        return std::vector<platform::RecognizedText>{{QStringLiteral("jane@example.com"), Rect(0.1, 0.1, 0.5, 0.1), {}}};
+    };
+    platform::TextRecognizer::setShared(recognizer);
+    const auto image = [](int width) {
+        QImage pixels(width, 100, QImage::Format_RGBA8888_Premultiplied);
+        pixels.fill(Qt::white);
+        return makeImageRef(pixels);
+    };
+    PrivateHandoffScanner scanner;
+    std::vector<PrivateHandoffScanner::Result> results;
+    scanner.scan(image(200), QStringLiteral("en-US"), {}, [&](auto result) { results.push_back(result); });
+    scanner.scan(image(3), QStringLiteral("en-US"), {}, [&](auto result) { results.push_back(result); });
+    QElapsedTimer clock;
+    clock.start();
+    while (results.empty() && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results.front().error().message, QStringLiteral("boom"));
+
+    const auto email = PrivateHandoffScanner::scanSynchronously(*image(200), QStringLiteral("en-US"), {});
+    ASSERT_TRUE(email.has_value());
+    ASSERT_EQ(email->size(), 1u);
+    EXPECT_EQ(email->front().kind, Kind::email);
+    platform::TextRecognizer::setShared(nullptr);
+}

@@ -1,0 +1,98 @@
+#include "DesktopTools.h"
+#include "TestSupport.h"
+#include "ZentropeProcess.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+#include <QRasterWindow>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using namespace zentrope::testing;
+using namespace std::chrono_literals;
+
+const QStringList fixtureLines = {QStringLiteral("jane.doe@example.com"), QStringLiteral("Tel: +1 415 555 0123"),
+                                  QStringLiteral("AKIAIOSFODNN7EXAMPLE"), QStringLiteral("4111 1111 1111 1111")};
+
+// A window showing each fixture text on its own line.
+class FixtureWindow final : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(28);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < fixtureLines.size(); ++i) painter.drawText(QPointF(40, 70 + 85 * i), fixtureLines[i]);
+    }
+};
+
+} // namespace
+
+// With "Scan every capture before copying" on, a display capture reaches the clipboard with the
+// e-mail address, the phone number, the key and the card covered, and the panel shows meanwhile.
+TEST(AutoRedact, ADisplayCaptureReachesTheClipboardWithTheFindingsCovered) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+    run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    QTemporaryDir home;
+    const QString config = home.filePath("config/" ZENTROPE_BUNDLE_ID);
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile defaults(config + "/defaults.json");
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write(R"({"zentrope.autoRedact.enabled": true})");
+    defaults.close();
+
+    FixtureWindow fixture;
+    fixture.setTitle(QStringLiteral("Fixture"));
+    fixture.setGeometry(100, 100, 760, 400);
+    fixture.show();
+    spinEventLoop(1500ms);
+    const QRect area(fixture.mapToGlobal(QPoint(0, 0)), fixture.size());
+
+    std::unique_ptr<QProcess> process = startZentrope(home);
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QDBusInterface automation(QStringLiteral(ZENTROPE_BUNDLE_ID), "/com/zentrope/app", "com.zentrope.app.Automation");
+            return automation.isValid() &&
+                   automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
+        },
+        30s));
+    xdotool({"key", "ctrl+alt+1"});
+    bool panelShown = false;
+    QImage captured;
+    QStringList targets;
+    waitUntil(
+        [&] {
+            panelShown = panelShown || !run("xdotool", {"search", "--onlyvisible", "--name", "^Auto Redact$"}).trimmed().isEmpty();
+            targets = clipboardTargets();
+            if (!targets.contains("image/png")) return false;
+            captured = clipboardImage();
+            return !captured.isNull();
+        },
+        60s);
+    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    process->waitForFinished(20000);
+    ASSERT_FALSE(captured.isNull());
+    EXPECT_TRUE(panelShown);
+    EXPECT_EQ(targets, QStringList{"image/png"});
+    // No ink of the four lines is left, and the fixture's right side is untouched.
+    int ink = 0;
+    for (int y = area.top(); y < area.top() + 360; ++y)
+        for (int x = area.left() + 30; x < area.left() + 420; ++x) {
+            const int grey = qGray(captured.pixel(x, y));
+            if (grey > 20 && grey < 160) ++ink;
+        }
+    EXPECT_EQ(ink, 0);
+    EXPECT_EQ(captured.pixelColor(area.left() + 700, area.top() + 200), QColor(Qt::white));
+}

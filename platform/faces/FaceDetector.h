@@ -1,0 +1,49 @@
+#pragma once
+
+// Finds frontal faces in an image. Boxes are normalised to the whole image (0…1, origin at the
+// bottom left). The Linux implementation is dlib's HOG frontal face detector at the image's
+// native size: it finds faces from about 80 pixels across. Tests use FakeFaceDetector.
+
+#include "Geometry.h"
+
+#include <QString>
+
+#include <expected>
+#include <memory>
+#include <vector>
+
+class QImage;
+
+namespace zentrope::platform {
+
+struct DetectedFace {
+    Rect bounds;
+    // 1 / (1 + e^(−score)): the detector's own threshold of 0 is 0.5.
+    float confidence = 1;
+    friend bool operator==(const DetectedFace&, const DetectedFace&) = default;
+};
+
+class FaceDetector {
+public:
+    virtual ~FaceDetector() = default;
+
+    // Every face, most confident first. Runs on the calling thread; several may run at once.
+    // The error is a description of why the detector could not run.
+    virtual std::expected<std::vector<DetectedFace>, QString> detect(const QImage& image) = 0;
+
+    // dlib's detector unless another was set.
+    static std::shared_ptr<FaceDetector> shared();
+    static void setShared(std::shared_ptr<FaceDetector> detector);
+};
+
+// Gives the faces (or the failure) it was set up with.
+class FakeFaceDetector final : public FaceDetector {
+public:
+    explicit FakeFaceDetector(std::expected<std::vector<DetectedFace>, QString> result) : result_(std::move(result)) {}
+    std::expected<std::vector<DetectedFace>, QString> detect(const QImage&) override { return result_; }
+
+private:
+    std::expected<std::vector<DetectedFace>, QString> result_;
+};
+
+} // namespace zentrope::platform
