@@ -189,7 +189,10 @@ Result decode(QIODevice& device, ImageImport::VectorImages vectors) {
     if (jpeg && !jpeg->complete) return std::unexpected(ImageImportError::invalid());
 
     reader.setAutoTransform(true);
-    reader.setAllocationLimit(allocationLimitMiB(canvas));
+    // Qt's limit is one setting for the whole process, shared with every other decoder: it
+    // only ever grows to what a canvas that passed the gate needs, never shrinks under them.
+    if (const int needed = allocationLimitMiB(canvas); QImageReader::allocationLimit() < needed)
+        QImageReader::setAllocationLimit(needed);
     QImage image;
     // A header that lies about the size must not give a capture of another size.
     if (!reader.read(&image) || (image.size() != oriented && image.size() != canvas))

@@ -73,6 +73,12 @@ PreferencesWindowController::PreferencesWindowController(ZentropePreferencesStor
 }
 
 PreferencesWindowController::~PreferencesWindowController() {
+    // Hosted panes go while their views still stand, so each frees only what it still owns;
+    // the window then takes the views with it.
+    agentSection_.reset();
+    analyticsPane_.reset();
+    workflowPane_.reset();
+    redactionPane_.reset();
     delete window_;
 }
 

@@ -21,15 +21,13 @@ AnalyticsPreferencesPane::AnalyticsPreferencesPane(std::shared_ptr<ZentropeAnaly
     policyButton_->setFlat(true);
     policyButton_->setCursor(Qt::PointingHandCursor);
     QObject::connect(policyButton_, &QPushButton::clicked, [this] { openPrivacyPolicy(); });
-    PreferencesForm::switchControl(enabledSwitch_, L("Share product analytics"), [this](bool) { enabledChanged(); });
+    PreferencesForm::switchControl(enabledSwitch_.data(), L("Share product analytics"), [this](bool) { enabledChanged(); });
 }
 
 AnalyticsPreferencesPane::~AnalyticsPreferencesPane() {
-    // Controls that never joined a view are ours to free.
-    if (!view_) {
-        delete enabledSwitch_;
-        delete policyButton_;
-    }
+    // Controls that never joined a view are ours to free; the others went with their view.
+    if (enabledSwitch_ && !enabledSwitch_->parent()) delete enabledSwitch_.data();
+    if (policyButton_ && !policyButton_->parent()) delete policyButton_.data();
 }
 
 QWidget* AnalyticsPreferencesPane::view() {

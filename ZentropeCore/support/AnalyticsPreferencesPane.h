@@ -2,13 +2,12 @@
 
 #include "PreferencesHostedPanes.h"
 
+#include <QCheckBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QPushButton;
 
 namespace zentrope {
 
@@ -35,8 +34,9 @@ private:
     std::shared_ptr<ZentropeAnalytics> analytics_;
     std::function<void(const QUrl&)> openURL_;
     QPointer<QWidget> view_;
-    QCheckBox* enabledSwitch_;
-    QPushButton* policyButton_;
+    // Owned by the pane's view once it is built; by the pane until then.
+    QPointer<QCheckBox> enabledSwitch_;
+    QPointer<QPushButton> policyButton_;
 };
 
 } // namespace zentrope

@@ -98,7 +98,7 @@ protected:
 };
 
 TEST_F(TinyPreview, anAreaCaptureLandsInAFloatingPreviewThatPinsCopiesAndComesBackWhereItWasLeft) {
-    const QString preview = captureArea();
+    QString preview = captureArea();
     ASSERT_FALSE(preview.isEmpty());
     const QRect frame = windowGeometry(preview);
     EXPECT_EQ(frame.size(), QSize(340, 322));
@@ -127,12 +127,14 @@ TEST_F(TinyPreview, anAreaCaptureLandsInAFloatingPreviewThatPinsCopiesAndComesBa
     EXPECT_TRUE(waitUntil([&] { return windowNamed("Pinned capture").isEmpty(); }, 10s));
     EXPECT_FALSE(windowNamed("Preview").isEmpty()) << "Esc in the pin leaves the preview";
 
-    // Return without workflows keeps the preview; Edit hands the capture to the editor's seam,
-    // which closes it.
+    // Return runs the default workflow (Copy and Save), which closes the preview first; Edit
+    // hands the capture to the editor's seam, which closes it too.
     xdotool({"windowactivate", "--sync", preview});
     xdotool({"key", "Return"});
-    spinEventLoop(500ms);
-    EXPECT_FALSE(windowNamed("Preview").isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return windowNamed("Preview").isEmpty(); }, 10s));
+    xdotool({"key", "ctrl+alt+0"});
+    ASSERT_TRUE(waitUntil([&] { return !(preview = windowNamed("Preview")).isEmpty(); }, 10s));
+    xdotool({"windowactivate", "--sync", preview});
     xdotool({"key", "ctrl+e"});
     EXPECT_TRUE(waitUntil([&] { return windowNamed("Preview").isEmpty(); }, 10s));
     xdotool({"key", "ctrl+alt+0"});
