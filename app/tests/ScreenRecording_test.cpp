@@ -63,11 +63,26 @@ protected:
     // Presses the recording hot key and drags an area.
     void startRecording() {
         output("xdotool", {"key", "ctrl+alt+6"});
-        spinEventLoop(800ms);
+        // The area overlay first takes a still of the display; the drag waits until it covers
+        // the screen, however long that takes on a loaded machine.
+        waitUntil([&] { return overlayShows(); }, 20s);
+        spinEventLoop(300ms);
         output("xdotool", {"mousemove", "200", "200", "mousedown", "1"});
         for (int step = 1; step <= 5; ++step)
             output("xdotool", {"mousemove", QString::number(200 + step * 40), QString::number(200 + step * 30)});
         output("xdotool", {"mouseup", "1"});
+    }
+
+    // Whether one of the application's windows covers the whole screen.
+    bool overlayShows() {
+        const QList<QByteArray> windows =
+            output("xdotool", {"search", "--onlyvisible", "--pid", QString::number(process->processId())}).split('\n');
+        for (const QByteArray& window : windows) {
+            if (window.trimmed().isEmpty()) continue;
+            const QByteArray geometry = output("xdotool", {"getwindowgeometry", QString::fromLatin1(window.trimmed())});
+            if (geometry.contains("Geometry: 1920x1080")) return true;
+        }
+        return false;
     }
 
     bool logShows(const QByteArray& text) {
