@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 // that takes longer does not stop the grab.
 constexpr std::chrono::milliseconds managerTimeout{2000};
 
-// The messages of the window manager specification that say who asks: a pager, which managers
+// EWMH messages say who asks: a pager, which managers
 // obey without second-guessing focus or placement.
 constexpr uint32_t sourcePager = 2;
 constexpr uint32_t staticGravity = 10;
