@@ -23,6 +23,19 @@ inline QSize displaySize() {
     return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
 }
 
+// Whether a window of the process covers the whole display: the area overlay, which first
+// takes a still of the display and so may come up late on a loaded machine.
+inline bool processCoversDisplay(qint64 pid) {
+    const QSize display = displaySize();
+    const QByteArray expected = QStringLiteral("Geometry: %1x%2").arg(display.width()).arg(display.height()).toLatin1();
+    for (const QByteArray& window : run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n')) {
+        if (window.trimmed().isEmpty()) continue;
+        if (run(QStringLiteral("xdotool"), {"getwindowgeometry", QString::fromLatin1(window.trimmed())}).contains(expected))
+            return true;
+    }
+    return false;
+}
+
 inline QStringList clipboardTargets() {
     QStringList targets;
     for (const QByteArray& line : run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}).split('\n')) {

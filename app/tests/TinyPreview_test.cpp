@@ -82,7 +82,8 @@ protected:
 
     QString captureArea() {
         xdotool({"key", "ctrl+alt+2"});
-        spinEventLoop(800ms);
+        waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s);
+        spinEventLoop(300ms);
         xdotool({"mousemove", "100", "100", "mousedown", "1"});
         for (int step = 1; step <= 5; ++step)
             xdotool({"mousemove", QString::number(100 + step * 80), QString::number(100 + step * 60)});
