@@ -8,6 +8,7 @@
 #include "Workspace.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -50,8 +51,10 @@ private:
 
 TEST(AgentSessionsLive, ScanListsAgentsInTerminalsWithProjectHostAndTitles) {
     QTemporaryDir home;
-    const QString project = QDir(home.path()).filePath(QStringLiteral("shop"));
-    ASSERT_TRUE(QDir().mkpath(project));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("shop"))));
+    // A process's working folder reads back with every symbolic link resolved, and the
+    // temporary folder can lie behind one.
+    const QString project = QFileInfo(home.filePath(QStringLiteral("shop"))).canonicalFilePath();
     // The host's desktop entry, found through its window's WM_CLASS.
     const QString data = home.filePath(QStringLiteral("data"));
     testing::writeFile(data + "/applications/zentrope-agent-host.desktop",
@@ -79,16 +82,21 @@ TEST(AgentSessionsLive, ScanListsAgentsInTerminalsWithProjectHostAndTitles) {
     AgentSessionScanner::Services services = AgentSessionScanner::Services::live();
     services.homeDirectory = home.path();
     std::vector<AgentSession> sessions;
+    QStringList seen;
     // The agents start a moment after the window shows.
     waitUntil(
         [&] {
             sessions.clear();
-            for (const AgentSession& s : AgentSessionScanner::scan(services))
+            seen.clear();
+            for (const AgentSession& s : AgentSessionScanner::scan(services)) {
+                seen.append(s.projectURL.toLocalFile() + QStringLiteral(": ") + s.title());
                 if (s.projectURL.toLocalFile() == project) sessions.push_back(s);
+            }
             return sessions.size() == 2 && sessions[0].hostName && sessions[1].hostName;
         },
         std::chrono::seconds(20));
-    ASSERT_EQ(sessions.size(), 2u);
+    ASSERT_EQ(sessions.size(), 2u) << "project " << project.toStdString() << "; found:\n"
+                                   << seen.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(sessions[0].title(), "shop · Claude Code · Fixture Terminal · Fix login");
     EXPECT_EQ(sessions[1].title(), "shop · Codex · Fixture Terminal · Ship checkout");
     for (const AgentSession& s : sessions) {
