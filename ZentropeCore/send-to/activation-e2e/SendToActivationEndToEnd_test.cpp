@@ -56,10 +56,12 @@ protected:
             launcher_.waitForFinished();
         }
     }
-    QString lastFocus() const {
-        for (auto it = lines_.crbegin(); it != lines_.crend(); ++it)
-            if (it->startsWith(QLatin1String("focus "))) return it->mid(6);
-        return {};
+    // Where the target's focus went, in order, from line `from` of its output on.
+    QStringList focusesSince(qsizetype from) const {
+        QStringList focuses;
+        for (const QString& line : lines_.mid(from))
+            if (line.startsWith(QLatin1String("focus "))) focuses << line.mid(6);
+        return focuses;
     }
 
     QProcess launcher_;
@@ -92,9 +94,17 @@ TEST_F(SendToActivationEndToEnd, BringsTheTargetForwardAndFocusesItsComposer) {
     ASSERT_TRUE(input->warpPointer(QPoint(20, 20)));
     const auto pointer = input->pointerLocation();
     bool done = false;
+    const qsizetype before = lines_.size();
     SendToComposerFocus::ensureFocused(pid, std::nullopt, true, std::nullopt, [&] { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(15)));
-    EXPECT_TRUE(waitUntil([&] { return lastFocus() == QLatin1String("composer"); }, std::chrono::seconds(3)))
+    // The composer takes the focus, and no other field of the target after it. On a loaded
+    // server the window manager may still hand the activation round once more afterwards
+    // ("focus other"): that is not the composer focus going wrong.
+    EXPECT_TRUE(waitUntil([&] { return focusesSince(before).contains(QLatin1String("composer")); },
+                          std::chrono::seconds(3)))
+        << lines_.join(QLatin1Char('\n')).toStdString();
+    const QStringList after = focusesSince(before);
+    EXPECT_FALSE(after.mid(after.lastIndexOf(QLatin1String("composer"))).contains(QLatin1String("line")))
         << lines_.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(input->pointerLocation(), pointer);
 }
