@@ -36,10 +36,11 @@ struct DBusAutomationServiceTest : ::testing::Test {
         QDBusMessage message = QDBusMessage::createMethodCall(testServiceName(), DBusAutomationService::objectPath,
                                                               DBusAutomationService::interfaceName, method);
         message.setArguments(arguments);
-        return client.asyncCall(message);
+        return client.asyncCall(message, 120'000);
     }
+    // Calls of tens of MiB take seconds under the sanitizers on a loaded machine.
     static QDBusMessage finished(QDBusPendingCall& pending) {
-        EXPECT_TRUE(testing::waitUntil([&] { return pending.isFinished(); }));
+        EXPECT_TRUE(testing::waitUntil([&] { return pending.isFinished(); }, std::chrono::seconds(90)));
         return pending.reply();
     }
 };
