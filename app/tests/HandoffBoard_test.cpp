@@ -1,0 +1,151 @@
+#include "DesktopTools.h"
+#include "TestSupport.h"
+#include "ZentropeProcess.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The Handoff Board as a person meets it: started from the tray menu over the current capture,
+// it collects the next captures above every other window and leaves as one image or a guide.
+
+namespace {
+
+using namespace zentrope::testing;
+using namespace std::chrono_literals;
+
+class HandoffBoard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+        tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"});
+        if (!tray.waitForStarted(5000)) GTEST_SKIP() << "trayer is not installed";
+    }
+    void TearDown() override {
+        stop();
+        tray.terminate();
+        tray.waitForFinished();
+    }
+
+    void start(const QProcessEnvironment& environment = {}) {
+        process = startZentrope(home, environment);
+        ASSERT_TRUE(process);
+        ASSERT_TRUE(waitUntilAnswering());
+    }
+    void stop() {
+        if (!process || process->state() == QProcess::NotRunning) return;
+        process->kill();
+        process->waitForFinished(10000);
+    }
+
+    // The tray's More Captures ▸ Start Handoff Board; the board's window once it shows.
+    QString startBoard() {
+        QString icon;
+        waitUntil([&] {
+            icon = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).split('\n').value(0));
+            return !icon.isEmpty();
+        }, 10s);
+        const QPoint centre = windowGeometry(icon).center();
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
+        spinEventLoop(800ms);
+        // From the bottom: Quit, Report a Bug, Preferences, After Capture, Open and Compose, More Captures.
+        xdotool({"key", "Up", "Up", "Up", "Up", "Up", "Up", "Right", "Down", "Return"});
+        QString board;
+        waitUntil([&] { return !(board = windowNamed("Handoff Board")).isEmpty(); }, 10s);
+        return board;
+    }
+
+    // A capture has been delivered once its overlay is gone and the main loop had its turn.
+    void awaitDelivery() {
+        waitUntil([&] { return !processCoversDisplay(process->processId()); }, 10s);
+        spinEventLoop(1500ms);
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<QProcess> process;
+    QProcess tray;
+};
+
+TEST_F(HandoffBoard, collectsTheNextCapturesAboveOtherWindowsAndCopiesOneNumberedImage) {
+    start();
+    dragArea(*process);
+    ASSERT_TRUE(waitUntil([] { return !windowNamed("Preview").isEmpty(); }, 20s));
+    const QString board = startBoard();
+    ASSERT_FALSE(board.isEmpty());
+    EXPECT_EQ(windowGeometry(board).size(), QSize(720, 680));
+    EXPECT_TRUE(property(board, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+    EXPECT_FALSE(property(board, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(property(board, "_NET_WM_DESKTOP").contains("4294967295"));
+
+    // While it collects, captures become cards: no preview, and the clipboard keeps its text.
+    run("xclip", {"-selection", "clipboard", "-i", "/etc/hostname"});
+    const QByteArray text = run("xclip", {"-selection", "clipboard", "-o"});
+    for (int capture = 0; capture < 2; ++capture) {
+        dragArea(*process);
+        awaitDelivery();
+        EXPECT_TRUE(windowNamed("Preview").isEmpty());
+        EXPECT_EQ(windowNamed("Handoff Board"), board) << "the board stays on the screen across the grab";
+    }
+    EXPECT_EQ(run("xclip", {"-selection", "clipboard", "-o"}), text);
+
+    xdotool({"windowactivate", "--sync", board});
+    xdotool({"key", "ctrl+c"});
+    ASSERT_TRUE(waitUntil([] { return clipboardTargets() == QStringList{"image/png"}; }, 10s)) << clipboardTargets().join(' ').toStdString();
+    const QImage image = clipboardImage();
+    // Three cards of 420 between margins of 96 and gaps of 32.
+    EXPECT_EQ(image.size(), QSize(1440, 1420));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(240, 240, 240));
+    EXPECT_TRUE(waitUntil([] { return windowNamed("Handoff Board").isEmpty(); }, 10s));
+}
+
+// The guide's PDF pages are Letter where the measurement locale is US, A4 elsewhere.
+TEST_F(HandoffBoard, exportsAGuideWhosePagesFollowTheMeasurementLocale) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"en_US.UTF-8", "612 x 792 pts"},
+        {"de_DE.UTF-8", "595 x 842 pts"},
+        {"en_GB.UTF-8", "595 x 842 pts"},
+    };
+    for (const auto& [locale, pageSize] : cases) {
+        SCOPED_TRACE(locale);
+        QProcessEnvironment environment = freshSession(home);
+        environment.remove("LC_ALL");
+        environment.insert("LC_MEASUREMENT", locale);
+        start(environment);
+        dragArea(*process);
+        ASSERT_TRUE(waitUntil([] { return !windowNamed("Preview").isEmpty(); }, 20s));
+        const QString board = startBoard();
+        ASSERT_FALSE(board.isEmpty());
+        dragArea(*process);
+        awaitDelivery();
+
+        const QString folder = home.filePath(QString::fromLatin1(locale));
+        QDir().mkpath(folder);
+        // Ctrl+E does nothing until the second card is in, which has no outward sign: asked again.
+        ASSERT_TRUE(waitUntil([&] {
+            xdotool({"windowactivate", "--sync", board});
+            xdotool({"key", "ctrl+e"});
+            return waitUntil([] { return !windowNamed("Save As").isEmpty(); }, 2s);
+        }, 20s));
+        spinEventLoop(300ms);
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", folder + "/Setup"});
+        xdotool({"key", "Return"});
+        const QString pdf = folder + "/Setup.pdf";
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(pdf); }, 10s));
+        QMap<QByteArray, QByteArray> info;
+        for (const QByteArray& line : run("pdfinfo", {pdf}).split('\n'))
+            if (const qsizetype colon = line.indexOf(':'); colon > 0) info[line.left(colon)] = line.mid(colon + 1).trimmed();
+        EXPECT_EQ(info["Title"], "Setup");
+        EXPECT_EQ(info["Creator"], "Zentrope");
+        EXPECT_TRUE(info["Page size"].startsWith(pageSize)) << info["Page size"].constData();
+        stop();
+    }
+}
+
+} // namespace
