@@ -2,10 +2,18 @@
 
 #include "CaptureWorkflowFileName.h"
 #include "Dialogs.h"
+#include "Input.h"
+#include "NamedColor.h"
+#include "PreferencesForm.h"
+#include "ZentropePermission.h"
 #include "SavedImageEncoder.h"
+#include "SymbolImage.h"
+#include "WorkflowCapsuleView.h"
+#include "WorkflowStepVocabulary.h"
 #include "ZentropeLocalisation.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -30,8 +38,31 @@ QPushButton* button(const QString& title, const QString& id, QWidget* parent) {
     return b;
 }
 
-QString stepName(const CaptureWorkflowAction& action) {
-    return CaptureWorkflowActionKinds::shortTitle(action.kind);
+// An image-only header button: its symbol, and its text as tooltip and accessible name.
+QPushButton* symbolButton(const QString& symbol, const QString& text, const QString& id, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(id);
+    b->setAccessibleName(text);
+    b->setToolTip(text);
+    if (const std::optional<SymbolImage> image = SymbolImage::named(symbol, text))
+        b->setIcon(QIcon(image->pixmap(12, namedColor(NamedColor::label), 2)));
+    b->setFixedSize(28, 22);
+    return b;
+}
+
+// A small button showing a colour, for one stored colour of a frame step.
+QPushButton* colourWell(const QColor& colour, const QString& id, const QString& label, QWidget* parent) {
+    auto* well = new QPushButton(parent);
+    well->setObjectName(id);
+    well->setAccessibleName(label);
+    well->setToolTip(label);
+    well->setFixedSize(44, 24);
+    QPixmap swatch(32, 14);
+    swatch.fill(colour);
+    well->setIcon(QIcon(swatch));
+    well->setIconSize(swatch.size());
+    well->setProperty("colour", colour);
+    return well;
 }
 
 std::optional<QString> requirementText(const CaptureWorkflow& workflow, int index) {
@@ -83,6 +114,12 @@ WorkflowPreferencesPane::Prompts WorkflowPreferencesPane::Prompts::live(QWidget*
         if (!chosen || chosen->isEmpty()) return std::nullopt;
         return chosen->front();
     };
+    prompts.colour = [owner](const QColor& current, const QString& title) -> std::optional<QColor> {
+        const QColor chosen = QColorDialog::getColor(current, owner, title, QColorDialog::ShowAlphaChannel);
+        if (!chosen.isValid()) return std::nullopt;
+        return chosen;
+    };
+    prompts.syntheticInputAllowed = [] { return platform::Input::shared()->canPostKeys(); };
     prompts.application = []() -> std::optional<QString> {
         platform::OpenPanel panel;
         panel.prompt = L("Choose");
@@ -106,13 +143,6 @@ WorkflowPreferencesPane::~WorkflowPreferencesPane() {
 QWidget* WorkflowPreferencesPane::view() {
     if (!view_) build();
     return view_;
-}
-
-QString WorkflowPreferencesPane::flowSummary(const CaptureWorkflow& workflow) {
-    QStringList parts;
-    for (std::size_t i = 0; i < workflow.actions.size(); ++i)
-        parts << QString::number(i + 1) + QLatin1Char(' ') + stepName(workflow.actions[i]);
-    return parts.join(QStringLiteral(" → "));
 }
 
 void WorkflowPreferencesPane::build() {
@@ -152,9 +182,9 @@ void WorkflowPreferencesPane::build() {
     bold.setBold(true);
     heading->setFont(bold);
     actionsLayout->addWidget(heading);
-    flow_ = new QLabel(actions_);
+    flow_ = new QWidget(actions_);
     flow_->setObjectName(QStringLiteral("workflowFlow"));
-    flow_->setWordWrap(true);
+    (new QVBoxLayout(flow_))->setContentsMargins(4, 0, 0, 0);
     actionsLayout->addWidget(flow_);
     auto* cardsHost = new QWidget(actions_);
     cards_ = new QVBoxLayout(cardsHost);
@@ -191,6 +221,7 @@ void WorkflowPreferencesPane::build() {
     QObject::connect(addPopup_, &QComboBox::activated, view_, [this](int row) {
         if (row == 0) return;
         const auto kind = static_cast<CaptureWorkflowActionKind>(addPopup_->itemData(row).toInt());
+        removed_.reset();
         editSteps([kind](CaptureWorkflow& workflow) { return workflow.add(kind); });
     });
     refresh();
@@ -222,15 +253,18 @@ void WorkflowPreferencesPane::refresh() {
     management_->setVisible(workflow.has_value());
     empty_->setVisible(!workflow);
     actions_->setVisible(workflow.has_value());
+    rebuildFlowStrip(workflow);
     if (workflow) {
-        flow_->setText(flowSummary(*workflow));
-        flow_->setAccessibleName(flowSummary(*workflow));
         addPopup_->clear();
         addPopup_->addItem(L("Add action"));
         for (CaptureWorkflowActionKind kind : allCaptureWorkflowActionKinds) {
-            addPopup_->addItem(CaptureWorkflowActionKinds::title(kind), int(kind));
-            if (!workflow->canAdd(kind))
+            addPopup_->addItem(QIcon(WorkflowStepVocabulary::symbol(kind, 13, namedColor(NamedColor::label))),
+                               CaptureWorkflowActionKinds::title(kind), int(kind));
+            if (!workflow->canAdd(kind)) {
                 addPopup_->setItemData(addPopup_->count() - 1, 0, Qt::UserRole - 1); // disabled
+                if (const std::optional<QString> requirement = CaptureWorkflowActionKinds::requirement(kind))
+                    addPopup_->setItemData(addPopup_->count() - 1, *requirement, Qt::ToolTipRole);
+            }
         }
         rebuildCards(*workflow);
     }
@@ -238,6 +272,54 @@ void WorkflowPreferencesPane::refresh() {
     if (removed_) undoLabel_->setText(LF("Removed “%1$@”.", CaptureWorkflowActionKinds::title(removed_->action.kind)));
     refreshing_ = false;
     if (onLayoutChange) onLayoutChange();
+}
+
+void WorkflowPreferencesPane::rebuildFlowStrip(const std::optional<CaptureWorkflow>& workflow) {
+    // The strip is made anew each time: its rows depend on every chip's width.
+    delete flow_->findChild<QWidget*>(QStringLiteral("workflowFlowRows"), Qt::FindDirectChildrenOnly);
+    auto* strip = new QWidget(flow_);
+    strip->setObjectName(QStringLiteral("workflowFlowRows"));
+    flow_->layout()->addWidget(strip);
+    auto* rows = new QVBoxLayout(strip);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    const bool hasSteps = workflow && !workflow->actions.empty();
+    flow_->setVisible(hasSteps);
+    flow_->setAccessibleName(hasSteps ? WorkflowStepVocabulary::flowSummary(*workflow) : QString());
+    if (!hasSteps) return;
+    constexpr int rowWidth = 532;
+    constexpr int spacing = 5;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    int width = 0;
+    for (std::size_t i = 0; i < workflow->actions.size(); ++i) {
+        QList<QWidget*> group;
+        if (i > 0) {
+            auto* chevron = new QLabel(strip);
+            QPixmap arrow = SymbolImage::named(QStringLiteral("chevron.right"))
+                                .transform([](const SymbolImage& image) {
+                                    return image.pixmap(9, namedColor(NamedColor::tertiaryLabel), 2);
+                                })
+                                .value_or(QPixmap());
+            chevron->setPixmap(arrow);
+            group << chevron;
+        }
+        group << new WorkflowCapsuleView(workflow->actions[i].kind, strip);
+        int groupWidth = 0;
+        for (QWidget* view : group) groupWidth += view->sizeHint().width() + spacing;
+        // A group never wraps onto a new row while its row is still empty.
+        if (width > 0 && width + groupWidth > rowWidth) {
+            row->addStretch();
+            rows->addLayout(row);
+            row = new QHBoxLayout;
+            row->setSpacing(spacing);
+            width = 0;
+        }
+        for (QWidget* view : group) row->addWidget(view);
+        width += groupWidth;
+    }
+    row->addStretch();
+    rows->addLayout(row);
 }
 
 void WorkflowPreferencesPane::rebuildCards(const CaptureWorkflow& workflow) {
@@ -260,26 +342,7 @@ QWidget* WorkflowPreferencesPane::makeCard(const CaptureWorkflow& workflow, int 
     card->setFrameShape(QFrame::StyledPanel);
     card->setObjectName(QStringLiteral("workflowCard.%1").arg(index));
     auto* layout = new QVBoxLayout(card);
-    auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("%1. %2").arg(index + 1).arg(CaptureWorkflowActionKinds::title(action.kind)), card), 1);
-    const QString blocked = L("Another action needs this one above it.");
-    const auto addMove = [&](const QString& title, const QString& id, int offset) {
-        QPushButton* b = button(title, id.arg(index), card);
-        b->setEnabled(workflow.canMoveAction(index, offset));
-        if (!b->isEnabled() && index + offset >= 0 && index + offset < int(workflow.actions.size())) b->setToolTip(blocked);
-        QObject::connect(b, &QPushButton::clicked, card, [this, index, offset] {
-            editSteps([index, offset](CaptureWorkflow& w) { return w.moveAction(index, offset); });
-        });
-        header->addWidget(b);
-    };
-    addMove(L("Move Up"), QStringLiteral("moveActionUp.%1"), -1);
-    addMove(L("Move Down"), QStringLiteral("moveActionDown.%1"), 1);
-    QPushButton* remove = button(L("Remove"), QStringLiteral("removeAction.%1").arg(index), card);
-    remove->setEnabled(workflow.canRemoveAction(index));
-    if (!remove->isEnabled()) remove->setToolTip(blocked);
-    QObject::connect(remove, &QPushButton::clicked, card, [this, index] { removeStep(index); });
-    header->addWidget(remove);
-    layout->addLayout(header);
+    layout->addLayout(header(workflow, index, card));
     if (const std::optional<QString> requirement = requirementText(workflow, index)) {
         auto* warning = new QLabel(requirement.value(), card);
         warning->setStyleSheet(QStringLiteral("color: #c0392b"));
@@ -287,6 +350,53 @@ QWidget* WorkflowPreferencesPane::makeCard(const CaptureWorkflow& workflow, int 
     }
     addSettingsRows(layout, action, index);
     return card;
+}
+
+QLayout* WorkflowPreferencesPane::header(const CaptureWorkflow& workflow, int index, QWidget* card) {
+    const CaptureWorkflowAction& action = workflow.actions[std::size_t(index)];
+    const QString title = CaptureWorkflowActionKinds::title(action.kind);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* position = new QLabel(QString::number(index + 1), card);
+    position->setAccessibleName(LF("Step %1$ld", index + 1));
+    position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    position->setFixedWidth(16);
+    PreferencesForm::setTextColour(position, namedColor(NamedColor::tertiaryLabel));
+    header->addWidget(position);
+    header->addWidget(WorkflowStepVocabulary::iconTile(action.kind));
+    header->addSpacing(4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* titleLabel = new QLabel(title, card);
+    QFont bold = titleLabel->font();
+    bold.setWeight(QFont::DemiBold);
+    titleLabel->setFont(bold);
+    texts->addWidget(titleLabel);
+    QLabel* summary = PreferencesForm::detailLabel(WorkflowStepVocabulary::summary(action));
+    summary->setObjectName(QStringLiteral("workflow.stepSummary"));
+    texts->addWidget(summary);
+    header->addLayout(texts, 1);
+    const QString blocked = L("Another action needs this one above it.");
+    const auto addMove = [&](const QString& symbol, const QString& text, const QString& id, int offset) {
+        QPushButton* b = symbolButton(symbol, text, id.arg(index), card);
+        b->setEnabled(workflow.canMoveAction(index, offset));
+        if (!b->isEnabled() && index + offset >= 0 && index + offset < int(workflow.actions.size())) b->setToolTip(blocked);
+        QObject::connect(b, &QPushButton::clicked, card, [this, index, offset] {
+            // A move ends the chance to undo a removal.
+            removed_.reset();
+            editSteps([index, offset](CaptureWorkflow& w) { return w.moveAction(index, offset); });
+        });
+        header->addWidget(b);
+    };
+    addMove(QStringLiteral("chevron.up"), LF("Move %1$@ up", title), QStringLiteral("moveActionUp.%1"), -1);
+    addMove(QStringLiteral("chevron.down"), LF("Move %1$@ down", title), QStringLiteral("moveActionDown.%1"), 1);
+    QPushButton* remove = symbolButton(QStringLiteral("trash"), LF("Remove %1$@", title),
+                                       QStringLiteral("removeAction.%1").arg(index), card);
+    remove->setEnabled(workflow.canRemoveAction(index));
+    if (!remove->isEnabled()) remove->setToolTip(blocked);
+    QObject::connect(remove, &QPushButton::clicked, card, [this, index] { removeStep(index); });
+    header->addWidget(remove);
+    return header;
 }
 
 void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const CaptureWorkflowAction& action, int index) {
@@ -299,14 +409,16 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
     switch (action.kind) {
     case CaptureWorkflowActionKind::frame: {
         auto* preset = new QComboBox(parent);
-        preset->setAccessibleName(L("Frame"));
+        preset->setObjectName(QStringLiteral("workflow.framePreset"));
+        preset->setAccessibleName(L("Workflow frame style"));
         for (ShareReadyFramePreset p : ShareReadyFrame::allPresets) preset->addItem(ShareReadyFrame::title(p), int(p));
         preset->setCurrentIndex(int(action.frameConfiguration().preset));
         QObject::connect(preset, &QComboBox::activated, parent, [update](int row) {
             update([row](CaptureWorkflowAction& a) { a.framePreset = row; });
         });
-        form->addRow(L("Background"), preset);
+        form->addRow(L("Frame style"), preset);
         auto* mockup = new QComboBox(parent);
+        mockup->setAccessibleName(L("Workflow device mockup"));
         for (ShareReadyFrameMockup m : {ShareReadyFrameMockup::none, ShareReadyFrameMockup::macWindow,
                                         ShareReadyFrameMockup::browser, ShareReadyFrameMockup::phone})
             mockup->addItem(ShareReadyFrame::title(m), int(m));
@@ -314,7 +426,6 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         QObject::connect(mockup, &QComboBox::activated, parent, [update](int row) {
             update([row](CaptureWorkflowAction& a) { a.frameMockup = row; });
         });
-        form->addRow(L("Device"), mockup);
         auto* aspect = new QComboBox(parent);
         aspect->setAccessibleName(L("Frame aspect"));
         for (ShareReadyFrameAspect a : ShareReadyFrame::allAspects) aspect->addItem(ShareReadyFrame::title(a), int(a));
@@ -324,6 +435,8 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
             update([row](CaptureWorkflowAction& a) { a.frameAspect = row; });
         });
         form->addRow(L("Aspect"), aspect);
+        form->addRow(L("Device mockup"), mockup);
+        addColourRows(form, action, index);
         break;
     }
     case CaptureWorkflowActionKind::save: {
@@ -402,10 +515,56 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
             update([value](CaptureWorkflowAction& a) { a.pasteDelay = value; });
         });
         form->addRow(L("Wait before pasting"), delay);
+        addPermissionRow(form, parent);
         break;
     }
     default: break;
     }
+}
+
+// The colour rows of the gradient and custom colour styles; other styles have none.
+void WorkflowPreferencesPane::addColourRows(QFormLayout* form, const CaptureWorkflowAction& action, int index) {
+    struct Well {
+        QString title, id, label;
+        EditorColor CaptureWorkflowAction::*colour;
+    };
+    std::vector<Well> wells;
+    const ShareReadyFramePreset preset = action.frameConfiguration().preset;
+    if (preset == ShareReadyFramePreset::gradient) {
+        wells = {{L("Start"), QStringLiteral("workflow.frameGradientStart"), L("Gradient start colour"),
+                  &CaptureWorkflowAction::frameGradientStart},
+                 {L("End"), QStringLiteral("workflow.frameGradientEnd"), L("Gradient end colour"),
+                  &CaptureWorkflowAction::frameGradientEnd}};
+    } else if (preset == ShareReadyFramePreset::custom) {
+        wells = {{L("Colour"), QStringLiteral("workflow.frameColour"), L("Custom frame colour"),
+                  &CaptureWorkflowAction::frameCustomColour}};
+    }
+    QWidget* parent = form->parentWidget();
+    for (const Well& each : wells) {
+        QPushButton* well = colourWell((action.*each.colour).toQColor(), each.id, each.label, parent);
+        QObject::connect(well, &QPushButton::clicked, parent, [this, index, each, well] {
+            const std::optional<QColor> chosen = prompts_->colour(well->property("colour").value<QColor>(), each.label);
+            const std::optional<EditorColor> colour = chosen ? EditorColor::fromQColor(*chosen) : std::nullopt;
+            if (!colour) return;
+            editSteps([index, &each, &colour](CaptureWorkflow& workflow) {
+                return workflow.updateAction(index, [&](CaptureWorkflowAction& a) { a.*each.colour = *colour; });
+            });
+        });
+        form->addRow(each.title, well);
+    }
+}
+
+// Whether the paste key can be pressed for other applications; nothing to grant on this desktop
+// when it cannot, so the row only tells.
+void WorkflowPreferencesPane::addPermissionRow(QFormLayout* form, QWidget* parent) {
+    const bool allowed = prompts_->syntheticInputAllowed && prompts_->syntheticInputAllowed();
+    const QString state = title(allowed ? ZentropePermissionState::granted
+                                                             : ZentropePermissionState::needsApproval);
+    auto* status = new QLabel(QStringLiteral("● ") + state, parent);
+    status->setObjectName(QStringLiteral("workflow.syntheticInput"));
+    status->setAccessibleName(L("Synthetic input") + QStringLiteral(": ") + state);
+    PreferencesForm::setTextColour(status, namedColor(allowed ? NamedColor::systemGreen : NamedColor::systemOrange));
+    form->addRow(L("Synthetic input"), status);
 }
 
 void WorkflowPreferencesPane::change(const std::function<bool(CaptureWorkflowLibrary&)>& edit) {
@@ -484,10 +643,15 @@ void WorkflowPreferencesPane::undoRemoval() {
     if (!removed_) return;
     const Removal removal = *removed_;
     removed_.reset();
-    editSteps([&removal](CaptureWorkflow& w) {
-        return w.insertAction(removal.action, std::min(removal.index, int(w.actions.size())));
+    // Back into the workflow it came from, at its place, unless that place is gone meanwhile.
+    bool restored = false;
+    change([&](CaptureWorkflowLibrary& library) {
+        return restored = library.edit(removal.workflow, [&removal](CaptureWorkflow& w) {
+                   return removal.index >= 0 && removal.index <= int(w.actions.size()) &&
+                          w.insertAction(removal.action, removal.index);
+               });
     });
-    refresh();
+    if (!restored) refresh();
 }
 
 } // namespace zentrope
