@@ -150,29 +150,40 @@ void WorkflowPreferencesPane::build() {
     if (!prompts_) prompts_ = Prompts::live(view_);
     auto* layout = new QVBoxLayout(view_);
 
-    management_ = new QWidget(view_);
-    auto* form = new QFormLayout(management_);
-    workflowPopup_ = new QComboBox(management_);
+    workflowPopup_ = new QComboBox;
     workflowPopup_->setObjectName(QStringLiteral("workflowPopup"));
     workflowPopup_->setAccessibleName(L("Workflow"));
     workflowPopup_->setMinimumWidth(180);
-    form->addRow(L("Workflow"), workflowPopup_);
-    auto* buttons = new QHBoxLayout;
-    QPushButton* newButton = button(L("New"), QStringLiteral("newWorkflow"), management_);
-    QPushButton* duplicate = button(L("Duplicate"), QStringLiteral("duplicateWorkflow"), management_);
-    QPushButton* rename = button(L("Rename"), QStringLiteral("renameWorkflow"), management_);
-    QPushButton* remove = button(L("Delete"), QStringLiteral("deleteWorkflow"), management_);
-    defaultButton_ = button(L("Set as Default"), QStringLiteral("setDefaultWorkflow"), management_);
-    for (QPushButton* b : {newButton, duplicate, rename, remove, defaultButton_}) buttons->addWidget(b);
+    auto* buttonRow = new QWidget;
+    auto* buttons = new QHBoxLayout(buttonRow);
+    buttons->setContentsMargins(12, 8, 12, 8);
+    buttons->setSpacing(6);
+    QPushButton* newButton = button(L("New"), QStringLiteral("newWorkflow"), buttonRow);
+    newButton->setAccessibleName(L("New workflow"));
+    if (const std::optional<SymbolImage> plus = SymbolImage::named(QStringLiteral("plus")))
+        newButton->setIcon(QIcon(plus->pixmap(12, namedColor(NamedColor::label), 2)));
+    QPushButton* duplicate = button(L("Duplicate"), QStringLiteral("duplicateWorkflow"), buttonRow);
+    duplicate->setAccessibleName(L("Duplicate workflow"));
+    QPushButton* rename = button(L("Rename"), QStringLiteral("renameWorkflow"), buttonRow);
+    rename->setAccessibleName(L("Rename workflow"));
+    QPushButton* remove = button(L("Delete"), QStringLiteral("deleteWorkflow"), buttonRow);
+    remove->setAccessibleName(L("Delete workflow"));
+    for (QPushButton* b : {newButton, duplicate, rename, remove}) buttons->addWidget(b);
     buttons->addStretch();
-    form->addRow(QString(), buttons);
+    defaultButton_ = button(L("Set as default"), QStringLiteral("setDefaultWorkflow"), nullptr);
+    defaultDetail_ = PreferencesForm::detailLabel();
+    management_ = PreferencesForm::section(
+        std::nullopt,
+        {PreferencesForm::row(L("Workflow"), std::nullopt, nullptr, workflowPopup_), buttonRow,
+         PreferencesForm::row(L("Default workflow"), std::nullopt, defaultDetail_, defaultButton_)},
+        PreferencesForm::footnote(L("Return runs the default workflow in the Editor and Tiny preview. ⌘Return chooses another.")));
     layout->addWidget(management_);
 
-    empty_ = new QWidget(view_);
-    auto* emptyLayout = new QVBoxLayout(empty_);
-    emptyLayout->addWidget(new QLabel(L("No workflows"), empty_));
-    QPushButton* first = button(L("New workflow"), QStringLiteral("newFirstWorkflow"), empty_);
-    emptyLayout->addWidget(first);
+    QPushButton* first = button(L("New workflow"), QStringLiteral("newFirstWorkflow"), nullptr);
+    empty_ = PreferencesForm::section(
+        std::nullopt, {PreferencesForm::row(L("No workflows"), std::nullopt,
+                                            PreferencesForm::detailLabel(L("Create one to run from the Editor or Tiny preview.")),
+                                            first)});
     layout->addWidget(empty_);
 
     actions_ = new QWidget(view_);
@@ -246,8 +257,14 @@ void WorkflowPreferencesPane::refresh() {
     workflowPopup_->clear();
     for (const CaptureWorkflow& item : library.workflows) {
         const bool isDefault = item.id == library.selectedID;
-        workflowPopup_->addItem(isDefault ? LF("%1$@ (Default)", item.name) : item.name, item.id);
+        workflowPopup_->addItem(isDefault ? LF("%1$@ (default)", item.name) : item.name, item.id);
     }
+    const CaptureWorkflow* selected = library.selected();
+    defaultDetail_->setText(!selected                           ? L("There is no default workflow.")
+                            : workflow && selected->id == workflow->id ? L("This is the default workflow.")
+                                                                      : LF("The default workflow is “%1$@”.", selected->name));
+    for (const char* id : {"duplicateWorkflow", "renameWorkflow", "deleteWorkflow"})
+        management_->findChild<QPushButton*>(QLatin1String(id))->setEnabled(workflow.has_value());
     if (workflow) workflowPopup_->setCurrentIndex(workflowPopup_->findData(workflow->id));
     defaultButton_->setEnabled(workflow && workflow->id != library.selectedID);
     management_->setVisible(workflow.has_value());
@@ -442,12 +459,19 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
     case CaptureWorkflowActionKind::save: {
         auto* folder = new QPushButton(L("Choose…"), parent);
         folder->setObjectName(QStringLiteral("workflow.folder"));
-        folder->setToolTip(action.folderURL());
+        folder->setAccessibleName(L("Choose the workflow folder"));
         QObject::connect(folder, &QPushButton::clicked, parent, [this, update, current = action.folderURL()] {
             if (const auto chosen = prompts_->folder(current))
                 update([path = *chosen](CaptureWorkflowAction& a) { a.folderPath = path; });
         });
-        form->addRow(LF("Folder: %1$@", action.folderURL()), folder);
+        auto* folderRow = new QWidget(parent);
+        auto* folderLayout = new QHBoxLayout(folderRow);
+        folderLayout->setContentsMargins(0, 0, 0, 0);
+        QLabel* path = PreferencesForm::detailLabel(WorkflowStepVocabulary::withTilde(action.folderURL()));
+        path->setToolTip(action.folderURL());
+        folderLayout->addWidget(path, 1);
+        folderLayout->addWidget(folder);
+        form->addRow(L("Folder"), folderRow);
         auto* name = new QLineEdit(action.fileNameTemplate, parent);
         name->setObjectName(QStringLiteral("workflow.fileName"));
         name->setPlaceholderText(CaptureWorkflowAction::defaultFileNameTemplate);

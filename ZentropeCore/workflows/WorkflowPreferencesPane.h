@@ -73,6 +73,7 @@ private:
     QPointer<QWidget> view_;
     QComboBox* workflowPopup_ = nullptr;
     QPushButton* defaultButton_ = nullptr;
+    QLabel* defaultDetail_ = nullptr;
     QWidget* management_ = nullptr;
     QWidget* empty_ = nullptr;
     QWidget* actions_ = nullptr;

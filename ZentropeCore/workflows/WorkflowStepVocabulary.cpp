@@ -16,13 +16,6 @@
 namespace zentrope::WorkflowStepVocabulary {
 namespace {
 
-QString withTilde(const QString& path) {
-    const QString home = QDir::homePath();
-    if (path == home) return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/'))) return QStringLiteral("~") + path.mid(home.size());
-    return path;
-}
-
 // The application's name as its desktop entry gives it, else the file's name.
 QString applicationName(const QString& path) {
     platform::DesktopEntry entry;
@@ -114,6 +107,13 @@ QString flowSummary(const CaptureWorkflow& workflow) {
         parts << QString::number(i + 1) + QLatin1Char(' ') + name;
     }
     return parts.join(QStringLiteral("  →  "));
+}
+
+QString withTilde(const QString& path) {
+    const QString home = QDir::homePath();
+    if (path == home) return QStringLiteral("~");
+    if (path.startsWith(home + QLatin1Char('/'))) return QStringLiteral("~") + path.mid(home.size());
+    return path;
 }
 
 QString delayText(double seconds) {
