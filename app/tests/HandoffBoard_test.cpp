@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -59,6 +60,23 @@ protected:
         QString board;
         waitUntil([&] { return !(board = windowNamed("Handoff Board")).isEmpty(); }, 10s);
         return board;
+    }
+
+    // Presses the board's key until its save dialog shows: the key does nothing until the second
+    // card is in, which has no outward sign.
+    bool openDialog(const QString& board, const QString& key) {
+        return waitUntil([&] {
+            xdotool({"windowactivate", "--sync", board});
+            xdotool({"key", key});
+            return waitUntil([] { return !windowNamed("Save As").isEmpty(); }, 2s);
+        }, 20s);
+    }
+    // Types the path into the open dialog's name field and confirms it.
+    void confirmName(const QString& path) {
+        spinEventLoop(300ms);
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", path});
+        xdotool({"key", "Return"});
     }
 
     // A capture has been delivered once its overlay is gone and the main loop had its turn.
@@ -126,16 +144,8 @@ TEST_F(HandoffBoard, exportsAGuideWhosePagesFollowTheMeasurementLocale) {
 
         const QString folder = home.filePath(QString::fromLatin1(locale));
         QDir().mkpath(folder);
-        // Ctrl+E does nothing until the second card is in, which has no outward sign: asked again.
-        ASSERT_TRUE(waitUntil([&] {
-            xdotool({"windowactivate", "--sync", board});
-            xdotool({"key", "ctrl+e"});
-            return waitUntil([] { return !windowNamed("Save As").isEmpty(); }, 2s);
-        }, 20s));
-        spinEventLoop(300ms);
-        xdotool({"key", "ctrl+a"});
-        xdotool({"type", folder + "/Setup"});
-        xdotool({"key", "Return"});
+        ASSERT_TRUE(openDialog(board, "ctrl+e"));
+        confirmName(folder + "/Setup");
         const QString pdf = folder + "/Setup.pdf";
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(pdf); }, 10s));
         QMap<QByteArray, QByteArray> info;
@@ -146,6 +156,54 @@ TEST_F(HandoffBoard, exportsAGuideWhosePagesFollowTheMeasurementLocale) {
         EXPECT_TRUE(info["Page size"].startsWith(pageSize)) << info["Page size"].constData();
         stop();
     }
+}
+
+// Away while another application is used, back with the next capture; saved under the name
+// actually written; closed by a second Esc after the first ended a caption edit.
+TEST_F(HandoffBoard, leavesForAnotherApplicationSavesAPNGAndClosesOnTheSecondEsc) {
+    start();
+    dragArea(*process);
+    ASSERT_TRUE(waitUntil([] { return !windowNamed("Preview").isEmpty(); }, 20s));
+    const QString board = startBoard();
+    ASSERT_FALSE(board.isEmpty());
+
+    QProcess other;
+    other.start("xmessage", {"-geometry", "+40+40", "another application"});
+    ASSERT_TRUE(waitUntil([] { return windowNamed("Handoff Board").isEmpty(); }, 10s)) << "minimised";
+    dragArea(*process);
+    ASSERT_TRUE(waitUntil([&] { return windowNamed("Handoff Board") == board; }, 20s)) << "back with the capture";
+    EXPECT_TRUE(windowNamed("Preview").isEmpty());
+    other.kill();
+    other.waitForFinished();
+
+    const QString folder = home.filePath("boards");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(openDialog(board, "ctrl+s"));
+    confirmName(folder + "/board.jpg");
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(folder + "/board.png"); }, 10s));
+    EXPECT_FALSE(QFile::exists(folder + "/board.jpg"));
+    EXPECT_EQ(QImage(folder + "/board.png").width(), 1440);
+    // The same name again: the dialog asks about board.png before replacing it.
+    ASSERT_TRUE(openDialog(board, "ctrl+s"));
+    confirmName(folder + "/board.jpg");
+    EXPECT_TRUE(waitUntil([] {
+        return run("xdotool", {"search", "--onlyvisible", "--name", "^Save As$"}).trimmed().split('\n').size() == 2;
+    }, 10s)) << "the overwrite question";
+    xdotool({"key", "Escape"});
+    spinEventLoop(300ms);
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([] { return windowNamed("Save As").isEmpty(); }, 10s));
+
+    // A caption typed into the first card: Esc ends the edit, a second Esc closes the board.
+    xdotool({"mousemove", "--window", board, "485", "130", "click", "1"});
+    xdotool({"type", "note"});
+    xdotool({"key", "Escape"});
+    spinEventLoop(500ms);
+    EXPECT_EQ(windowNamed("Handoff Board"), board);
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([] { return windowNamed("Handoff Board").isEmpty(); }, 10s));
+    dragArea(*process);
+    EXPECT_TRUE(waitUntil([] { return !windowNamed("Preview").isEmpty(); }, 20s)) << "no longer collecting";
 }
 
 } // namespace
