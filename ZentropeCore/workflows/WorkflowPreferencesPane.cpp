@@ -521,12 +521,34 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         break;
     }
     case CaptureWorkflowActionKind::sendTo: {
-        auto* asks = new QCheckBox(L("Choose the target when the workflow runs"), parent);
-        asks->setChecked(action.asksForTarget);
-        QObject::connect(asks, &QCheckBox::toggled, parent, [update](bool on) {
-            update([on](CaptureWorkflowAction& a) { a.asksForTarget = on; });
+        const std::optional<CaptureWorkflow> workflow = edited();
+        const bool copyAbove = workflow && std::any_of(workflow->actions.begin(), workflow->actions.begin() + index,
+                                                       [](const CaptureWorkflowAction& above) {
+                                                           return above.kind == CaptureWorkflowActionKind::copy ||
+                                                                  above.kind == CaptureWorkflowActionKind::copyPath;
+                                                       });
+        auto* target = new QComboBox(parent);
+        target->setObjectName(QStringLiteral("workflow.sendToTarget"));
+        target->setAccessibleName(L("Send to"));
+        target->addItems({L("Ask each time"), L("The app in front")});
+        target->setCurrentIndex(action.asksForTarget ? 0 : 1);
+        if (!copyAbove && action.asksForTarget) {
+            // Pasting what nothing above copied is refused by the order rule; the item says why.
+            target->setItemData(1, 0, Qt::UserRole - 1);
+            target->setItemData(1, L("Needs a Copy above it."), Qt::ToolTipRole);
+        }
+        QObject::connect(target, &QComboBox::activated, parent, [update](int row) {
+            update([row](CaptureWorkflowAction& a) { a.asksForTarget = row == 0; });
         });
-        form->addRow(QString(), asks);
+        const QString detail = action.asksForTarget ? L("Pick an app or agent when the workflow runs.")
+                               : copyAbove          ? L("Pastes what the steps above copied.")
+                                                    : L("Needs a Copy above it.");
+        auto* targetRow = new QWidget(parent);
+        auto* targetLayout = new QVBoxLayout(targetRow);
+        targetLayout->setContentsMargins(0, 0, 0, 0);
+        targetLayout->addWidget(target);
+        targetLayout->addWidget(PreferencesForm::detailLabel(detail));
+        form->addRow(L("Send to"), targetRow);
         auto* delay = new PasteDelayBox(parent);
         delay->setObjectName(QStringLiteral("workflow.pasteDelay"));
         delay->setAccessibleName(L("Wait before pasting"));
@@ -540,6 +562,13 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         });
         form->addRow(L("Wait before pasting"), delay);
         addPermissionRow(form, parent);
+        auto* note = new QLabel(action.asksForTarget
+                                    ? L("An app gets the image. An agent gets the file saved in its project's .zentrope folder, and its path is pasted: ⌃V for a terminal agent, ⌘V otherwise. Escape or a click outside the list stops the workflow.")
+                                    : L("Presses ⌘V in the app in front, which is the one that was in front before the workflow ran."),
+                                parent);
+        note->setWordWrap(true);
+        PreferencesForm::setTextColour(note, namedColor(NamedColor::secondaryLabel));
+        form->addRow(note);
         break;
     }
     default: break;

@@ -116,6 +116,9 @@ TEST_F(PaneFixture, EditsStepsWithinTheOrderRuleAndUndoesARemoval) {
     delay->setValue(1.2);
     find<QDoubleSpinBox>("workflow.pasteDelay")->stepBy(1);
     EXPECT_EQ(library().workflows.front().actions.back().pasteDelay, 1.5);
+    auto* target = find<QComboBox>("workflow.sendToTarget");
+    emit target->activated(1);
+    EXPECT_FALSE(library().workflows.front().actions.back().asksForTarget) << "a copy is above it";
     expectStoredForm();
 }
 
