@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -77,6 +79,33 @@ protected:
         xdotool({"key", "ctrl+a"});
         xdotool({"type", path});
         xdotool({"key", "Return"});
+    }
+
+    // A name ending in ".html" writes the web page whatever the format pop-up shows; its two
+    // images are the captures, and the format and folder are remembered.
+    void expectWebPageExport(const QString& board, const QString& folder) {
+        ASSERT_TRUE(openDialog(board, "ctrl+e"));
+        confirmName(folder + "/Setup.html");
+        const QString page = folder + "/Setup.html";
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(page); }, 10s));
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray html = file.readAll();
+        EXPECT_TRUE(html.endsWith("</html>\n"));
+        const QByteArray marker = "data:image/png;base64,";
+        int images = 0;
+        for (qsizetype at = html.indexOf(marker); at >= 0; at = html.indexOf(marker, at + 1)) {
+            const qsizetype start = at + marker.size();
+            const QImage image = QImage::fromData(QByteArray::fromBase64(html.mid(start, html.indexOf('"', start) - start)), "PNG");
+            EXPECT_EQ(image.size(), QSize(400, 300));
+            ++images;
+        }
+        EXPECT_EQ(images, 2);
+        QFile defaults(home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json"));
+        ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
+        const QJsonObject settings = QJsonDocument::fromJson(defaults.readAll()).object();
+        EXPECT_EQ(settings["zentrope.stepGuide.format"].toString(), "html");
+        EXPECT_EQ(settings["zentrope.savedOutputFolder"].toString(), folder);
     }
 
     // A capture has been delivered once its overlay is gone and the main loop had its turn.
@@ -154,6 +183,7 @@ TEST_F(HandoffBoard, exportsAGuideWhosePagesFollowTheMeasurementLocale) {
         EXPECT_EQ(info["Title"], "Setup");
         EXPECT_EQ(info["Creator"], "Zentrope");
         EXPECT_TRUE(info["Page size"].startsWith(pageSize)) << info["Page size"].constData();
+        if (locale == std::end(cases)[-1].first) expectWebPageExport(board, folder);
         stop();
     }
 }
