@@ -505,19 +505,42 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         break;
     }
     case CaptureWorkflowActionKind::openApp: {
+        const std::optional<CaptureWorkflow> workflow = edited();
+        const bool saveAbove = workflow && std::any_of(workflow->actions.begin(), workflow->actions.begin() + index,
+                                                       [](const CaptureWorkflowAction& above) {
+                                                           return above.kind == CaptureWorkflowActionKind::save;
+                                                       });
+        auto* opens = new QCheckBox(parent);
+        opens->setObjectName(QStringLiteral("workflow.opensSavedFile"));
+        opens->setAccessibleName(L("Open saved file"));
+        opens->setChecked(action.opensSavedFile);
+        opens->setEnabled(saveAbove);
+        QObject::connect(opens, &QCheckBox::toggled, parent, [update](bool on) {
+            update([on](CaptureWorkflowAction& a) { a.opensSavedFile = on; });
+        });
+        auto* opensRow = new QWidget(parent);
+        auto* opensLayout = new QHBoxLayout(opensRow);
+        opensLayout->setContentsMargins(0, 0, 0, 0);
+        opensLayout->addWidget(opens);
+        if (!saveAbove) opensLayout->addWidget(PreferencesForm::detailLabel(L("Needs a Save above it.")), 1);
+        form->addRow(L("Open saved file"), opensRow);
         auto* app = new QPushButton(L("Choose…"), parent);
         app->setObjectName(QStringLiteral("workflow.app"));
+        app->setAccessibleName(L("Choose the app that opens saved captures"));
         QObject::connect(app, &QPushButton::clicked, parent, [this, update] {
             if (const auto chosen = prompts_->application())
                 update([path = *chosen](CaptureWorkflowAction& a) { a.appPath = path; });
         });
-        form->addRow(action.appPath ? QFileInfo(*action.appPath).completeBaseName() : L("No app chosen"), app);
-        auto* opens = new QCheckBox(L("Open the saved file"), parent);
-        opens->setChecked(action.opensSavedFile);
-        QObject::connect(opens, &QCheckBox::toggled, parent, [update](bool on) {
-            update([on](CaptureWorkflowAction& a) { a.opensSavedFile = on; });
-        });
-        form->addRow(QString(), opens);
+        const QString appName = action.appPath && !action.appPath->isEmpty()
+                                    ? WorkflowStepVocabulary::applicationName(*action.appPath)
+                                : action.opensSavedFile ? L("Default app for the file type")
+                                                        : L("No app chosen");
+        auto* appRow = new QWidget(parent);
+        auto* appLayout = new QHBoxLayout(appRow);
+        appLayout->setContentsMargins(0, 0, 0, 0);
+        appLayout->addWidget(PreferencesForm::detailLabel(appName), 1);
+        appLayout->addWidget(app);
+        form->addRow(L("App"), appRow);
         break;
     }
     case CaptureWorkflowActionKind::sendTo: {

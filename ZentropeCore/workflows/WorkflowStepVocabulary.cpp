@@ -16,15 +16,6 @@
 namespace zentrope::WorkflowStepVocabulary {
 namespace {
 
-// The application's name as its desktop entry gives it, else the file's name.
-QString applicationName(const QString& path) {
-    platform::DesktopEntry entry;
-    entry.path = path;
-    entry.values = platform::DesktopEntries::read(path);
-    const QString name = entry.localizedName();
-    return name.isEmpty() ? QFileInfo(path).completeBaseName() : name;
-}
-
 QString frameSummary(const CaptureWorkflowAction& action) {
     const ShareReadyFrameConfiguration frame = action.frameConfiguration();
     QStringList parts;
@@ -107,6 +98,14 @@ QString flowSummary(const CaptureWorkflow& workflow) {
         parts << QString::number(i + 1) + QLatin1Char(' ') + name;
     }
     return parts.join(QStringLiteral("  →  "));
+}
+
+QString applicationName(const QString& path) {
+    platform::DesktopEntry entry;
+    entry.path = path;
+    entry.values = platform::DesktopEntries::read(path);
+    const QString name = entry.localizedName();
+    return name.isEmpty() ? QFileInfo(path).completeBaseName() : name;
 }
 
 QString withTilde(const QString& path) {

@@ -22,6 +22,8 @@ QWidget* iconTile(CaptureWorkflowActionKind kind, int size = 22);
 QString summary(const CaptureWorkflowAction& action);
 // "1 Copy  →  2 Save".
 QString flowSummary(const CaptureWorkflow& workflow);
+// The application's name as its desktop entry gives it, else the file's name.
+QString applicationName(const QString& desktopEntryPath);
 // The path with "~" for the home folder.
 QString withTilde(const QString& path);
 // A delay in seconds with at most one fraction digit, in the current locale.
