@@ -12,6 +12,9 @@ namespace zentrope {
 namespace {
 
 constexpr double kPadding = 5;
+// Between the symbol and a title, and around a titled button's content.
+constexpr double kTitleSpacing = 5;
+constexpr double kTitlePadding = 10;
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(static_cast<float>(alpha));
@@ -58,8 +61,12 @@ void ChromeButton::setBezelColor(std::optional<QColor> color) {
 
 QSize ChromeButton::sizeHint() const {
     const QSizeF symbol = SymbolImage::size(pointSize_);
-    return QSize(static_cast<int>(std::ceil(symbol.width() + 2 * kPadding)),
-                 static_cast<int>(std::ceil(symbol.height() + 2 * kPadding)));
+    if (text().isEmpty())
+        return QSize(static_cast<int>(std::ceil(symbol.width() + 2 * kPadding)),
+                     static_cast<int>(std::ceil(symbol.height() + 2 * kPadding)));
+    const double height = std::max(symbol.height(), double(fontMetrics().height())) + 2 * kPadding;
+    const double width = symbol.width() + kTitleSpacing + fontMetrics().horizontalAdvance(text()) + 2 * kTitlePadding;
+    return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
 }
 
 void ChromeButton::updateChrome() {
@@ -89,12 +96,24 @@ void ChromeButton::paintEvent(QPaintEvent*) {
         path.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
         painter.fillPath(path, background_);
     }
-    if (!symbol_) return;
     const qreal ratio = devicePixelRatioF();
-    if (symbolPixmap_.isNull() || symbolPixmap_.devicePixelRatio() != ratio)
+    if (symbol_ && (symbolPixmap_.isNull() || symbolPixmap_.devicePixelRatio() != ratio))
         symbolPixmap_ = symbol_->pixmap(pointSize_, tint_, ratio);
-    const QSizeF size = symbolPixmap_.deviceIndependentSize();
-    painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), symbolPixmap_);
+    const QSizeF size = symbol_ ? symbolPixmap_.deviceIndependentSize() : QSizeF();
+    if (text().isEmpty()) {
+        if (symbol_) painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), symbolPixmap_);
+        return;
+    }
+    // Symbol and title centred together, the symbol leading; dimmed together while disabled.
+    if (!isEnabled()) painter.setOpacity(0.4);
+    const double titleWidth = fontMetrics().horizontalAdvance(text());
+    const double spacing = symbol_ ? kTitleSpacing : 0;
+    const double left = std::max(0.0, (width() - size.width() - spacing - titleWidth) / 2);
+    if (symbol_) painter.drawPixmap(QPointF(left, (height() - size.height()) / 2), symbolPixmap_);
+    painter.setPen(tint_);
+    const QRectF titleRect(left + size.width() + spacing, 0, width() - left - size.width() - spacing, height());
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, int(titleRect.width())));
 }
 
 void ChromeButton::report(bool active) const {

@@ -14,7 +14,8 @@ namespace zentrope {
 // The toolbar and footer button of the application: a symbol on a soft rounded background
 // that it draws itself for hover, press and selection, and that tells its owner when it
 // becomes active (pointed at or focused) or stops being active. The label is the tooltip and
-// accessible name, never drawn. Checkable buttons have an on state (their checked state).
+// accessible name, never drawn; a button given a title (its text) shows it after the symbol.
+// Checkable buttons have an on state (their checked state).
 // Every input to the look runs updateChrome(), so the look is never stale.
 class ChromeButton : public QAbstractButton {
 public:

@@ -2,10 +2,18 @@
 
 #include "CaptureWorkflowFileName.h"
 #include "Dialogs.h"
+#include "Input.h"
+#include "NamedColor.h"
+#include "PreferencesForm.h"
+#include "ZentropePermission.h"
 #include "SavedImageEncoder.h"
+#include "SymbolImage.h"
+#include "WorkflowCapsuleView.h"
+#include "WorkflowStepVocabulary.h"
 #include "ZentropeLocalisation.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -30,8 +38,31 @@ QPushButton* button(const QString& title, const QString& id, QWidget* parent) {
     return b;
 }
 
-QString stepName(const CaptureWorkflowAction& action) {
-    return CaptureWorkflowActionKinds::shortTitle(action.kind);
+// An image-only header button: its symbol, and its text as tooltip and accessible name.
+QPushButton* symbolButton(const QString& symbol, const QString& text, const QString& id, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(id);
+    b->setAccessibleName(text);
+    b->setToolTip(text);
+    if (const std::optional<SymbolImage> image = SymbolImage::named(symbol, text))
+        b->setIcon(QIcon(image->pixmap(12, namedColor(NamedColor::label), 2)));
+    b->setFixedSize(28, 22);
+    return b;
+}
+
+// A small button showing a colour, for one stored colour of a frame step.
+QPushButton* colourWell(const QColor& colour, const QString& id, const QString& label, QWidget* parent) {
+    auto* well = new QPushButton(parent);
+    well->setObjectName(id);
+    well->setAccessibleName(label);
+    well->setToolTip(label);
+    well->setFixedSize(44, 24);
+    QPixmap swatch(32, 14);
+    swatch.fill(colour);
+    well->setIcon(QIcon(swatch));
+    well->setIconSize(swatch.size());
+    well->setProperty("colour", colour);
+    return well;
 }
 
 std::optional<QString> requirementText(const CaptureWorkflow& workflow, int index) {
@@ -83,6 +114,12 @@ WorkflowPreferencesPane::Prompts WorkflowPreferencesPane::Prompts::live(QWidget*
         if (!chosen || chosen->isEmpty()) return std::nullopt;
         return chosen->front();
     };
+    prompts.colour = [owner](const QColor& current, const QString& title) -> std::optional<QColor> {
+        const QColor chosen = QColorDialog::getColor(current, owner, title, QColorDialog::ShowAlphaChannel);
+        if (!chosen.isValid()) return std::nullopt;
+        return chosen;
+    };
+    prompts.syntheticInputAllowed = [] { return platform::Input::shared()->canPostKeys(); };
     prompts.application = []() -> std::optional<QString> {
         platform::OpenPanel panel;
         panel.prompt = L("Choose");
@@ -108,41 +145,45 @@ QWidget* WorkflowPreferencesPane::view() {
     return view_;
 }
 
-QString WorkflowPreferencesPane::flowSummary(const CaptureWorkflow& workflow) {
-    QStringList parts;
-    for (std::size_t i = 0; i < workflow.actions.size(); ++i)
-        parts << QString::number(i + 1) + QLatin1Char(' ') + stepName(workflow.actions[i]);
-    return parts.join(QStringLiteral(" → "));
-}
-
 void WorkflowPreferencesPane::build() {
     view_ = new QWidget;
     if (!prompts_) prompts_ = Prompts::live(view_);
     auto* layout = new QVBoxLayout(view_);
 
-    management_ = new QWidget(view_);
-    auto* form = new QFormLayout(management_);
-    workflowPopup_ = new QComboBox(management_);
+    workflowPopup_ = new QComboBox;
     workflowPopup_->setObjectName(QStringLiteral("workflowPopup"));
     workflowPopup_->setAccessibleName(L("Workflow"));
     workflowPopup_->setMinimumWidth(180);
-    form->addRow(L("Workflow"), workflowPopup_);
-    auto* buttons = new QHBoxLayout;
-    QPushButton* newButton = button(L("New"), QStringLiteral("newWorkflow"), management_);
-    QPushButton* duplicate = button(L("Duplicate"), QStringLiteral("duplicateWorkflow"), management_);
-    QPushButton* rename = button(L("Rename"), QStringLiteral("renameWorkflow"), management_);
-    QPushButton* remove = button(L("Delete"), QStringLiteral("deleteWorkflow"), management_);
-    defaultButton_ = button(L("Set as Default"), QStringLiteral("setDefaultWorkflow"), management_);
-    for (QPushButton* b : {newButton, duplicate, rename, remove, defaultButton_}) buttons->addWidget(b);
+    auto* buttonRow = new QWidget;
+    auto* buttons = new QHBoxLayout(buttonRow);
+    buttons->setContentsMargins(12, 8, 12, 8);
+    buttons->setSpacing(6);
+    QPushButton* newButton = button(L("New"), QStringLiteral("newWorkflow"), buttonRow);
+    newButton->setAccessibleName(L("New workflow"));
+    if (const std::optional<SymbolImage> plus = SymbolImage::named(QStringLiteral("plus")))
+        newButton->setIcon(QIcon(plus->pixmap(12, namedColor(NamedColor::label), 2)));
+    QPushButton* duplicate = button(L("Duplicate"), QStringLiteral("duplicateWorkflow"), buttonRow);
+    duplicate->setAccessibleName(L("Duplicate workflow"));
+    QPushButton* rename = button(L("Rename"), QStringLiteral("renameWorkflow"), buttonRow);
+    rename->setAccessibleName(L("Rename workflow"));
+    QPushButton* remove = button(L("Delete"), QStringLiteral("deleteWorkflow"), buttonRow);
+    remove->setAccessibleName(L("Delete workflow"));
+    for (QPushButton* b : {newButton, duplicate, rename, remove}) buttons->addWidget(b);
     buttons->addStretch();
-    form->addRow(QString(), buttons);
+    defaultButton_ = button(L("Set as default"), QStringLiteral("setDefaultWorkflow"), nullptr);
+    defaultDetail_ = PreferencesForm::detailLabel();
+    management_ = PreferencesForm::section(
+        std::nullopt,
+        {PreferencesForm::row(L("Workflow"), std::nullopt, nullptr, workflowPopup_), buttonRow,
+         PreferencesForm::row(L("Default workflow"), std::nullopt, defaultDetail_, defaultButton_)},
+        PreferencesForm::footnote(L("Return runs the default workflow in the Editor and Tiny preview. ⌘Return chooses another.")));
     layout->addWidget(management_);
 
-    empty_ = new QWidget(view_);
-    auto* emptyLayout = new QVBoxLayout(empty_);
-    emptyLayout->addWidget(new QLabel(L("No workflows"), empty_));
-    QPushButton* first = button(L("New workflow"), QStringLiteral("newFirstWorkflow"), empty_);
-    emptyLayout->addWidget(first);
+    QPushButton* first = button(L("New workflow"), QStringLiteral("newFirstWorkflow"), nullptr);
+    empty_ = PreferencesForm::section(
+        std::nullopt, {PreferencesForm::row(L("No workflows"), std::nullopt,
+                                            PreferencesForm::detailLabel(L("Create one to run from the Editor or Tiny preview.")),
+                                            first)});
     layout->addWidget(empty_);
 
     actions_ = new QWidget(view_);
@@ -152,9 +193,9 @@ void WorkflowPreferencesPane::build() {
     bold.setBold(true);
     heading->setFont(bold);
     actionsLayout->addWidget(heading);
-    flow_ = new QLabel(actions_);
+    flow_ = new QWidget(actions_);
     flow_->setObjectName(QStringLiteral("workflowFlow"));
-    flow_->setWordWrap(true);
+    (new QVBoxLayout(flow_))->setContentsMargins(4, 0, 0, 0);
     actionsLayout->addWidget(flow_);
     auto* cardsHost = new QWidget(actions_);
     cards_ = new QVBoxLayout(cardsHost);
@@ -191,6 +232,7 @@ void WorkflowPreferencesPane::build() {
     QObject::connect(addPopup_, &QComboBox::activated, view_, [this](int row) {
         if (row == 0) return;
         const auto kind = static_cast<CaptureWorkflowActionKind>(addPopup_->itemData(row).toInt());
+        removed_.reset();
         editSteps([kind](CaptureWorkflow& workflow) { return workflow.add(kind); });
     });
     refresh();
@@ -215,22 +257,31 @@ void WorkflowPreferencesPane::refresh() {
     workflowPopup_->clear();
     for (const CaptureWorkflow& item : library.workflows) {
         const bool isDefault = item.id == library.selectedID;
-        workflowPopup_->addItem(isDefault ? LF("%1$@ (Default)", item.name) : item.name, item.id);
+        workflowPopup_->addItem(isDefault ? LF("%1$@ (default)", item.name) : item.name, item.id);
     }
+    const CaptureWorkflow* selected = library.selected();
+    defaultDetail_->setText(!selected                           ? L("There is no default workflow.")
+                            : workflow && selected->id == workflow->id ? L("This is the default workflow.")
+                                                                      : LF("The default workflow is “%1$@”.", selected->name));
+    for (const char* id : {"duplicateWorkflow", "renameWorkflow", "deleteWorkflow"})
+        management_->findChild<QPushButton*>(QLatin1String(id))->setEnabled(workflow.has_value());
     if (workflow) workflowPopup_->setCurrentIndex(workflowPopup_->findData(workflow->id));
     defaultButton_->setEnabled(workflow && workflow->id != library.selectedID);
     management_->setVisible(workflow.has_value());
     empty_->setVisible(!workflow);
     actions_->setVisible(workflow.has_value());
+    rebuildFlowStrip(workflow);
     if (workflow) {
-        flow_->setText(flowSummary(*workflow));
-        flow_->setAccessibleName(flowSummary(*workflow));
         addPopup_->clear();
         addPopup_->addItem(L("Add action"));
         for (CaptureWorkflowActionKind kind : allCaptureWorkflowActionKinds) {
-            addPopup_->addItem(CaptureWorkflowActionKinds::title(kind), int(kind));
-            if (!workflow->canAdd(kind))
+            addPopup_->addItem(QIcon(WorkflowStepVocabulary::symbol(kind, 13, namedColor(NamedColor::label))),
+                               CaptureWorkflowActionKinds::title(kind), int(kind));
+            if (!workflow->canAdd(kind)) {
                 addPopup_->setItemData(addPopup_->count() - 1, 0, Qt::UserRole - 1); // disabled
+                if (const std::optional<QString> requirement = CaptureWorkflowActionKinds::requirement(kind))
+                    addPopup_->setItemData(addPopup_->count() - 1, *requirement, Qt::ToolTipRole);
+            }
         }
         rebuildCards(*workflow);
     }
@@ -238,6 +289,54 @@ void WorkflowPreferencesPane::refresh() {
     if (removed_) undoLabel_->setText(LF("Removed “%1$@”.", CaptureWorkflowActionKinds::title(removed_->action.kind)));
     refreshing_ = false;
     if (onLayoutChange) onLayoutChange();
+}
+
+void WorkflowPreferencesPane::rebuildFlowStrip(const std::optional<CaptureWorkflow>& workflow) {
+    // The strip is made anew each time: its rows depend on every chip's width.
+    delete flow_->findChild<QWidget*>(QStringLiteral("workflowFlowRows"), Qt::FindDirectChildrenOnly);
+    auto* strip = new QWidget(flow_);
+    strip->setObjectName(QStringLiteral("workflowFlowRows"));
+    flow_->layout()->addWidget(strip);
+    auto* rows = new QVBoxLayout(strip);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(6);
+    const bool hasSteps = workflow && !workflow->actions.empty();
+    flow_->setVisible(hasSteps);
+    flow_->setAccessibleName(hasSteps ? WorkflowStepVocabulary::flowSummary(*workflow) : QString());
+    if (!hasSteps) return;
+    constexpr int rowWidth = 532;
+    constexpr int spacing = 5;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    int width = 0;
+    for (std::size_t i = 0; i < workflow->actions.size(); ++i) {
+        QList<QWidget*> group;
+        if (i > 0) {
+            auto* chevron = new QLabel(strip);
+            QPixmap arrow = SymbolImage::named(QStringLiteral("chevron.right"))
+                                .transform([](const SymbolImage& image) {
+                                    return image.pixmap(9, namedColor(NamedColor::tertiaryLabel), 2);
+                                })
+                                .value_or(QPixmap());
+            chevron->setPixmap(arrow);
+            group << chevron;
+        }
+        group << new WorkflowCapsuleView(workflow->actions[i].kind, strip);
+        int groupWidth = 0;
+        for (QWidget* view : group) groupWidth += view->sizeHint().width() + spacing;
+        // A group never wraps onto a new row while its row is still empty.
+        if (width > 0 && width + groupWidth > rowWidth) {
+            row->addStretch();
+            rows->addLayout(row);
+            row = new QHBoxLayout;
+            row->setSpacing(spacing);
+            width = 0;
+        }
+        for (QWidget* view : group) row->addWidget(view);
+        width += groupWidth;
+    }
+    row->addStretch();
+    rows->addLayout(row);
 }
 
 void WorkflowPreferencesPane::rebuildCards(const CaptureWorkflow& workflow) {
@@ -260,26 +359,7 @@ QWidget* WorkflowPreferencesPane::makeCard(const CaptureWorkflow& workflow, int 
     card->setFrameShape(QFrame::StyledPanel);
     card->setObjectName(QStringLiteral("workflowCard.%1").arg(index));
     auto* layout = new QVBoxLayout(card);
-    auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("%1. %2").arg(index + 1).arg(CaptureWorkflowActionKinds::title(action.kind)), card), 1);
-    const QString blocked = L("Another action needs this one above it.");
-    const auto addMove = [&](const QString& title, const QString& id, int offset) {
-        QPushButton* b = button(title, id.arg(index), card);
-        b->setEnabled(workflow.canMoveAction(index, offset));
-        if (!b->isEnabled() && index + offset >= 0 && index + offset < int(workflow.actions.size())) b->setToolTip(blocked);
-        QObject::connect(b, &QPushButton::clicked, card, [this, index, offset] {
-            editSteps([index, offset](CaptureWorkflow& w) { return w.moveAction(index, offset); });
-        });
-        header->addWidget(b);
-    };
-    addMove(L("Move Up"), QStringLiteral("moveActionUp.%1"), -1);
-    addMove(L("Move Down"), QStringLiteral("moveActionDown.%1"), 1);
-    QPushButton* remove = button(L("Remove"), QStringLiteral("removeAction.%1").arg(index), card);
-    remove->setEnabled(workflow.canRemoveAction(index));
-    if (!remove->isEnabled()) remove->setToolTip(blocked);
-    QObject::connect(remove, &QPushButton::clicked, card, [this, index] { removeStep(index); });
-    header->addWidget(remove);
-    layout->addLayout(header);
+    layout->addLayout(header(workflow, index, card));
     if (const std::optional<QString> requirement = requirementText(workflow, index)) {
         auto* warning = new QLabel(requirement.value(), card);
         warning->setStyleSheet(QStringLiteral("color: #c0392b"));
@@ -287,6 +367,53 @@ QWidget* WorkflowPreferencesPane::makeCard(const CaptureWorkflow& workflow, int 
     }
     addSettingsRows(layout, action, index);
     return card;
+}
+
+QLayout* WorkflowPreferencesPane::header(const CaptureWorkflow& workflow, int index, QWidget* card) {
+    const CaptureWorkflowAction& action = workflow.actions[std::size_t(index)];
+    const QString title = CaptureWorkflowActionKinds::title(action.kind);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    auto* position = new QLabel(QString::number(index + 1), card);
+    position->setAccessibleName(LF("Step %1$ld", index + 1));
+    position->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    position->setFixedWidth(16);
+    PreferencesForm::setTextColour(position, namedColor(NamedColor::tertiaryLabel));
+    header->addWidget(position);
+    header->addWidget(WorkflowStepVocabulary::iconTile(action.kind));
+    header->addSpacing(4);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* titleLabel = new QLabel(title, card);
+    QFont bold = titleLabel->font();
+    bold.setWeight(QFont::DemiBold);
+    titleLabel->setFont(bold);
+    texts->addWidget(titleLabel);
+    QLabel* summary = PreferencesForm::detailLabel(WorkflowStepVocabulary::summary(action));
+    summary->setObjectName(QStringLiteral("workflow.stepSummary"));
+    texts->addWidget(summary);
+    header->addLayout(texts, 1);
+    const QString blocked = L("Another action needs this one above it.");
+    const auto addMove = [&](const QString& symbol, const QString& text, const QString& id, int offset) {
+        QPushButton* b = symbolButton(symbol, text, id.arg(index), card);
+        b->setEnabled(workflow.canMoveAction(index, offset));
+        if (!b->isEnabled() && index + offset >= 0 && index + offset < int(workflow.actions.size())) b->setToolTip(blocked);
+        QObject::connect(b, &QPushButton::clicked, card, [this, index, offset] {
+            // A move ends the chance to undo a removal.
+            removed_.reset();
+            editSteps([index, offset](CaptureWorkflow& w) { return w.moveAction(index, offset); });
+        });
+        header->addWidget(b);
+    };
+    addMove(QStringLiteral("chevron.up"), LF("Move %1$@ up", title), QStringLiteral("moveActionUp.%1"), -1);
+    addMove(QStringLiteral("chevron.down"), LF("Move %1$@ down", title), QStringLiteral("moveActionDown.%1"), 1);
+    QPushButton* remove = symbolButton(QStringLiteral("trash"), LF("Remove %1$@", title),
+                                       QStringLiteral("removeAction.%1").arg(index), card);
+    remove->setEnabled(workflow.canRemoveAction(index));
+    if (!remove->isEnabled()) remove->setToolTip(blocked);
+    QObject::connect(remove, &QPushButton::clicked, card, [this, index] { removeStep(index); });
+    header->addWidget(remove);
+    return header;
 }
 
 void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const CaptureWorkflowAction& action, int index) {
@@ -299,14 +426,16 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
     switch (action.kind) {
     case CaptureWorkflowActionKind::frame: {
         auto* preset = new QComboBox(parent);
-        preset->setAccessibleName(L("Frame"));
+        preset->setObjectName(QStringLiteral("workflow.framePreset"));
+        preset->setAccessibleName(L("Workflow frame style"));
         for (ShareReadyFramePreset p : ShareReadyFrame::allPresets) preset->addItem(ShareReadyFrame::title(p), int(p));
         preset->setCurrentIndex(int(action.frameConfiguration().preset));
         QObject::connect(preset, &QComboBox::activated, parent, [update](int row) {
             update([row](CaptureWorkflowAction& a) { a.framePreset = row; });
         });
-        form->addRow(L("Background"), preset);
+        form->addRow(L("Frame style"), preset);
         auto* mockup = new QComboBox(parent);
+        mockup->setAccessibleName(L("Workflow device mockup"));
         for (ShareReadyFrameMockup m : {ShareReadyFrameMockup::none, ShareReadyFrameMockup::macWindow,
                                         ShareReadyFrameMockup::browser, ShareReadyFrameMockup::phone})
             mockup->addItem(ShareReadyFrame::title(m), int(m));
@@ -314,7 +443,6 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         QObject::connect(mockup, &QComboBox::activated, parent, [update](int row) {
             update([row](CaptureWorkflowAction& a) { a.frameMockup = row; });
         });
-        form->addRow(L("Device"), mockup);
         auto* aspect = new QComboBox(parent);
         aspect->setAccessibleName(L("Frame aspect"));
         for (ShareReadyFrameAspect a : ShareReadyFrame::allAspects) aspect->addItem(ShareReadyFrame::title(a), int(a));
@@ -324,17 +452,26 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
             update([row](CaptureWorkflowAction& a) { a.frameAspect = row; });
         });
         form->addRow(L("Aspect"), aspect);
+        form->addRow(L("Device mockup"), mockup);
+        addColourRows(form, action, index);
         break;
     }
     case CaptureWorkflowActionKind::save: {
         auto* folder = new QPushButton(L("Choose…"), parent);
         folder->setObjectName(QStringLiteral("workflow.folder"));
-        folder->setToolTip(action.folderURL());
+        folder->setAccessibleName(L("Choose the workflow folder"));
         QObject::connect(folder, &QPushButton::clicked, parent, [this, update, current = action.folderURL()] {
             if (const auto chosen = prompts_->folder(current))
                 update([path = *chosen](CaptureWorkflowAction& a) { a.folderPath = path; });
         });
-        form->addRow(LF("Folder: %1$@", action.folderURL()), folder);
+        auto* folderRow = new QWidget(parent);
+        auto* folderLayout = new QHBoxLayout(folderRow);
+        folderLayout->setContentsMargins(0, 0, 0, 0);
+        QLabel* path = PreferencesForm::detailLabel(WorkflowStepVocabulary::withTilde(action.folderURL()));
+        path->setToolTip(action.folderURL());
+        folderLayout->addWidget(path, 1);
+        folderLayout->addWidget(folder);
+        form->addRow(L("Folder"), folderRow);
         auto* name = new QLineEdit(action.fileNameTemplate, parent);
         name->setObjectName(QStringLiteral("workflow.fileName"));
         name->setPlaceholderText(CaptureWorkflowAction::defaultFileNameTemplate);
@@ -368,28 +505,73 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         break;
     }
     case CaptureWorkflowActionKind::openApp: {
+        const std::optional<CaptureWorkflow> workflow = edited();
+        const bool saveAbove = workflow && std::any_of(workflow->actions.begin(), workflow->actions.begin() + index,
+                                                       [](const CaptureWorkflowAction& above) {
+                                                           return above.kind == CaptureWorkflowActionKind::save;
+                                                       });
+        auto* opens = new QCheckBox(parent);
+        opens->setObjectName(QStringLiteral("workflow.opensSavedFile"));
+        opens->setAccessibleName(L("Open saved file"));
+        opens->setChecked(action.opensSavedFile);
+        opens->setEnabled(saveAbove);
+        QObject::connect(opens, &QCheckBox::toggled, parent, [update](bool on) {
+            update([on](CaptureWorkflowAction& a) { a.opensSavedFile = on; });
+        });
+        auto* opensRow = new QWidget(parent);
+        auto* opensLayout = new QHBoxLayout(opensRow);
+        opensLayout->setContentsMargins(0, 0, 0, 0);
+        opensLayout->addWidget(opens);
+        if (!saveAbove) opensLayout->addWidget(PreferencesForm::detailLabel(L("Needs a Save above it.")), 1);
+        form->addRow(L("Open saved file"), opensRow);
         auto* app = new QPushButton(L("Choose…"), parent);
         app->setObjectName(QStringLiteral("workflow.app"));
+        app->setAccessibleName(L("Choose the app that opens saved captures"));
         QObject::connect(app, &QPushButton::clicked, parent, [this, update] {
             if (const auto chosen = prompts_->application())
                 update([path = *chosen](CaptureWorkflowAction& a) { a.appPath = path; });
         });
-        form->addRow(action.appPath ? QFileInfo(*action.appPath).completeBaseName() : L("No app chosen"), app);
-        auto* opens = new QCheckBox(L("Open the saved file"), parent);
-        opens->setChecked(action.opensSavedFile);
-        QObject::connect(opens, &QCheckBox::toggled, parent, [update](bool on) {
-            update([on](CaptureWorkflowAction& a) { a.opensSavedFile = on; });
-        });
-        form->addRow(QString(), opens);
+        const QString appName = action.appPath && !action.appPath->isEmpty()
+                                    ? WorkflowStepVocabulary::applicationName(*action.appPath)
+                                : action.opensSavedFile ? L("Default app for the file type")
+                                                        : L("No app chosen");
+        auto* appRow = new QWidget(parent);
+        auto* appLayout = new QHBoxLayout(appRow);
+        appLayout->setContentsMargins(0, 0, 0, 0);
+        appLayout->addWidget(PreferencesForm::detailLabel(appName), 1);
+        appLayout->addWidget(app);
+        form->addRow(L("App"), appRow);
         break;
     }
     case CaptureWorkflowActionKind::sendTo: {
-        auto* asks = new QCheckBox(L("Choose the target when the workflow runs"), parent);
-        asks->setChecked(action.asksForTarget);
-        QObject::connect(asks, &QCheckBox::toggled, parent, [update](bool on) {
-            update([on](CaptureWorkflowAction& a) { a.asksForTarget = on; });
+        const std::optional<CaptureWorkflow> workflow = edited();
+        const bool copyAbove = workflow && std::any_of(workflow->actions.begin(), workflow->actions.begin() + index,
+                                                       [](const CaptureWorkflowAction& above) {
+                                                           return above.kind == CaptureWorkflowActionKind::copy ||
+                                                                  above.kind == CaptureWorkflowActionKind::copyPath;
+                                                       });
+        auto* target = new QComboBox(parent);
+        target->setObjectName(QStringLiteral("workflow.sendToTarget"));
+        target->setAccessibleName(L("Send to"));
+        target->addItems({L("Ask each time"), L("The app in front")});
+        target->setCurrentIndex(action.asksForTarget ? 0 : 1);
+        if (!copyAbove && action.asksForTarget) {
+            // Pasting what nothing above copied is refused by the order rule; the item says why.
+            target->setItemData(1, 0, Qt::UserRole - 1);
+            target->setItemData(1, L("Needs a Copy above it."), Qt::ToolTipRole);
+        }
+        QObject::connect(target, &QComboBox::activated, parent, [update](int row) {
+            update([row](CaptureWorkflowAction& a) { a.asksForTarget = row == 0; });
         });
-        form->addRow(QString(), asks);
+        const QString detail = action.asksForTarget ? L("Pick an app or agent when the workflow runs.")
+                               : copyAbove          ? L("Pastes what the steps above copied.")
+                                                    : L("Needs a Copy above it.");
+        auto* targetRow = new QWidget(parent);
+        auto* targetLayout = new QVBoxLayout(targetRow);
+        targetLayout->setContentsMargins(0, 0, 0, 0);
+        targetLayout->addWidget(target);
+        targetLayout->addWidget(PreferencesForm::detailLabel(detail));
+        form->addRow(L("Send to"), targetRow);
         auto* delay = new PasteDelayBox(parent);
         delay->setObjectName(QStringLiteral("workflow.pasteDelay"));
         delay->setAccessibleName(L("Wait before pasting"));
@@ -402,10 +584,63 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
             update([value](CaptureWorkflowAction& a) { a.pasteDelay = value; });
         });
         form->addRow(L("Wait before pasting"), delay);
+        addPermissionRow(form, parent);
+        auto* note = new QLabel(action.asksForTarget
+                                    ? L("An app gets the image. An agent gets the file saved in its project's .zentrope folder, and its path is pasted: ⌃V for a terminal agent, ⌘V otherwise. Escape or a click outside the list stops the workflow.")
+                                    : L("Presses ⌘V in the app in front, which is the one that was in front before the workflow ran."),
+                                parent);
+        note->setWordWrap(true);
+        PreferencesForm::setTextColour(note, namedColor(NamedColor::secondaryLabel));
+        form->addRow(note);
         break;
     }
     default: break;
     }
+}
+
+// The colour rows of the gradient and custom colour styles; other styles have none.
+void WorkflowPreferencesPane::addColourRows(QFormLayout* form, const CaptureWorkflowAction& action, int index) {
+    struct Well {
+        QString title, id, label;
+        EditorColor CaptureWorkflowAction::*colour;
+    };
+    std::vector<Well> wells;
+    const ShareReadyFramePreset preset = action.frameConfiguration().preset;
+    if (preset == ShareReadyFramePreset::gradient) {
+        wells = {{L("Start"), QStringLiteral("workflow.frameGradientStart"), L("Gradient start colour"),
+                  &CaptureWorkflowAction::frameGradientStart},
+                 {L("End"), QStringLiteral("workflow.frameGradientEnd"), L("Gradient end colour"),
+                  &CaptureWorkflowAction::frameGradientEnd}};
+    } else if (preset == ShareReadyFramePreset::custom) {
+        wells = {{L("Colour"), QStringLiteral("workflow.frameColour"), L("Custom frame colour"),
+                  &CaptureWorkflowAction::frameCustomColour}};
+    }
+    QWidget* parent = form->parentWidget();
+    for (const Well& each : wells) {
+        QPushButton* well = colourWell((action.*each.colour).toQColor(), each.id, each.label, parent);
+        QObject::connect(well, &QPushButton::clicked, parent, [this, index, each, well] {
+            const std::optional<QColor> chosen = prompts_->colour(well->property("colour").value<QColor>(), each.label);
+            const std::optional<EditorColor> colour = chosen ? EditorColor::fromQColor(*chosen) : std::nullopt;
+            if (!colour) return;
+            editSteps([index, &each, &colour](CaptureWorkflow& workflow) {
+                return workflow.updateAction(index, [&](CaptureWorkflowAction& a) { a.*each.colour = *colour; });
+            });
+        });
+        form->addRow(each.title, well);
+    }
+}
+
+// Whether the paste key can be pressed for other applications; nothing to grant on this desktop
+// when it cannot, so the row only tells.
+void WorkflowPreferencesPane::addPermissionRow(QFormLayout* form, QWidget* parent) {
+    const bool allowed = prompts_->syntheticInputAllowed && prompts_->syntheticInputAllowed();
+    const QString state = title(allowed ? ZentropePermissionState::granted
+                                                             : ZentropePermissionState::needsApproval);
+    auto* status = new QLabel(QStringLiteral("● ") + state, parent);
+    status->setObjectName(QStringLiteral("workflow.syntheticInput"));
+    status->setAccessibleName(L("Synthetic input") + QStringLiteral(": ") + state);
+    PreferencesForm::setTextColour(status, namedColor(allowed ? NamedColor::systemGreen : NamedColor::systemOrange));
+    form->addRow(L("Synthetic input"), status);
 }
 
 void WorkflowPreferencesPane::change(const std::function<bool(CaptureWorkflowLibrary&)>& edit) {
@@ -484,10 +719,15 @@ void WorkflowPreferencesPane::undoRemoval() {
     if (!removed_) return;
     const Removal removal = *removed_;
     removed_.reset();
-    editSteps([&removal](CaptureWorkflow& w) {
-        return w.insertAction(removal.action, std::min(removal.index, int(w.actions.size())));
+    // Back into the workflow it came from, at its place, unless that place is gone meanwhile.
+    bool restored = false;
+    change([&](CaptureWorkflowLibrary& library) {
+        return restored = library.edit(removal.workflow, [&removal](CaptureWorkflow& w) {
+                   return removal.index >= 0 && removal.index <= int(w.actions.size()) &&
+                          w.insertAction(removal.action, removal.index);
+               });
     });
-    refresh();
+    if (!restored) refresh();
 }
 
 } // namespace zentrope

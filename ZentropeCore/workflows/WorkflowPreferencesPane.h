@@ -3,13 +3,16 @@
 #include "CaptureWorkflowSettings.h"
 #include "PreferencesHostedPanes.h"
 
+#include <QColor>
 #include <QPointer>
 
 #include <functional>
 #include <optional>
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
+class QLayout;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -29,6 +32,10 @@ public:
         std::function<std::optional<QString>(const QString& current)> folder;
         // The path of a desktop entry.
         std::function<std::optional<QString>()> application;
+        // A colour chosen from the current one, or none when cancelled.
+        std::function<std::optional<QColor>(const QColor& current, const QString& title)> colour;
+        // Whether synthetic key presses reach other applications, asked on every refresh.
+        std::function<bool()> syntheticInputAllowed;
         static Prompts live(QWidget* parent);
     };
 
@@ -39,14 +46,15 @@ public:
     QWidget* view() override;
     void refresh() override;
 
-    // "1 Copy → 2 Save".
-    static QString flowSummary(const CaptureWorkflow& workflow);
-
 private:
     void build();
     void rebuildCards(const CaptureWorkflow& workflow);
+    void rebuildFlowStrip(const std::optional<CaptureWorkflow>& workflow);
     QWidget* makeCard(const CaptureWorkflow& workflow, int index);
+    QLayout* header(const CaptureWorkflow& workflow, int index, QWidget* card);
     void addSettingsRows(QVBoxLayout* layout, const CaptureWorkflowAction& action, int index);
+    void addColourRows(QFormLayout* form, const CaptureWorkflowAction& action, int index);
+    void addPermissionRow(QFormLayout* form, QWidget* parent);
     // Reads the library, lets the change edit it and writes it when the change says so.
     void change(const std::function<bool(CaptureWorkflowLibrary&)>& edit);
     bool editSteps(const std::function<bool(CaptureWorkflow&)>& edit);
@@ -65,10 +73,11 @@ private:
     QPointer<QWidget> view_;
     QComboBox* workflowPopup_ = nullptr;
     QPushButton* defaultButton_ = nullptr;
+    QLabel* defaultDetail_ = nullptr;
     QWidget* management_ = nullptr;
     QWidget* empty_ = nullptr;
     QWidget* actions_ = nullptr;
-    QLabel* flow_ = nullptr;
+    QWidget* flow_ = nullptr;
     QComboBox* addPopup_ = nullptr;
     QVBoxLayout* cards_ = nullptr;
     QWidget* undoBanner_ = nullptr;

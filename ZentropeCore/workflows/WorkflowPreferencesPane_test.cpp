@@ -1,8 +1,11 @@
 #include "WorkflowPreferencesPane.h"
 
 #include "MemoryUserDefaults.h"
+#include "WorkflowStepVocabulary.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QLocale>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +23,7 @@ struct PaneFixture : ::testing::Test {
     std::shared_ptr<platform::MemoryUserDefaults> defaults = std::make_shared<platform::MemoryUserDefaults>();
     CaptureWorkflowSettings settings{defaults};
     std::optional<QString> nextName;
+    std::optional<QColor> nextColour;
     bool confirms = true;
     int libraryChanges = 0;
     std::unique_ptr<WorkflowPreferencesPane> pane;
@@ -31,6 +35,8 @@ struct PaneFixture : ::testing::Test {
         prompts.confirmDeletion = [this](const QString&) { return confirms; };
         prompts.folder = [](const QString&) { return std::optional<QString>("/tmp/chosen"); };
         prompts.application = [] { return std::optional<QString>(); };
+        prompts.colour = [this](const QColor&, const QString&) { return nextColour; };
+        prompts.syntheticInputAllowed = [] { return true; };
         pane = std::make_unique<WorkflowPreferencesPane>(settings, prompts);
         pane->onLibraryChange = [this] { ++libraryChanges; };
         view = pane->view();
@@ -99,8 +105,9 @@ TEST_F(PaneFixture, EditsStepsWithinTheOrderRuleAndUndoesARemoval) {
     EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::save, Kind::revealInFinder}));
     click("undoRemoveAction");
     EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::save, Kind::copy, Kind::revealInFinder}));
-    EXPECT_EQ(find<QLabel>("workflowFlow")->text(),
-              "1 Save → 2 Copy → 3 " + CaptureWorkflowActionKinds::title(Kind::revealInFinder));
+    EXPECT_EQ(find<QWidget>("workflowFlow")->accessibleName(),
+              "1 Save  →  2 Copy  →  3 " + CaptureWorkflowActionKinds::title(Kind::revealInFinder));
+    EXPECT_EQ(find<QWidget>("workflowFlow")->findChildren<QWidget*>("workflowChip").size(), 3);
     expectStoredForm();
 
     add->setCurrentIndex(add->findData(int(Kind::sendTo)));
@@ -109,7 +116,80 @@ TEST_F(PaneFixture, EditsStepsWithinTheOrderRuleAndUndoesARemoval) {
     delay->setValue(1.2);
     find<QDoubleSpinBox>("workflow.pasteDelay")->stepBy(1);
     EXPECT_EQ(library().workflows.front().actions.back().pasteDelay, 1.5);
+    auto* target = find<QComboBox>("workflow.sendToTarget");
+    emit target->activated(1);
+    EXPECT_FALSE(library().workflows.front().actions.back().asksForTarget) << "a copy is above it";
     expectStoredForm();
+}
+
+TEST_F(PaneFixture, UndoPutsTheLastRemovalBackIntoItsOwnWorkflowUntilAnotherEditEndsIt) {
+    const auto add = [this](Kind kind) {
+        auto* popup = find<QComboBox>("addWorkflowAction");
+        emit popup->activated(popup->findData(int(kind)));
+    };
+    add(Kind::frame);
+    click("removeAction.0");
+    click("removeAction.1");
+    EXPECT_TRUE(find<QWidget>("undoRemoveAction")->isVisibleTo(view));
+    // Only the last removal comes back, where it was.
+    click("undoRemoveAction");
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::save, Kind::frame}));
+    EXPECT_FALSE(find<QWidget>("undoRemoveAction")->isVisibleTo(view));
+    // An add or a move ends the chance to undo.
+    click("removeAction.1");
+    add(Kind::copy);
+    EXPECT_FALSE(find<QWidget>("undoRemoveAction")->isVisibleTo(view));
+    add(Kind::frame);
+    click("removeAction.2");
+    EXPECT_TRUE(find<QWidget>("undoRemoveAction")->isVisibleTo(view));
+    click("moveActionDown.0");
+    EXPECT_FALSE(find<QWidget>("undoRemoveAction")->isVisibleTo(view));
+    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::copy, Kind::save}));
+    expectStoredForm();
+}
+
+TEST_F(PaneFixture, FrameStylesWithColoursShowTheirWellsAndStoreTheChosenColour) {
+    auto* popup = find<QComboBox>("addWorkflowAction");
+    emit popup->activated(popup->findData(int(Kind::frame)));
+    const auto choosePreset = [this](ShareReadyFramePreset preset) {
+        auto* presets = find<QComboBox>("workflow.framePreset");
+        emit presets->activated(presets->findData(int(preset)));
+    };
+    choosePreset(ShareReadyFramePreset::gradient);
+    EXPECT_NE(view->findChild<QPushButton*>("workflow.frameGradientStart"), nullptr);
+    EXPECT_EQ(find("workflow.frameGradientEnd")->accessibleName(), "Gradient end colour");
+    nextColour = QColor(10, 20, 30);
+    click("workflow.frameGradientEnd");
+    EXPECT_EQ(library().workflows.front().actions.back().frameGradientEnd.toQColor().rgb(), QColor(10, 20, 30).rgb());
+    nextColour.reset();
+    click("workflow.frameGradientStart");
+    expectStoredForm();
+    choosePreset(ShareReadyFramePreset::custom);
+    EXPECT_EQ(view->findChild<QPushButton*>("workflow.frameGradientStart"), nullptr);
+    EXPECT_NE(view->findChild<QPushButton*>("workflow.frameColour"), nullptr);
+    choosePreset(ShareReadyFramePreset::none);
+    EXPECT_EQ(view->findChild<QPushButton*>("workflow.frameColour"), nullptr);
+}
+
+TEST(WorkflowStepVocabulary, SummarisesEachStepsSettings) {
+    const auto step = [](Kind kind, const std::function<void(CaptureWorkflowAction&)>& edit = {}) {
+        CaptureWorkflowAction action(kind);
+        if (edit) edit(action);
+        return WorkflowStepVocabulary::summary(action);
+    };
+    EXPECT_EQ(step(Kind::frame, [](auto& a) { a.frameAspect = int(ShareReadyFrameAspect::square); }), "No frame or mockup");
+    EXPECT_EQ(step(Kind::save, [](auto& a) {
+                  a.folderPath = QDir::homePath() + "/Shots";
+                  a.format = "jpeg";
+                  a.saveAtOneX = true;
+              }),
+              "JPEG to ~/Shots · 1×");
+    EXPECT_EQ(step(Kind::openApp, [](auto& a) { a.appPath = ""; a.opensSavedFile = false; }), "No app chosen");
+    EXPECT_EQ(step(Kind::openApp, [](auto& a) { a.appPath.reset(); }), "Opens the saved file in its default app");
+    EXPECT_EQ(step(Kind::sendTo, [](auto& a) { a.asksForTarget = false; a.pasteDelay = 1; }), "Waits 1 s, then pastes");
+    EXPECT_EQ(step(Kind::sendTo, [](auto& a) { a.asksForTarget = false; a.pasteDelay = 0.2; }),
+              "Waits " + QLocale().toString(0.2, 'f', 1) + " s, then pastes");
+    EXPECT_EQ(step(Kind::copyPath), "Copies the saved file's path");
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 
@@ -34,6 +37,41 @@ inline bool processCoversDisplay(qint64 pid) {
             return true;
     }
     return false;
+}
+
+// The visible window of that exact name, if any.
+inline QString windowNamed(const QString& name) {
+    const QList<QByteArray> ids = run("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"}).split('\n');
+    return ids.isEmpty() ? QString() : QString::fromUtf8(ids.first().trimmed());
+}
+
+inline QRect windowGeometry(const QString& id) {
+    QRect geometry;
+    for (const QByteArray& line : run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() != 2) continue;
+        const int value = pair[1].toInt();
+        if (pair[0] == "X") geometry.moveLeft(value);
+        if (pair[0] == "Y") geometry.moveTop(value);
+        if (pair[0] == "WIDTH") geometry.setWidth(value);
+        if (pair[0] == "HEIGHT") geometry.setHeight(value);
+    }
+    return geometry;
+}
+
+inline QByteArray property(const QString& id, const char* name) { return run("xprop", {"-id", id, name}); }
+
+// An area capture by hot key: once the overlay covers the display, a drag from (100, 100) to
+// (500, 400), a 400 × 300 area.
+inline void dragArea(const QProcess& zentrope) {
+    using namespace std::chrono_literals;
+    xdotool({"key", "ctrl+alt+2"});
+    waitUntil([&] { return processCoversDisplay(zentrope.processId()); }, 20s);
+    spinEventLoop(300ms);
+    xdotool({"mousemove", "100", "100", "mousedown", "1"});
+    for (int step = 1; step <= 5; ++step)
+        xdotool({"mousemove", QString::number(100 + step * 80), QString::number(100 + step * 60)});
+    xdotool({"mouseup", "1"});
 }
 
 inline QStringList clipboardTargets() {

@@ -29,28 +29,6 @@ using namespace std::chrono_literals;
 
 const QColor rootColour(0x33, 0x66, 0x99);
 
-// The visible window of that exact name, if any.
-QString windowNamed(const QString& name) {
-    const QList<QByteArray> ids = run("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"}).split('\n');
-    return ids.isEmpty() ? QString() : QString::fromUtf8(ids.first().trimmed());
-}
-
-QRect windowGeometry(const QString& id) {
-    QRect geometry;
-    for (const QByteArray& line : run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
-        const QList<QByteArray> pair = line.split('=');
-        if (pair.size() != 2) continue;
-        const int value = pair[1].toInt();
-        if (pair[0] == "X") geometry.moveLeft(value);
-        if (pair[0] == "Y") geometry.moveTop(value);
-        if (pair[0] == "WIDTH") geometry.setWidth(value);
-        if (pair[0] == "HEIGHT") geometry.setHeight(value);
-    }
-    return geometry;
-}
-
-QByteArray property(const QString& id, const char* name) { return run("xprop", {"-id", id, name}); }
-
 QColor pixelAt(QPoint point) {
     return QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage().pixelColor(0, 0);
 }
@@ -64,14 +42,7 @@ protected:
         run("xclip", {"-selection", "clipboard", "-i", "/etc/hostname"});
         process = startZentrope(home);
         ASSERT_TRUE(process);
-        // Any answer, even an error, means start-up has finished and the hot keys are in place.
-        ASSERT_TRUE(waitUntil(
-            [] {
-                QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
-                if (!automation.isValid()) return false;
-                return automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
-            },
-            30s));
+        ASSERT_TRUE(waitUntilAnswering());
     }
     void TearDown() override {
         if (process && process->state() != QProcess::NotRunning) {
@@ -81,13 +52,7 @@ protected:
     }
 
     QString captureArea() {
-        xdotool({"key", "ctrl+alt+2"});
-        waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s);
-        spinEventLoop(300ms);
-        xdotool({"mousemove", "100", "100", "mousedown", "1"});
-        for (int step = 1; step <= 5; ++step)
-            xdotool({"mousemove", QString::number(100 + step * 80), QString::number(100 + step * 60)});
-        xdotool({"mouseup", "1"});
+        dragArea(*process);
         QString id;
         waitUntil([&] { return !(id = windowNamed("Preview")).isEmpty(); }, 20s);
         spinEventLoop(300ms);

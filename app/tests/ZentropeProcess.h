@@ -1,8 +1,13 @@
 #pragma once
 
+#include "TestSupport.h"
+
+#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <memory>
 
 namespace zentrope::testing {
@@ -19,13 +24,26 @@ inline QProcessEnvironment freshSession(const QTemporaryDir& home) {
 
 // Starts the zentrope program in that session, its error output passed on; null when it could
 // not be started.
-inline std::unique_ptr<QProcess> startZentrope(const QTemporaryDir& home) {
+inline std::unique_ptr<QProcess> startZentrope(const QTemporaryDir& home,
+                                               const QProcessEnvironment& environment = {}) {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(freshSession(home));
+    process->setProcessEnvironment(environment.isEmpty() ? freshSession(home) : environment);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QStringLiteral(ZENTROPE_PROGRAM), {});
     if (!process->waitForStarted(10000)) return nullptr;
     return process;
+}
+
+// Whether the program answered on the bus within 30 s: any answer, even an error, means start-up
+// has finished and the hot keys are in place.
+inline bool waitUntilAnswering() {
+    return waitUntil(
+        [] {
+            QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+            if (!automation.isValid()) return false;
+            return automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
+        },
+        std::chrono::seconds(30));
 }
 
 } // namespace zentrope::testing

@@ -143,13 +143,17 @@ int layer(const Atoms& atoms, const std::vector<uint32_t>& states) {
     return 0;
 }
 
-void placeInStacking(xcb_connection_t* c, const Atoms& atoms, const std::vector<uint32_t>& stacking, Kept& kept) {
+// Our own windows are no neighbours either: they come back bottom first, which keeps their order
+// among themselves, and a restack beside a window still withdrawn crashes Openbox.
+void placeInStacking(xcb_connection_t* c, const Atoms& atoms, const std::vector<uint32_t>& stacking,
+                     const std::vector<uint32_t>& ours, Kept& kept) {
     const auto at = std::ranges::find(stacking, kept.client);
     if (at == stacking.end()) return;
     kept.stackingIndex = int(at - stacking.begin());
     const int own = layer(atoms, kept.states);
     // Windows off the screen (minimised, on another desktop) are no neighbours.
     const auto sameLayer = [&](uint32_t window) {
+        if (std::ranges::find(ours, window) != ours.end()) return false;
         const std::optional<Attributes> shown = attributes(c, window);
         return shown && shown->viewable && layer(atoms, listProperty(c, window, atoms.state, XCB_ATOM_ATOM)) == own;
     };
@@ -168,6 +172,9 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
     const std::vector<uint32_t> stacking = listProperty(c, snapshot.root, atoms.stacking, XCB_ATOM_WINDOW);
     const std::vector<uint32_t> active = listProperty(c, snapshot.root, atoms.active, XCB_ATOM_WINDOW);
     snapshot.activeWindow = active.empty() ? 0 : active.front();
+    std::vector<uint32_t> ours;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->handle()) ours.push_back(uint32_t(window->winId()));
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         // Windows that Qt shows but that are off the screen (minimised, on another desktop)
         // are left alone: they are in no grab.
@@ -188,7 +195,7 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
             kept.clientRect = rootRect(c, kept.client, snapshot.root);
             kept.states = listProperty(c, kept.client, atoms.state, XCB_ATOM_ATOM);
             std::erase(kept.states, atoms.hidden);
-            placeInStacking(c, atoms, stacking, kept);
+            placeInStacking(c, atoms, stacking, ours, kept);
             xcb_unmap_window(c, kept.client);
         }
         snapshot.windows.push_back(std::move(kept));

@@ -14,11 +14,13 @@ namespace zentrope::platform {
 class FakeWindows final : public Windows {
 public:
     std::vector<QPointer<QWindow>> floating;
+    std::vector<QPointer<QWindow>> keptAbove;
     std::vector<QPointer<QWindow>> activated;
     std::vector<QPointer<QWindow>> moved;
     std::vector<std::pair<QPointer<QWindow>, Qt::Edges>> resized;
 
     void makeFloating(QWindow* window) override { floating.emplace_back(window); }
+    void keepAbove(QWindow* window) override { keptAbove.emplace_back(window); }
     void activate(QWindow* window) override { activated.emplace_back(window); }
     void beginMove(QWindow* window) override { moved.emplace_back(window); }
     void beginResize(QWindow* window, Qt::Edges edges) override { resized.emplace_back(window, edges); }

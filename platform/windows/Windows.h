@@ -18,6 +18,9 @@ public:
     // Keeps the window on every desktop, above normal windows and out of the taskbar and the
     // pager, now and each time it is shown again.
     virtual void makeFloating(QWindow* window) = 0;
+    // Keeps the window on every desktop and above normal windows, now and each time it is shown
+    // again, while it stays in the taskbar and the pager like any application window.
+    virtual void keepAbove(QWindow* window) = 0;
     // Gives the window the keyboard even right after a global hot key, when the application
     // was not active (focus-stealing prevention would refuse a plain request).
     virtual void activate(QWindow* window) = 0;

@@ -23,7 +23,9 @@ namespace {
 constexpr std::uint32_t netWmStateAdd = 1;
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 constexpr std::uint32_t fromApplication = 1;
+// The window's hints: absent, or the index into FloatingAtoms::hints.
 const char* const floatingFlag = "zentrope.floating";
+enum Hints : int { surfaceHints = 1, keptAboveHints = 2 };
 const char* const activationFlag = "zentrope.activationPending";
 
 // Qt's own thread reads this connection, so replies are awaited with xcb's blocking calls,
@@ -38,7 +40,10 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name, bool onlyIfExist
 
 struct FloatingAtoms {
     xcb_atom_t state, desktop, activeWindow;
-    std::vector<xcb_atom_t> states;
+    // A surface also leaves the taskbar and the pager; a window kept above stays listed.
+    std::vector<xcb_atom_t> surface, keptAbove;
+
+    const std::vector<xcb_atom_t>& states(int hints) const { return hints == keptAboveHints ? keptAbove : surface; }
 };
 
 // Qt's connection lives as long as the application, so its atoms are asked for once.
@@ -48,7 +53,8 @@ const FloatingAtoms& floatingAtoms(xcb_connection_t* connection) {
         atom(connection, "_NET_WM_DESKTOP"),
         atom(connection, "_NET_ACTIVE_WINDOW"),
         {atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_ABOVE"),
-         atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), atom(connection, "_NET_WM_STATE_SKIP_PAGER")}};
+         atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), atom(connection, "_NET_WM_STATE_SKIP_PAGER")},
+        {atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_ABOVE")}};
     return atoms;
 }
 
@@ -67,7 +73,7 @@ void sendToRoot(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t ty
 
 // Before the map the window carries the hints itself (Qt merges its own states into the
 // property rather than replacing it); the window manager reads them when it manages the window.
-void writeFloatingProperties(xcb_connection_t* connection, xcb_window_t window) {
+void writeFloatingProperties(xcb_connection_t* connection, xcb_window_t window, int hints) {
     const FloatingAtoms& atoms = floatingAtoms(connection);
     xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, atoms.state, XCB_ATOM_ATOM, 0, 1024), nullptr));
@@ -76,7 +82,7 @@ void writeFloatingProperties(xcb_connection_t* connection, xcb_window_t window) 
         const auto* existing = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
         values.assign(existing, existing + xcb_get_property_value_length(reply.get()) / 4);
     }
-    for (xcb_atom_t state : atoms.states) {
+    for (xcb_atom_t state : atoms.states(hints)) {
         if (std::ranges::find(values, state) == values.end()) values.push_back(state);
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atoms.state, XCB_ATOM_ATOM, 32,
@@ -87,11 +93,12 @@ void writeFloatingProperties(xcb_connection_t* connection, xcb_window_t window) 
 }
 
 // A mapped window's state belongs to the window manager, which is asked instead.
-void requestFloating(xcb_connection_t* connection, xcb_window_t window) {
+void requestFloating(xcb_connection_t* connection, xcb_window_t window, int hints) {
     const FloatingAtoms& atoms = floatingAtoms(connection);
-    for (std::size_t i = 0; i < atoms.states.size(); i += 2) {
-        const xcb_atom_t second = i + 1 < atoms.states.size() ? atoms.states[i + 1] : 0;
-        sendToRoot(connection, window, atoms.state, {netWmStateAdd, atoms.states[i], second, fromApplication});
+    const std::vector<xcb_atom_t>& states = atoms.states(hints);
+    for (std::size_t i = 0; i < states.size(); i += 2) {
+        const xcb_atom_t second = i + 1 < states.size() ? states[i + 1] : 0;
+        sendToRoot(connection, window, atoms.state, {netWmStateAdd, states[i], second, fromApplication});
     }
     sendToRoot(connection, window, atoms.desktop, {allDesktops, fromApplication});
     xcb_flush(connection);
@@ -158,14 +165,18 @@ bool X11Windows::nativeEventFilter(const QByteArray& eventType, void* message, q
     return false;
 }
 
-void X11Windows::makeFloating(QWindow* window) {
-    if (!window || window->property(floatingFlag).toBool()) return;
-    window->setProperty(floatingFlag, true);
+void X11Windows::makeFloating(QWindow* window) { applyHints(window, surfaceHints); }
+
+void X11Windows::keepAbove(QWindow* window) { applyHints(window, keptAboveHints); }
+
+void X11Windows::applyHints(QWindow* window, int hints) {
+    if (!window || window->property(floatingFlag).toInt() == hints) return;
+    window->setProperty(floatingFlag, hints);
     window->installEventFilter(this);
     xcb_connection_t* connection = xcb::qtConnection();
     if (!connection || !window->handle()) return;
-    if (window->isVisible()) requestFloating(connection, static_cast<xcb_window_t>(window->winId()));
-    else writeFloatingProperties(connection, static_cast<xcb_window_t>(window->winId()));
+    if (window->isVisible()) requestFloating(connection, static_cast<xcb_window_t>(window->winId()), hints);
+    else writeFloatingProperties(connection, static_cast<xcb_window_t>(window->winId()), hints);
 }
 
 bool X11Windows::activeWindowIsOurs() const {
@@ -216,9 +227,10 @@ bool X11Windows::eventFilter(QObject* watched, QEvent* event) {
     if (!watched->isWindowType()) return false;
     auto* window = static_cast<QWindow*>(watched);
     // Qt sends the show event before it maps the window.
-    if (event->type() == QEvent::Show && window->property(floatingFlag).toBool() && window->handle()) {
+    const int hints = window->property(floatingFlag).toInt();
+    if (event->type() == QEvent::Show && hints != 0 && window->handle()) {
         if (xcb_connection_t* connection = xcb::qtConnection())
-            writeFloatingProperties(connection, static_cast<xcb_window_t>(window->winId()));
+            writeFloatingProperties(connection, static_cast<xcb_window_t>(window->winId()), hints);
     } else if (event->type() == QEvent::Expose && window->isExposed() && window->property(activationFlag).toBool()) {
         sendActivation(window);
     }

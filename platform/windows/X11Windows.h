@@ -12,7 +12,8 @@ namespace zentrope::platform {
 
 // Windows on X11 through EWMH. A floating window carries _NET_WM_STATE STICKY, ABOVE,
 // SKIP_TASKBAR and SKIP_PAGER and _NET_WM_DESKTOP "all desktops" (the form window managers
-// without the sticky state understand), written before each map and asked for while mapped.
+// without the sticky state understand), written before each map and asked for while mapped;
+// a window kept above carries the same without the two SKIP states.
 // Activation sends _NET_ACTIVE_WINDOW with a fresh server timestamp once the window is
 // mapped. A compositing manager runs while someone owns _NET_WM_CM_S<screen>; ownership
 // changes arrive as XFixes selection events. Without X11 nothing is asked and no compositing
@@ -23,6 +24,7 @@ public:
     ~X11Windows() override;
 
     void makeFloating(QWindow* window) override;
+    void keepAbove(QWindow* window) override;
     void activate(QWindow* window) override;
     void beginMove(QWindow* window) override;
     void beginResize(QWindow* window, Qt::Edges edges) override;
@@ -41,6 +43,7 @@ private:
     void watchCompositingManager();
     bool readCompositingManager() const;
     void sendActivation(QWindow* window);
+    void applyHints(QWindow* window, int hints);
 
     bool compositing_ = false;
     std::uint32_t selectionEventType_ = 0;

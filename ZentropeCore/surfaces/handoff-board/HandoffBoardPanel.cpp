@@ -22,6 +22,9 @@ HandoffBoardPanel::HandoffBoardPanel(QWidget* parent) : QWidget(parent, Qt::Wind
     setMinimumSize(720, 480);
     resize(720, 680);
     setFocusPolicy(Qt::StrongFocus);
+    // Above other windows and on every desktop, yet a normal window the taskbar lists.
+    winId();
+    platform::Windows::current().keepAbove(windowHandle());
     qApp->installEventFilter(this);
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive) return;

@@ -45,6 +45,7 @@ HandoffBoardView::HandoffBoardView(QWidget* parent)
     statusFont.setPixelSize(12);
     statusLabel_->setFont(statusFont);
     statusLabel_->setObjectName(QStringLiteral("handoffBoard.status"));
+    dragButton_->setText(L("Drag PNG"));
     dragButton_->setToolTip(L("Drag the flattened Handoff Board"));
     dragButton_->setAccessibleName(L("Drag PNG"));
     dragButton_->setObjectName(QStringLiteral("handoffBoard.drag"));

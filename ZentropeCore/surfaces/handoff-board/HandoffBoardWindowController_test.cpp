@@ -3,6 +3,7 @@
 #include "EditorDragButton.h"
 #include "FakeDialogs.h"
 #include "FakeDrag.h"
+#include "FakeWindows.h"
 #include "HandoffBoardCaptionField.h"
 #include "HandoffBoardCardRow.h"
 #include "HandoffBoardCardsView.h"
@@ -56,6 +57,7 @@ protected:
         platform::Clipboard::setGeneral(nullptr);
         platform::Dialogs::setCurrent(nullptr);
         platform::Drag::setCurrent(nullptr);
+        platform::Windows::setCurrent(nullptr);
         platform::UserDefaults::setStandard(nullptr);
         TemporaryCaptureStore::setFolder(std::nullopt);
     }
@@ -73,6 +75,12 @@ protected:
     std::shared_ptr<platform::FakeDrag> drag = std::make_shared<platform::FakeDrag>();
     std::shared_ptr<platform::MemoryUserDefaults> defaults = std::make_shared<platform::MemoryUserDefaults>();
     QTemporaryDir folder;
+    // In place before the controller makes its panel.
+    std::shared_ptr<platform::FakeWindows> windows = [] {
+        auto fake = std::make_shared<platform::FakeWindows>();
+        platform::Windows::setCurrent(fake);
+        return fake;
+    }();
     std::shared_ptr<HandoffBoardWindowController> controller = std::make_shared<HandoffBoardWindowController>();
     std::vector<bool> collectingChanges;
     int exports = 0;
@@ -107,6 +115,10 @@ TEST_F(HandoffBoardWindowControllerTest, statusAndButtonsFollowTheCardsAndCollec
         EXPECT_EQ(int(view().cardsView()->rows().size()), each.cards);
     }
     EXPECT_EQ(HandoffBoardView::statusText(1, false), LF("%1$ld captures · add at least %2$ld more", 1, 1));
+    EXPECT_EQ(view().dragButton()->text(), L("Drag PNG"));
+    ASSERT_EQ(windows->keptAbove.size(), 1u);
+    EXPECT_EQ(windows->keptAbove.front(), controller->window()->windowHandle());
+    EXPECT_TRUE(windows->floating.empty()) << "the taskbar lists the board";
 }
 
 TEST_F(HandoffBoardWindowControllerTest, collectingEndsAtSixAndCannotResumeThere) {
