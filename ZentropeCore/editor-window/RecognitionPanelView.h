@@ -4,6 +4,7 @@
 #include "RecognitionError.h"
 #include "RecognitionResult.h"
 
+#include <QColor>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -16,7 +17,6 @@ class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTextEdit;
-class QVBoxLayout;
 
 namespace zentrope {
 
@@ -33,12 +33,6 @@ class RecognitionPrimaryButton;
 // Main thread only.
 class RecognitionPanelView : public QWidget {
 public:
-    // The owner's layout gives the panel this share of the window's width, kept within the
-    // two bounds.
-    static constexpr double widthFraction = 0.34;
-    static constexpr double minimumWidth = 340;
-    static constexpr double maximumWidth = 400;
-
     explicit RecognitionPanelView(QWidget* parent = nullptr);
     ~RecognitionPanelView() override;
 
@@ -109,14 +103,20 @@ protected:
 private:
     void configure();
     void clearContent();
-    void setTranscript(const QString& text);
-    void selectionChanged();
-    void revealChanged(const PaymentCard& card, bool revealed);
-    void rebuildRows(const RecognitionResult& result);
+    void setSectionsVisible(bool transcript, bool cards, bool links, bool codes);
     void setEmptyState(const QString& symbol, const QString& description, const QString& title,
                        const QString& message);
+    void setProgressRunning(bool running);
+    static QString summary(const RecognitionResult& result, qsizetype linkCount);
+    void rebuildRows(const RecognitionResult& result);
+    void revealChanged(const PaymentCard& card, bool revealed);
+    void setTranscript(const QString& text);
+    QString selectedText() const;
+    void selectionChanged();
     void setNeedsLayout();
-    void layoutPanel();
+    void layoutNow();
+    void layoutBody(double bodyHeight);
+    void layoutFooter();
 
     QLabel* titleLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
@@ -149,6 +149,8 @@ private:
     bool removeLineBreaks_ = false;
     QSet<QString> revealedPaymentCardNumbers_;
     bool layoutPending_ = false;
+    QColor border_;
+    QColor background_;
 };
 
 } // namespace zentrope
