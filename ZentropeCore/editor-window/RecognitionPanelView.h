@@ -36,6 +36,9 @@ public:
     explicit RecognitionPanelView(QWidget* parent = nullptr);
     ~RecognitionPanelView() override;
 
+    // QWidget's show() stays reachable beside the state operations below.
+    using QWidget::show;
+
     // Idle: nothing shown, ready for a scan.
     void reset();
     // Recognising: the spinner, "Scan again" disabled.
