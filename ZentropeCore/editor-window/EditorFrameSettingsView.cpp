@@ -160,7 +160,10 @@ void EditorFrameSettingsView::layoutViews() {
     headingLabel_->setGeometry(16, 16, contentWidth, 22);
     noteLabel_->setGeometry(16, 43, contentWidth, 34);
     const auto row = [](QLabel* label, QWidget* control, int labelY, int controlY, QSize controlSize) {
-        label->setGeometry(16, labelY, 82, 18);
+        // Right-aligned against the controls; a longer translation grows to the left rather than
+        // being cut.
+        const int labelWidth = std::max(82, std::min(label->sizeHint().width(), 98));
+        label->setGeometry(98 - labelWidth, labelY, labelWidth, 18);
         control->setGeometry(108, controlY, controlSize.width(), controlSize.height());
     };
     row(presetLabel_, presetPopup_, 90, 85, {popupWidth, 26});
