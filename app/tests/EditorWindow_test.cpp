@@ -17,6 +17,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#define ZX_USE_UTF8 1
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
 #include <gtest/gtest.h>
 
 // The editor as a person meets it: an image opened over D-Bus, a rectangle drawn with the
@@ -54,12 +58,34 @@ bool accessibilityBusAnswers() {
 }
 
 zentrope::platform::AccessibleElementRef findTitled(const zentrope::platform::AccessibleElementRef& element,
-                                                    const QString& title, int depth = 0) {
+                                                    const std::function<bool(const QString&)>& matches, int depth = 0) {
     if (!element || depth > 30) return nullptr;
-    if (element->title() == title) return element;
+    for (const std::optional<QString>& text : {element->title(), element->valueText(), element->descriptionText()})
+        if (text && matches(*text)) return element;
     for (const auto& child : element->children())
-        if (auto found = findTitled(child, title, depth + 1)) return found;
+        if (auto found = findTitled(child, matches, depth + 1)) return found;
     return nullptr;
+}
+
+// A card number and a link in the test font, and a QR code of plain text, on white.
+QImage recognisableImage() {
+    QImage image(900, 420, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(30);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(30, 80, QStringLiteral("Card 4111 1111 1111 1111"));
+        painter.drawText(30, 160, QStringLiteral("Docs https://example.com/guide"));
+    }
+    const ZXing::BitMatrix matrix =
+        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode("ZENTROPE QR 42", 180, 180);
+    for (int y = 0; y < matrix.height(); ++y)
+        for (int x = 0; x < matrix.width(); ++x)
+            image.setPixel(680 + x, 210 + y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return image;
 }
 
 QImage screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
@@ -125,11 +151,15 @@ protected:
         }
     }
 
+    zentrope::platform::AccessibleElementRef element(const std::function<bool(const QString&)>& matches) {
+        return findTitled(zentrope::platform::Accessibility::shared()->application(process->processId()), matches);
+    }
+
     void press(const QString& title) {
         zentrope::platform::AccessibleElementRef button;
         ASSERT_TRUE(waitUntil(
             [&] {
-                button = findTitled(zentrope::platform::Accessibility::shared()->application(process->processId()), title);
+                button = element([&](const QString& name) { return name == title; });
                 return button && button->frame();
             },
             20s))
@@ -192,6 +222,22 @@ TEST_F(EditorWindow, DrawsSavesUndoesRedoesAndCopiesTheEditedImage) {
     const QImage copied = clipboardImage();
     EXPECT_EQ(copied.size(), QSize(400, 300));
     EXPECT_TRUE(near(copied.pixelColor(100, 150), accent, 2));
+}
+
+TEST_F(EditorWindow, RecognisesTheCardTheLinkAndTheQRCodeWithTheCardMasked) {
+    QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+    const QDBusMessage opened = automation.call("OpenInEditor", pngOf(recognisableImage()));
+    ASSERT_NE(opened.type(), QDBusMessage::ErrorMessage) << qPrintable(opened.errorMessage());
+    run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zentrope Editor$"});
+
+    press("Recognise text, QR, or payment card");
+    const QString summary = QString::fromUtf8("2 text lines  ·  1 link  ·  1 payment card  ·  1 QR code");
+    EXPECT_TRUE(waitUntil([&] { return element([&](const QString& name) { return name == summary; }) != nullptr; }, 60s))
+        << "the panel does not show the summary";
+    EXPECT_TRUE(element([](const QString& name) { return name.contains(QString::fromUtf8("•••• •••• •••• 1111")); }))
+        << "the card number is not shown masked";
+    EXPECT_FALSE(element([](const QString& name) { return name.contains(QStringLiteral("4111 1111 1111 1111")); }))
+        << "the full card number shows before it is revealed";
 }
 
 } // namespace
