@@ -222,6 +222,19 @@ TEST_F(EditorWindow, DrawsSavesUndoesRedoesAndCopiesTheEditedImage) {
     const QImage copied = clipboardImage();
     EXPECT_EQ(copied.size(), QSize(400, 300));
     EXPECT_TRUE(near(copied.pixelColor(100, 150), accent, 2));
+
+    // Show Preview brings up the edited result; its Edit reopens the same document, undo included.
+    xdotool({"key", "ctrl+alt+0"});
+    ASSERT_TRUE(waitUntil([] { return !run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed().isEmpty(); },
+                          20s));
+    press("Edit");
+    ASSERT_TRUE(waitUntil(editorVisible, 20s));
+    std::optional<QPoint> reopened;
+    ASSERT_TRUE(waitUntil([&] { return (reopened = imageOrigin(screen())).has_value(); }, 20s));
+    const QPoint reopenedEdge = *reopened + QPoint(100, 150);
+    EXPECT_TRUE(waitUntil([&] { return near(screen().pixelColor(reopenedEdge), accent); })) << "the edit is back";
+    xdotool({"key", "ctrl+z"});
+    EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(reopenedEdge) == background; })) << "and so is its undo";
 }
 
 TEST_F(EditorWindow, RecognisesTheCardTheLinkAndTheQRCodeWithTheCardMasked) {
