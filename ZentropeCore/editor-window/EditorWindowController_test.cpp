@@ -244,6 +244,20 @@ TEST_F(EditorWindowControllerTest, returnRunsTheDefaultWorkflowOnceAndCtrlReturn
     EXPECT_EQ(pickers, 1);
 }
 
+TEST_F(EditorWindowControllerTest, aDoubleClickOnTheEmptyStripMaximisesButNotOnAButton) {
+    showCapture();
+    EditorWindow* window = controller->editorWindow();
+    const QPoint undo = controller->toolbarView()->undoButton()->mapTo(window, QPoint(5, 5));
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, undo);
+    EXPECT_FALSE(window->isMaximized());
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(40, 20));
+    EXPECT_TRUE(window->isMaximized());
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(40, 60));
+    EXPECT_TRUE(window->isMaximized()) << "below the strip is the canvas's";
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(40, 20));
+    EXPECT_FALSE(window->isMaximized());
+}
+
 TEST_F(EditorWindowControllerTest, aPendingCropTakesReturnBeforeTheWorkflow) {
     int defaults = 0;
     showCapture();
