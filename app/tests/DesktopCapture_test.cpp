@@ -120,7 +120,10 @@ TEST_F(DesktopCapture, HotKeysCaptureTheDisplayAndAnAreaToTheClipboardAndStageTh
     }
 
     xdotool({"key", "ctrl+alt+2"});
-    spinEventLoop(800ms);
+    // The display capture opened the editor, which reads text for a while; the overlay may come
+    // up late, so the drag waits for it.
+    ASSERT_TRUE(waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s));
+    spinEventLoop(300ms);
     xdotool({"mousemove", "200", "200", "mousedown", "1"});
     for (int step = 1; step <= 5; ++step)
         xdotool({"mousemove", QString::number(200 + step * 40), QString::number(200 + step * 30)});
