@@ -9,6 +9,7 @@
 #include "DBusAutomationService.h"
 #include "Dispatch.h"
 #include "EditorLinkController.h"
+#include "EditorWindowController.h"
 #include "DesktopAutoRedactService.h"
 #include "FoundLinkReader.h"
 #include "HandoffBoardWindowController.h"
@@ -69,6 +70,12 @@ zentrope::ZentropeApplicationServices desktopServices(
     };
     auto analytics = ZentropeAnalytics::makeStandard();
     services.analytics = analytics;
+    services.makeEditor = [pins = services.pins, analytics] {
+        EditorWindowController::Environment environment;
+        environment.pins = pins;
+        environment.analytics = analytics;
+        return std::make_shared<EditorWindowController>(std::move(environment));
+    };
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };
     // Reads services.autoRedact, so it follows wherever that is set.
     auto agentBridge = std::make_shared<AgentBridgeController>(AgentBridgeController::Environment{
