@@ -166,6 +166,20 @@ void EditorTranslateController::translated(const Run& run, const std::vector<Tra
            QStringLiteral("translated %1 blocks").arg(annotations.size()));
 }
 
+void EditorTranslateController::copyTranslation()
+{
+    if (!session_) return;
+    const QString text = TranslateCapture::plainText(session_->annotations());
+    if (text.isEmpty()) {
+        if (showNotice) showNotice(L(QStringLiteral("Translate this capture first, then copy the translation.")));
+        return;
+    }
+    platform::Clipboard& clipboard = pasteboard ? *pasteboard : platform::Clipboard::general();
+    clipboard.clearContents();
+    clipboard.writeText(text);
+    if (showNotice) showNotice(L(QStringLiteral("Translation copied")));
+}
+
 void EditorTranslateController::finish(const QString& message, const QString& outcome)
 {
     if (trail_) trail_->mark(TranslateStage::finished, outcome.isEmpty() ? QStringLiteral("notice shown") : outcome);

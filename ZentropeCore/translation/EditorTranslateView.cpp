@@ -32,6 +32,7 @@ EditorTranslateView::EditorTranslateView(QWidget* parent) : QWidget(parent)
         if (onCopy) onCopy();
     });
     resize(preferredWidth, preferredHeight);
+    layoutSubviews();
 }
 
 void EditorTranslateView::setOptions(const std::vector<TranslationTargets::Option>& options,
@@ -72,6 +73,11 @@ void EditorTranslateView::translateClicked()
 void EditorTranslateView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    layoutSubviews();
+}
+
+void EditorTranslateView::layoutSubviews()
+{
     const int w = width() - 28;
     titleLabel->setGeometry(14, 14, w, 17);
     languagePopup->setGeometry(14, 36, w, 25);

@@ -46,6 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void layoutSubviews();
     std::optional<QString> selectedIdentifier() const;
     void targetChanged();
     void translateClicked();
