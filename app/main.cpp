@@ -10,6 +10,7 @@
 #include "Dispatch.h"
 #include "EditorLinkController.h"
 #include "DesktopAutoRedactService.h"
+#include "EditorTranslateController.h"
 #include "FoundLinkReader.h"
 #include "HandoffBoardWindowController.h"
 #include "PinnedCaptureStore.h"
@@ -25,6 +26,7 @@
 #include "SelectionOverlaying.h"
 #include "ShortcutNamesTranslator.h"
 #include "ShortcutsActions.h"
+#include "TranslateRunTrail.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
 #include "ZentropeAnalytics.h"
@@ -70,6 +72,10 @@ zentrope::ZentropeApplicationServices desktopServices(
     auto analytics = ZentropeAnalytics::makeStandard();
     services.analytics = analytics;
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };
+    services.latestTranslateReport = []() -> std::optional<QString> {
+        const auto& trail = TranslateRunTrail::latest();
+        return trail ? std::optional(trail->reportText()) : std::nullopt;
+    };
     // Reads services.autoRedact, so it follows wherever that is set.
     auto agentBridge = std::make_shared<AgentBridgeController>(AgentBridgeController::Environment{
         {}, {}, [redaction = services.autoRedact] {
@@ -154,6 +160,7 @@ int main(int argc, char** argv) {
         if (application.captureActionsEnabled()) application.openImportedImage(capture, {});
     };
     PinnedCaptureStore::shared()->countUsage = [&application](const QString& feature) { application.countUsage(feature); };
+    EditorTranslateController::defaultUsageCounter() = [&application](const QString& feature) { application.countUsage(feature); };
     ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), redaction});
     connectShortcutsActions(automation, backend);
     automation.onReopen = [&application] { application.applicationShouldHandleReopen(false); };
