@@ -9,6 +9,7 @@
 #include "DBusAutomationService.h"
 #include "Dispatch.h"
 #include "EditorLinkController.h"
+#include "EditorWindowController.h"
 #include "DesktopAutoRedactService.h"
 #include "EditorTranslateController.h"
 #include "FoundLinkReader.h"
@@ -71,6 +72,12 @@ zentrope::ZentropeApplicationServices desktopServices(
     };
     auto analytics = ZentropeAnalytics::makeStandard();
     services.analytics = analytics;
+    services.makeEditor = [pins = services.pins, analytics] {
+        EditorWindowController::Environment environment;
+        environment.pins = pins;
+        environment.analytics = analytics;
+        return std::make_shared<EditorWindowController>(std::move(environment));
+    };
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };
     services.latestTranslateReport = []() -> std::optional<QString> {
         const auto& trail = TranslateRunTrail::latest();

@@ -46,6 +46,11 @@ void ChromeButton::setUp() {
     updateChrome();
 }
 
+void ChromeButton::setSymbol(const QString& symbol, const QString& description) {
+    symbol_ = SymbolImage::named(symbol, description);
+    updateChrome();
+}
+
 void ChromeButton::setShowsSelectedFill(bool shows) {
     showsSelectedFill_ = shows;
     updateChrome();

@@ -26,6 +26,8 @@ public:
                  QWidget* parent = nullptr);
 
     bool showsSelectedFill() const { return showsSelectedFill_; }
+    // Shows another symbol; the tooltip and accessible name stay.
+    void setSymbol(const QString& symbol, const QString& description);
     void setShowsSelectedFill(bool shows);
 
     // The tint colour behind the symbol's look; none draws the plain button.

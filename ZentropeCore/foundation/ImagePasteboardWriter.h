@@ -12,8 +12,9 @@ class ImagePasteboardWriter {
 public:
     static platform::ClipboardItem item(const QByteArray& pngData);
 
-    // Replaces the clipboard's contents with the one item.
-    static void copy(const QByteArray& pngData, platform::Clipboard& clipboard = platform::Clipboard::general());
+    // Replaces the clipboard's contents with the one item; false when the clipboard did not take
+    // it (the previous contents then stay).
+    static bool copy(const QByteArray& pngData, platform::Clipboard& clipboard = platform::Clipboard::general());
 };
 
 } // namespace zentrope

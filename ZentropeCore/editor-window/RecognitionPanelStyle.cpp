@@ -1,0 +1,55 @@
+#include "RecognitionPanelStyle.h"
+
+#include "SymbolImage.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentrope::RecognitionPanelStyle {
+
+QFont font(double points, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points))));
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel* label(QWidget* parent, const QString& text, double points, QFont::Weight weight, NamedColor color,
+              bool wraps) {
+    auto* view = new QLabel(text, parent);
+    view->setFont(font(points, weight));
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::WindowText, namedColor(color));
+    view->setPalette(palette);
+    view->setWordWrap(wraps);
+    view->setTextFormat(Qt::PlainText);
+    return view;
+}
+
+QPixmap symbol(const QString& name, double points, const QColor& tint, const QWidget* widget) {
+    const std::optional<SymbolImage> image = SymbolImage::named(name);
+    if (!image) return {};
+    return image->pixmap(points, tint, widget ? widget->devicePixelRatioF() : 1.0);
+}
+
+void place(QWidget* view, const Rect& frame) {
+    const QWidget* parent = view->parentWidget();
+    const double parentHeight = parent ? parent->height() : 0;
+    const double top = parentHeight - frame.origin.y - frame.size.height;
+    const int left = static_cast<int>(std::lround(frame.origin.x));
+    const int upper = static_cast<int>(std::lround(top));
+    const int right = static_cast<int>(std::lround(frame.origin.x + std::max(frame.size.width, 0.0)));
+    const int lower = static_cast<int>(std::lround(top + std::max(frame.size.height, 0.0)));
+    view->setGeometry(left, upper, right - left, lower - upper);
+}
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
+    return color;
+}
+
+} // namespace zentrope::RecognitionPanelStyle
