@@ -45,6 +45,11 @@ EditorWindowController::EditorWindowController(Environment environment)
 }
 
 EditorWindowController::~EditorWindowController() {
+    // Destroying the window closes it and moves the focus; none of that reaches back here.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    window_->onWillClose = {};
+    window_->onMoved = {};
+    window_->onResized = {};
     // The controllers reach into the canvas; they go before the window's views.
     findController_.reset();
     linkController_.reset();

@@ -40,7 +40,9 @@ QString EditorWindowController::zoomText(double zoom, Size imageSize) {
 }
 
 Size EditorWindowController::viewportSize() const {
-    const QSize size = scrollView_->viewport()->size();
+    // A fitted image never needs scroll bars, so the fit sees the whole area even while bars
+    // from a larger zoom are still up.
+    const QSize size = fitsToWindow_ ? scrollView_->maximumViewportSize() : scrollView_->viewport()->size();
     return {double(size.width()), double(size.height())};
 }
 

@@ -1,6 +1,7 @@
 #include "RecognitionCountPill.h"
 
 #include "NamedColor.h"
+#include "RecognitionElidingLabel.h"
 #include "RecognitionPanelStyle.h"
 
 #include <QLabel>

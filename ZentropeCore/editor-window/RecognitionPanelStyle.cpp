@@ -1,5 +1,6 @@
 #include "RecognitionPanelStyle.h"
 
+#include "RecognitionElidingLabel.h"
 #include "SymbolImage.h"
 
 #include <QApplication>
@@ -18,16 +19,34 @@ QFont font(double points, QFont::Weight weight) {
     return font;
 }
 
-QLabel* label(QWidget* parent, const QString& text, double points, QFont::Weight weight, NamedColor color,
-              bool wraps) {
-    auto* view = new QLabel(text, parent);
+namespace {
+
+template <typename Label>
+Label* styled(Label* view, const QString& text, double points, QFont::Weight weight, NamedColor color) {
+    view->setTextFormat(Qt::PlainText);
+    view->setText(text);
     view->setFont(font(points, weight));
+    setTextColor(view, color);
+    return view;
+}
+
+} // namespace
+
+RecognitionElidingLabel* label(QWidget* parent, const QString& text, double points, QFont::Weight weight,
+                               NamedColor color) {
+    return styled(new RecognitionElidingLabel(parent), text, points, weight, color);
+}
+
+QLabel* wrappingLabel(QWidget* parent, const QString& text, double points, QFont::Weight weight, NamedColor color) {
+    QLabel* view = styled(new QLabel(parent), text, points, weight, color);
+    view->setWordWrap(true);
+    return view;
+}
+
+void setTextColor(QWidget* view, NamedColor color) {
     QPalette palette = view->palette();
     palette.setColor(QPalette::WindowText, namedColor(color));
     view->setPalette(palette);
-    view->setWordWrap(wraps);
-    view->setTextFormat(Qt::PlainText);
-    return view;
 }
 
 QPixmap symbol(const QString& name, double points, const QColor& tint, const QWidget* widget) {

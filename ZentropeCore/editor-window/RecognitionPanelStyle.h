@@ -12,15 +12,21 @@ class QWidget;
 
 namespace zentrope {
 
+class RecognitionElidingLabel;
+
 // The look shared by the recognition panel and its rows: the interface font at a size in points,
 // labels in a named colour, tinted symbols, and frames given with y growing upwards from the
 // bottom edge of the parent, as the panel's layouts are written.
 namespace RecognitionPanelStyle {
 
 QFont font(double points, QFont::Weight weight = QFont::Normal);
-// A one-line label (wrapping when asked) in the font and the named colour.
-QLabel* label(QWidget* parent, const QString& text, double points, QFont::Weight weight, NamedColor color,
-              bool wraps = false);
+// A one-line label, cut at its end when too narrow, in the font and the named colour.
+RecognitionElidingLabel* label(QWidget* parent, const QString& text, double points, QFont::Weight weight,
+                               NamedColor color);
+// A label that wraps its words, in the font and the named colour.
+QLabel* wrappingLabel(QWidget* parent, const QString& text, double points, QFont::Weight weight, NamedColor color);
+// Sets the colour a label draws its text in.
+void setTextColor(QWidget* view, NamedColor color);
 // The symbol drawn at the point size in the tint, at the widget's pixel ratio; empty when the
 // drawing is missing.
 QPixmap symbol(const QString& name, double points, const QColor& tint, const QWidget* widget);

@@ -10,7 +10,9 @@
 #include "RecognitionPanelStyle.h"
 #include "RecognitionPaymentCardRow.h"
 #include "RecognitionPrimaryButton.h"
+#include "RecognitionSpinner.h"
 #include "RecognitionQRRow.h"
+#include "RecognitionElidingLabel.h"
 #include "ZentropeLocalisation.h"
 
 #include <QCoreApplication>
@@ -18,7 +20,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -123,13 +124,11 @@ void RecognitionPanelView::configure() {
 
     emptyIcon_ = new QLabel(emptyCard_);
     emptyIcon_->setAlignment(Qt::AlignCenter);
-    progressIndicator_ = new QProgressBar(emptyCard_);
-    progressIndicator_->setRange(0, 0);
-    progressIndicator_->setTextVisible(false);
+    progressIndicator_ = new RecognitionSpinner(emptyCard_);
     progressIndicator_->hide();
     emptyTitleLabel_ = label(emptyCard_, L("Ready when you are"), 14, QFont::DemiBold, NamedColor::label);
     emptyTitleLabel_->setAlignment(Qt::AlignCenter);
-    emptyMessageLabel_ = label(emptyCard_, {}, 12, QFont::Normal, NamedColor::secondaryLabel, true);
+    emptyMessageLabel_ = RecognitionPanelStyle::wrappingLabel(emptyCard_, {}, 12, QFont::Normal, NamedColor::secondaryLabel);
     emptyMessageLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     selectionHintLabel_ =
@@ -186,7 +185,7 @@ void RecognitionPanelView::setEmptyState(const QString& symbol, const QString& d
     emptyMessageLabel_->setText(message);
 }
 
-void RecognitionPanelView::setProgressRunning(bool running) { progressIndicator_->setVisible(running); }
+void RecognitionPanelView::setProgressRunning(bool running) { progressIndicator_->setRunning(running); }
 
 void RecognitionPanelView::reset() {
     clearContent();
@@ -462,9 +461,13 @@ void RecognitionPanelView::layoutBody(double bodyHeight) {
 
 void RecognitionPanelView::layoutFooter() {
     const double w = width();
-    place(copyAllButton_, Rect(w - 136, 17, 120, 30));
-    if (copySelectionButton_->isHidden()) place(selectionHintLabel_, Rect(16, 23, std::max(w - 168, 0.0), 16));
-    else place(copySelectionButton_, Rect(16, 17, std::max(w - 168, 0.0), 30));
+    // A title longer than the button's 120 points widens it to the left.
+    const double copyAllWidth = std::max(120.0, std::ceil(double(copyAllButton_->sizeHint().width())));
+    const double copyAllX = w - 16 - copyAllWidth;
+    place(copyAllButton_, Rect(copyAllX, 17, copyAllWidth, 30));
+    const double leftWidth = std::max(copyAllX - 32, 0.0);
+    if (copySelectionButton_->isHidden()) place(selectionHintLabel_, Rect(16, 23, leftWidth, 16));
+    else place(copySelectionButton_, Rect(16, 17, leftWidth, 30));
 }
 
 } // namespace zentrope

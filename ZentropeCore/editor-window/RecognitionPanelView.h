@@ -13,7 +13,6 @@
 #include <optional>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTextEdit;
@@ -25,6 +24,8 @@ class RecognitionCardView;
 class RecognitionCountPill;
 class RecognitionIconTile;
 class RecognitionPrimaryButton;
+class RecognitionSpinner;
+class RecognitionElidingLabel;
 
 // The editor's right-hand recognition panel: the transcript of what text reading found (card
 // numbers masked until a card row reveals them) and one row per payment card, link and QR
@@ -68,7 +69,7 @@ public:
 
     // Parts, for tests and accessibility.
     QLabel* titleLabel() const { return titleLabel_; }
-    QLabel* statusLabel() const { return statusLabel_; }
+    RecognitionElidingLabel* statusLabel() const { return statusLabel_; }
     ChromeButton* closeButton() const { return closeButton_; }
     ChromeButton* retryButton() const { return retryButton_; }
     QScrollArea* bodyScrollView() const { return bodyScrollView_; }
@@ -84,11 +85,11 @@ public:
     QWidget* qrStack() const { return qrStack_; }
     RecognitionCardView* emptyCard() const { return emptyCard_; }
     QLabel* emptyIcon() const { return emptyIcon_; }
-    QLabel* emptyTitleLabel() const { return emptyTitleLabel_; }
+    RecognitionElidingLabel* emptyTitleLabel() const { return emptyTitleLabel_; }
     QLabel* emptyMessageLabel() const { return emptyMessageLabel_; }
-    QProgressBar* progressIndicator() const { return progressIndicator_; }
+    RecognitionSpinner* progressIndicator() const { return progressIndicator_; }
     QWidget* footerBackground() const { return footerBackground_; }
-    QLabel* selectionHintLabel() const { return selectionHintLabel_; }
+    RecognitionElidingLabel* selectionHintLabel() const { return selectionHintLabel_; }
     QPushButton* copySelectionButton() const { return copySelectionButton_; }
     RecognitionPrimaryButton* copyAllButton() const { return copyAllButton_; }
 
@@ -122,7 +123,7 @@ private:
     void layoutFooter();
 
     QLabel* titleLabel_ = nullptr;
-    QLabel* statusLabel_ = nullptr;
+    RecognitionElidingLabel* statusLabel_ = nullptr;
     RecognitionIconTile* iconTile_ = nullptr;
     ChromeButton* closeButton_ = nullptr;
     ChromeButton* retryButton_ = nullptr;
@@ -140,11 +141,11 @@ private:
     QWidget* qrStack_ = nullptr;
     RecognitionCardView* emptyCard_ = nullptr;
     QLabel* emptyIcon_ = nullptr;
-    QLabel* emptyTitleLabel_ = nullptr;
+    RecognitionElidingLabel* emptyTitleLabel_ = nullptr;
     QLabel* emptyMessageLabel_ = nullptr;
-    QProgressBar* progressIndicator_ = nullptr;
+    RecognitionSpinner* progressIndicator_ = nullptr;
     QWidget* footerBackground_ = nullptr;
-    QLabel* selectionHintLabel_ = nullptr;
+    RecognitionElidingLabel* selectionHintLabel_ = nullptr;
     QPushButton* copySelectionButton_ = nullptr;
     RecognitionPrimaryButton* copyAllButton_ = nullptr;
 

@@ -8,12 +8,13 @@
 #include "RecognitionPaymentCardRow.h"
 #include "RecognitionPrimaryButton.h"
 #include "RecognitionQRRow.h"
+#include "RecognitionSpinner.h"
+#include "RecognitionElidingLabel.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -69,6 +70,9 @@ TEST(RecognitionPanelView, aResultFillsTheSectionsTopToBottomAndSummarisesTheCou
     panel.settle();
     RecognitionPanelView& view = panel.view;
     EXPECT_EQ(view.statusLabel()->text(), u"3 text lines  ·  2 payment cards  ·  2 QR codes"_s);
+    // Too long for the header, it is cut at its end and whole in its tooltip.
+    EXPECT_TRUE(view.statusLabel()->displayedText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(view.statusLabel()->toolTip(), view.statusLabel()->text());
     EXPECT_EQ(view.transcriptCountPill()->label()->text(), u"3 lines"_s);
     EXPECT_EQ(view.transcriptView()->toPlainText(),
               u"Visa •••• •••• •••• 1111\nMastercard •••• •••• •••• 4444\nThanks"_s);
@@ -223,6 +227,7 @@ TEST(RecognitionPanelView, eachStateSetsItsTextsAndControls) {
         EXPECT_EQ(view.statusLabel()->text(), c.status);
         EXPECT_EQ(view.emptyTitleLabel()->text(), c.title);
         EXPECT_EQ(view.emptyMessageLabel()->text(), c.message);
+        EXPECT_EQ(view.progressIndicator()->isRunning(), c.spinning);
         EXPECT_EQ(!view.progressIndicator()->isHidden(), c.spinning);
         EXPECT_EQ(!view.selectionHintLabel()->isHidden(), c.hint);
         EXPECT_EQ(view.retryButton()->isEnabled(), c.retry);

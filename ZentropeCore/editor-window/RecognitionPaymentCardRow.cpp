@@ -100,7 +100,10 @@ void RecognitionPaymentCardRow::resizeEvent(QResizeEvent* event) {
     const double h = height();
     using RecognitionPanelStyle::place;
     place(imageView_, Rect(12, 38, std::max(0.0, w - 24), std::max(100.0, h - 48)));
-    place(showFullNumberButton_, Rect(12, 8, 142, 28));
+    // A translation longer than 142 points takes the room up to the buttons.
+    const double checkboxWidth =
+        std::clamp(double(showFullNumberButton_->sizeHint().width()), 142.0, std::max(142.0, w - 98 - 8 - 12));
+    place(showFullNumberButton_, Rect(12, 8, checkboxWidth, 28));
     place(copyButton_, Rect(w - 98, 10, 24, 24));
     place(saveButton_, Rect(w - 68, 10, 24, 24));
     place(dragButton_, Rect(w - 38, 10, 24, 24));

@@ -1,0 +1,126 @@
+#include "AtspiAccessibility.h"
+#include "DesktopTools.h"
+#include "TestSupport.h"
+#include "ZentropeProcess.h"
+
+#define ZX_USE_UTF8 1
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Recognition in the editor as a person meets it: a capture showing a card number, a link and a
+// QR code opens in the editor, and the recognition button fills the side panel.
+
+namespace {
+
+using namespace zentrope::testing;
+using namespace std::chrono_literals;
+using zentrope::platform::AccessibleElementRef;
+
+// Two lines in the pinned test font and a QR code made with ZXing's writer, well apart.
+QByteArray capturePNG() {
+    QImage image(760, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(20, 60, QStringLiteral("Card 4111 1111 1111 1111"));
+    painter.drawText(20, 120, QStringLiteral("Docs at https://example.com/help"));
+    painter.end();
+    const ZXing::BitMatrix matrix =
+        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode("https://zentrope.example/receipt", 160, 160);
+    for (int y = 0; y < matrix.height(); ++y)
+        for (int x = 0; x < matrix.width(); ++x)
+            image.setPixel(560 + x, 100 + y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Every element under the root that matches, depth first.
+void collect(const AccessibleElementRef& element, const std::function<bool(const AccessibleElementRef&)>& matches,
+             std::vector<AccessibleElementRef>& found, int depth = 0) {
+    if (!element || depth > 40) return;
+    if (matches(element)) found.push_back(element);
+    for (const AccessibleElementRef& child : element->children()) collect(child, matches, found, depth + 1);
+}
+
+std::vector<AccessibleElementRef> elementsNamed(const AccessibleElementRef& root, const QString& name) {
+    std::vector<AccessibleElementRef> found;
+    collect(root, [&](const AccessibleElementRef& element) { return element->title() == name; }, found);
+    return found;
+}
+
+class EditorRecognition : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+        QProcessEnvironment environment = freshSession(home);
+        // The panel is read the way assistive technologies read it.
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        environment.insert("QT_ACCESSIBILITY", "1");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(ZENTROPE_PROGRAM), {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([] { return automation().isValid(); }, 30s));
+    }
+    void TearDown() override {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+
+    static QDBusInterface automation() {
+        return QDBusInterface(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+    }
+
+    QTemporaryDir home;
+    QProcess process;
+};
+
+TEST_F(EditorRecognition, theRecognitionButtonShowsTheMaskedCardTheLinkAndTheQRCode) {
+    ASSERT_EQ(automation().call("OpenInEditor", capturePNG()).type(), QDBusMessage::ReplyMessage);
+    ASSERT_FALSE(run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zentrope Editor$"}).trimmed().isEmpty());
+
+    zentrope::platform::AtspiAccessibility accessibility;
+    AccessibleElementRef application;
+    ASSERT_TRUE(waitUntil([&] { return bool(application = accessibility.application(process.processId())); }, 20s));
+    std::vector<AccessibleElementRef> buttons;
+    ASSERT_TRUE(waitUntil(
+        [&] { return !(buttons = elementsNamed(application, "Recognise text, QR, or payment card")).empty(); }, 20s));
+    const std::vector<QString> actions = buttons.front()->actionNames();
+    ASSERT_FALSE(actions.empty());
+    ASSERT_TRUE(buttons.front()->performAction(actions.front()));
+
+    const QString summary = QStringLiteral("2 text lines  ·  1 link  ·  1 payment card  ·  1 QR code");
+    EXPECT_TRUE(waitUntil([&] { return !elementsNamed(application, summary).empty(); }, 60s));
+    std::vector<AccessibleElementRef> transcripts;
+    collect(application, [](const AccessibleElementRef& element) {
+        return element->valueText().value_or(QString()).contains(QStringLiteral("•••• •••• •••• 1111"));
+    }, transcripts);
+    EXPECT_FALSE(transcripts.empty()) << "the transcript shows the card number masked";
+    EXPECT_EQ(elementsNamed(application, "Copy payment card image").size(), 1u) << "one card row";
+    EXPECT_EQ(elementsNamed(application, "Copy Link").size(), 1u) << "one link row";
+    EXPECT_EQ(elementsNamed(application, "Copy QR code").size(), 1u) << "one QR code row";
+}
+
+} // namespace
