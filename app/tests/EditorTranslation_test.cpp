@@ -134,8 +134,9 @@ TEST_F(EditorTranslation, thePopoverTranslatesTheCaptureAndCopiesTheTranslation)
         if (!press(toolbarButton) || !waitUntil(popoverShown, 5s)) return false;
         // From the menu past Translate to Copy Translation, which is enabled once a translation exists.
         xdotool({"key", "Tab", "Tab", "space"});
+        // A disabled Copy Translation leaves the popover open; a used one closes it.
         waitUntil([] { return false; }, 500ms);
-        xdotool({"key", "Escape"});
+        if (popoverShown()) xdotool({"key", "Escape"});
         copied = QString::fromUtf8(run("xclip", {"-selection", "clipboard", "-o"}));
         return !copied.isEmpty();
     }, 120s);
