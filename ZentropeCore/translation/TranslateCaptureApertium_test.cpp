@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
@@ -42,18 +40,6 @@ QImage spanishCapture()
     return image;
 }
 
-int livingMembers(pid_t group)
-{
-    int count = 0;
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
-        if (!entry.toInt() || !stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z") ++count;
-    }
-    return count;
-}
 
 class TranslateCaptureApertium : public ::testing::Test {
 protected:
@@ -128,7 +114,7 @@ TEST_F(TranslateCaptureApertium, CancellingWhileTranslatingLeavesNoApertiumProce
     const auto group = apertium->runningProcessGroup();
     ASSERT_TRUE(group) << notices.join(u" | "_s).toStdString();
     controller.cancel();
-    EXPECT_TRUE(zentrope::testing::waitUntil([&] { return livingMembers(*group) == 0; }));
+    EXPECT_TRUE(zentrope::testing::waitUntil([&] { return zentrope::testing::livingProcessesInGroup(*group) == 0; }));
     zentrope::testing::spinEventLoop(std::chrono::milliseconds(300));
     EXPECT_TRUE(notices.isEmpty());
     EXPECT_TRUE(session.annotations().empty());

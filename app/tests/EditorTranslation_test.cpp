@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "AtspiAccessibility.h"
 #include "DesktopTools.h"
 #include "TestSupport.h"
@@ -44,24 +45,6 @@ QByteArray spanishCapturePNG() {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
-}
-
-void collect(const AccessibleElementRef& element, const std::function<bool(const AccessibleElementRef&)>& matches,
-             std::vector<AccessibleElementRef>& found, int depth = 0) {
-    if (!element || depth > 40) return;
-    if (matches(element)) found.push_back(element);
-    for (const AccessibleElementRef& child : element->children()) collect(child, matches, found, depth + 1);
-}
-
-std::vector<AccessibleElementRef> elementsNamed(const AccessibleElementRef& root, const QString& name) {
-    std::vector<AccessibleElementRef> found;
-    collect(root, [&](const AccessibleElementRef& element) { return element->title() == name; }, found);
-    return found;
-}
-
-bool press(const AccessibleElementRef& element) {
-    const std::vector<QString> actions = element->actionNames();
-    return !actions.empty() && element->performAction(actions.front());
 }
 
 class EditorTranslation : public ::testing::Test {

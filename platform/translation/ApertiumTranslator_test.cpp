@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 
 #include <csignal>
 
@@ -23,20 +21,6 @@ std::vector<TranslationRequest> requests(const QStringList& texts)
     return result;
 }
 
-// Live members of the process group; killed ones that are not yet reaped do not count.
-int livingMembers(pid_t group)
-{
-    int count = 0;
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
-        if (!entry.toInt() || !stat.open(QIODevice::ReadOnly)) continue;
-        // pid (comm) state ppid pgrp …; the command may hold spaces, so read after its ")".
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z") ++count;
-    }
-    return count;
-}
 
 struct Outcome {
     bool started = false;
@@ -111,7 +95,7 @@ TEST(ApertiumTranslator, CancellingKillsThePipeline)
     ASSERT_TRUE(outcome.result.has_value());
     ASSERT_FALSE(outcome.result->has_value());
     EXPECT_EQ(outcome.result->error().code, TranslatorError::Code::cancelled);
-    EXPECT_TRUE(zentrope::testing::waitUntil([&] { return livingMembers(*group) == 0; }));
+    EXPECT_TRUE(zentrope::testing::waitUntil([&] { return zentrope::testing::livingProcessesInGroup(*group) == 0; }));
     // The killed batch never answers a second time.
     zentrope::testing::spinEventLoop(std::chrono::milliseconds(200));
     EXPECT_FALSE(outcome.result->has_value());
