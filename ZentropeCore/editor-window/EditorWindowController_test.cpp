@@ -163,6 +163,9 @@ TEST_F(EditorWindowControllerTest, aKeptDockIconSurvivesClosing) {
     controller->keepsDockIconVisible = [] { return true; };
     showCapture();
     const std::size_t requests = policies.size();
+    controller->editorWindow()->move(123, 234);
+    EXPECT_TRUE(defaults->value(QStringLiteral("zentrope.surfacePosition.editor")).isValid())
+        << "a move is remembered at once";
     controller->close();
     EXPECT_EQ(policies.size(), requests);
 }
@@ -244,6 +247,20 @@ TEST_F(EditorWindowControllerTest, returnRunsTheDefaultWorkflowOnceAndCtrlReturn
     EXPECT_EQ(pickers, 1);
 }
 
+TEST_F(EditorWindowControllerTest, aDoubleClickOnTheEmptyStripMaximisesButNotOnAButton) {
+    showCapture();
+    EditorWindow* window = controller->editorWindow();
+    const QPoint undo = controller->toolbarView()->undoButton()->mapTo(window, QPoint(5, 5));
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, undo);
+    EXPECT_FALSE(window->isMaximized());
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(40, 20));
+    EXPECT_TRUE(window->isMaximized());
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(40, 60));
+    EXPECT_TRUE(window->isMaximized()) << "below the strip is the canvas's";
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, QPoint(40, 20));
+    EXPECT_FALSE(window->isMaximized());
+}
+
 TEST_F(EditorWindowControllerTest, aPendingCropTakesReturnBeforeTheWorkflow) {
     int defaults = 0;
     showCapture();
@@ -296,6 +313,11 @@ TEST_F(EditorWindowControllerTest, copyPutsOnePNGOnTheClipboardAndClosesOneTurnL
     ShareReadyFrameConfiguration framed;
     framed.preset = ShareReadyFramePreset::paper;
     controller->frameSettings()->onChange(framed);
+    controller->frameSettings()->onChange(framed);
+    EXPECT_TRUE(controller->toolbarView()->frameIsActive());
+    EXPECT_TRUE(controller->session()->undo());
+    EXPECT_FALSE(controller->session()->canUndo()) << "the same style again records no step";
+    EXPECT_TRUE(controller->session()->redo());
     controller->copyEditedImage();
     ASSERT_EQ(clipboard.items().size(), 1u);
     EXPECT_EQ(clipboard.items().front().types(), QStringList{QStringLiteral("image/png")});

@@ -7,7 +7,18 @@
 
 namespace zentrope {
 
-RecognitionCardView::RecognitionCardView(QWidget* parent) : QWidget(parent) { configure(); }
+RecognitionCardView::RecognitionCardView(QWidget* parent, double intrinsicHeight)
+    : QWidget(parent), intrinsicHeight_(intrinsicHeight) {
+    configure();
+}
+
+QSize RecognitionCardView::sizeHint() const {
+    return intrinsicHeight_ > 0 ? QSize(0, int(intrinsicHeight_)) : QWidget::sizeHint();
+}
+
+QSize RecognitionCardView::minimumSizeHint() const {
+    return intrinsicHeight_ > 0 ? sizeHint() : QWidget::minimumSizeHint();
+}
 
 void RecognitionCardView::configure() {
     fill_ = RecognitionPanelStyle::withAlpha(namedColor(NamedColor::textBackground), 0.72);

@@ -11,10 +11,14 @@ class RecognitionCardView : public QWidget {
 public:
     static constexpr double cornerRadius = 12;
 
-    explicit RecognitionCardView(QWidget* parent = nullptr);
+    // A row gives its fixed height, which its stack lays it out at; zero means no height of its own.
+    explicit RecognitionCardView(QWidget* parent = nullptr, double intrinsicHeight = 0);
 
     const QColor& fillColor() const { return fill_; }
     const QColor& borderColor() const { return border_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,6 +28,7 @@ private:
 
     QColor fill_;
     QColor border_;
+    double intrinsicHeight_;
 };
 
 } // namespace zentrope

@@ -17,7 +17,7 @@
 namespace zentrope {
 
 RecognitionLinkRow::RecognitionLinkRow(const FoundLink& link, QWidget* parent)
-    : RecognitionCardView(parent), link_(link),
+    : RecognitionCardView(parent, rowHeight), link_(link),
       symbolName_(link.kind == FoundLink::Kind::email ? QStringLiteral("envelope") : QStringLiteral("link")),
       iconView_(new QLabel(this)), addressLabel_(new RecognitionValueLabel(link.address(), this)),
       openButton_(new QPushButton(link.kind == FoundLink::Kind::email ? L("Write Email") : L("Open"), this)),
@@ -40,9 +40,6 @@ void RecognitionLinkRow::openClicked() { FoundLinkActions::open(link_.url); }
 void RecognitionLinkRow::copyClicked() {
     if (onCopy) onCopy(link_.address());
 }
-
-QSize RecognitionLinkRow::sizeHint() const { return {0, static_cast<int>(rowHeight)}; }
-QSize RecognitionLinkRow::minimumSizeHint() const { return sizeHint(); }
 
 void RecognitionLinkRow::resizeEvent(QResizeEvent* event) {
     RecognitionCardView::resizeEvent(event);

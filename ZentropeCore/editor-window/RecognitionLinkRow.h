@@ -33,9 +33,6 @@ public:
     void openClicked();
     void copyClicked();
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

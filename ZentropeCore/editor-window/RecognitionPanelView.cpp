@@ -101,7 +101,6 @@ void RecognitionPanelView::configure() {
     footerBackground_->setPalette(footerPalette);
 
     bodyView_ = new QWidget;
-    bodyView_->setAutoFillBackground(false);
     transcriptCard_ = new RecognitionCardView(bodyView_);
     cardTitleLabel_ = label(bodyView_, L("Payment cards"), 11, QFont::DemiBold, NamedColor::secondaryLabel);
     cardStack_ = makeStack(bodyView_);
@@ -111,6 +110,8 @@ void RecognitionPanelView::configure() {
     qrStack_ = makeStack(bodyView_);
     emptyCard_ = new RecognitionCardView(bodyView_);
     bodyScrollView_->setWidget(bodyView_);
+    // The scroll area fills its document with Qt's window colour; the panel paints its own.
+    bodyView_->setAutoFillBackground(false);
 
     transcriptTitleLabel_ = label(transcriptCard_, L("Transcript"), 12, QFont::DemiBold, NamedColor::label);
     transcriptCountPill_ = new RecognitionCountPill(transcriptCard_);

@@ -39,7 +39,7 @@ protected:
 };
 
 RecognitionPaymentCardRow::RecognitionPaymentCardRow(const PaymentCard& card, QWidget* parent)
-    : RecognitionCardView(parent), card_(card), imageView_(new Preview(this)),
+    : RecognitionCardView(parent, rowHeight), card_(card), imageView_(new Preview(this)),
       showFullNumberButton_(new QCheckBox(L("Show full number"), this)),
       copyButton_(new ChromeButton(QStringLiteral("doc.on.doc"), L("Copy payment card image"), 13, this)),
       saveButton_(new ChromeButton(QStringLiteral("square.and.arrow.down"), L("Save payment card image"), 13, this)),
@@ -90,9 +90,6 @@ void RecognitionPaymentCardRow::copyClicked() {
 void RecognitionPaymentCardRow::saveClicked() {
     if (onSaveImage) onSaveImage(card_, !showsFullNumber_);
 }
-
-QSize RecognitionPaymentCardRow::sizeHint() const { return {0, static_cast<int>(rowHeight)}; }
-QSize RecognitionPaymentCardRow::minimumSizeHint() const { return sizeHint(); }
 
 void RecognitionPaymentCardRow::resizeEvent(QResizeEvent* event) {
     RecognitionCardView::resizeEvent(event);

@@ -44,9 +44,6 @@ public:
     void copyClicked();
     void saveClicked();
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

@@ -15,7 +15,7 @@
 namespace zentrope {
 
 RecognitionQRRow::RecognitionQRRow(const QString& value, QWidget* parent)
-    : RecognitionCardView(parent), value_(value), webURL_(FoundLinkDetector::webURL(value)),
+    : RecognitionCardView(parent, rowHeight), value_(value), webURL_(FoundLinkDetector::webURL(value)),
       iconTile_(new RecognitionMiniIconTile(this)), valueLabel_(new RecognitionValueLabel(value, this)),
       copyButton_(new ChromeButton(QStringLiteral("doc.on.doc"), L("Copy QR code"), 13, this)) {
     QPointer<RecognitionQRRow> row(this);
@@ -37,9 +37,6 @@ void RecognitionQRRow::copyClicked() {
 void RecognitionQRRow::openClicked() {
     if (webURL_) FoundLinkActions::open(*webURL_);
 }
-
-QSize RecognitionQRRow::sizeHint() const { return {0, static_cast<int>(rowHeight)}; }
-QSize RecognitionQRRow::minimumSizeHint() const { return sizeHint(); }
 
 void RecognitionQRRow::resizeEvent(QResizeEvent* event) {
     RecognitionCardView::resizeEvent(event);

@@ -34,9 +34,6 @@ public:
     void copyClicked();
     void openClicked();
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

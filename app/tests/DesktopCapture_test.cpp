@@ -260,9 +260,17 @@ TEST_F(DesktopCapture, PreferencesKeepTheirPlaceStateAndFocusAcrossACaptureAndSt
     ASSERT_EQ(full.size(), display);
     EXPECT_EQ(full.pixelColor(before.center()), desktop);
     EXPECT_EQ(full.pixelColor(before.topLeft() + QPoint(20, 20)), desktop);
+    // A display capture opens in the editor, which takes the focus until it is closed again.
+    const auto editorShown = [] {
+        return !run("xdotool", {"search", "--onlyvisible", "--name", "^Zentrope Editor$"}).trimmed().isEmpty();
+    };
+    if (waitUntil(editorShown, 10s)) {
+        xdotool({"key", "Escape"});
+        EXPECT_TRUE(waitUntil([&] { return !editorShown(); }, 10s));
+    }
     EXPECT_TRUE(waitUntil([&] { return geometry(preferences) == before; }, 5s));
     EXPECT_EQ(state(), stateBefore);
-    EXPECT_EQ(run("xprop", {"-root", "_NET_ACTIVE_WINDOW"}), active);
+    EXPECT_TRUE(waitUntil([&] { return run("xprop", {"-root", "_NET_ACTIVE_WINDOW"}) == active; }, 5s));
     terminate();
     run("xsetroot", {"-solid", "black"});
     tray.terminate();

@@ -118,6 +118,11 @@ TEST_F(EditorRecognition, theRecognitionButtonShowsTheMaskedCardTheLinkAndTheQRC
         return element->valueText().value_or(QString()).contains(QStringLiteral("•••• •••• •••• 1111"));
     }, transcripts);
     EXPECT_FALSE(transcripts.empty()) << "the transcript shows the card number masked";
+    std::vector<AccessibleElementRef> revealed;
+    collect(application, [](const AccessibleElementRef& element) {
+        return element->valueText().value_or(QString()).contains(QStringLiteral("4111 1111 1111 1111"));
+    }, revealed);
+    EXPECT_TRUE(revealed.empty()) << "the full card number shows before it is revealed";
     EXPECT_EQ(elementsNamed(application, "Copy payment card image").size(), 1u) << "one card row";
     EXPECT_EQ(elementsNamed(application, "Copy Link").size(), 1u) << "one link row";
     EXPECT_EQ(elementsNamed(application, "Copy QR code").size(), 1u) << "one QR code row";

@@ -1,0 +1,256 @@
+#include "Accessibility.h"
+#include "DesktopTools.h"
+#include "TestSupport.h"
+#include "ZentropeProcess.h"
+
+#include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
+#include <gtest/gtest.h>
+
+// The editor as a person meets it: an image opened over D-Bus, a rectangle drawn with the
+// toolbar's tool, saved, undone and redone by key, and copied, which closes the window.
+
+namespace {
+
+using namespace zentrope::testing;
+using namespace std::chrono_literals;
+
+const QColor background(0x20, 0x90, 0x50);
+const QColor corner(0x20, 0x30, 0xd0);
+const QColor accent(242, 61, 61);
+
+// 400 × 300 of one colour with a blue block in its top-left corner, so a flip or mirror shows.
+QImage sourceImage() {
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter(&image).fillRect(0, 0, 60, 40, corner);
+    return image;
+}
+
+QByteArray pngOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool accessibilityBusAnswers() {
+    const QDBusMessage call = QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toString().isEmpty();
+}
+
+zentrope::platform::AccessibleElementRef findTitled(const zentrope::platform::AccessibleElementRef& element,
+                                                    const std::function<bool(const QString&)>& matches, int depth = 0) {
+    if (!element || depth > 30) return nullptr;
+    for (const std::optional<QString>& text : {element->title(), element->valueText(), element->descriptionText()})
+        if (text && matches(*text)) return element;
+    for (const auto& child : element->children())
+        if (auto found = findTitled(child, matches, depth + 1)) return found;
+    return nullptr;
+}
+
+// A card number and a link in the test font, and a QR code of plain text, on white.
+QImage recognisableImage() {
+    QImage image(900, 420, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(30);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(30, 80, QStringLiteral("Card 4111 1111 1111 1111"));
+        painter.drawText(30, 160, QStringLiteral("Docs https://example.com/guide"));
+    }
+    const ZXing::BitMatrix matrix =
+        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode("ZENTROPE QR 42", 180, 180);
+    for (int y = 0; y < matrix.height(); ++y)
+        for (int x = 0; x < matrix.width(); ++x)
+            image.setPixel(680 + x, 210 + y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return image;
+}
+
+QImage screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Where the image's top-left blue block starts on the screen: the image is shown at 1:1.
+std::optional<QPoint> imageOrigin(const QImage& shot) {
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == corner && shot.pixelColor(x + 59, y + 39) == corner &&
+                shot.pixelColor(x + 61, y + 41) == background)
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 12) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool editorVisible() { return !run("xdotool", {"search", "--onlyvisible", "--name", "^Zentrope Editor$"}).trimmed().isEmpty(); }
+
+class EditorWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+        if (!accessibilityBusAnswers()) {
+            launcher.start("/usr/libexec/at-spi-bus-launcher", {"--launch-immediately"});
+            if (!waitUntil(accessibilityBusAnswers, 5s)) GTEST_SKIP() << "no accessibility bus";
+        }
+        zentrope::platform::Accessibility::shared()->isTrusted(true);
+        ASSERT_TRUE(QDir().mkpath(home.filePath("config/" ZENTROPE_BUNDLE_ID)));
+        ASSERT_TRUE(QDir().mkpath(home.filePath("saved")));
+        QFile defaults(home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json"));
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write(QJsonDocument(QJsonObject{{"zentrope.savedOutputFolder", home.filePath("saved")}}).toJson());
+        defaults.close();
+
+        process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = freshSession(home);
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        environment.insert("QT_ACCESSIBILITY", "1");
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(ZENTROPE_PROGRAM), {});
+        ASSERT_TRUE(process->waitForStarted(10000));
+        ASSERT_TRUE(waitUntil(
+            [] {
+                QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+                return automation.isValid() &&
+                       automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
+            },
+            30s));
+    }
+    void TearDown() override {
+        if (process && process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+        if (launcher.state() != QProcess::NotRunning) {
+            launcher.terminate();
+            launcher.waitForFinished();
+        }
+    }
+
+    zentrope::platform::AccessibleElementRef element(const std::function<bool(const QString&)>& matches) {
+        return findTitled(zentrope::platform::Accessibility::shared()->application(process->processId()), matches);
+    }
+
+    void press(const QString& title) {
+        zentrope::platform::AccessibleElementRef button;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                button = element([&](const QString& name) { return name == title; });
+                return button && button->frame();
+            },
+            20s))
+            << qPrintable(title) << " is not on the accessibility bus";
+        const QPoint centre = button->frame()->center();
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<QProcess> process;
+    QProcess launcher;
+};
+
+TEST_F(EditorWindow, DrawsSavesUndoesRedoesAndCopiesTheEditedImage) {
+    QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+    const QDBusMessage opened = automation.call("OpenInEditor", pngOf(sourceImage()));
+    ASSERT_NE(opened.type(), QDBusMessage::ErrorMessage) << qPrintable(opened.errorMessage());
+    run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zentrope Editor$"});
+
+    std::optional<QPoint> origin;
+    ASSERT_TRUE(waitUntil([&] { return (origin = imageOrigin(screen())).has_value(); }, 20s)) << "the image is not shown 1:1";
+
+    press("Rect");
+    const QPoint from = *origin + QPoint(100, 80), to = *origin + QPoint(300, 220);
+    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint at = from + (to - from) * step / 10;
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    }
+    xdotool({"mouseup", "1"});
+    // The rectangle's left edge, where the drag began; the middle stays the source.
+    const QPoint edge = *origin + QPoint(100, 150), middle = *origin + QPoint(200, 150);
+    ASSERT_TRUE(waitUntil([&] { return near(screen().pixelColor(edge), accent); }));
+
+    press("Save edited image");
+    const QString saved = home.filePath("saved/Zentrope Edited Capture.png");
+    // The sheet opens with the name chosen in the remembered folder; Return saves.
+    ASSERT_TRUE(waitUntil([] { return !run("xdotool", {"search", "--onlyvisible", "--name", "Save"}).trimmed().isEmpty(); },
+                          20s));
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(saved); }, 20s));
+    QImage file;
+    ASSERT_TRUE(waitUntil([&] { return !(file = QImage(saved)).isNull(); }));
+    EXPECT_EQ(file.size(), QSize(400, 300));
+    EXPECT_TRUE(near(file.pixelColor(100, 150), accent, 2));
+    EXPECT_EQ(file.pixelColor(200, 150), background);
+    EXPECT_EQ(file.pixelColor(10, 10), corner);
+    EXPECT_EQ(file.pixelColor(390, 290), background);
+
+    ASSERT_TRUE(waitUntil([] { return run("xdotool", {"search", "--onlyvisible", "--name", "Save"}).trimmed().isEmpty(); }));
+    xdotool({"key", "ctrl+z"});
+    EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(edge) == background; })) << "undo removes the rectangle";
+    xdotool({"key", "ctrl+y"});
+    EXPECT_TRUE(waitUntil([&] { return near(screen().pixelColor(edge), accent); })) << "redo brings it back";
+    EXPECT_EQ(screen().pixelColor(middle), background);
+
+    xdotool({"key", "ctrl+c"});
+    EXPECT_TRUE(waitUntil([] { return clipboardTargets() == QStringList{"image/png"}; }));
+    EXPECT_TRUE(waitUntil([] { return !editorVisible(); })) << "copying closes the editor";
+    const QImage copied = clipboardImage();
+    EXPECT_EQ(copied.size(), QSize(400, 300));
+    EXPECT_TRUE(near(copied.pixelColor(100, 150), accent, 2));
+
+    // Show Preview brings up the edited result; its Edit reopens the same document, undo included.
+    xdotool({"key", "ctrl+alt+0"});
+    ASSERT_TRUE(waitUntil([] { return !run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed().isEmpty(); },
+                          20s));
+    press("Edit");
+    ASSERT_TRUE(waitUntil(editorVisible, 20s));
+    std::optional<QPoint> reopened;
+    ASSERT_TRUE(waitUntil([&] { return (reopened = imageOrigin(screen())).has_value(); }, 20s));
+    const QPoint reopenedEdge = *reopened + QPoint(100, 150);
+    EXPECT_TRUE(waitUntil([&] { return near(screen().pixelColor(reopenedEdge), accent); })) << "the edit is back";
+    xdotool({"key", "ctrl+z"});
+    EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(reopenedEdge) == background; })) << "and so is its undo";
+}
+
+TEST_F(EditorWindow, RecognisesTheCardTheLinkAndTheQRCodeWithTheCardMasked) {
+    QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+    const QDBusMessage opened = automation.call("OpenInEditor", pngOf(recognisableImage()));
+    ASSERT_NE(opened.type(), QDBusMessage::ErrorMessage) << qPrintable(opened.errorMessage());
+    run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zentrope Editor$"});
+
+    press("Recognise text, QR, or payment card");
+    const QString summary = QString::fromUtf8("2 text lines  ·  1 link  ·  1 payment card  ·  1 QR code");
+    EXPECT_TRUE(waitUntil([&] { return element([&](const QString& name) { return name == summary; }) != nullptr; }, 60s))
+        << "the panel does not show the summary";
+    EXPECT_TRUE(element([](const QString& name) { return name.contains(QString::fromUtf8("•••• •••• •••• 1111")); }))
+        << "the card number is not shown masked";
+    EXPECT_FALSE(element([](const QString& name) { return name.contains(QStringLiteral("4111 1111 1111 1111")); }))
+        << "the full card number shows before it is revealed";
+}
+
+} // namespace
