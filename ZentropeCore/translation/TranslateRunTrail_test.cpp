@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +51,19 @@ TEST(TranslateStage, BudgetsMessagesAndRawValues)
 
 namespace {
 
+// Sets a German numeric locale for the C library (decimal comma), compiling it into a
+// temporary folder when the system has none installed; false when neither works.
+bool useCommaLocale(QTemporaryDir& folder)
+{
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
+    QProcess::execute(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                                     QStringLiteral("UTF-8"), folder.filePath(QStringLiteral("de_DE.UTF-8"))});
+    setenv("LOCPATH", folder.path().toLocal8Bit().constData(), 1);
+    const bool set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    return set;
+}
+
 struct ManualClock {
     double now = 1000;
     TranslateRunTrail::Clock clock()
@@ -59,10 +76,15 @@ struct ManualClock {
 
 TEST(TranslateRunTrail, LinesSummaryAndReportText)
 {
-    // A comma locale, where the C library has one, must not change the seconds.
+    // A comma locale must not change the seconds.
     const char* saved = std::setlocale(LC_NUMERIC, nullptr);
     const std::string previous = saved ? saved : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    QTemporaryDir locales;
+    if (useCommaLocale(locales)) {
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 0.5);
+        EXPECT_STREQ(probe, "0,5");
+    }
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
     ManualClock time;
