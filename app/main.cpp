@@ -11,6 +11,7 @@
 #include "EditorLinkController.h"
 #include "EditorWindowController.h"
 #include "DesktopAutoRedactService.h"
+#include "EditorTranslateController.h"
 #include "FoundLinkReader.h"
 #include "HandoffBoardWindowController.h"
 #include "PinnedCaptureStore.h"
@@ -26,6 +27,7 @@
 #include "SelectionOverlaying.h"
 #include "ShortcutNamesTranslator.h"
 #include "ShortcutsActions.h"
+#include "TranslateRunTrail.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
 #include "ZentropeAnalytics.h"
@@ -77,6 +79,10 @@ zentrope::ZentropeApplicationServices desktopServices(
         return std::make_shared<EditorWindowController>(std::move(environment));
     };
     services.makeBugReport = [](const BugReportInputs& inputs) { return BugReportWindowController::make(inputs); };
+    services.latestTranslateReport = []() -> std::optional<QString> {
+        const auto& trail = TranslateRunTrail::latest();
+        return trail ? std::optional(trail->reportText()) : std::nullopt;
+    };
     // Reads services.autoRedact, so it follows wherever that is set.
     auto agentBridge = std::make_shared<AgentBridgeController>(AgentBridgeController::Environment{
         {}, {}, [redaction = services.autoRedact] {
@@ -161,6 +167,7 @@ int main(int argc, char** argv) {
         if (application.captureActionsEnabled()) application.openImportedImage(capture, {});
     };
     PinnedCaptureStore::shared()->countUsage = [&application](const QString& feature) { application.countUsage(feature); };
+    EditorTranslateController::defaultUsageCounter() = [&application](const QString& feature) { application.countUsage(feature); };
     ZentropeAutomation backend(&application, {std::make_shared<RecognitionAutomationTextReader>(), redaction});
     connectShortcutsActions(automation, backend);
     automation.onReopen = [&application] { application.applicationShouldHandleReopen(false); };

@@ -9,6 +9,7 @@
 #include "EditorLinkController.h"
 #include "EditorTextReaderPrewarmer.h"
 #include "EditorToolbarView.h"
+#include "EditorTranslateController.h"
 #include "EditorWindow.h"
 #include "EditorZoomBarView.h"
 #include "PDFClipboardExport.h"
@@ -39,6 +40,7 @@ EditorWindowController::EditorWindowController(Environment environment)
     configureViews();
     configureCallbacks();
     configureEditActions();
+    configureTranslate();
     updateAfterEdit();
 }
 
@@ -51,6 +53,7 @@ EditorWindowController::~EditorWindowController() {
     // The controllers reach into the canvas; they go before the window's views.
     findController_.reset();
     linkController_.reset();
+    translateController_.reset();
 }
 
 void EditorWindowController::configureWindow() {
@@ -260,10 +263,12 @@ void EditorWindowController::show(const ActiveCapture& capture, const std::vecto
     else DockPresence::setActivationPolicy(platform::ActivationPolicy::regular);
     ++recognitionRequestID_;
     closeFramesPopover();
+    closeTranslatePopover();
     recognitionPanel_->reset();
     canvasView_->setSession(nullptr);
     findController_->setSession(nullptr);
     linkController_->setSession(nullptr);
+    translateController_->setSession(nullptr);
     session_ = std::make_unique<EditSession>(capture, redactions, markers, redactionStyle);
     captureScale_ = capture.scale();
     sessionSourceImage_ = capture.image();
@@ -271,9 +276,10 @@ void EditorWindowController::show(const ActiveCapture& capture, const std::vecto
     canvasView_->setSession(session_.get());
     findController_->setSession(session_.get());
     linkController_->setSession(session_.get());
+    translateController_->setSession(session_.get());
     canvasView_->setTool(EditorTool::select);
     toolbarView_->selectTool(EditorTool::select);
-    toolbarView_->setTranslateSupported(false);
+    updateTranslateSupport();
     fitsToWindow_ = true;
     zoom_ = 1;
     window_->setWindowTitle(LF("%1$@ Editor", ZentropeConfiguration::displayName));
@@ -291,7 +297,7 @@ void EditorWindowController::reopen() {
     if (!session_) return;
     if (environment_.setActivationPolicy) environment_.setActivationPolicy(platform::ActivationPolicy::regular);
     else DockPresence::setActivationPolicy(platform::ActivationPolicy::regular);
-    toolbarView_->setTranslateSupported(false);
+    updateTranslateSupport();
     updateAfterEdit(true);
     if (!window_->isVisible()) SurfacePositionStore::restoreOrCentre(window_.get(), PostCaptureSurface::editor);
     bringWindowForward();
@@ -375,6 +381,7 @@ void EditorWindowController::updateAfterEdit(bool recalculateFit) {
     zoomBar_->setZoomText(zoomText(zoom_, session_->size()));
     findController_->sessionDidChange();
     linkController_->sessionDidChange();
+    if (translateController_) translateController_->sessionDidChange();
     updateEditActions();
     canvasView_->update();
 }
@@ -445,12 +452,6 @@ void EditorWindowController::closeFramesPopover() { framePopover_->hide(); }
 
 bool EditorWindowController::isFramesPopoverShown() const { return framePopover_->isVisible(); }
 
-void EditorWindowController::showTranslatePopover(QWidget*) {
-    // Translate Capture needs a translation engine with an installed language pair; until one
-    // is wired in here, the toolbar keeps its button hidden and this does nothing.
-    if (!session_) return;
-}
-
 void EditorWindowController::relayoutAfterPanelChange() {
     rootView()->layoutNow();
     if (fitsToWindow_) {
@@ -468,6 +469,8 @@ void EditorWindowController::storeWindowOrigin() const {
 
 void EditorWindowController::windowWillClose() {
     closeFramesPopover();
+    closeTranslatePopover();
+    translateController_->cancel();
     toolbarView_->closeMagnifySettings();
     if (!(keepsDockIconVisible && keepsDockIconVisible())) {
         if (environment_.setActivationPolicy) environment_.setActivationPolicy(platform::ActivationPolicy::accessory);

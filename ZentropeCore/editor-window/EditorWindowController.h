@@ -40,10 +40,13 @@ class EditorFindController;
 class EditorFrameSettingsView;
 class EditorLinkController;
 class EditorToolbarView;
+class EditorTranslateController;
+class EditorTranslateView;
 class EditorWindow;
 class EditorZoomBarView;
 class PinnedCaptureStoring;
 class RecognitionPanelView;
+class TextTranslating;
 class UsageAnalytics;
 
 namespace platform {
@@ -69,6 +72,10 @@ public:
         // Warms the text reader up for the language.
         std::function<void(const QString&)> prepareTextReader;
         std::shared_ptr<platform::UserDefaults> defaults;
+        // Translate Capture's translator and the languages it translates into; the offline
+        // translator of the desktop when unset.
+        std::shared_ptr<TextTranslating> translator;
+        std::function<void(std::function<void(QStringList)>)> translationLanguages;
     };
 
     EditorWindowController();
@@ -128,8 +135,10 @@ public:
     void recogniseCurrentCapture();
     std::int64_t recognitionRequestID() const { return recognitionRequestID_; }
 
-    // The translate popover's place: translation comes with its own engine and fills this in.
+    // The translate popover, filled with the target languages after it is shown.
     void showTranslatePopover(QWidget* anchor);
+    void closeTranslatePopover();
+    bool isTranslatePopoverShown() const;
     void showFramesPopover(QWidget* anchor);
     void closeFramesPopover();
     bool isFramesPopoverShown() const;
@@ -148,6 +157,9 @@ public:
     RecognitionPanelView* recognitionPanel() const { return recognitionPanel_; }
     EditorFrameSettingsView* frameSettings() const { return frameSettings_; }
     QWidget* framePopover() const { return framePopover_.get(); }
+    QWidget* translatePopover() const { return translatePopover_.get(); }
+    EditorTranslateView* translateView() const { return translateView_; }
+    EditorTranslateController* translateController() const { return translateController_.get(); }
     // Usage counting; the canvas and find bar count through it too.
     void count(const QString& feature) const;
 
@@ -156,6 +168,10 @@ private:
     void configureViews();
     void configureCallbacks();
     void configureEditActions();
+    void configureTranslate();
+    // Shows the Translate button once a language pair is known to be installed.
+    void updateTranslateSupport();
+    void translationLanguages(std::function<void(QStringList)> completion) const;
     void updateEditActions();
     bool escape();
     void toggleFindBar();
@@ -189,6 +205,9 @@ private:
     RecognitionPanelView* recognitionPanel_ = nullptr;
     std::unique_ptr<QWidget> framePopover_;
     EditorFrameSettingsView* frameSettings_ = nullptr;
+    std::unique_ptr<QWidget> translatePopover_;
+    EditorTranslateView* translateView_ = nullptr;
+    std::unique_ptr<EditorTranslateController> translateController_;
     std::vector<std::pair<const char*, QAction*>> editActions_;
     std::int64_t recognitionRequestID_ = 0;
     std::unique_ptr<EditSession> session_;

@@ -15,6 +15,10 @@ bool waitUntil(const std::function<bool()>& predicate,
 // Runs the event loop for a while so that queued main-queue work gets its turn.
 void spinEventLoop(std::chrono::milliseconds duration = std::chrono::milliseconds(0));
 
+// Members of the process group that are alive (killed ones not yet reaped do not count), read
+// from /proc: a killed pipeline has left nothing running once this is 0.
+int livingProcessesInGroup(long group);
+
 // While it lives, this process can write no byte more to any file (the file size limit is 0
 // and its signal ignored): writes fail as on a full disk, on every thread.
 class FullDisk {

@@ -1,0 +1,132 @@
+#include "AccessibleTree.h"
+#include "AtspiAccessibility.h"
+#include "DesktopTools.h"
+#include "TestSupport.h"
+#include "ZentropeProcess.h"
+
+#include <QBuffer>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Translate Capture as a person meets it: a Spanish capture opens in the editor, the translate
+// button's popover translates it into English with Return, and Copy Translation puts the
+// English text on the clipboard.
+
+namespace {
+
+using namespace zentrope::testing;
+using namespace std::chrono_literals;
+using zentrope::platform::AccessibleElementRef;
+
+QByteArray spanishCapturePNG() {
+    QImage image(900, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(28);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(40, 90, QStringLiteral("El gato duerme en la casa."));
+    painter.drawText(40, 220, QStringLiteral("Hoy es un buen d\u00EDa para aprender."));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+class EditorTranslation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
+        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+        // The capture is read as Spanish, as a person reading Spanish captures would set it.
+        const QString settings = home.filePath(QStringLiteral("config/" ZENTROPE_BUNDLE_ID));
+        ASSERT_TRUE(QDir().mkpath(settings));
+        QFile defaults(settings + QStringLiteral("/defaults.json"));
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write(R"({"zentrope.ocrLanguage": "es-ES"})");
+        defaults.close();
+        QProcessEnvironment environment = freshSession(home);
+        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        environment.insert("QT_ACCESSIBILITY", "1");
+        environment.insert("LANGUAGE", "en");
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(ZENTROPE_PROGRAM), {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([] { return automation().isValid(); }, 30s));
+    }
+    void TearDown() override {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+
+    static QDBusInterface automation() {
+        return QDBusInterface(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+    }
+
+    QTemporaryDir home;
+    QProcess process;
+};
+
+TEST_F(EditorTranslation, thePopoverTranslatesTheCaptureAndCopiesTheTranslation) {
+    ASSERT_EQ(automation().call("OpenInEditor", spanishCapturePNG()).type(), QDBusMessage::ReplyMessage);
+    ASSERT_FALSE(run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zentrope Editor$"}).trimmed().isEmpty());
+
+    zentrope::platform::AtspiAccessibility accessibility;
+    AccessibleElementRef application;
+    ASSERT_TRUE(waitUntil([&] { return bool(application = accessibility.application(process.processId())); }, 20s));
+    // The toolbar's button appears once the installed language pairs are known.
+    std::vector<AccessibleElementRef> buttons;
+    ASSERT_TRUE(waitUntil([&] { return !(buttons = elementsNamed(application, "Translate")).empty(); }, 20s));
+    const AccessibleElementRef toolbarButton = buttons.front();
+    // The popover is a pop-up window of its own, outside the accessibility tree: it is driven
+    // by keys. Its menu is filled just after it shows, with English (the preferred language).
+    const auto popoverShown = [this] {
+        for (const QByteArray& window :
+             run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(process.processId())}).split('\n')) {
+            if (!window.trimmed().isEmpty() &&
+                run("xdotool", {"getwindowgeometry", QString::fromLatin1(window.trimmed())}).contains("Geometry: 280x148"))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(press(toolbarButton));
+    ASSERT_TRUE(waitUntil(popoverShown, 10s));
+    waitUntil([] { return false; }, 1s);
+    xdotool({"key", "Return"});
+
+    // Copy Translation tells the user to translate first until the run has placed its text.
+    QString copied;
+    const bool translated = waitUntil([&] {
+        if (!press(toolbarButton) || !waitUntil(popoverShown, 5s)) return false;
+        // From the menu past Translate to Copy Translation, which is enabled once a translation exists.
+        xdotool({"key", "Tab", "Tab", "space"});
+        // A disabled Copy Translation leaves the popover open; a used one closes it.
+        waitUntil([] { return false; }, 500ms);
+        if (popoverShown()) xdotool({"key", "Escape"});
+        copied = QString::fromUtf8(run("xclip", {"-selection", "clipboard", "-o"}));
+        return !copied.isEmpty();
+    }, 120s);
+    ASSERT_TRUE(translated);
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("The cat sleeps in the house."))) << copied.toStdString();
+    EXPECT_EQ(copied.count(QLatin1Char('\n')), 1) << copied.toStdString();
+    EXPECT_FALSE(copied.contains(QStringLiteral("gato")));
+}
+
+} // namespace
