@@ -33,13 +33,6 @@ QLabel* makeLabel(QWidget* parent, const QString& text, int pixelSize, QFont::We
     return label;
 }
 
-void setTextColor(QWidget* view, NamedColor color) {
-    QPalette colors = view->palette();
-    colors.setColor(QPalette::WindowText, namedColor(color));
-    colors.setColor(QPalette::ButtonText, namedColor(color));
-    view->setPalette(colors);
-}
-
 } // namespace
 
 PrivateHandoffReviewView::PrivateHandoffReviewView(QWidget* parent)

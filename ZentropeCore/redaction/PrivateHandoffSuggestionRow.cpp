@@ -82,16 +82,10 @@ void PrivateHandoffSuggestionRow::paintEvent(QPaintEvent*) {
 }
 
 void PrivateHandoffSuggestionRow::applyColors() {
-    const auto setText = [](QWidget* view, NamedColor color) {
-        QPalette colors = view->palette();
-        colors.setColor(QPalette::WindowText, namedColor(color));
-        colors.setColor(QPalette::ButtonText, namedColor(color));
-        view->setPalette(colors);
-    };
-    setText(titleLabel_, NamedColor::label);
-    setText(valueLabel_, NamedColor::secondaryLabel);
-    setText(acceptButton_, NamedColor::label);
-    setText(rejectButton_, NamedColor::label);
+    setTextColor(titleLabel_, NamedColor::label);
+    setTextColor(valueLabel_, NamedColor::secondaryLabel);
+    setTextColor(acceptButton_, NamedColor::label);
+    setTextColor(rejectButton_, NamedColor::label);
     QWidget::update();
 }
 
