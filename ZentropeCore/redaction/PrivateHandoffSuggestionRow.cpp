@@ -33,6 +33,10 @@ PrivateHandoffSuggestionRow::PrivateHandoffSuggestionRow(const QRect& frame, QWi
 
 QPushButton* PrivateHandoffSuggestionRow::makeButton(const QString& title, void (PrivateHandoffSuggestionRow::*action)()) {
     auto* button = new QPushButton(title, this);
+    // The buttons are 66 points wide: the row's 12-point text lets "Annehmen" or "Akceptuj" fit.
+    QFont font = button->font();
+    font.setPixelSize(12);
+    button->setFont(font);
     button->setCheckable(true);
     button->setAutoDefault(false);
     // The decision shows only what the review holds: a click asks, the next update answers.

@@ -6,8 +6,10 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QRasterWindow>
+#include <QStringList>
 
-// The image the redaction black-box tests send over the bus.
+// What the redaction black-box tests show on the display or send over the bus.
 namespace zentrope::testing {
 
 // Two lines of text, the e-mail address on top and an order number below, as PNG with a text
@@ -44,5 +46,25 @@ inline bool hasInk(const QImage& image, int top, int bottom) {
             if (qGray(image.pixel(x, y)) < 100 && qGray(image.pixel(x, y)) > 0) return true;
     return false;
 }
+
+// The four kinds every scan finds, each on its own line of a window: an e-mail address, a phone
+// number, an API key and a card number.
+inline const QStringList findingLines = {QStringLiteral("jane.doe@example.com"), QStringLiteral("Tel: +1 415 555 0123"),
+                                         QStringLiteral("AKIAIOSFODNN7EXAMPLE"), QStringLiteral("4111 1111 1111 1111")};
+// Line i's baseline from the window's top; the text is 28 pixels high from x 40.
+inline int findingBaseline(int line) { return 70 + 85 * line; }
+
+class FindingsWindow final : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(28);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < findingLines.size(); ++i) painter.drawText(QPointF(40, findingBaseline(i)), findingLines[i]);
+    }
+};
 
 } // namespace zentrope::testing
