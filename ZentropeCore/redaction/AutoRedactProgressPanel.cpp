@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 
 #include <cmath>
@@ -63,6 +65,10 @@ void AutoRedactProgressPanel::show() {
         const int bottom = std::max(visible.top() + h, visible.bottom() + 1 - bottomMargin);
         window_->setGeometry(visible.center().x() - w / 2, bottom - h, w, h);
     }
+    // Rounded by its shape, which needs no compositing manager.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(window_->size())), cornerRadius, cornerRadius);
+    window_->setMask(QRegion(outline.toFillPolygon().toPolygon()));
     window_->setWindowOpacity(1);
     spinner_->start();
     window_->show();

@@ -17,6 +17,7 @@ class AutoRedactProgressPanel final : public AutoRedactProgress {
 public:
     static constexpr int height = 44;
     static constexpr int bottomMargin = 56;
+    static constexpr double cornerRadius = 10;
 
     AutoRedactProgressPanel();
     ~AutoRedactProgressPanel() override;
