@@ -1,8 +1,13 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
+#include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 
@@ -34,6 +39,47 @@ inline bool processCoversDisplay(qint64 pid) {
             return true;
     }
     return false;
+}
+
+inline QRect windowGeometry(const QString& window) {
+    QMap<QString, int> values;
+    for (const QByteArray& line : run("xdotool", {"getwindowgeometry", "--shell", window}).split('\n'))
+        if (const int equals = line.indexOf('='); equals > 0) values[line.left(equals)] = line.mid(equals + 1).toInt();
+    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
+}
+
+// The mapped windows of a process (its menus included).
+inline QSet<QString> visibleWindows(qint64 pid) {
+    QSet<QString> windows;
+    for (const QByteArray& line : run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n'))
+        if (!line.trimmed().isEmpty()) windows.insert(QString::fromLatin1(line.trimmed()));
+    return windows;
+}
+
+// The first mapped window whose name matches the pattern; empty when there is none.
+inline QString visibleWindowNamed(const QString& pattern) {
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", pattern}).split('\n').value(0).trimmed());
+}
+
+// A click at a point of the window, in its own coordinates.
+inline void clickInWindow(const QString& window, QPoint point) {
+    xdotool({"mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+// Opens the status menu of the process from a tray (trayer, sized to the one icon it holds);
+// true once the menu is up.
+inline bool openTrayMenu(qint64 pid) {
+    using namespace std::chrono_literals;
+    QString icon;
+    if (!waitUntil([&] {
+            icon = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).split('\n').value(0).trimmed());
+            return !icon.isEmpty() && windowGeometry(icon).width() > 1;
+        }, 10s))
+        return false;
+    const QSet<QString> before = visibleWindows(pid);
+    const QPoint centre = windowGeometry(icon).center();
+    xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
+    return waitUntil([&] { return !(visibleWindows(pid) - before).isEmpty(); }, 10s);
 }
 
 inline QStringList clipboardTargets() {

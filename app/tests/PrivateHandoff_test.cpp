@@ -4,9 +4,6 @@
 #include "ZentropeProcess.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QMap>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -19,24 +16,6 @@ namespace {
 
 using namespace zentrope::testing;
 using namespace std::chrono_literals;
-
-QSet<QString> visibleWindows(qint64 pid) {
-    QSet<QString> windows;
-    for (const QByteArray& line : run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n'))
-        if (!line.trimmed().isEmpty()) windows.insert(QString::fromLatin1(line.trimmed()));
-    return windows;
-}
-
-QRect geometry(const QString& window) {
-    QMap<QString, int> values;
-    for (const QByteArray& line : run("xdotool", {"getwindowgeometry", "--shell", window}).split('\n'))
-        if (const int equals = line.indexOf('='); equals > 0) values[line.left(equals)] = line.mid(equals + 1).toInt();
-    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
-}
-
-void clickIn(const QString& window, QPoint point) {
-    xdotool({"mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()), "click", "1"});
-}
 
 // Whether every pixel of the rectangle passes the test.
 bool everyPixel(const QImage& image, const QRect& rect, const std::function<bool(int)>& grey) {
@@ -62,25 +41,11 @@ TEST(PrivateHandoff, FourFindingsAreReviewedRowByRowAndReturnCopiesOnlyTheAccept
     QTemporaryDir home;
     std::unique_ptr<QProcess> process = startZentrope(home);
     ASSERT_TRUE(process);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QDBusInterface automation(QStringLiteral(ZENTROPE_BUNDLE_ID), "/com/zentrope/app", "com.zentrope.app.Automation");
-            return automation.isValid() &&
-                   automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
-        },
-        30s));
+    ASSERT_TRUE(awaitAutomation());
     const QRect area(fixture.mapToGlobal(QPoint(0, 0)), fixture.size());
 
     // The tray menu's sixth item from the end opens More Captures, whose first item is Private Handoff….
-    QString icon;
-    ASSERT_TRUE(waitUntil([&] {
-        icon = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).split('\n').value(0).trimmed());
-        return !icon.isEmpty() && geometry(icon).width() > 1;
-    }, 10s));
-    const QSet<QString> before = visibleWindows(process->processId());
-    const QPoint iconCentre = geometry(icon).center();
-    xdotool({"mousemove", QString::number(iconCentre.x()), QString::number(iconCentre.y()), "click", "3"});
-    ASSERT_TRUE(waitUntil([&] { return !(visibleWindows(process->processId()) - before).isEmpty(); }, 10s));
+    ASSERT_TRUE(openTrayMenu(process->processId()));
     xdotool({"key", "Up", "Up", "Up", "Up", "Up", "Up", "Right", "Return"});
     ASSERT_TRUE(waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s));
     const QPoint from = area.topLeft() + QPoint(10, 10);
@@ -93,11 +58,8 @@ TEST(PrivateHandoff, FourFindingsAreReviewedRowByRowAndReturnCopiesOnlyTheAccept
     xdotool({"mouseup", "1"});
 
     QString review;
-    ASSERT_TRUE(waitUntil([&] {
-        review = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^Private Handoff$"}).split('\n').value(0).trimmed());
-        return !review.isEmpty();
-    }, 20s));
-    ASSERT_EQ(geometry(review).size(), QSize(980, 680));
+    ASSERT_TRUE(waitUntil([&] { return !(review = visibleWindowNamed("^Private Handoff$")).isEmpty(); }, 20s));
+    ASSERT_EQ(windowGeometry(review).size(), QSize(980, 680));
     // At that size the list starts 184 points down at x 599 and is 359 wide; row i's buttons are
     // centred 217 + 70 i down, Accept at x 839 and Reject at x 915.
     const auto accept = [](int row) { return QPoint(839, 217 + 70 * row); };
@@ -110,13 +72,13 @@ TEST(PrivateHandoff, FourFindingsAreReviewedRowByRowAndReturnCopiesOnlyTheAccept
     };
     ASSERT_TRUE(waitUntil(rowsShown, 60s));
     xdotool({"windowactivate", "--sync", review});
-    clickIn(review, accept(0));
-    clickIn(review, reject(1));
-    clickIn(review, reject(2));
+    clickInWindow(review, accept(0));
+    clickInWindow(review, reject(1));
+    clickInWindow(review, reject(2));
     // One row is still undecided, so Return copies nothing; the next one does, with the last
     // row accepted.
     xdotool({"key", "Return"});
-    clickIn(review, accept(3));
+    clickInWindow(review, accept(3));
     xdotool({"key", "Return"});
     const auto copied = [] { return clipboardTargets().contains("image/png"); };
     ASSERT_TRUE(waitUntil(copied, 20s));

@@ -4,16 +4,13 @@
 #include "ZentropeProcess.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -28,29 +25,6 @@ using namespace zentrope::testing;
 using namespace std::chrono_literals;
 
 const QString serviceName = QStringLiteral(ZENTROPE_BUNDLE_ID);
-
-QSet<QString> visibleWindows(qint64 pid) {
-    QSet<QString> windows;
-    for (const QByteArray& line : run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n'))
-        if (!line.trimmed().isEmpty()) windows.insert(QString::fromLatin1(line.trimmed()));
-    return windows;
-}
-
-QString visibleWindowNamed(const QString& pattern) {
-    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", pattern}).split('\n').value(0).trimmed());
-}
-
-QRect geometry(const QString& window) {
-    QMap<QString, int> values;
-    for (const QByteArray& line : run("xdotool", {"getwindowgeometry", "--shell", window}).split('\n'))
-        if (const int equals = line.indexOf('='); equals > 0) values[line.left(equals)] = line.mid(equals + 1).toInt();
-    return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
-}
-
-// A click at a point of the window, in its own coordinates.
-void clickIn(const QString& window, int x, int y) {
-    xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
-}
 
 QJsonObject storedDefaults(const QString& path) {
     QFile file(path);
@@ -70,24 +44,10 @@ TEST(RedactionPreferences, SwitchesAndARuleAddedInThePaneAreStoredAndRedactImage
     const QString defaultsPath = home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json");
     std::unique_ptr<QProcess> process = startZentrope(home);
     ASSERT_TRUE(process);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QDBusInterface automation(serviceName, "/com/zentrope/app", "com.zentrope.app.Automation");
-            return automation.isValid() &&
-                   automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
-        },
-        30s));
+    ASSERT_TRUE(awaitAutomation());
 
     // The tray holds Zentrope's icon alone; its menu's third item from the end is Preferences.
-    QString icon;
-    ASSERT_TRUE(waitUntil([&] {
-        icon = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).split('\n').value(0).trimmed());
-        return !icon.isEmpty() && geometry(icon).width() > 1;
-    }, 10s));
-    const QSet<QString> before = visibleWindows(process->processId());
-    const QPoint iconCentre = geometry(icon).center();
-    xdotool({"mousemove", QString::number(iconCentre.x()), QString::number(iconCentre.y()), "click", "3"});
-    ASSERT_TRUE(waitUntil([&] { return !(visibleWindows(process->processId()) - before).isEmpty(); }, 10s));
+    ASSERT_TRUE(openTrayMenu(process->processId()));
     xdotool({"key", "Up", "Up", "Up", "Return"});
     QString preferences;
     ASSERT_TRUE(waitUntil([&] { return !(preferences = visibleWindowNamed("Zentrope Preferences")).isEmpty(); }, 10s));
@@ -95,17 +55,17 @@ TEST(RedactionPreferences, SwitchesAndARuleAddedInThePaneAreStoredAndRedactImage
 
     // The pane's places at the window's fixed width: the fourth tab, then the Auto Redact and
     // secrets switches at the right end of their rows, and Add Rule… in the custom rules.
-    const int generalHeight = geometry(preferences).height();
-    clickIn(preferences, 251, 27);
-    ASSERT_TRUE(waitUntil([&] { return geometry(preferences).height() != generalHeight; }, 10s))
+    const int generalHeight = windowGeometry(preferences).height();
+    clickInWindow(preferences, {251, 27});
+    ASSERT_TRUE(waitUntil([&] { return windowGeometry(preferences).height() != generalHeight; }, 10s))
         << "the Redaction tab fits the window to its own height";
-    clickIn(preferences, 540, 122);
+    clickInWindow(preferences, {540, 122});
     ASSERT_TRUE(waitUntil([&] { return storedDefaults(defaultsPath).value("zentrope.autoRedact.enabled") == true; }, 10s));
-    clickIn(preferences, 540, 213);
+    clickInWindow(preferences, {540, 213});
     ASSERT_TRUE(waitUntil([&] { return storedDefaults(defaultsPath).value("zentrope.redaction.detectsSecrets") == false; }, 10s));
 
     const QSet<QString> withoutForm = visibleWindows(process->processId());
-    clickIn(preferences, 507, 431);
+    clickInWindow(preferences, {507, 431});
     // The form's alert is the new window, and it has the keyboard.
     ASSERT_TRUE(waitUntil([&] {
         const QSet<QString> added = visibleWindows(process->processId()) - withoutForm;

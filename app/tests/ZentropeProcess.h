@@ -1,5 +1,9 @@
 #pragma once
 
+#include "TestSupport.h"
+
+#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -26,6 +30,19 @@ inline std::unique_ptr<QProcess> startZentrope(const QTemporaryDir& home) {
     process->start(QStringLiteral(ZENTROPE_PROGRAM), {});
     if (!process->waitForStarted(10000)) return nullptr;
     return process;
+}
+
+// Waits until the program's automation service answers: any answer, even an error, means
+// start-up has finished.
+inline bool awaitAutomation() {
+    using namespace std::chrono_literals;
+    return waitUntil(
+        [] {
+            QDBusInterface automation(QStringLiteral(ZENTROPE_BUNDLE_ID), "/com/zentrope/app", "com.zentrope.app.Automation");
+            return automation.isValid() &&
+                   automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
+        },
+        30s);
 }
 
 } // namespace zentrope::testing
