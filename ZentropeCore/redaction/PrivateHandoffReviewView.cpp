@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -61,6 +62,7 @@ PrivateHandoffReviewView::PrivateHandoffReviewView(QWidget* parent)
     QFont small = acknowledgementButton_->font();
     small.setPixelSize(12);
     acknowledgementButton_->setFont(small);
+    acknowledgementButton_->setAccessibleName(acknowledgementButton_->text());
     acknowledgementButton_->setToolTip(L("A scan with no suggestions still requires a manual image review"));
     acknowledgementButton_->setObjectName(QStringLiteral("privateHandoff.acknowledgement"));
     QObject::connect(acknowledgementButton_, &QCheckBox::clicked, this, [this] { acknowledgementClicked(); });
@@ -211,6 +213,13 @@ void PrivateHandoffReviewView::layoutControls() {
     const int scroller = content > suggestionsScrollView_->height() ? suggestionsScrollView_->verticalScrollBar()->sizeHint().width() : 0;
     suggestionsView_->resize(std::max(suggestionsScrollView_->width() - scroller, 1), content);
     place(acknowledgementButton_, cx, 72, cw, 28);
+    // A narrow column cuts the sentence with an ellipsis rather than mid-word; the full text
+    // stays its accessible name.
+    const QString acknowledgement = acknowledgementButton_->accessibleName();
+    const int indicator = acknowledgementButton_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, acknowledgementButton_) +
+                          acknowledgementButton_->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, acknowledgementButton_) + 4;
+    acknowledgementButton_->setText(
+        acknowledgementButton_->fontMetrics().elidedText(acknowledgement, Qt::ElideRight, acknowledgementButton_->width() - indicator));
     const QSize copy = copyButton_->sizeHint();
     place(copyButton_, 22, 16, copy.width(), copy.height());
     const QSize cancel = cancelButton_->sizeHint();

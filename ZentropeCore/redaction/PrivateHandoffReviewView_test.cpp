@@ -53,6 +53,12 @@ TEST(PrivateHandoffReviewView, LaysOutPreviewColumnAndButtonsAtTheInitialAndTheM
         EXPECT_EQ(view.suggestionsTitleLabel()->geometry(), c.listTitle);
         EXPECT_EQ(view.suggestionsScrollView()->geometry(), c.list);
         EXPECT_EQ(view.acknowledgementButton()->geometry(), c.acknowledgement);
+        // The checkbox's sentence fits its column: whole, or cut with an ellipsis.
+        const QCheckBox& box = *view.acknowledgementButton();
+        const QString full = QStringLiteral("I inspected the image and am ready to copy.");
+        EXPECT_LT(box.fontMetrics().horizontalAdvance(box.text()), box.width() - 16);
+        EXPECT_TRUE(box.text() == full || (box.text().endsWith(u'…') && full.startsWith(box.text().chopped(1))))
+            << box.text().toStdString();
         EXPECT_EQ(view.copyButton()->geometry().left(), 22);
         EXPECT_EQ(view.copyButton()->geometry().bottom() + 1, c.size.height() - 16);
         EXPECT_EQ(view.cancelButton()->geometry().right() + 1, c.size.width() - 22);

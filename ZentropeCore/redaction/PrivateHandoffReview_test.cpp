@@ -35,7 +35,11 @@ protected:
         recognizer->answer = [reading](const QImage&, const platform::TextRecognitionOptions&) { return reading(); };
         platform::TextRecognizer::setShared(recognizer);
     }
-    void TearDown() override { platform::TextRecognizer::setShared(nullptr); }
+    void TearDown() override {
+        platform::TextRecognizer::setShared(nullptr);
+        // A review's toast outlives it briefly; none is left for the next test or the exit.
+        waitUntil([] { return PreviewToast::visibleCount() == 0; }, std::chrono::seconds(5));
+    }
 
     // A review of a white capture, its copies going to the test's clipboard, its closes counted.
     std::unique_ptr<PrivateHandoffWindowController> review(QSize size = QSize(256, 256)) {
