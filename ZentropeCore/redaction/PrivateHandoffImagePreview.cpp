@@ -1,5 +1,6 @@
 #include "PrivateHandoffImagePreview.h"
 
+#include "Appearance.h"
 #include "NamedColor.h"
 
 #include <QPainter>
@@ -17,6 +18,8 @@ QRectF flipped(const QRectF& rect, double height) { return {rect.x(), height - r
 
 PrivateHandoffImagePreview::PrivateHandoffImagePreview(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("privateHandoff.preview"));
+    // The boxes take the system colours of the appearance at hand.
+    QObject::connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] { QWidget::update(); });
 }
 
 void PrivateHandoffImagePreview::update(const ImageRef& image, const std::vector<PrivateHandoffSuggestion>& suggestions,

@@ -105,6 +105,8 @@ TEST_F(ReviewTest, ListsFindingsAndCopiesOnlyTheAcceptedOnesCovered)
     controller->showReview();
     EXPECT_EQ(controller->window()->size(), QSize(980, 680));
     EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("Private Handoff"));
+    EXPECT_EQ(controller->window()->minimumSize(), QSize(760, 540));
+    EXPECT_FALSE(controller->window()->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     ASSERT_TRUE(scanned(*controller));
     PrivateHandoffReviewView& view = *controller->reviewView();
     EXPECT_EQ(view.suggestionsTitleLabel()->text(), QStringLiteral("Review suggestions (2)"));

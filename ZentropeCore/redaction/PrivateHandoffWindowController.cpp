@@ -46,6 +46,9 @@ PrivateHandoffWindowController::PrivateHandoffWindowController(ActiveCapture cap
       redactionStyle_(style ? *style : ZentropePreferencesStore::standard().redactionStyle()) {
     auto* window = new PrivateHandoffWindow;
     window_ = window;
+    // Titled, closable and resizable, with no minimise button.
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMaximizeButtonHint);
     window->setWindowTitle(L("Private Handoff"));
     window->setObjectName(QStringLiteral("privateHandoff.window"));
     window->resize(initialWidth, initialHeight);
