@@ -1,3 +1,4 @@
+#include "FakeAppearance.h"
 #include "NamedColor.h"
 #include "PrivateHandoffImagePreview.h"
 #include "PrivateHandoffReviewView.h"
@@ -207,4 +208,28 @@ TEST(PrivateHandoffImagePreview, MarksSuggestionsByDecisionOverTheRedactedPrevie
     EXPECT_EQ(preview.grab().toImage().pixelColor(233, 52), QColor(Qt::white));
     preview.update(nullptr, {}, {}, RedactionStyle::opaque);
     EXPECT_EQ(preview.grab().toImage().pixelColor(inside), darkGrey);
+}
+
+TEST(PrivateHandoffReviewView, FollowsASwitchBetweenLightAndDark) {
+    auto appearance = std::make_shared<platform::FakeAppearance>();
+    platform::Appearance::setCurrent(appearance);
+    {
+        PrivateHandoffReviewView view;
+        view.resize(980, 680);
+        view.showResults(whiteImage(100, 50), threeFound, {}, false, RedactionStyle::opaque);
+        const PrivateHandoffSuggestionRow& row = *view.suggestionsView()->rows()[0];
+        for (const bool dark : {true, false}) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            appearance->setDark(dark);
+            EXPECT_EQ(view.palette().color(QPalette::Window), namedColor(NamedColor::windowBackground, dark));
+            EXPECT_EQ(view.titleLabel()->palette().color(QPalette::WindowText), namedColor(NamedColor::label, dark));
+            EXPECT_EQ(view.statusLabel()->palette().color(QPalette::WindowText), namedColor(NamedColor::secondaryLabel, dark));
+            EXPECT_EQ(view.copyButton()->palette().color(QPalette::Active, QPalette::ButtonText), namedColor(NamedColor::label, dark));
+            EXPECT_EQ(row.titleLabel()->palette().color(QPalette::WindowText), namedColor(NamedColor::label, dark));
+            EXPECT_EQ(row.valueLabel()->palette().color(QPalette::WindowText), namedColor(NamedColor::secondaryLabel, dark));
+            EXPECT_EQ(const_cast<PrivateHandoffSuggestionRow&>(row).grab().toImage().pixelColor(30, 4),
+                      namedColor(NamedColor::controlBackground, dark).rgb());
+        }
+    }
+    platform::Appearance::setCurrent(nullptr);
 }
