@@ -1,5 +1,6 @@
 #include "FakeAppearance.h"
 #include "NamedColor.h"
+#include "PreferencesForm.h"
 #include "PrivateHandoffImagePreview.h"
 #include "PrivateHandoffReviewView.h"
 #include "PrivateHandoffSuggestionRow.h"
@@ -28,7 +29,7 @@ ImageRef whiteImage(int width, int height) {
 const std::vector<PrivateHandoffSuggestion> threeFound = {
     {0, Kind::email, Rect(10, 10, 30, 10), QStringLiteral("j•••@example.com")},
     {1, Kind::phone, Rect(50, 30, 30, 10), QStringLiteral("+1 •••• 0123")},
-    {2, Kind::custom, Rect(0, 0, 5, 5), QStringLiteral("AC•••56"), QStringLiteral("Customer ID")},
+    {2, Kind::custom, Rect(0, 0, 5, 5), QStringLiteral("AC•••56"), QStringLiteral("Customer reference number")},
 };
 
 } // namespace
@@ -149,9 +150,9 @@ TEST(PrivateHandoffSuggestionsView, StacksRowsFromTheTopAndShowsTitlesMaskedValu
     const PrivateHandoffSuggestionRow& phone = *list.rows()[1];
     EXPECT_FALSE(phone.acceptButton()->isChecked() || phone.rejectButton()->isChecked());
     const PrivateHandoffSuggestionRow& custom = *list.rows()[2];
-    EXPECT_EQ(custom.titleLabel()->text(), QStringLiteral("Customer ID"));
-    EXPECT_EQ(custom.acceptButton()->toolTip(), QStringLiteral("Redact this customer id"));
-    EXPECT_EQ(custom.rejectButton()->toolTip(), QStringLiteral("Do not redact this customer id"));
+    EXPECT_EQ(custom.titleLabel()->text(), QStringLiteral("Customer reference number"));
+    EXPECT_EQ(custom.acceptButton()->toolTip(), QStringLiteral("Redact this customer reference number"));
+    EXPECT_EQ(custom.rejectButton()->toolTip(), QStringLiteral("Do not redact this customer reference number"));
     EXPECT_TRUE(custom.rejectButton()->isChecked());
     // The text column keeps 172 points for the buttons, and never narrows below 80.
     list.show();
@@ -160,6 +161,10 @@ TEST(PrivateHandoffSuggestionsView, StacksRowsFromTheTopAndShowsTitlesMaskedValu
     EXPECT_EQ(custom.valueLabel()->geometry(), QRect(10, 32, 92, 18));
     EXPECT_EQ(custom.acceptButton()->geometry(), QRect(112, 20, 66, 26));
     EXPECT_EQ(custom.rejectButton()->geometry(), QRect(188, 20, 66, 26));
+    // A title too long for its 92 points ends with an ellipsis.
+    const auto* title = dynamic_cast<const PreferencesForm::ElidingLabel*>(custom.titleLabel());
+    ASSERT_TRUE(title);
+    EXPECT_TRUE(title->displayedText().endsWith(u'…')) << title->displayedText().toStdString();
 }
 
 // The box on a suggestion follows its decision; the accepted area is redacted beneath it.

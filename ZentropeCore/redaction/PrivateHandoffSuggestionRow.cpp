@@ -16,7 +16,8 @@
 namespace zentrope {
 
 PrivateHandoffSuggestionRow::PrivateHandoffSuggestionRow(const QRect& frame, QWidget* parent)
-    : QWidget(parent), titleLabel_(new QLabel(this)), valueLabel_(new PreferencesForm::ElidingLabel(Qt::ElideMiddle, {}, this)),
+    : QWidget(parent), titleLabel_(new PreferencesForm::ElidingLabel(Qt::ElideRight, {}, this)),
+      valueLabel_(new PreferencesForm::ElidingLabel(Qt::ElideMiddle, {}, this)),
       acceptButton_(makeButton(L("Accept"), &PrivateHandoffSuggestionRow::acceptClicked)),
       rejectButton_(makeButton(L("Reject"), &PrivateHandoffSuggestionRow::rejectClicked)) {
     setGeometry(frame);
