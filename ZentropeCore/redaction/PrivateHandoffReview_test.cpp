@@ -204,3 +204,14 @@ TEST_F(ReviewTest, AFailedScanOffersRetryAndAScanClosedMidwayChangesNothing)
     controller->close();
     EXPECT_EQ(closes, 1);
 }
+
+TEST_F(ReviewTest, ClosingBeforeTheWindowShowsEndsTheReviewOnce)
+{
+    auto controller = review();
+    controller->close();
+    controller->close();
+    EXPECT_EQ(closes, 1);
+    controller->showReview();
+    EXPECT_FALSE(controller->window()->isVisible());
+    EXPECT_EQ(controller->redactionStyle(), RedactionStyle::opaque);
+}
