@@ -66,6 +66,13 @@ inline void clickInWindow(const QString& window, QPoint point) {
     xdotool({"mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()), "click", "1"});
 }
 
+// Starts a tray at the top right that is as wide as the icons it holds; false when trayer is
+// not installed.
+inline bool startTray(QProcess& tray) {
+    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"});
+    return tray.waitForStarted(5000);
+}
+
 // Opens the status menu of the process from a tray (trayer, sized to the one icon it holds);
 // true once the menu is up.
 inline bool openTrayMenu(qint64 pid) {

@@ -31,8 +31,7 @@ TEST(PrivateHandoff, FourFindingsAreReviewedRowByRowAndReturnCopiesOnlyTheAccept
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
     QProcess tray;
-    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"});
-    if (!tray.waitForStarted(5000)) GTEST_SKIP() << "trayer is not installed";
+    if (!startTray(tray)) GTEST_SKIP() << "trayer is not installed";
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
     FindingsWindow fixture;
     fixture.setTitle(QStringLiteral("Fixture"));

@@ -38,8 +38,7 @@ TEST(RedactionPreferences, SwitchesAndARuleAddedInThePaneAreStoredAndRedactImage
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
     QProcess tray;
-    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"});
-    if (!tray.waitForStarted(5000)) GTEST_SKIP() << "trayer is not installed";
+    if (!startTray(tray)) GTEST_SKIP() << "trayer is not installed";
     QTemporaryDir home;
     const QString defaultsPath = home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json");
     std::unique_ptr<QProcess> process = startZentrope(home);
