@@ -2,6 +2,8 @@
 
 #include "Appearance.h"
 
+#include <QWidget>
+
 namespace zentrope {
 
 namespace {
@@ -54,6 +56,15 @@ QColor namedColor(NamedColor color, bool dark) {
 
 QColor namedColor(NamedColor color) {
     return namedColor(color, platform::Appearance::current().isDark());
+}
+
+void setTextColor(QWidget* view, NamedColor color) {
+    QPalette colors = view->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::WindowText, namedColor(color));
+        colors.setColor(group, QPalette::ButtonText, namedColor(color));
+    }
+    view->setPalette(colors);
 }
 
 } // namespace zentrope

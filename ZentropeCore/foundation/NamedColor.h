@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 namespace zentrope {
 
 // The desktop-independent colours the surfaces and the editor name: text levels, separators,
@@ -41,5 +43,9 @@ enum class NamedColor {
 QColor namedColor(NamedColor color, bool dark);
 // The colour in the current appearance (platform::Appearance::current()).
 QColor namedColor(NamedColor color);
+
+// Gives a label, checkbox or button its text colour in the current appearance; a disabled
+// control keeps the style's dimmed text.
+void setTextColor(QWidget* view, NamedColor color);
 
 } // namespace zentrope

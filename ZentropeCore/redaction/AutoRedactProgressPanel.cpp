@@ -2,58 +2,20 @@
 
 #include "NamedColor.h"
 #include "PreviewToast.h"
+#include "ProgressSpinner.h"
 #include "ZentropeLocalisation.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
-#include <QTimer>
 
 #include <cmath>
 
 namespace zentrope {
-
-// An indeterminate spinner: an arc that turns while it runs, hidden while stopped.
-class AutoRedactProgressPanel::Spinner final : public QWidget {
-public:
-    explicit Spinner(QWidget* parent) : QWidget(parent) {
-        setFixedSize(16, 16);
-        setObjectName(QStringLiteral("auto-redact-progress-spinner"));
-        setAccessibleName(L(QStringLiteral("Scanning on this Mac…")));
-        timer_.setInterval(60);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            angle_ = (angle_ + 30) % 360;
-            update();
-        });
-        hide();
-    }
-    void start() {
-        show();
-        timer_.start();
-    }
-    void stop() {
-        timer_.stop();
-        hide();
-    }
-    bool isSpinning() const { return timer_.isActive(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(namedColor(NamedColor::secondaryLabel), 2);
-        pen.setCapStyle(Qt::RoundCap);
-        painter.setPen(pen);
-        painter.drawArc(QRectF(2, 2, 12, 12), -angle_ * 16, 270 * 16);
-    }
-
-private:
-    QTimer timer_;
-    int angle_ = 0;
-};
 
 AutoRedactProgressPanel::AutoRedactProgressPanel() {
     auto* window = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -70,7 +32,9 @@ AutoRedactProgressPanel::AutoRedactProgressPanel() {
     window->setPalette(palette);
     window->setAutoFillBackground(true);
 
-    spinner_ = new Spinner(window);
+    spinner_ = new ProgressSpinner(window);
+    spinner_->setObjectName(QStringLiteral("auto-redact-progress-spinner"));
+    spinner_->setAccessibleName(L(QStringLiteral("Scanning on this Mac…")));
     auto* label = new QLabel(L(QStringLiteral("Scanning on this Mac…")), window);
     label->setObjectName(QStringLiteral("auto-redact-progress-label"));
     label->setFont(PreviewToast::toastFont());
@@ -101,6 +65,10 @@ void AutoRedactProgressPanel::show() {
         const int bottom = std::max(visible.top() + h, visible.bottom() + 1 - bottomMargin);
         window_->setGeometry(visible.center().x() - w / 2, bottom - h, w, h);
     }
+    // Rounded by its shape, which needs no compositing manager.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(window_->size())), cornerRadius, cornerRadius);
+    window_->setMask(QRegion(outline.toFillPolygon().toPolygon()));
     window_->setWindowOpacity(1);
     spinner_->start();
     window_->show();

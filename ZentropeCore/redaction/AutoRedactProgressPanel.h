@@ -7,6 +7,8 @@
 
 namespace zentrope {
 
+class ProgressSpinner;
+
 // A small panel near the bottom of the screen under the pointer, with a spinner and "Scanning
 // on this Mac…", while Auto Redact scans a capture. It never takes the keyboard or the mouse
 // (clicks reach the window beneath), is opaque so it reads without a compositing manager, and
@@ -15,6 +17,7 @@ class AutoRedactProgressPanel final : public AutoRedactProgress {
 public:
     static constexpr int height = 44;
     static constexpr int bottomMargin = 56;
+    static constexpr double cornerRadius = 10;
 
     AutoRedactProgressPanel();
     ~AutoRedactProgressPanel() override;
@@ -28,8 +31,7 @@ public:
 
 private:
     QPointer<QWidget> window_;
-    class Spinner;
-    Spinner* spinner_ = nullptr;
+    ProgressSpinner* spinner_ = nullptr;
     int preferredWidth_ = 0;
 };
 

@@ -3,205 +3,171 @@
 #include "ImagePasteboardWriter.h"
 #include "PreviewToast.h"
 #include "PrivateHandoffRenderer.h"
+#include "PrivateHandoffReviewView.h"
 #include "ZentropeLocalisation.h"
 #include "ZentropePreferencesStore.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zentrope {
 
 namespace {
 
-// The review window tells its controller when the title bar closes it.
-class ReviewWindow final : public QWidget {
+constexpr double toastDuration = 1.1;
+
+// The review window: Escape closes it, and it tells its controller whichever way it closes.
+class PrivateHandoffWindow final : public QWidget {
 public:
     std::function<void()> onClose;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
     void closeEvent(QCloseEvent* event) override {
         event->accept();
-        if (onClose) onClose();
+        // The callback may release the controller, and with it this callback.
+        if (const std::function<void()> callback = onClose) callback();
     }
 };
 
 } // namespace
 
 PrivateHandoffWindowController::PrivateHandoffWindowController(ActiveCapture capture, PrivateHandoffDetection detection,
-                                                               RedactionStyle style)
-    : capture_(std::move(capture)), detection_(std::move(detection)), style_(style) {
-    auto* window = new ReviewWindow;
-    window->onClose = [this] { close(); };
+                                                               std::optional<RedactionStyle> style)
+    : reviewView_(new PrivateHandoffReviewView), capture_(std::move(capture)), detection_(std::move(detection)),
+      redactionStyle_(style ? *style : ZentropePreferencesStore::standard().redactionStyle()) {
+    auto* window = new PrivateHandoffWindow;
     window_ = window;
-    window->setWindowTitle(L(QStringLiteral("Private Handoff")));
-    window->setMinimumSize(760, 540);
-    preview_ = new QLabel;
-    preview_->setAlignment(Qt::AlignCenter);
-    preview_->setMinimumSize(420, 420);
-    status_ = new QLabel;
-    status_->setWordWrap(true);
-    listTitle_ = new QLabel;
-    QFont titleFont = listTitle_->font();
-    titleFont.setBold(true);
-    listTitle_->setFont(titleFont);
-    auto* rowsHolder = new QWidget;
-    rows_ = new QVBoxLayout(rowsHolder);
-    rows_->setAlignment(Qt::AlignTop);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(rowsHolder);
-    acknowledge_ = new QCheckBox(L(QStringLiteral("I inspected the image and am ready to copy.")));
-    QObject::connect(acknowledge_, &QCheckBox::toggled, [this](bool on) {
-        if (state_) state_->acknowledgeReview(on);
-        refresh();
-    });
-    retryButton_ = new QPushButton(L(QStringLiteral("Retry")));
-    QObject::connect(retryButton_, &QPushButton::clicked, [this] { startScan(); });
-    copyButton_ = new QPushButton(L(QStringLiteral("Copy")));
-    copyButton_->setDefault(true);
-    QObject::connect(copyButton_, &QPushButton::clicked, [this] { copyReviewedOutput(); });
-    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-        QObject::connect(new QShortcut(key, window), &QShortcut::activated, [this] { copyReviewedOutput(); });
-    auto* side = new QVBoxLayout;
-    side->addWidget(status_);
-    side->addWidget(listTitle_);
-    side->addWidget(scroll, 1);
-    side->addWidget(acknowledge_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(retryButton_);
-    buttons->addStretch();
-    buttons->addWidget(copyButton_);
-    side->addLayout(buttons);
-    auto* layout = new QHBoxLayout(window);
-    layout->addWidget(preview_, 3);
-    layout->addLayout(side, 2);
-    window->resize(960, 600);
+    // Titled, closable and resizable, with no minimise button.
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMaximizeButtonHint);
+    window->setWindowTitle(L("Private Handoff"));
+    window->setObjectName(QStringLiteral("privateHandoff.window"));
+    window->resize(initialWidth, initialHeight);
+    window->setMinimumSize(minimumWidth, minimumHeight);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(reviewView_);
+    // The window lives as long as its controller; the callbacks end with the controller.
+    window->onClose = [this] { windowWillClose(); };
+    reviewView_->onAccept = [this](const PrivateHandoffSuggestion& suggestion) {
+        setDecision(PrivateHandoffDecision::accepted, suggestion);
+    };
+    reviewView_->onReject = [this](const PrivateHandoffSuggestion& suggestion) {
+        setDecision(PrivateHandoffDecision::rejected, suggestion);
+    };
+    reviewView_->onAcknowledgeReview = [this](bool acknowledged) { acknowledgeReview(acknowledged); };
+    reviewView_->onCopy = [this] { copyReviewedOutput(); };
+    reviewView_->onRetry = [this] { showReview(); };
+    reviewView_->onCancel = [this] { close(); };
 }
 
 PrivateHandoffWindowController::~PrivateHandoffWindowController() {
     scanner_.cancel();
-    if (window_) window_->deleteLater();
+    if (!window_) return;
+    static_cast<PrivateHandoffWindow*>(window_.data())->onClose = nullptr;
+    window_->hide();
+    // The window may be inside its own close event, which released this controller.
+    window_->deleteLater();
 }
 
 void PrivateHandoffWindowController::showReview() {
+    if (!capture_) return;
+    const int requestID = ++scanRequestID_;
+    didNotifyClose_ = false;
+    reviewState_.reset();
+    reviewView_->showScanning(capture_->image(), redactionStyle_);
     showWindow();
-    startScan();
+    if (window_) {
+        if (QScreen* screen = window_->screen()) {
+            QRect frame = window_->frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            window_->move(frame.topLeft());
+        }
+    }
+    const QString language = ZentropePreferencesStore::standard().ocrLanguage();
+    scanner_.scan(capture_->image(), language, detection_,
+                  [this, requestID](PrivateHandoffScanner::Result result) { finishScan(requestID, result); });
 }
 
 void PrivateHandoffWindowController::showWindow() {
-    if (!window_) return;
+    if (!window_ || !capture_) return;
     window_->show();
     window_->raise();
     window_->activateWindow();
 }
 
-void PrivateHandoffWindowController::close() {
-    if (closed_) return;
-    closed_ = true;
-    scanner_.cancel();
-    state_.reset();
-    if (window_) window_->hide();
-    if (onClose) onClose();
-}
-
-void PrivateHandoffWindowController::startScan() {
-    state_.reset();
-    status_->setText(L(QStringLiteral("Scanning on this Mac…")));
-    listTitle_->setText(L(QStringLiteral("Review suggestions")));
-    rebuildList();
-    refresh();
-    const QString language = ZentropePreferencesStore::standard().ocrLanguage();
-    scanner_.scan(capture_.image(), language, detection_, [this](PrivateHandoffScanner::Result result) { finishScan(result); });
-}
-
-void PrivateHandoffWindowController::finishScan(const PrivateHandoffScanner::Result& result) {
+void PrivateHandoffWindowController::finishScan(int requestID, const PrivateHandoffScanner::Result& result) {
+    if (!capture_ || requestID != scanRequestID_) return;
     if (!result) {
-        status_->setText(result.error().errorDescription());
-        listTitle_->setText(L(QStringLiteral("Scan unavailable")));
-        rebuildList();
-        refresh();
+        reviewView_->showError(capture_->image(), result.error().errorDescription(), redactionStyle_);
         return;
     }
-    state_.emplace(*result);
-    status_->setText(result->empty() ? L(QStringLiteral("Nothing sensitive was found. Check the image before copying."))
-                                     : L(QStringLiteral("Accept each finding to redact it, or reject it to keep it visible.")));
-    listTitle_->setText(LF(QStringLiteral("Review suggestions (%1$ld)"), qlonglong(result->size())));
-    rebuildList();
-    refresh();
+    reviewState_.emplace(*result);
+    showState();
 }
 
-void PrivateHandoffWindowController::rebuildList() {
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (item->widget()) item->widget()->deleteLater();
-        delete item;
-    }
-    if (!state_) return;
-    for (const PrivateHandoffSuggestion& suggestion : state_->suggestions) {
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("suggestion-%1").arg(suggestion.id));
-        auto* layout = new QHBoxLayout(row);
-        auto* text = new QLabel(suggestion.title() + u'\n' + suggestion.displayText());
-        auto* accept = new QPushButton(L(QStringLiteral("Accept")));
-        auto* reject = new QPushButton(L(QStringLiteral("Reject")));
-        accept->setObjectName(QStringLiteral("accept"));
-        reject->setObjectName(QStringLiteral("reject"));
-        accept->setCheckable(true);
-        reject->setCheckable(true);
-        accept->setAutoDefault(false);
-        reject->setAutoDefault(false);
-        const int id = suggestion.id;
-        QObject::connect(accept, &QPushButton::clicked, [this, id] { decide(id, PrivateHandoffDecision::accepted); });
-        QObject::connect(reject, &QPushButton::clicked, [this, id] { decide(id, PrivateHandoffDecision::rejected); });
-        layout->addWidget(text, 1);
-        layout->addWidget(accept);
-        layout->addWidget(reject);
-        rows_->addWidget(row);
-    }
+void PrivateHandoffWindowController::showState() {
+    if (!capture_ || !reviewState_) return;
+    reviewView_->showResults(capture_->image(), reviewState_->suggestions, reviewState_->decisions, reviewState_->canCopy(),
+                             redactionStyle_);
 }
 
-void PrivateHandoffWindowController::decide(int id, PrivateHandoffDecision decision) {
-    if (!state_) return;
-    for (const PrivateHandoffSuggestion& suggestion : state_->suggestions)
-        if (suggestion.id == id) state_->setDecision(decision, suggestion);
-    refresh();
+void PrivateHandoffWindowController::setDecision(PrivateHandoffDecision decision, const PrivateHandoffSuggestion& suggestion) {
+    if (!reviewState_) return;
+    reviewState_->setDecision(decision, suggestion);
+    showState();
 }
 
-void PrivateHandoffWindowController::refresh() {
-    const bool found = state_ && !state_->suggestions.empty();
-    acknowledge_->setVisible(state_ && state_->suggestions.empty());
-    retryButton_->setVisible(!state_ && listTitle_->text() == L(QStringLiteral("Scan unavailable")));
-    copyButton_->setEnabled(state_ && state_->canCopy());
-    if (found) {
-        for (const PrivateHandoffSuggestion& suggestion : state_->suggestions) {
-            QWidget* row = rows_->parentWidget()->findChild<QWidget*>(QStringLiteral("suggestion-%1").arg(suggestion.id));
-            if (!row) continue;
-            const auto decision = state_->decision(suggestion);
-            row->findChild<QPushButton*>(QStringLiteral("accept"))->setChecked(decision == PrivateHandoffDecision::accepted);
-            row->findChild<QPushButton*>(QStringLiteral("reject"))->setChecked(decision == PrivateHandoffDecision::rejected);
-        }
-    }
-    const ImageRef shown = state_ ? PrivateHandoffRenderer::render(capture_.image(), state_->suggestions, state_->decisions, style_)
-                                  : capture_.image();
-    if (shown && !shown->isNull())
-        preview_->setPixmap(QPixmap::fromImage(*shown).scaled(preview_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+void PrivateHandoffWindowController::acknowledgeReview(bool acknowledged) {
+    if (!reviewState_) return;
+    reviewState_->acknowledgeReview(acknowledged);
+    showState();
 }
 
 void PrivateHandoffWindowController::copyReviewedOutput() {
-    if (!state_ || !state_->canCopy()) return;
-    const std::optional<QByteArray> png =
-        PrivateHandoffRenderer::pngData(capture_.image(), state_->suggestions, state_->decisions, style_);
-    if (!png) return showToast(L(QStringLiteral("Could not prepare reviewed output")));
+    if (!capture_ || !reviewState_ || !reviewState_->canCopy()) return;
+    const std::optional<QByteArray> png = PrivateHandoffRenderer::pngData(
+        capture_->image(), reviewState_->suggestions, reviewState_->decisions, redactionStyle_);
+    if (!png) {
+        PreviewToast::show(L("Could not prepare reviewed output"), toastDuration);
+        return;
+    }
     ImagePasteboardWriter::copy(*png, clipboard ? *clipboard : platform::Clipboard::general());
-    showToast(L(QStringLiteral("Reviewed output copied")));
+    PreviewToast::show(L("Reviewed output copied"), toastDuration);
     close();
 }
 
-void PrivateHandoffWindowController::showToast(const QString& text) { PreviewToast::show(text, 1.1); }
+void PrivateHandoffWindowController::close() {
+    if (window_ && window_->isVisible()) {
+        window_->close();
+        return;
+    }
+    windowWillClose();
+}
+
+void PrivateHandoffWindowController::windowWillClose() {
+    tearDown();
+    if (didNotifyClose_) return;
+    didNotifyClose_ = true;
+    // Last: the owner may release this controller, and with it this callback.
+    if (const std::function<void()> callback = onClose) callback();
+}
+
+void PrivateHandoffWindowController::tearDown() {
+    ++scanRequestID_;
+    scanner_.cancel();
+    reviewState_.reset();
+    capture_.reset();
+    reviewView_->clearImage();
+}
 
 } // namespace zentrope

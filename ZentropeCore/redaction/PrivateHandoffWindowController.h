@@ -11,10 +11,6 @@
 
 #include <optional>
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
-class QVBoxLayout;
 class QWidget;
 
 namespace zentrope {
@@ -23,49 +19,56 @@ namespace platform {
 class Clipboard;
 }
 
+class PrivateHandoffReviewView;
+
 // The Private Handoff review over one capture: scans it, lists every finding with Accept and
 // Reject, previews the accepted ones redacted, and copies the reviewed PNG once every finding is
-// decided (or, when nothing was found, once the user confirms having looked).
+// decided (or, when nothing was found, once the user confirms having looked). One controller
+// serves one capture and one showing; once closed it holds no image and does nothing more.
 class PrivateHandoffWindowController final : public PrivateHandoffReviewing {
 public:
-    PrivateHandoffWindowController(ActiveCapture capture, PrivateHandoffDetection detection, RedactionStyle style);
+    static constexpr int initialWidth = 980;
+    static constexpr int initialHeight = 680;
+    static constexpr int minimumWidth = 760;
+    static constexpr int minimumHeight = 540;
+
+    PrivateHandoffWindowController(ActiveCapture capture, PrivateHandoffDetection detection = PrivateHandoffDetection::standard(),
+                                   std::optional<RedactionStyle> style = std::nullopt);
     ~PrivateHandoffWindowController() override;
 
+    // Starts a new scan (dropping every decision) and shows the window centred, in front.
     void showReview() override;
     void showWindow() override;
+    // Closes the window, or ends the review at once when it is not showing.
     void close() override;
 
-    void startScan();
-    void copyReviewedOutput();
-    void decide(int id, PrivateHandoffDecision decision);
+    RedactionStyle redactionStyle() const { return redactionStyle_; }
 
     // For tests.
     QWidget* window() const { return window_; }
-    const std::optional<PrivateHandoffReviewState>& state() const { return state_; }
-    QPushButton* copyButton() const { return copyButton_; }
-    QLabel* listTitle() const { return listTitle_; }
+    PrivateHandoffReviewView* reviewView() const { return reviewView_; }
+    const std::optional<PrivateHandoffReviewState>& state() const { return reviewState_; }
+    int scanRequestID() const { return scanRequestID_; }
     platform::Clipboard* clipboard = nullptr;
 
 private:
-    void finishScan(const PrivateHandoffScanner::Result& result);
-    void rebuildList();
-    void refresh();
-    void showToast(const QString& text);
+    void finishScan(int requestID, const PrivateHandoffScanner::Result& result);
+    void setDecision(PrivateHandoffDecision decision, const PrivateHandoffSuggestion& suggestion);
+    void acknowledgeReview(bool acknowledged);
+    void showState();
+    void copyReviewedOutput();
+    void windowWillClose();
+    void tearDown();
 
-    ActiveCapture capture_;
-    PrivateHandoffDetection detection_;
-    RedactionStyle style_;
-    PrivateHandoffScanner scanner_;
-    std::optional<PrivateHandoffReviewState> state_;
-    bool closed_ = false;
     QPointer<QWidget> window_;
-    QLabel* preview_;
-    QLabel* status_;
-    QLabel* listTitle_;
-    QVBoxLayout* rows_;
-    QCheckBox* acknowledge_;
-    QPushButton* retryButton_;
-    QPushButton* copyButton_;
+    PrivateHandoffReviewView* reviewView_;
+    PrivateHandoffScanner scanner_;
+    std::optional<ActiveCapture> capture_;
+    PrivateHandoffDetection detection_;
+    RedactionStyle redactionStyle_;
+    std::optional<PrivateHandoffReviewState> reviewState_;
+    int scanRequestID_ = 0;
+    bool didNotifyClose_ = false;
 };
 
 } // namespace zentrope

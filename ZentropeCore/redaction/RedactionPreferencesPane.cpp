@@ -117,10 +117,14 @@ void RedactionPreferencesPane::rebuildRules() {
                                              : L(QStringLiteral("No custom rules yet.")));
     rows << PreferencesForm::row(L(QStringLiteral("Hide your own text, such as customer IDs")), std::nullopt, nullptr,
                                  addRuleButton_);
-    rulesLayout_->addWidget(PreferencesForm::section(
+    QWidget* section = PreferencesForm::section(
         L(QStringLiteral("Custom rules")), rows,
         PreferencesForm::footnote(L(QStringLiteral("Rules apply to Auto Redact and Private Handoff. Text rules ignore case. "
-                                                   "Turn on Regular expression for patterns such as ACME-[0-9]{6}.")))));
+                                                   "Turn on Regular expression for patterns such as ACME-[0-9]{6}."))));
+    rulesLayout_->addWidget(section);
+    // A layout shows a widget added to a visible pane only on the next turn; the window measures
+    // the pane now, and would leave the new section out.
+    section->show();
     if (onLayoutChange) onLayoutChange();
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace zentrope;
 using RuleError = RedactionPreferencesPane::RuleError;
 
@@ -67,8 +69,14 @@ TEST(RedactionPreferencesPane, SwitchesWriteTheirKeysAndOnlyScanSettingsAskForAW
 TEST(RedactionPreferencesPane, AddsListsAndRemovesRules)
 {
     Pane test;
-    test.pane.view();
+    test.pane.view()->show();
     EXPECT_TRUE(test.texts().contains(QStringLiteral("No custom rules yet.")));
+    // The window measures the pane when told of a new layout: the rebuilt rules count already.
+    bool rulesShown = false;
+    test.pane.onLayoutChange = [&] {
+        const auto sections = test.pane.rulesContainer()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        rulesShown = !sections.isEmpty() && std::ranges::none_of(sections, &QWidget::isHidden);
+    };
     const struct {
         QString pattern;
         bool regularExpression;
@@ -85,6 +93,7 @@ TEST(RedactionPreferencesPane, AddsListsAndRemovesRules)
         EXPECT_EQ(test.pane.addRule(QStringLiteral(" "), c.pattern, c.regularExpression), c.error) << c.pattern.toStdString();
     const auto rules = test.store.redactionRules();
     ASSERT_EQ(rules.size(), 2u);
+    EXPECT_TRUE(rulesShown);
     EXPECT_EQ(rules[1].displayName(), QStringLiteral("ACME-[0-9]{6}"));
     // Compact JSON with the upper-case id.
     const QByteArray stored = test.defaults->value(ZentropePreferencesStore::redactionRulesKey).toByteArray();

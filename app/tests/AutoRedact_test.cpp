@@ -1,14 +1,11 @@
 #include "DesktopTools.h"
+#include "RedactionFixture.h"
 #include "TestSupport.h"
 #include "ZentropeProcess.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDir>
 #include <QFile>
-#include <QFont>
-#include <QPainter>
-#include <QRasterWindow>
 
 #include <gtest/gtest.h>
 
@@ -18,23 +15,6 @@ namespace {
 
 using namespace zentrope::testing;
 using namespace std::chrono_literals;
-
-const QStringList fixtureLines = {QStringLiteral("jane.doe@example.com"), QStringLiteral("Tel: +1 415 555 0123"),
-                                  QStringLiteral("AKIAIOSFODNN7EXAMPLE"), QStringLiteral("4111 1111 1111 1111")};
-
-// A window showing each fixture text on its own line.
-class FixtureWindow final : public QRasterWindow {
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(28);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        for (int i = 0; i < fixtureLines.size(); ++i) painter.drawText(QPointF(40, 70 + 85 * i), fixtureLines[i]);
-    }
-};
 
 } // namespace
 
@@ -52,7 +32,7 @@ TEST(AutoRedact, ADisplayCaptureReachesTheClipboardWithTheFindingsCovered) {
     defaults.write(R"({"zentrope.autoRedact.enabled": true})");
     defaults.close();
 
-    FixtureWindow fixture;
+    FindingsWindow fixture;
     fixture.setTitle(QStringLiteral("Fixture"));
     fixture.setGeometry(100, 100, 760, 400);
     fixture.show();
@@ -61,13 +41,7 @@ TEST(AutoRedact, ADisplayCaptureReachesTheClipboardWithTheFindingsCovered) {
 
     std::unique_ptr<QProcess> process = startZentrope(home);
     ASSERT_TRUE(process);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QDBusInterface automation(QStringLiteral(ZENTROPE_BUNDLE_ID), "/com/zentrope/app", "com.zentrope.app.Automation");
-            return automation.isValid() &&
-                   automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
-        },
-        30s));
+    ASSERT_TRUE(waitUntilAnswering());
     xdotool({"key", "ctrl+alt+1"});
     bool panelShown = false;
     QImage captured;

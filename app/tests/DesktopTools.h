@@ -4,8 +4,10 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 
@@ -72,6 +74,47 @@ inline void dragArea(const QProcess& zentrope) {
     for (int step = 1; step <= 5; ++step)
         xdotool({"mousemove", QString::number(100 + step * 80), QString::number(100 + step * 60)});
     xdotool({"mouseup", "1"});
+}
+
+// The mapped windows of a process (its menus included).
+inline QSet<QString> visibleWindows(qint64 pid) {
+    QSet<QString> windows;
+    for (const QByteArray& line : run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}).split('\n'))
+        if (!line.trimmed().isEmpty()) windows.insert(QString::fromLatin1(line.trimmed()));
+    return windows;
+}
+
+// The first mapped window whose name matches the pattern; empty when there is none.
+inline QString visibleWindowNamed(const QString& pattern) {
+    return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", pattern}).split('\n').value(0).trimmed());
+}
+
+// A click at a point of the window, in its own coordinates.
+inline void clickInWindow(const QString& window, QPoint point) {
+    xdotool({"mousemove", "--window", window, QString::number(point.x()), QString::number(point.y()), "click", "1"});
+}
+
+// Starts a tray at the top right that is as wide as the icons it holds; false when trayer is
+// not installed.
+inline bool startTray(QProcess& tray) {
+    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"});
+    return tray.waitForStarted(5000);
+}
+
+// Opens the status menu of the process from a tray (trayer, sized to the one icon it holds);
+// true once the menu is up.
+inline bool openTrayMenu(qint64 pid) {
+    using namespace std::chrono_literals;
+    QString icon;
+    if (!waitUntil([&] {
+            icon = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).split('\n').value(0).trimmed());
+            return !icon.isEmpty() && windowGeometry(icon).width() > 1;
+        }, 10s))
+        return false;
+    const QSet<QString> before = visibleWindows(pid);
+    const QPoint centre = windowGeometry(icon).center();
+    xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
+    return waitUntil([&] { return !(visibleWindows(pid) - before).isEmpty(); }, 10s);
 }
 
 inline QStringList clipboardTargets() {

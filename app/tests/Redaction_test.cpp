@@ -1,16 +1,13 @@
+#include "RedactionFixture.h"
 #include "ZentropeProcess.h"
 
-#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QImage>
-#include <QImageWriter>
-#include <QPainter>
 #include <QThread>
 #include <QUuid>
 
@@ -19,36 +16,6 @@
 namespace {
 
 const QString bus = QStringLiteral(ZENTROPE_BUNDLE_ID);
-
-// Two lines of text, the e-mail address on top, as PNG with a text chunk that names it.
-QByteArray fixturePNG() {
-    QImage image(700, 200, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(28);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(30, 60), QStringLiteral("jane.doe@example.com"));
-        painter.drawText(QPointF(30, 150), QStringLiteral("Order ACME-123456"));
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    writer.setText(QStringLiteral("Author"), QStringLiteral("jane.doe@example.com"));
-    writer.write(image);
-    return png;
-}
-
-// Whether any ink of the band of rows [top, bottom) survived.
-bool hasInk(const QImage& image, int top, int bottom) {
-    for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 100 && qGray(image.pixel(x, y)) > 0) return true;
-    return false;
-}
 
 } // namespace
 
@@ -71,7 +38,7 @@ TEST(Redaction, RedactImageCoversFindingsAndCustomRulesAndDropsTextChunks) {
     QDBusConnection session = QDBusConnection::sessionBus();
     for (int i = 0; i < 200 && !session.interface()->isServiceRegistered(bus).value(); ++i) QThread::msleep(50);
     QDBusMessage call = QDBusMessage::createMethodCall(bus, "/com/zentrope/app", "com.zentrope.app.Automation", "RedactImage");
-    call << fixturePNG() << QStringLiteral("Receipt.png");
+    call << zentrope::testing::redactionFixturePNG() << QStringLiteral("Receipt.png");
     const QDBusMessage reply = session.call(call, QDBus::Block, 120000);
     process->terminate();
     process->waitForFinished(20000);
@@ -80,7 +47,7 @@ TEST(Redaction, RedactImageCoversFindingsAndCustomRulesAndDropsTextChunks) {
     EXPECT_FALSE(png.contains("tEXt") || png.contains("iTXt") || png.contains("zTXt"));
     const QImage redacted = QImage::fromData(png, "PNG");
     ASSERT_EQ(redacted.size(), QSize(700, 200));
-    EXPECT_FALSE(hasInk(redacted, 20, 75)) << "the e-mail line still shows";
-    EXPECT_FALSE(hasInk(redacted, 110, 165)) << "the custom rule's line still shows";
+    EXPECT_FALSE(zentrope::testing::hasInk(redacted, zentrope::testing::emailTop, zentrope::testing::emailBottom)) << "the e-mail line still shows";
+    EXPECT_FALSE(zentrope::testing::hasInk(redacted, zentrope::testing::orderTop, zentrope::testing::orderBottom)) << "the custom rule's line still shows";
     EXPECT_EQ(redacted.pixelColor(690, 100), QColor(Qt::white));
 }

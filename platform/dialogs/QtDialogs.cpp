@@ -1,9 +1,11 @@
 #include "QtDialogs.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace zentrope::platform {
 
@@ -18,6 +20,28 @@ QMessageBox::Icon icon(Alert::Style style) {
     return QMessageBox::Information;
 }
 
+// QMessageBox has no accessory slot: the view goes into its grid under the texts and above the
+// buttons, takes the keyboard when the box comes up, and goes back to no parent before the box
+// is destroyed, since the caller owns it.
+void addAccessory(QMessageBox& box, QWidget* accessory) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* buttonBox = box.findChild<QDialogButtonBox*>();
+    if (!grid || !buttonBox) return;
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(buttonBox), &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(buttonBox);
+    grid->addWidget(accessory, row, 0, 1, grid->columnCount());
+    grid->addWidget(buttonBox, row + 1, column, rowSpan, columnSpan);
+    QTimer::singleShot(0, accessory, [accessory] {
+        for (QWidget* next = accessory->nextInFocusChain(); accessory->isAncestorOf(next); next = next->nextInFocusChain()) {
+            if (next->isVisible() && next->isEnabled() && (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    });
+}
+
 } // namespace
 
 int QtDialogs::runAlert(const Alert& alert) {
@@ -25,11 +49,6 @@ int QtDialogs::runAlert(const Alert& alert) {
     box.setIcon(icon(alert.style));
     box.setText(alert.messageText);
     box.setInformativeText(alert.informativeText);
-    if (alert.accessory) {
-        // QMessageBox has no accessory slot: the view joins its grid under the texts, and goes
-        // back to no parent before the box is destroyed, since the caller owns it.
-        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) grid->addWidget(alert.accessory, grid->rowCount(), 0, 1, grid->columnCount());
-    }
     std::vector<QAbstractButton*> buttons;
     if (alert.buttons.isEmpty()) {
         buttons.push_back(box.addButton(QMessageBox::Ok));
@@ -38,6 +57,7 @@ int QtDialogs::runAlert(const Alert& alert) {
     }
     box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
     box.setEscapeButton(buttons.back());
+    if (alert.accessory) addAccessory(box, alert.accessory);
     // A tray application has no window of its own in front: the alert must come forward.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,31 @@ TEST(QtDialogs, anAlertAnswersWithTheIndexOfTheButtonChosen) {
         EXPECT_EQ(shownText, "Zentrope could not open or compose this image|Reason");
         if (!item.buttons.isEmpty()) EXPECT_EQ(shownButtons.size(), item.buttons.size());
     }
+}
+
+// A form given as the accessory sits between the texts and the buttons and takes the keyboard.
+TEST(QtDialogs, anAlertShowsItsAccessoryAboveTheButtonsWithTheFirstFieldFocused) {
+    QWidget form;
+    auto* name = new QLineEdit(&form);
+    auto* pattern = new QLineEdit(&form);
+    auto* layout = new QVBoxLayout(&form);
+    layout->addWidget(name);
+    layout->addWidget(pattern);
+    bool focused = false;
+    int formBottom = 0, buttonsTop = 0;
+    answerWhenShown<QMessageBox>([&](QMessageBox& box) {
+        zentrope::testing::waitUntil([&] { return name->hasFocus(); }, std::chrono::seconds(2));
+        focused = name->hasFocus();
+        formBottom = form.mapTo(&box, QPoint(0, form.height())).y();
+        buttonsTop = box.buttons().at(0)->mapTo(&box, QPoint(0, 0)).y();
+        box.buttons().at(1)->click();
+    });
+    Alert alert{Alert::Style::informational, QStringLiteral("Add a rule"), QStringLiteral("Details"), {"Add", "Cancel"}};
+    alert.accessory = &form;
+    EXPECT_EQ(QtDialogs().runAlert(alert), 1);
+    EXPECT_TRUE(focused);
+    EXPECT_LE(formBottom, buttonsTop);
+    EXPECT_EQ(form.parent(), nullptr);
 }
 
 TEST(QtDialogs, anOpenPanelGivesTheChosenFilesOrNothingWhenCancelled) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFont>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRasterWindow>
+#include <QStringList>
+
+// What the redaction black-box tests show on the display or send over the bus.
+namespace zentrope::testing {
+
+// Two lines of text, the e-mail address on top and an order number below, as PNG with a text
+// chunk that names the address.
+inline QByteArray redactionFixturePNG() {
+    QImage image(700, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(28);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(30, 60), QStringLiteral("jane.doe@example.com"));
+        painter.drawText(QPointF(30, 150), QStringLiteral("Order ACME-123456"));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    writer.setText(QStringLiteral("Author"), QStringLiteral("jane.doe@example.com"));
+    writer.write(image);
+    return png;
+}
+
+// The rows of the fixture's two lines.
+inline constexpr int emailTop = 20, emailBottom = 75;
+inline constexpr int orderTop = 110, orderBottom = 165;
+
+// Whether any ink of the band of rows [top, bottom) survived.
+inline bool hasInk(const QImage& image, int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100 && qGray(image.pixel(x, y)) > 0) return true;
+    return false;
+}
+
+// The four kinds every scan finds, each on its own line of a window: an e-mail address, a phone
+// number, an API key and a card number.
+inline const QStringList findingLines = {QStringLiteral("jane.doe@example.com"), QStringLiteral("Tel: +1 415 555 0123"),
+                                         QStringLiteral("AKIAIOSFODNN7EXAMPLE"), QStringLiteral("4111 1111 1111 1111")};
+// Line i's baseline from the window's top; the text is 28 pixels high from x 40.
+inline int findingBaseline(int line) { return 70 + 85 * line; }
+
+class FindingsWindow final : public QRasterWindow {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(0, 0), size()), Qt::white);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(28);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < findingLines.size(); ++i) painter.drawText(QPointF(40, findingBaseline(i)), findingLines[i]);
+    }
+};
+
+} // namespace zentrope::testing
