@@ -43,12 +43,6 @@ QLabel* wrappingLabel(QWidget* parent, const QString& text, double points, QFont
     return view;
 }
 
-void setTextColor(QWidget* view, NamedColor color) {
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::WindowText, namedColor(color));
-    view->setPalette(palette);
-}
-
 QPixmap symbol(const QString& name, double points, const QColor& tint, const QWidget* widget) {
     const std::optional<SymbolImage> image = SymbolImage::named(name);
     if (!image) return {};

@@ -25,8 +25,6 @@ RecognitionElidingLabel* label(QWidget* parent, const QString& text, double poin
                                NamedColor color);
 // A label that wraps its words, in the font and the named colour.
 QLabel* wrappingLabel(QWidget* parent, const QString& text, double points, QFont::Weight weight, NamedColor color);
-// Sets the colour a label draws its text in.
-void setTextColor(QWidget* view, NamedColor color);
 // The symbol drawn at the point size in the tint, at the widget's pixel ratio; empty when the
 // drawing is missing.
 QPixmap symbol(const QString& name, double points, const QColor& tint, const QWidget* widget);
