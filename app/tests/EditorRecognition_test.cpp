@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "AtspiAccessibility.h"
 #include "DesktopTools.h"
 #include "TestSupport.h"
@@ -53,20 +54,6 @@ QByteArray capturePNG() {
     return png;
 }
 
-// Every element under the root that matches, depth first.
-void collect(const AccessibleElementRef& element, const std::function<bool(const AccessibleElementRef&)>& matches,
-             std::vector<AccessibleElementRef>& found, int depth = 0) {
-    if (!element || depth > 40) return;
-    if (matches(element)) found.push_back(element);
-    for (const AccessibleElementRef& child : element->children()) collect(child, matches, found, depth + 1);
-}
-
-std::vector<AccessibleElementRef> elementsNamed(const AccessibleElementRef& root, const QString& name) {
-    std::vector<AccessibleElementRef> found;
-    collect(root, [&](const AccessibleElementRef& element) { return element->title() == name; }, found);
-    return found;
-}
-
 class EditorRecognition : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,9 +94,7 @@ TEST_F(EditorRecognition, theRecognitionButtonShowsTheMaskedCardTheLinkAndTheQRC
     std::vector<AccessibleElementRef> buttons;
     ASSERT_TRUE(waitUntil(
         [&] { return !(buttons = elementsNamed(application, "Recognise text, QR, or payment card")).empty(); }, 20s));
-    const std::vector<QString> actions = buttons.front()->actionNames();
-    ASSERT_FALSE(actions.empty());
-    ASSERT_TRUE(buttons.front()->performAction(actions.front()));
+    ASSERT_TRUE(press(buttons.front()));
 
     const QString summary = QStringLiteral("2 text lines  ·  1 link  ·  1 payment card  ·  1 QR code");
     EXPECT_TRUE(waitUntil([&] { return !elementsNamed(application, summary).empty(); }, 60s));

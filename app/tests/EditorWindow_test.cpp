@@ -17,9 +17,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#define ZX_USE_UTF8 1
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 
 #include <gtest/gtest.h>
 
@@ -65,27 +62,6 @@ zentrope::platform::AccessibleElementRef findTitled(const zentrope::platform::Ac
     for (const auto& child : element->children())
         if (auto found = findTitled(child, matches, depth + 1)) return found;
     return nullptr;
-}
-
-// A card number and a link in the test font, and a QR code of plain text, on white.
-QImage recognisableImage() {
-    QImage image(900, 420, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(30);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(30, 80, QStringLiteral("Card 4111 1111 1111 1111"));
-        painter.drawText(30, 160, QStringLiteral("Docs https://example.com/guide"));
-    }
-    const ZXing::BitMatrix matrix =
-        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode("ZENTROPE QR 42", 180, 180);
-    for (int y = 0; y < matrix.height(); ++y)
-        for (int x = 0; x < matrix.width(); ++x)
-            image.setPixel(680 + x, 210 + y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-    return image;
 }
 
 QImage screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
@@ -235,22 +211,6 @@ TEST_F(EditorWindow, DrawsSavesUndoesRedoesAndCopiesTheEditedImage) {
     EXPECT_TRUE(waitUntil([&] { return near(screen().pixelColor(reopenedEdge), accent); })) << "the edit is back";
     xdotool({"key", "ctrl+z"});
     EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(reopenedEdge) == background; })) << "and so is its undo";
-}
-
-TEST_F(EditorWindow, RecognisesTheCardTheLinkAndTheQRCodeWithTheCardMasked) {
-    QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
-    const QDBusMessage opened = automation.call("OpenInEditor", pngOf(recognisableImage()));
-    ASSERT_NE(opened.type(), QDBusMessage::ErrorMessage) << qPrintable(opened.errorMessage());
-    run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zentrope Editor$"});
-
-    press("Recognise text, QR, or payment card");
-    const QString summary = QString::fromUtf8("2 text lines  ·  1 link  ·  1 payment card  ·  1 QR code");
-    EXPECT_TRUE(waitUntil([&] { return element([&](const QString& name) { return name == summary; }) != nullptr; }, 60s))
-        << "the panel does not show the summary";
-    EXPECT_TRUE(element([](const QString& name) { return name.contains(QString::fromUtf8("•••• •••• •••• 1111")); }))
-        << "the card number is not shown masked";
-    EXPECT_FALSE(element([](const QString& name) { return name.contains(QStringLiteral("4111 1111 1111 1111")); }))
-        << "the full card number shows before it is revealed";
 }
 
 } // namespace
