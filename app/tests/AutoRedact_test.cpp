@@ -61,13 +61,7 @@ TEST(AutoRedact, ADisplayCaptureReachesTheClipboardWithTheFindingsCovered) {
 
     std::unique_ptr<QProcess> process = startZentrope(home);
     ASSERT_TRUE(process);
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            QDBusInterface automation(QStringLiteral(ZENTROPE_BUNDLE_ID), "/com/zentrope/app", "com.zentrope.app.Automation");
-            return automation.isValid() &&
-                   automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
-        },
-        30s));
+    ASSERT_TRUE(waitUntil(answersOnTheBus, 30s));
     xdotool({"key", "ctrl+alt+1"});
     bool panelShown = false;
     QImage captured;

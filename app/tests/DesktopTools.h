@@ -1,10 +1,16 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
+
+#include <chrono>
+#include <functional>
 
 // The desktop tools the black-box tests drive the program with: xdotool, xclip, xprop.
 namespace zentrope::testing {
@@ -36,6 +42,26 @@ inline bool processCoversDisplay(qint64 pid) {
     return false;
 }
 
+// The visible window of that exact name, if any.
+inline QString windowNamed(const QString& name) {
+    const QList<QByteArray> ids = run("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"}).split('\n');
+    return ids.isEmpty() ? QString() : QString::fromUtf8(ids.first().trimmed());
+}
+
+inline QRect windowGeometry(const QString& id) {
+    QRect geometry;
+    for (const QByteArray& line : run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() != 2) continue;
+        const int value = pair[1].toInt();
+        if (pair[0] == "X") geometry.moveLeft(value);
+        if (pair[0] == "Y") geometry.moveTop(value);
+        if (pair[0] == "WIDTH") geometry.setWidth(value);
+        if (pair[0] == "HEIGHT") geometry.setHeight(value);
+    }
+    return geometry;
+}
+
 inline QStringList clipboardTargets() {
     QStringList targets;
     for (const QByteArray& line : run("xclip", {"-selection", "clipboard", "-t", "TARGETS", "-o"}).split('\n')) {
@@ -50,6 +76,19 @@ inline QStringList clipboardTargets() {
 
 inline QImage clipboardImage() {
     return QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}), "PNG");
+}
+
+// Waits for a clipboard image that passes the test; the last one read when none did.
+inline QImage awaitClipboardImage(const std::function<bool(const QImage&)>& accepts) {
+    QImage image;
+    waitUntil(
+        [&] {
+            if (!clipboardTargets().contains("image/png")) return false;
+            image = clipboardImage();
+            return !image.isNull() && accepts(image);
+        },
+        std::chrono::seconds(20));
+    return image;
 }
 
 } // namespace zentrope::testing

@@ -29,26 +29,6 @@ using namespace std::chrono_literals;
 
 const QColor rootColour(0x33, 0x66, 0x99);
 
-// The visible window of that exact name, if any.
-QString windowNamed(const QString& name) {
-    const QList<QByteArray> ids = run("xdotool", {"search", "--onlyvisible", "--name", "^" + name + "$"}).split('\n');
-    return ids.isEmpty() ? QString() : QString::fromUtf8(ids.first().trimmed());
-}
-
-QRect windowGeometry(const QString& id) {
-    QRect geometry;
-    for (const QByteArray& line : run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
-        const QList<QByteArray> pair = line.split('=');
-        if (pair.size() != 2) continue;
-        const int value = pair[1].toInt();
-        if (pair[0] == "X") geometry.moveLeft(value);
-        if (pair[0] == "Y") geometry.moveTop(value);
-        if (pair[0] == "WIDTH") geometry.setWidth(value);
-        if (pair[0] == "HEIGHT") geometry.setHeight(value);
-    }
-    return geometry;
-}
-
 QByteArray property(const QString& id, const char* name) { return run("xprop", {"-id", id, name}); }
 
 QColor pixelAt(QPoint point) {
@@ -64,14 +44,7 @@ protected:
         run("xclip", {"-selection", "clipboard", "-i", "/etc/hostname"});
         process = startZentrope(home);
         ASSERT_TRUE(process);
-        // Any answer, even an error, means start-up has finished and the hot keys are in place.
-        ASSERT_TRUE(waitUntil(
-            [] {
-                QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
-                if (!automation.isValid()) return false;
-                return automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
-            },
-            30s));
+        ASSERT_TRUE(waitUntil(answersOnTheBus, 30s));
     }
     void TearDown() override {
         if (process && process->state() != QProcess::NotRunning) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -26,6 +28,15 @@ inline std::unique_ptr<QProcess> startZentrope(const QTemporaryDir& home) {
     process->start(QStringLiteral(ZENTROPE_PROGRAM), {});
     if (!process->waitForStarted(10000)) return nullptr;
     return process;
+}
+
+// Whether the program answers on the session bus: any answer, even an error, means start-up has
+// finished and the hot keys are in place.
+inline bool answersOnTheBus() {
+    QDBusInterface automation(QStringLiteral(ZENTROPE_BUNDLE_ID), QStringLiteral("/com/zentrope/app"),
+                              QStringLiteral("com.zentrope.app.Automation"));
+    return automation.isValid() &&
+           automation.call(QStringLiteral("OpenInEditor"), QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
 }
 
 } // namespace zentrope::testing

@@ -39,7 +39,6 @@ protected:
 
 private:
     void watchCompositingManager();
-    bool readCompositingManager() const;
     void sendActivation(QWindow* window);
 
     bool compositing_ = false;
