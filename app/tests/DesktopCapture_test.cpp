@@ -13,10 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +26,6 @@
 namespace {
 
 using namespace zentrope::testing;
-using zentrope::testing::spinEventLoop;
 using zentrope::testing::waitUntil;
 using namespace std::chrono_literals;
 
@@ -60,33 +57,13 @@ protected:
     void start() {
         process = zentrope::testing::startZentrope(home);
         ASSERT_TRUE(process);
-        // Any answer, even an error, means start-up has finished.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                QDBusInterface automation(serviceName, objectPath, interfaceName);
-                if (!automation.isValid()) return false;
-                return automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
-            },
-            30s));
+        ASSERT_TRUE(waitUntilAnswering());
     }
 
     void terminate() {
         ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
         ASSERT_TRUE(process->waitForFinished(20000));
         EXPECT_EQ(process->exitCode(), 0);
-    }
-
-    // Waits for a clipboard image that passes the test.
-    QImage awaitClipboardImage(const std::function<bool(const QImage&)>& accepts) {
-        QImage image;
-        waitUntil(
-            [&] {
-                if (!clipboardTargets().contains("image/png")) return false;
-                image = clipboardImage();
-                return !image.isNull() && accepts(image);
-            },
-            20s);
-        return image;
     }
 
     // Waits until the staged pair holds a capture of the size (it is written in the background,
@@ -152,7 +129,7 @@ TEST_F(DesktopCapture, TakeScreenshotOverDBusAnswersWithThePNGAndRefusesASecondC
 
     // An area request waits for its selection; a second caller meanwhile is busy.
     QDBusPendingCall waiting = automation.asyncCall("TakeScreenshot", QStringLiteral("area"));
-    spinEventLoop(800ms);
+    ASSERT_TRUE(waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s));
     const QDBusMessage busy = automation.call("TakeScreenshot", QStringLiteral("fullDisplay"));
     EXPECT_EQ(busy.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(busy.errorName(), QStringLiteral("com.zentrope.app.Error"));
@@ -212,72 +189,6 @@ TEST_F(DesktopCapture, ASecondLaunchLeavesTheRunningOne) {
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_EQ(process->state(), QProcess::Running);
     terminate();
-}
-
-// Preferences opened from the tray, moved and kept above by the user, with the focus on it: a
-// capture of the whole display leaves all of that as it was and does not contain the window.
-TEST_F(DesktopCapture, PreferencesKeepTheirPlaceStateAndFocusAcrossACaptureAndStayOutOfIt) {
-    QProcess tray;
-    tray.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"});
-    if (!tray.waitForStarted(5000)) GTEST_SKIP() << "trayer is not installed";
-    const QColor desktop(40, 90, 200);
-    run("xsetroot", {"-solid", desktop.name()});
-    start();
-    // The tray holds Zentrope's icon alone; its menu's third item from the end is Preferences.
-    QString icon;
-    ASSERT_TRUE(waitUntil([&] {
-        icon = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).split('\n').value(0));
-        return !icon.isEmpty();
-    }, 10s));
-    const auto geometry = [](const QString& window) {
-        QMap<QString, int> values;
-        for (const QByteArray& line : run("xdotool", {"getwindowgeometry", "--shell", window}).split('\n'))
-            if (const int equals = line.indexOf('='); equals > 0) values[line.left(equals)] = line.mid(equals + 1).toInt();
-        return QRect(values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]);
-    };
-    const QPoint iconCentre = geometry(icon).center();
-    xdotool({"mousemove", QString::number(iconCentre.x()), QString::number(iconCentre.y()), "click", "3"});
-    spinEventLoop(800ms);
-    xdotool({"key", "Up", "Up", "Up", "Return"});
-    QString preferences;
-    ASSERT_TRUE(waitUntil([&] {
-        preferences = QString::fromUtf8(
-            run("xdotool", {"search", "--onlyvisible", "--name", "Zentrope Preferences"}).split('\n').value(0));
-        return !preferences.isEmpty();
-    }, 10s));
-    xdotool({"windowmove", "--sync", preferences, "345", "234"});
-    xdotool({"windowactivate", "--sync", preferences});
-    // Always on top, through the window manager's own window menu.
-    xdotool({"key", "alt+space"});
-    spinEventLoop(300ms);
-    xdotool({"key", "l", "t"});
-    const auto state = [&] { return run("xprop", {"-id", preferences, "_NET_WM_STATE"}); };
-    ASSERT_TRUE(waitUntil([&] { return state().contains("_NET_WM_STATE_ABOVE"); }, 5s));
-    spinEventLoop(300ms);
-    const QRect before = geometry(preferences);
-    const QByteArray stateBefore = state();
-    const QByteArray active = run("xprop", {"-root", "_NET_ACTIVE_WINDOW"});
-
-    xdotool({"key", "ctrl+alt+1"});
-    const QImage full = awaitClipboardImage([&](const QImage& image) { return image.size() == display; });
-    ASSERT_EQ(full.size(), display);
-    EXPECT_EQ(full.pixelColor(before.center()), desktop);
-    EXPECT_EQ(full.pixelColor(before.topLeft() + QPoint(20, 20)), desktop);
-    // A display capture opens in the editor, which takes the focus until it is closed again.
-    const auto editorShown = [] {
-        return !run("xdotool", {"search", "--onlyvisible", "--name", "^Zentrope Editor$"}).trimmed().isEmpty();
-    };
-    if (waitUntil(editorShown, 10s)) {
-        xdotool({"key", "Escape"});
-        EXPECT_TRUE(waitUntil([&] { return !editorShown(); }, 10s));
-    }
-    EXPECT_TRUE(waitUntil([&] { return geometry(preferences) == before; }, 5s));
-    EXPECT_EQ(state(), stateBefore);
-    EXPECT_TRUE(waitUntil([&] { return run("xprop", {"-root", "_NET_ACTIVE_WINDOW"}) == active; }, 5s));
-    terminate();
-    run("xsetroot", {"-solid", "black"});
-    tray.terminate();
-    tray.waitForFinished();
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <QSize>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
+
 // The desktop tools the black-box tests drive the program with: xdotool, xclip, xprop.
 namespace zentrope::testing {
 
@@ -131,6 +134,19 @@ inline QStringList clipboardTargets() {
 
 inline QImage clipboardImage() {
     return QImage::fromData(run("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"}), "PNG");
+}
+
+// Waits for a clipboard image that passes the test; the last one read when none did.
+inline QImage awaitClipboardImage(const std::function<bool(const QImage&)>& accepts) {
+    QImage image;
+    waitUntil(
+        [&] {
+            if (!clipboardTargets().contains("image/png")) return false;
+            image = clipboardImage();
+            return !image.isNull() && accepts(image);
+        },
+        std::chrono::seconds(20));
+    return image;
 }
 
 } // namespace zentrope::testing

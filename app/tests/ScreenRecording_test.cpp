@@ -1,3 +1,4 @@
+#include "DesktopTools.h"
 #include "TestSupport.h"
 #include "ZentropeProcess.h"
 
@@ -16,16 +17,11 @@
 
 namespace {
 
+using zentrope::testing::processCoversDisplay;
+using zentrope::testing::run;
 using zentrope::testing::spinEventLoop;
 using zentrope::testing::waitUntil;
 using namespace std::chrono_literals;
-
-QByteArray output(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(20000)) return {};
-    return process.readAllStandardOutput();
-}
 
 class ScreenRecording : public ::testing::Test {
 protected:
@@ -34,7 +30,7 @@ protected:
         if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
         ASSERT_TRUE(home.isValid());
         captures = home.filePath("cache/" ZENTROPE_BUNDLE_ID "/captures");
-        output("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+        run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
 
         process = std::make_unique<QProcess>();
         QProcessEnvironment environment = zentrope::testing::freshSession(home);
@@ -44,13 +40,7 @@ protected:
         process->setReadChannel(QProcess::StandardError);
         process->start(QStringLiteral(ZENTROPE_PROGRAM), {});
         ASSERT_TRUE(process->waitForStarted(10000));
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
-                return automation.isValid() &&
-                       automation.call("OpenInEditor", QByteArray("not an image")).type() == QDBusMessage::ErrorMessage;
-            },
-            30s));
+        ASSERT_TRUE(zentrope::testing::waitUntilAnswering());
     }
 
     void TearDown() override {
@@ -62,27 +52,14 @@ protected:
 
     // Presses the recording hot key and drags an area.
     void startRecording() {
-        output("xdotool", {"key", "ctrl+alt+6"});
+        run("xdotool", {"key", "ctrl+alt+6"});
         // The area overlay first takes a still of the display; the drag waits until it covers
         // the screen, however long that takes on a loaded machine.
-        waitUntil([&] { return overlayShows(); }, 20s);
-        spinEventLoop(300ms);
-        output("xdotool", {"mousemove", "200", "200", "mousedown", "1"});
+        ASSERT_TRUE(waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s));
+        run("xdotool", {"mousemove", "200", "200", "mousedown", "1"});
         for (int step = 1; step <= 5; ++step)
-            output("xdotool", {"mousemove", QString::number(200 + step * 40), QString::number(200 + step * 30)});
-        output("xdotool", {"mouseup", "1"});
-    }
-
-    // Whether one of the application's windows covers the whole screen.
-    bool overlayShows() {
-        const QList<QByteArray> windows =
-            output("xdotool", {"search", "--onlyvisible", "--pid", QString::number(process->processId())}).split('\n');
-        for (const QByteArray& window : windows) {
-            if (window.trimmed().isEmpty()) continue;
-            const QByteArray geometry = output("xdotool", {"getwindowgeometry", QString::fromLatin1(window.trimmed())});
-            if (geometry.contains("Geometry: 1920x1080")) return true;
-        }
-        return false;
+            run("xdotool", {"mousemove", QString::number(200 + step * 40), QString::number(200 + step * 30)});
+        run("xdotool", {"mouseup", "1"});
     }
 
     bool logShows(const QByteArray& text) {
@@ -108,23 +85,23 @@ TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVi
     startRecording();
     ASSERT_TRUE(logShows("indicator \" 0:01\""));
     ASSERT_TRUE(logShows("indicator \" 0:02\""));
-    output("xdotool", {"key", "ctrl+alt+6"});
+    run("xdotool", {"key", "ctrl+alt+6"});
     QByteArray window;
     ASSERT_TRUE(waitUntil(
         [&] {
-            window = output("xdotool", {"search", "--onlyvisible", "--name", "^Screen Recording$"}).trimmed();
+            window = run("xdotool", {"search", "--onlyvisible", "--name", "^Screen Recording$"}).trimmed();
             return !window.isEmpty();
         },
         20s));
     ASSERT_EQ(recordings().size(), 1);
 
-    output("xdotool", {"windowactivate", "--sync", QString::fromLatin1(window.split('\n').first())});
+    run("xdotool", {"windowactivate", "--sync", QString::fromLatin1(window.split('\n').first())});
     spinEventLoop(300ms);
-    output("xdotool", {"key", "ctrl+c"});
+    run("xdotool", {"key", "ctrl+c"});
     QByteArray uris;
     ASSERT_TRUE(waitUntil(
         [&] {
-            uris = output("xclip", {"-selection", "clipboard", "-t", "text/uri-list", "-o"});
+            uris = run("xclip", {"-selection", "clipboard", "-t", "text/uri-list", "-o"});
             return uris.contains(".mp4");
         },
         20s));
@@ -139,7 +116,7 @@ TEST_F(ScreenRecording, theSessionEndingDuringARecordingFinishesTheFileFirst) {
     EXPECT_EQ(process->exitCode(), 0);
     const QStringList files = recordings();
     ASSERT_EQ(files.size(), 1);
-    const QByteArray duration = output("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
+    const QByteArray duration = run("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of",
                                                    "default=noprint_wrappers=1:nokey=1", captures + "/" + files.first()});
     EXPECT_GT(duration.trimmed().toDouble(), 0.9);
 }

@@ -124,15 +124,6 @@ struct OwnWindowHiding::Snapshot {
     xcb_window_t activeWindow = 0;
 };
 
-bool OwnWindowHiding::compositingManagerRuns(xcb_connection_t* connection) {
-    // A compositing manager owns the selection _NET_WM_CM_S<screen> (screen 0 here, the one Qt uses).
-    const xcb_atom_t selection = atom(connection, "_NET_WM_CM_S0");
-    if (selection == XCB_ATOM_NONE) return false;
-    xcb::Reply<xcb_get_selection_owner_reply_t> owner(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
-}
-
 namespace {
 
 // The manager stacks windows in layers (below, normal, above) and restacks only within one:
@@ -168,7 +159,7 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
     if (!c) return;
     const Atoms atoms(c);
     snapshot.root = xcb::qtRootWindow();
-    snapshot.compositorRuns = OwnWindowHiding::compositingManagerRuns(c);
+    snapshot.compositorRuns = xcb::compositingManagerRuns(c, std::nullopt);
     const std::vector<uint32_t> stacking = listProperty(c, snapshot.root, atoms.stacking, XCB_ATOM_WINDOW);
     const std::vector<uint32_t> active = listProperty(c, snapshot.root, atoms.active, XCB_ATOM_WINDOW);
     snapshot.activeWindow = active.empty() ? 0 : active.front();

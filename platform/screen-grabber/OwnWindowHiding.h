@@ -43,9 +43,6 @@ public:
     // Whether a compositing manager runs, so that the screen changes only once it repaints.
     bool compositorRuns() const;
 
-    // Whether a compositing manager owns the selection _NET_WM_CM_S0 on the connection's server.
-    static bool compositingManagerRuns(xcb_connection_t* connection);
-
     // The windows taken off and what they were like; shared with the main thread's work.
     struct Snapshot;
 

@@ -223,7 +223,7 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
 
 bool XcbScreenGrabber::translucentWindowsShow() {
     xcb_connection_t* connection = xcb::qtConnection();
-    return !connection || OwnWindowHiding::compositingManagerRuns(connection);
+    return !connection || xcb::compositingManagerRuns(connection, std::nullopt);
 }
 
 std::expected<QImage, GrabError> XcbScreenGrabber::grabRegion(const QRect& region) {
@@ -329,7 +329,7 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabComposited(std::uint32_t 
 
     // A compositing manager keeps every frame's pixels off the screen already; otherwise the
     // frame is redirected for this grab alone, and the server keeps showing it as before.
-    const bool redirects = !OwnWindowHiding::compositingManagerRuns(connection);
+    const bool redirects = !xcb::compositingManagerRuns(connection, deadline);
     if (redirects) xcb_composite_redirect_window(connection, *frame, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     const xcb_pixmap_t pixmap = xcb_generate_id(connection);
     const xcb_void_cookie_t named = xcb_composite_name_window_pixmap_checked(connection, *frame, pixmap);

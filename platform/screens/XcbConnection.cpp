@@ -8,6 +8,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 
@@ -52,6 +53,40 @@ std::optional<xcb_window_t> topLevelAncestor(xcb_connection_t* connection, xcb_w
         if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return window;
         window = tree->parent;
     }
+}
+
+namespace {
+
+// A reply within the deadline, or through xcb's blocking wait when there is none.
+template <typename R, typename Cookie>
+Reply<R> replyBy(xcb_connection_t* connection, Cookie cookie, std::optional<Deadline> deadline,
+                 R* (*blocking)(xcb_connection_t*, Cookie, xcb_generic_error_t**)) {
+    if (!deadline) return Reply<R>(blocking(connection, cookie, nullptr));
+    WaitOutcome outcome;
+    return await<R>(connection, cookie, *deadline, outcome);
+}
+
+} // namespace
+
+std::string compositingSelection() {
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    const bool parsed = xcb_parse_display(nullptr, &host, &display, &screen) != 0;
+    std::free(host);
+    return "_NET_WM_CM_S" + std::to_string(parsed ? screen : 0);
+}
+
+bool compositingManagerRuns(xcb_connection_t* connection, std::optional<Deadline> deadline) {
+    const std::string name = compositingSelection();
+    // Only an existing atom: a selection nobody ever named has no owner.
+    const auto selection = replyBy<xcb_intern_atom_reply_t>(
+        connection, xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.data()), deadline,
+        &xcb_intern_atom_reply);
+    if (!selection || selection->atom == XCB_ATOM_NONE) return false;
+    const auto owner = replyBy<xcb_get_selection_owner_reply_t>(
+        connection, xcb_get_selection_owner(connection, selection->atom), deadline, &xcb_get_selection_owner_reply);
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zentrope::platform::xcb {
 
@@ -45,6 +46,15 @@ WaitOutcome sync(xcb_connection_t* connection, Deadline deadline);
 // The child of the root that holds the window: the window manager's frame, or the window
 // itself when it has none. None when the window is gone or the server did not answer in time.
 std::optional<xcb_window_t> topLevelAncestor(xcb_connection_t* connection, xcb_window_t window, Deadline deadline);
+
+// The selection a compositing manager of DISPLAY's default screen owns: _NET_WM_CM_S<screen>.
+std::string compositingSelection();
+
+// Whether a compositing manager runs: someone owns compositingSelection() on the connection's
+// server. On Qt's connection (main thread) give no deadline: Qt's reader thread takes replies
+// off the socket, and only xcb's blocking wait wakes for them. On a private connection the
+// wait ends at the deadline, and no answer counts as no manager.
+bool compositingManagerRuns(xcb_connection_t* connection, std::optional<Deadline> deadline);
 
 // A private connection to the X server named by DISPLAY, for work off the main thread.
 class Connection {

@@ -104,21 +104,12 @@ void requestFloating(xcb_connection_t* connection, xcb_window_t window, int hint
     xcb_flush(connection);
 }
 
-int defaultScreenNumber() {
-    char* host = nullptr;
-    int display = 0;
-    int screen = 0;
-    const bool parsed = xcb_parse_display(nullptr, &host, &display, &screen) != 0;
-    std::free(host);
-    return parsed ? screen : 0;
-}
-
 } // namespace
 
 X11Windows::X11Windows() {
     if (!xcb::qtConnection()) return;
     watchCompositingManager();
-    compositing_ = readCompositingManager();
+    compositing_ = xcb::compositingManagerRuns(xcb::qtConnection(), std::nullopt);
 }
 
 X11Windows::~X11Windows() {
@@ -128,8 +119,7 @@ X11Windows::~X11Windows() {
 
 void X11Windows::watchCompositingManager() {
     xcb_connection_t* connection = xcb::qtConnection();
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(defaultScreenNumber());
-    compositingSelection_ = atom(connection, name.constData());
+    compositingSelection_ = atom(connection, xcb::compositingSelection().c_str());
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
     if (!extension || !extension->present || compositingSelection_ == XCB_ATOM_NONE) return;
     xcb::Reply<xcb_xfixes_query_version_reply_t>(xcb_xfixes_query_version_reply(
@@ -141,14 +131,6 @@ void X11Windows::watchCompositingManager() {
     xcb_flush(connection);
     selectionEventType_ = extension->first_event + XCB_XFIXES_SELECTION_NOTIFY;
     QCoreApplication::instance()->installNativeEventFilter(this);
-}
-
-bool X11Windows::readCompositingManager() const {
-    xcb_connection_t* connection = xcb::qtConnection();
-    if (!connection || compositingSelection_ == XCB_ATOM_NONE) return false;
-    xcb::Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, compositingSelection_), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 bool X11Windows::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

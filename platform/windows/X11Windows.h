@@ -41,7 +41,6 @@ protected:
 
 private:
     void watchCompositingManager();
-    bool readCompositingManager() const;
     void sendActivation(QWindow* window);
     void applyHints(QWindow* window, int hints);
 
