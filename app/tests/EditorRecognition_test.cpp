@@ -1,4 +1,5 @@
 #include "AccessibleTree.h"
+#include "AccessibleZentrope.h"
 #include "AtspiAccessibility.h"
 #include "DesktopTools.h"
 #include "TestSupport.h"
@@ -54,34 +55,9 @@ QByteArray capturePNG() {
     return png;
 }
 
-class EditorRecognition : public ::testing::Test {
+class EditorRecognition : public AccessibleZentrope {
 protected:
-    void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
-        QProcessEnvironment environment = freshSession(home);
-        // The panel is read the way assistive technologies read it.
-        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        environment.insert("QT_ACCESSIBILITY", "1");
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(ZENTROPE_PROGRAM), {});
-        ASSERT_TRUE(process.waitForStarted(10000));
-        ASSERT_TRUE(waitUntil([] { return automation().isValid(); }, 30s));
-    }
-    void TearDown() override {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-
-    static QDBusInterface automation() {
-        return QDBusInterface(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
-    }
-
-    QTemporaryDir home;
-    QProcess process;
+    void SetUp() override { start(); }
 };
 
 TEST_F(EditorRecognition, theRecognitionButtonShowsTheMaskedCardTheLinkAndTheQRCode) {

@@ -1,4 +1,5 @@
 #include "AccessibleTree.h"
+#include "AccessibleZentrope.h"
 #include "AtspiAccessibility.h"
 #include "DesktopTools.h"
 #include "TestSupport.h"
@@ -47,41 +48,10 @@ QByteArray spanishCapturePNG() {
     return png;
 }
 
-class EditorTranslation : public ::testing::Test {
+class EditorTranslation : public AccessibleZentrope {
 protected:
-    void SetUp() override {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X server";
-        if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
-        // The capture is read as Spanish, as a person reading Spanish captures would set it.
-        const QString settings = home.filePath(QStringLiteral("config/" ZENTROPE_BUNDLE_ID));
-        ASSERT_TRUE(QDir().mkpath(settings));
-        QFile defaults(settings + QStringLiteral("/defaults.json"));
-        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-        defaults.write(R"({"zentrope.ocrLanguage": "es-ES"})");
-        defaults.close();
-        QProcessEnvironment environment = freshSession(home);
-        environment.insert("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-        environment.insert("QT_ACCESSIBILITY", "1");
-        environment.insert("LANGUAGE", "en");
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(ZENTROPE_PROGRAM), {});
-        ASSERT_TRUE(process.waitForStarted(10000));
-        ASSERT_TRUE(waitUntil([] { return automation().isValid(); }, 30s));
-    }
-    void TearDown() override {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-
-    static QDBusInterface automation() {
-        return QDBusInterface(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
-    }
-
-    QTemporaryDir home;
-    QProcess process;
+    // The capture is read as Spanish, as a person reading Spanish captures would set it.
+    void SetUp() override { start(R"({"zentrope.ocrLanguage": "es-ES"})"); }
 };
 
 TEST_F(EditorTranslation, thePopoverTranslatesTheCaptureAndCopiesTheTranslation) {

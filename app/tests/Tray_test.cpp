@@ -195,14 +195,17 @@ TEST_F(Tray, PreferencesKeepTheirPlaceStateAndFocusAcrossACaptureAndStayOutOfIt)
     EXPECT_EQ(full.pixelColor(before.center()), desktop);
     EXPECT_EQ(full.pixelColor(before.topLeft() + QPoint(20, 20)), desktop);
     // A display capture opens in the editor, which takes the focus until it is closed again.
-    const auto editorShown = [] { return !windowNamed(QStringLiteral("Zentrope Editor")).isEmpty(); };
-    if (waitUntil(editorShown, 10s)) {
+    // It is closed once it has the focus; the window manager then hands the focus back.
+    QString editor;
+    if (waitUntil([&] { return !(editor = windowNamed(QStringLiteral("Zentrope Editor"))).isEmpty(); }, 10s)) {
+        const QByteArray editorHex = "0x" + QByteArray::number(editor.toULongLong(), 16);
+        EXPECT_TRUE(waitUntil([&] { return active().contains(editorHex); }, 10s));
         xdotool({"key", "Escape"});
-        EXPECT_TRUE(waitUntil([&] { return !editorShown(); }, 10s));
+        EXPECT_TRUE(waitUntil([] { return windowNamed(QStringLiteral("Zentrope Editor")).isEmpty(); }, 10s));
     }
     EXPECT_TRUE(waitUntil([&] { return windowGeometry(preferences) == before; }, 5s)) << "moved to " << windowGeometry(preferences).x();
     EXPECT_EQ(state(), stateBefore);
-    EXPECT_TRUE(waitUntil([&] { return active() == activeBefore; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return active() == activeBefore; }, 5s)) << active().toStdString();
     terminate();
 }
 

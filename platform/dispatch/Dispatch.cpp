@@ -14,11 +14,6 @@ namespace zentrope::platform {
 
 namespace {
 
-QObject* mainContext() {
-    Q_ASSERT(QCoreApplication::instance());
-    return QCoreApplication::instance();
-}
-
 QThread::Priority threadPriority(QualityOfService qos) {
     switch (qos) {
     case QualityOfService::background: return QThread::LowestPriority;
@@ -32,16 +27,22 @@ QThread::Priority threadPriority(QualityOfService qos) {
 } // namespace
 
 void mainAsync(Work work) {
-    QMetaObject::invokeMethod(mainContext(), std::move(work), Qt::QueuedConnection);
+    // Background work can finish while the application quits: the application object is gone
+    // before Qt waits for its thread pool, and no main loop is left to run the work.
+    QObject* application = QCoreApplication::instance();
+    if (!application) return;
+    QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
 }
 
 void mainAfter(std::chrono::milliseconds delay, Work work) {
     if (isMainThread()) {
-        QTimer::singleShot(delay, mainContext(), std::move(work));
+        QTimer::singleShot(delay, QCoreApplication::instance(), std::move(work));
         return;
     }
     // A timer must be started on the thread that owns its context.
-    mainAsync([delay, work = std::move(work)]() mutable { QTimer::singleShot(delay, mainContext(), std::move(work)); });
+    mainAsync([delay, work = std::move(work)]() mutable {
+        QTimer::singleShot(delay, QCoreApplication::instance(), std::move(work));
+    });
 }
 
 void mainAfter(double seconds, Work work) {
@@ -58,6 +59,7 @@ bool mainSyncWithin(std::chrono::milliseconds timeout, Work work, LateWork late)
         work();
         return true;
     }
+    if (!QCoreApplication::instance()) return false;
     struct Job {
         std::mutex mutex;
         std::condition_variable done;
