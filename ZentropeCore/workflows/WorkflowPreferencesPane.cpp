@@ -289,6 +289,7 @@ void WorkflowPreferencesPane::refresh() {
     }
     undoBanner_->setVisible(removed_ && workflow && removed_->workflow == workflow->id);
     if (removed_) undoLabel_->setText(LF("Removed “%1$@”.", CaptureWorkflowActionKinds::title(removed_->action.kind)));
+    PreferencesForm::letWheelScroll(view_);
     refreshing_ = false;
     if (onLayoutChange) onLayoutChange();
 }
