@@ -186,6 +186,12 @@ TEST_F(PaneFixture, AFrameStepPreviewsItsStyleOnTheMockCaptureWithinTheCard) {
     EXPECT_EQ(preview()->image(), WorkflowFramePreview::placeholder());
     EXPECT_EQ(preview()->size(), QSize(285, 190));
     EXPECT_EQ(preview()->accessibleName(), "Share-ready frame preview");
+    // Rounded corners: the corner pixels are cut, the edges' middles kept.
+    const QRegion mask = preview()->mask();
+    for (const QPoint& corner : {QPoint(0, 0), QPoint(1, 1), QPoint(284, 0), QPoint(0, 189), QPoint(283, 188)})
+        EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+    for (const QPoint& edge : {QPoint(142, 0), QPoint(0, 95), QPoint(284, 95), QPoint(142, 189), QPoint(6, 6)})
+        EXPECT_TRUE(mask.contains(edge)) << edge.x() << "," << edge.y();
     auto* presets = find<QComboBox>("workflow.framePreset");
     emit presets->activated(presets->findData(int(ShareReadyFramePreset::gradient)));
     ASSERT_NE(preview(), nullptr);
