@@ -4,7 +4,9 @@
 
 #include "PreferencesInfoButton.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -87,6 +89,25 @@ QWidget* separator() {
     layoutOn<QHBoxLayout>(holder, 0, QMargins(kSeparatorInset, 0, kSeparatorInset, 0))->addWidget(line);
     return holder;
 }
+
+// Hands the wheel of an unfocused control up its parents, as an unused wheel would travel, until
+// one (the scrolling area) takes it.
+class WheelToParent final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Wheel || !widget || widget->hasFocus()) return false;
+        for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+            event->ignore();
+            QCoreApplication::sendEvent(parent, event);
+            if (event->isAccepted() || parent->isWindow()) break;
+        }
+        // Taken here either way, so the control never sees it.
+        event->accept();
+        return true;
+    }
+};
 
 } // namespace
 
@@ -207,6 +228,18 @@ void PreferencesForm::prepareSwitch(QAbstractButton* control, const QString& acc
                                     std::function<void(bool)> action) {
     control->setAccessibleName(accessibilityLabel);
     if (action) QObject::connect(control, &QAbstractButton::clicked, control, std::move(action));
+}
+
+void PreferencesForm::letWheelScroll(QWidget* root) {
+    static WheelToParent* const filter = new WheelToParent(qApp);
+    QList<QWidget*> controls;
+    for (QComboBox* popup : root->findChildren<QComboBox*>()) controls << popup;
+    for (QAbstractSpinBox* field : root->findChildren<QAbstractSpinBox*>()) controls << field;
+    for (QWidget* control : controls) {
+        // The default focus policy would let the wheel itself focus the control.
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->installEventFilter(filter);
+    }
 }
 
 } // namespace zentrope

@@ -70,6 +70,9 @@ public:
     static QWidget* noteRow(const QString& text);
     // A row that centres one view.
     static QWidget* centredRow(QWidget* view);
+    // Pop-ups and number fields under the root take the wheel only once focused; before that the
+    // wheel scrolls the pane, so scrolling past a control never changes a setting.
+    static void letWheelScroll(QWidget* root);
 
     // Prepares a switch for a row: its accessible name, and the action run with the new
     // state whenever the user flips it. Returns the same switch.

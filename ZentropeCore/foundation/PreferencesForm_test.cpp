@@ -3,9 +3,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLayout>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +139,34 @@ TEST(PreferencesForm, SwitchRunsItsActionOnlyWhenTheUserFlipsIt) {
     box.setChecked(true);
     box.click();
     EXPECT_EQ(states, std::vector<bool>{false});
+}
+
+TEST(PreferencesForm, WheelOverAnUnfocusedControlScrollsThePaneInsteadOfChangingIt) {
+    QScrollArea area;
+    area.resize(300, 200);
+    auto* content = new QWidget;
+    content->setFixedSize(280, 2000);
+    auto* popup = new QComboBox(content);
+    popup->addItems({"One", "Two", "Three"});
+    popup->setCurrentIndex(1);
+    auto* field = new QDoubleSpinBox(content);
+    field->move(0, 40);
+    field->setValue(5);
+    area.setWidget(content);
+    PreferencesForm::letWheelScroll(content);
+    area.show();
+    for (QWidget* control : QList<QWidget*>{popup, field}) {
+        const int before = area.verticalScrollBar()->value();
+        const QPointF inside(5, 5);
+        QWheelEvent wheel(inside, control->mapToGlobal(inside), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &wheel);
+        EXPECT_GT(area.verticalScrollBar()->value(), before) << control->metaObject()->className();
+        EXPECT_FALSE(control->hasFocus());
+    }
+    EXPECT_EQ(popup->currentIndex(), 1);
+    EXPECT_EQ(field->value(), 5);
+    EXPECT_EQ(popup->focusPolicy(), Qt::StrongFocus);
 }
 
 TEST(PreferencesInfoButton, NamesItsRowAndTogglesAFreshPopover) {

@@ -2,6 +2,7 @@
 
 #include "CaptureWorkflowFileName.h"
 #include "Dialogs.h"
+#include "EditorFramePreviewImageView.h"
 #include "Input.h"
 #include "NamedColor.h"
 #include "PreferencesForm.h"
@@ -9,6 +10,7 @@
 #include "SavedImageEncoder.h"
 #include "SymbolImage.h"
 #include "WorkflowCapsuleView.h"
+#include "WorkflowFramePreview.h"
 #include "WorkflowStepVocabulary.h"
 #include "ZentropeLocalisation.h"
 
@@ -287,6 +289,7 @@ void WorkflowPreferencesPane::refresh() {
     }
     undoBanner_->setVisible(removed_ && workflow && removed_->workflow == workflow->id);
     if (removed_) undoLabel_->setText(LF("Removed “%1$@”.", CaptureWorkflowActionKinds::title(removed_->action.kind)));
+    PreferencesForm::letWheelScroll(view_);
     refreshing_ = false;
     if (onLayoutChange) onLayoutChange();
 }
@@ -454,6 +457,13 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         form->addRow(L("Aspect"), aspect);
         form->addRow(L("Device mockup"), mockup);
         addColourRows(form, action, index);
+        if (EditorFramePreviewImageView* preview = WorkflowFramePreview::view(action.frameConfiguration())) {
+            preview->setObjectName(QStringLiteral("workflow.framePreview"));
+            auto* previewRow = new QHBoxLayout;
+            previewRow->setContentsMargins(12, 10, 12, 10);
+            previewRow->addWidget(preview, 0, Qt::AlignCenter);
+            form->addRow(previewRow);
+        }
         break;
     }
     case CaptureWorkflowActionKind::save: {

@@ -1,6 +1,8 @@
 #include "WorkflowPreferencesPane.h"
 
+#include "EditorFramePreviewImageView.h"
 #include "MemoryUserDefaults.h"
+#include "WorkflowFramePreview.h"
 #include "WorkflowStepVocabulary.h"
 
 #include <QComboBox>
@@ -169,6 +171,50 @@ TEST_F(PaneFixture, FrameStylesWithColoursShowTheirWellsAndStoreTheChosenColour)
     EXPECT_NE(view->findChild<QPushButton*>("workflow.frameColour"), nullptr);
     choosePreset(ShareReadyFramePreset::none);
     EXPECT_EQ(view->findChild<QPushButton*>("workflow.frameColour"), nullptr);
+}
+
+TEST_F(PaneFixture, AFrameStepPreviewsItsStyleOnTheMockCaptureWithinTheCard) {
+    auto* popup = find<QComboBox>("addWorkflowAction");
+    emit popup->activated(popup->findData(int(Kind::frame)));
+    const auto preview = [this] {
+        const auto views = view->findChildren<QWidget*>("workflow.framePreview");
+        EXPECT_EQ(views.size(), 1);
+        return views.isEmpty() ? nullptr : dynamic_cast<EditorFramePreviewImageView*>(views.front());
+    };
+    // Unframed, the mock capture itself, scaled down to the card's height.
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_EQ(preview()->image(), WorkflowFramePreview::placeholder());
+    EXPECT_EQ(preview()->size(), QSize(285, 190));
+    EXPECT_EQ(preview()->accessibleName(), "Share-ready frame preview");
+    // Rounded corners: the corner pixels are cut, the edges' middles kept.
+    const QRegion mask = preview()->mask();
+    for (const QPoint& corner : {QPoint(0, 0), QPoint(1, 1), QPoint(284, 0), QPoint(0, 189), QPoint(283, 188)})
+        EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+    for (const QPoint& edge : {QPoint(142, 0), QPoint(0, 95), QPoint(284, 95), QPoint(142, 189), QPoint(6, 6)})
+        EXPECT_TRUE(mask.contains(edge)) << edge.x() << "," << edge.y();
+    auto* presets = find<QComboBox>("workflow.framePreset");
+    emit presets->activated(presets->findData(int(ShareReadyFramePreset::gradient)));
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_EQ(preview()->image(), *ShareReadyFrameConfiguration{ShareReadyFramePreset::gradient}.render(
+                                       makeImageRef(WorkflowFramePreview::placeholder())));
+    EXPECT_EQ(preview()->size(), WorkflowFramePreview::fittedSize(preview()->image().size()));
+    EXPECT_LE(preview()->width(), 516);
+    EXPECT_LE(preview()->height(), 190);
+}
+
+TEST(WorkflowFramePreview, MockCaptureIsDrawnFromTheBottomLeftAndFitsCardsWithoutGrowing) {
+    const QImage& image = WorkflowFramePreview::placeholder();
+    ASSERT_EQ(image.size(), QSize(600, 400));
+    const auto grey = [](double white) { return qRound(white * 255); };
+    EXPECT_EQ(qRed(image.pixel(300, 10)), grey(0.92)) << "title bar along the top";
+    EXPECT_EQ(qRed(image.pixel(45, 400 - 310 - 7)), grey(0.82)) << "first line of text";
+    EXPECT_EQ(qRed(image.pixel(500, 400 - 310 - 7)), grey(0.98)) << "past the first line's end";
+    const QColor block = image.pixelColor(300, 400 - 130);
+    EXPECT_GT(block.blue(), block.red()) << "translucent blue block near the bottom";
+    EXPECT_EQ(image.pixelColor(300, 395).red(), grey(0.98));
+    for (const auto& [size, fitted] : std::vector<std::pair<QSize, QSize>>{
+             {{600, 400}, {285, 190}}, {{2000, 300}, {516, 77}}, {{100, 50}, {100, 50}}, {{0, 10}, {}}})
+        EXPECT_EQ(WorkflowFramePreview::fittedSize(size), fitted) << size.width() << "x" << size.height();
 }
 
 TEST(WorkflowStepVocabulary, SummarisesEachStepsSettings) {
