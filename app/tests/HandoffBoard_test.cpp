@@ -75,6 +75,7 @@ protected:
     }
     // Types the path into the open dialog's name field and confirms it.
     void confirmName(const QString& path) {
+        if (const QString dialog = windowNamed("Save As"); !dialog.isEmpty()) xdotool({"windowactivate", "--sync", dialog});
         spinEventLoop(300ms);
         xdotool({"key", "ctrl+a"});
         xdotool({"type", path});
@@ -87,11 +88,13 @@ protected:
         ASSERT_TRUE(openDialog(board, "ctrl+e"));
         confirmName(folder + "/Setup.html");
         const QString page = folder + "/Setup.html";
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(page); }, 10s));
-        QFile file(page);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray html = file.readAll();
-        EXPECT_TRUE(html.endsWith("</html>\n"));
+        // Read once it is whole: the page can be seen while it is still being written.
+        QByteArray html;
+        EXPECT_TRUE(waitUntil([&] {
+            QFile file(page);
+            html = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return html.endsWith("</html>\n");
+        }, 10s));
         const QByteArray marker = "data:image/png;base64,";
         int images = 0;
         for (qsizetype at = html.indexOf(marker); at >= 0; at = html.indexOf(marker, at + 1)) {
@@ -101,9 +104,13 @@ protected:
             ++images;
         }
         EXPECT_EQ(images, 2);
-        QFile defaults(home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json"));
-        ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
-        const QJsonObject settings = QJsonDocument::fromJson(defaults.readAll()).object();
+        // The settings file is written a moment after the choice.
+        QJsonObject settings;
+        waitUntil([&] {
+            QFile defaults(home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json"));
+            settings = defaults.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(defaults.readAll()).object() : QJsonObject();
+            return settings["zentrope.stepGuide.format"].toString() == "html";
+        }, 10s);
         EXPECT_EQ(settings["zentrope.stepGuide.format"].toString(), "html");
         EXPECT_EQ(settings["zentrope.savedOutputFolder"].toString(), folder);
     }
@@ -176,10 +183,13 @@ TEST_F(HandoffBoard, exportsAGuideWhosePagesFollowTheMeasurementLocale) {
         ASSERT_TRUE(openDialog(board, "ctrl+e"));
         confirmName(folder + "/Setup");
         const QString pdf = folder + "/Setup.pdf";
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(pdf); }, 10s));
         QMap<QByteArray, QByteArray> info;
-        for (const QByteArray& line : run("pdfinfo", {pdf}).split('\n'))
-            if (const qsizetype colon = line.indexOf(':'); colon > 0) info[line.left(colon)] = line.mid(colon + 1).trimmed();
+        ASSERT_TRUE(waitUntil([&] {
+            info.clear();
+            for (const QByteArray& line : run("pdfinfo", {pdf}).split('\n'))
+                if (const qsizetype colon = line.indexOf(':'); colon > 0) info[line.left(colon)] = line.mid(colon + 1).trimmed();
+            return info.contains("Page size");
+        }, 10s));
         EXPECT_EQ(info["Title"], "Setup");
         EXPECT_EQ(info["Creator"], "Zentrope");
         EXPECT_TRUE(info["Page size"].startsWith(pageSize)) << info["Page size"].constData();
