@@ -49,14 +49,7 @@ protected:
 
     // The tray's More Captures ▸ Start Handoff Board; the board's window once it shows.
     QString startBoard() {
-        QString icon;
-        waitUntil([&] {
-            icon = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).split('\n').value(0));
-            return !icon.isEmpty();
-        }, 10s);
-        const QPoint centre = windowGeometry(icon).center();
-        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3"});
-        spinEventLoop(800ms);
+        if (!openTrayMenu(process->processId())) return {};
         // From the bottom: Quit, Report a Bug, Preferences, After Capture, Open and Compose, More Captures.
         xdotool({"key", "Up", "Up", "Up", "Up", "Up", "Up", "Right", "Down", "Return"});
         QString board;

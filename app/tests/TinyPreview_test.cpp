@@ -75,10 +75,14 @@ TEST_F(TinyPreview, anAreaCaptureLandsInAFloatingPreviewThatPinsCopiesAndComesBa
     EXPECT_TRUE(property(preview, "_NET_WM_DESKTOP").contains("4294967295"));
     EXPECT_EQ(pixelAt(frame.topLeft()), rootColour) << "a corner outside the rounded shape shows the desktop";
 
-    QFile defaults(home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json"));
-    ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));
-    const QJsonArray origin = QJsonDocument::fromJson(defaults.readAll()).object()["zentrope.surfacePosition.tinyPreview"].toArray();
-    EXPECT_EQ(origin.size(), 2);
+    // The settings file is written a moment after the place is stored.
+    QJsonArray origin;
+    EXPECT_TRUE(waitUntil([&] {
+        QFile defaults(home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json"));
+        if (!defaults.open(QIODevice::ReadOnly)) return false;
+        origin = QJsonDocument::fromJson(defaults.readAll()).object()["zentrope.surfacePosition.tinyPreview"].toArray();
+        return origin.size() == 2;
+    }, 10s));
 
     // Pin: 24 points right of and below the preview's bottom-left corner.
     xdotool({"key", "ctrl+p"});
