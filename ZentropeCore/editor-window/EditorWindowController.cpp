@@ -480,15 +480,7 @@ void EditorWindowController::windowWillClose() {
     storeWindowOrigin();
 }
 
-void EditorWindowController::windowDidResize() {
-    rootView()->layoutNow();
-    if (fitsToWindow_) {
-        fitToWindowIfNeeded();
-    } else {
-        updateCanvasFrame();
-        centreImageInViewport();
-    }
-}
+void EditorWindowController::windowDidResize() { relayoutAfterPanelChange(); }
 
 void EditorWindowController::closeAfterTurn() {
     QPointer<EditorWindowController> self(this);
