@@ -259,8 +259,7 @@ QString EditorWindowController::recognitionLanguage() const {
 
 void EditorWindowController::show(const ActiveCapture& capture, const std::vector<Rect>& redactions,
                                   const std::vector<Rect>& markers, RedactionStyle redactionStyle) {
-    if (environment_.setActivationPolicy) environment_.setActivationPolicy(platform::ActivationPolicy::regular);
-    else DockPresence::setActivationPolicy(platform::ActivationPolicy::regular);
+    setActivationPolicy(platform::ActivationPolicy::regular);
     ++recognitionRequestID_;
     closeFramesPopover();
     closeTranslatePopover();
@@ -295,8 +294,7 @@ void EditorWindowController::show(const ActiveCapture& capture, const std::vecto
 
 void EditorWindowController::reopen() {
     if (!session_) return;
-    if (environment_.setActivationPolicy) environment_.setActivationPolicy(platform::ActivationPolicy::regular);
-    else DockPresence::setActivationPolicy(platform::ActivationPolicy::regular);
+    setActivationPolicy(platform::ActivationPolicy::regular);
     updateTranslateSupport();
     updateAfterEdit(true);
     if (!window_->isVisible()) SurfacePositionStore::restoreOrCentre(window_.get(), PostCaptureSurface::editor);
@@ -317,11 +315,7 @@ void EditorWindowController::bringWindowForward() {
 
 void EditorWindowController::refitLater() {
     QTimer::singleShot(0, this, [this] {
-        if (!fitsToWindow_ || !session_) return;
-        if (const std::optional<double> fitted = fitZoom()) {
-            zoom_ = *fitted;
-            updateAfterEdit(false);
-        }
+        if (fitsToWindow_) fitToWindow();
     });
 }
 
@@ -399,11 +393,14 @@ bool EditorWindowController::escape() {
     return canvasView_->deselectAnnotation();
 }
 
+void EditorWindowController::setActivationPolicy(platform::ActivationPolicy policy) const {
+    if (environment_.setActivationPolicy) environment_.setActivationPolicy(policy);
+    else DockPresence::setActivationPolicy(policy);
+}
+
 void EditorWindowController::toggleFindBar() {
-    if (!session_) return;
-    if (findController_->isVisible()) findController_->hide();
-    else findController_->show();
-    rootView()->setNeedsLayout();
+    // The find controller reports the change, which lays the window out again.
+    if (session_) findController_->toggle();
 }
 
 void EditorWindowController::cut() { canvasView_->perform(EditorClipboardCommand::cut, EditorWindow::textObjectHasFocus()); }
@@ -473,8 +470,7 @@ void EditorWindowController::windowWillClose() {
     translateController_->cancel();
     toolbarView_->closeMagnifySettings();
     if (!(keepsDockIconVisible && keepsDockIconVisible())) {
-        if (environment_.setActivationPolicy) environment_.setActivationPolicy(platform::ActivationPolicy::accessory);
-        else DockPresence::setActivationPolicy(platform::ActivationPolicy::accessory);
+        setActivationPolicy(platform::ActivationPolicy::accessory);
     }
     canvasView_->cancelInteraction();
     storeWindowOrigin();

@@ -186,6 +186,8 @@ private:
     void toast(const QString& text, double seconds = 1.1) const;
     platform::Clipboard& clipboard() const;
     platform::UserDefaults& defaults() const;
+    // Through the environment's setter when it has one (tests), else the application's presence.
+    void setActivationPolicy(platform::ActivationPolicy policy) const;
     QString recognitionLanguage() const;
     std::optional<double> fitZoom() const;
     bool isFramed() const;

@@ -131,8 +131,6 @@ void RedactionPreferencesPane::rebuildRules() {
 void RedactionPreferencesPane::autoRedactChanged() {
     const bool enabled = autoRedactSwitch_->isChecked();
     preferences_.setAutoRedactEnabled(enabled);
-    const QSignalBlocker blocker(autoRedactSwitch_);
-    autoRedactSwitch_->setChecked(enabled);
     showStoredStyle();
     if (onScanSettingsChanged) onScanSettingsChanged();
 }
@@ -148,8 +146,6 @@ void RedactionPreferencesPane::secretsChanged() { preferences_.setDetectsSecrets
 void RedactionPreferencesPane::facesChanged() {
     const bool enabled = facesSwitch_->isChecked();
     preferences_.setDetectsFaces(enabled);
-    const QSignalBlocker blocker(facesSwitch_);
-    facesSwitch_->setChecked(enabled);
     if (onScanSettingsChanged) onScanSettingsChanged();
 }
 
@@ -160,7 +156,6 @@ void RedactionPreferencesPane::addRuleClicked() {
     alert.informativeText = L(QStringLiteral("Rules apply to Auto Redact and Private Handoff. Matching ignores case."));
     alert.buttons = {L(QStringLiteral("Add")), L(QStringLiteral("Cancel"))};
     alert.accessory = &form;
-    form.nameField()->setFocus();
     if (dialogs().runAlert(alert) != 0) return;
     if (const auto error = addRule(form.nameField()->text(), form.patternField()->text(),
                                    form.regularExpressionButton()->isChecked()))

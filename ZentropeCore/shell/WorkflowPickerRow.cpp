@@ -1,6 +1,7 @@
 #include "WorkflowPickerRow.h"
 
 #include "NamedColor.h"
+#include "PreferencesForm.h"
 #include "ZentropeLocalisation.h"
 
 #include <QLabel>
@@ -14,12 +15,6 @@ namespace {
 
 constexpr int kCornerRadius = 6;
 constexpr int kMargin = 8;
-
-void setTextColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -45,8 +40,8 @@ void WorkflowPickerRow::setHighlighted(bool highlighted) {
 }
 
 void WorkflowPickerRow::updateAppearance() {
-    setTextColor(nameLabel_, isHighlighted_ ? QColor(Qt::white) : namedColor(NamedColor::label));
-    setTextColor(defaultLabel_, isHighlighted_ ? QColor::fromRgbF(1, 1, 1, 0.8f) : namedColor(NamedColor::secondaryLabel));
+    PreferencesForm::setTextColour(nameLabel_, isHighlighted_ ? QColor(Qt::white) : namedColor(NamedColor::label));
+    PreferencesForm::setTextColour(defaultLabel_, isHighlighted_ ? QColor::fromRgbF(1, 1, 1, 0.8f) : namedColor(NamedColor::secondaryLabel));
     update();
 }
 

@@ -14,7 +14,7 @@ BugReportClient::BugReportClient(std::optional<QUrl> endpoint, std::shared_ptr<p
 std::optional<QUrl> BugReportClient::configuredEndpoint(const QVariantMap& info) {
     const std::optional<QUrl> base = ZentropeConfiguration::httpsURL(ZentropeConfiguration::serviceURLInfoKey, info);
     if (!base) return std::nullopt;
-    return ZentropeConfiguration::serviceURL(QStringLiteral("/bug-report"), *base);
+    return ZentropeConfiguration::bugReportURL(*base);
 }
 
 QByteArray BugReportClient::body(const BugReport& report) {

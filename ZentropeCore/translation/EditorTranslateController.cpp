@@ -233,7 +233,7 @@ void EditorTranslateController::checkWatchdog(std::int64_t token)
     const double seconds = trail_->secondsInStage();
     if (seconds <= *budget) return;
     trail_->mark(TranslateStage::finished, QStringLiteral("stopped after %1 s in %2")
-                                               .arg(qint64(std::trunc(trail_->secondsInStage())))
+                                               .arg(qint64(std::trunc(seconds)))
                                                .arg(rawValue(stage)));
     cancel();
     if (showNotice) showNotice(stalledMessage(stage));

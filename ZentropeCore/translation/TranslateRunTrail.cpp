@@ -6,7 +6,6 @@
 #include <QUuid>
 
 #include <chrono>
-#include <cstdio>
 
 ZENTROPE_LOGGING_CATEGORY(lcTranslate, "translate")
 
@@ -14,16 +13,10 @@ namespace zentrope {
 
 namespace {
 
-// printf's "%.1f" without the locale: one digit after a point.
+// One digit after a point in every locale (QString::number ignores the locale).
 QString oneDecimal(double seconds)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", seconds);
-    // snprintf follows LC_NUMERIC; "%.1f" never groups digits, so a comma can only be the
-    // decimal separator of a comma locale.
-    for (char* c = buffer; *c; ++c)
-        if (*c == ',') *c = '.';
-    return QString::fromLatin1(buffer);
+    return QString::number(seconds, 'f', 1);
 }
 
 } // namespace

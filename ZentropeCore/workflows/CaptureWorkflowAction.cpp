@@ -12,9 +12,7 @@ CaptureWorkflowAction::CaptureWorkflowAction(CaptureWorkflowActionKind kind)
     : kind(kind), asksForTarget(kind == CaptureWorkflowActionKind::sendTo) {}
 
 SavedImageFormat CaptureWorkflowAction::imageFormat() const {
-    if (format == QLatin1String("jpeg")) return SavedImageFormat::jpeg;
-    if (format == QLatin1String("pdf")) return SavedImageFormat::pdf;
-    return SavedImageFormat::png;
+    return fromRawValue<SavedImageFormat>(format).value_or(SavedImageFormat::png);
 }
 
 ShareReadyFrameConfiguration CaptureWorkflowAction::frameConfiguration() const {

@@ -2,6 +2,7 @@
 
 #include "DesktopEntries.h"
 #include "NamedColor.h"
+#include "SavedImageEncoder.h"
 #include "SymbolImage.h"
 #include "ZentropeLocalisation.h"
 
@@ -26,9 +27,7 @@ QString frameSummary(const CaptureWorkflowAction& action) {
 }
 
 QString saveSummary(const CaptureWorkflowAction& action) {
-    const QString format = action.format == QLatin1String("pdf")    ? QStringLiteral("PDF")
-                           : action.format == QLatin1String("jpeg") ? QStringLiteral("JPEG")
-                                                                    : QStringLiteral("PNG");
+    const QString format = popUpTitle(action.imageFormat());
     QString text = LF("%1$@ to %2$@", format, withTilde(action.folderURL()));
     if (action.saveAtOneX) text += QStringLiteral(" · 1×");
     return text;
