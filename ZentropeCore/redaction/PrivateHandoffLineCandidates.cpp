@@ -35,24 +35,6 @@ Rect lineBox(const Line& line) {
     return box;
 }
 
-struct RuleMatcher {
-    RegularExpression expression;
-    Kind kind;
-    std::optional<QString> label;
-};
-
-std::vector<RuleMatcher> matchers(const PrivateHandoffDetection& detection, bool suppressEncodedKeyMaterial) {
-    std::vector<RuleMatcher> result;
-    if (detection.detectsSecrets)
-        for (const auto& secret : PrivateHandoffSecretPatterns::expressions())
-            if (!(suppressEncodedKeyMaterial && secret.pattern == PrivateHandoffSecretPattern::encodedKeyMaterial))
-                result.push_back({secret.expression, Kind::secret, std::nullopt});
-    for (const PrivateHandoffRule& rule : detection.rules)
-        if (std::optional<RegularExpression> expression = rule.expression())
-            result.push_back({std::move(*expression), Kind::custom, rule.displayName()});
-    return result;
-}
-
 } // namespace
 
 QString lineText(const Line& line) {
@@ -136,13 +118,26 @@ Candidates maskedPaymentCardCandidates(const Line& line) {
     return candidates;
 }
 
-std::expected<Candidates, QString> ruleCandidates(const Line& line, const PrivateHandoffDetection& detection,
+std::vector<RuleMatcher> ruleMatchers(const PrivateHandoffDetection& detection) {
+    std::vector<RuleMatcher> result;
+    if (detection.detectsSecrets)
+        for (const auto& secret : PrivateHandoffSecretPatterns::expressions())
+            result.push_back({secret.expression, Kind::secret, std::nullopt,
+                              secret.pattern == PrivateHandoffSecretPattern::encodedKeyMaterial});
+    for (const PrivateHandoffRule& rule : detection.rules)
+        if (std::optional<RegularExpression> expression = rule.expression())
+            result.push_back({std::move(*expression), Kind::custom, rule.displayName()});
+    return result;
+}
+
+std::expected<Candidates, QString> ruleCandidates(const Line& line, const std::vector<RuleMatcher>& matchers,
                                                   bool suppressEncodedKeyMaterial) {
     Candidates candidates;
-    if (line.empty() || (!detection.detectsSecrets && detection.rules.empty())) return candidates;
+    if (line.empty() || matchers.empty()) return candidates;
     const QString text = lineText(line);
     const std::vector<FragmentRange> ranges = fragmentRanges(line);
-    for (const RuleMatcher& matcher : matchers(detection, suppressEncodedKeyMaterial)) {
+    for (const RuleMatcher& matcher : matchers) {
+        if (suppressEncodedKeyMaterial && matcher.encodedKeyMaterial) continue;
         const auto found = matcher.expression.boundedMatches(text);
         if (!found) return std::unexpected(matcher.label.value_or(matcher.expression.pattern()));
         for (const RegularExpression::Match& match : *found) {

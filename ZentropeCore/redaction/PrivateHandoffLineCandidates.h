@@ -7,6 +7,7 @@
 #include "PrivateHandoffCandidate.h"
 #include "PrivateHandoffDetection.h"
 #include "RecognitionTextFragment.h"
+#include "RegularExpression.h"
 #include "Utf16Range.h"
 
 #include <QString>
@@ -35,9 +36,17 @@ bool isLikelyEmail(QStringView text);
 // Data-detector phone numbers, addresses and e-mail links, then the e-mail expression.
 Candidates textCandidates(const Line& line, const QString& language);
 Candidates maskedPaymentCardCandidates(const Line& line);
-// Secret patterns (when on) and custom rules. A custom rule whose search runs out of time
-// fails the line with the rule's display name.
-std::expected<Candidates, QString> ruleCandidates(const Line& line, const PrivateHandoffDetection& detection,
+struct RuleMatcher {
+    platform::RegularExpression expression;
+    PrivateHandoffSuggestion::Kind kind;
+    std::optional<QString> label;
+    bool encodedKeyMaterial = false;
+};
+// The secret patterns (when on) and the custom rules, compiled once for a whole scan.
+std::vector<RuleMatcher> ruleMatchers(const PrivateHandoffDetection& detection);
+// The matchers' finds in the line. A custom rule whose search runs out of time fails the line
+// with the rule's display name.
+std::expected<Candidates, QString> ruleCandidates(const Line& line, const std::vector<RuleMatcher>& matchers,
                                                   bool suppressEncodedKeyMaterial);
 std::set<int> nonSecretReferenceLineIndices(const std::vector<Line>& lines);
 Candidates multilineSecretCandidates(const std::vector<Line>& lines);

@@ -66,11 +66,12 @@ PrivateHandoffScanner::suggestions(const std::vector<RecognitionTextFragment>& f
                                    const PrivateHandoffDetection& detection, const QString& language) {
     const std::vector<Lines::Line> lines = FragmentLineGrouping::textFragmentLines(fragments);
     const std::set<int> references = Lines::nonSecretReferenceLineIndices(lines);
+    const std::vector<Lines::RuleMatcher> matchers = Lines::ruleMatchers(detection);
     Candidates candidates;
     for (size_t index = 0; index < lines.size(); ++index) {
         std::ranges::move(Lines::textCandidates(lines[index], language), std::back_inserter(candidates));
         std::ranges::move(Lines::maskedPaymentCardCandidates(lines[index]), std::back_inserter(candidates));
-        auto rules = Lines::ruleCandidates(lines[index], detection, references.contains(int(index)));
+        auto rules = Lines::ruleCandidates(lines[index], matchers, references.contains(int(index)));
         if (!rules) return std::unexpected(ruleTimedOut(rules.error()));
         std::ranges::move(*rules, std::back_inserter(candidates));
     }
