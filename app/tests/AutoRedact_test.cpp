@@ -36,7 +36,9 @@ TEST(AutoRedact, ADisplayCaptureReachesTheClipboardWithTheFindingsCovered) {
     fixture.setTitle(QStringLiteral("Fixture"));
     fixture.setGeometry(100, 100, 760, 400);
     fixture.show();
-    spinEventLoop(1500ms);
+    // Mapped, placed by the window manager and painted before anything captures it.
+    ASSERT_TRUE(waitUntil([&] { return fixture.isExposed(); }, 10s));
+    spinEventLoop(500ms);
     const QRect area(fixture.mapToGlobal(QPoint(0, 0)), fixture.size());
 
     std::unique_ptr<QProcess> process = startZentrope(home);

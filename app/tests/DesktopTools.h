@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 // The desktop tools the black-box tests drive the program with: xdotool, xclip, xprop.
 namespace zentrope::testing {
@@ -66,12 +67,18 @@ inline QRect windowGeometry(const QString& id) {
 
 inline QByteArray property(const QString& id, const char* name) { return run("xprop", {"-id", id, name}); }
 
+inline QString activeWindow() { return QString::fromUtf8(run("xdotool", {"getactivewindow"}).trimmed()); }
+
 // An area capture by hot key: once the overlay covers the display, a drag from (100, 100) to
-// (500, 400), a 400 × 300 area.
+// (500, 400), a 400 × 300 area. The key is pressed again when no overlay came: a press lands
+// nowhere while a closing menu still holds the keyboard, and one more while a capture already
+// runs is ignored.
 inline void dragArea(const QProcess& zentrope) {
     using namespace std::chrono_literals;
-    xdotool({"key", "ctrl+alt+2"});
-    waitUntil([&] { return processCoversDisplay(zentrope.processId()); }, 20s);
+    waitUntil([&] {
+        xdotool({"key", "ctrl+alt+2"});
+        return waitUntil([&] { return processCoversDisplay(zentrope.processId()); }, 8s);
+    }, 24s);
     spinEventLoop(300ms);
     xdotool({"mousemove", "100", "100", "mousedown", "1"});
     for (int step = 1; step <= 5; ++step)
@@ -90,6 +97,20 @@ inline QSet<QString> visibleWindows(qint64 pid) {
 // The first mapped window whose name matches the pattern; empty when there is none.
 inline QString visibleWindowNamed(const QString& pattern) {
     return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", pattern}).split('\n').value(0).trimmed());
+}
+
+// What a failed step saw: the active window and every mapped, named window with its state, for
+// a failure message.
+inline std::string describeDesktop() {
+    QString text = QStringLiteral("active: ") + activeWindow();
+    for (const QByteArray& line : run("xdotool", {"search", "--onlyvisible", "--name", "."}).split('\n')) {
+        const QString id = QString::fromUtf8(line.trimmed());
+        if (id.isEmpty()) continue;
+        const QByteArray state = property(id, "_NET_WM_STATE").trimmed();
+        text += QStringLiteral("\n%1 \"%2\" %3").arg(id, QString::fromUtf8(run("xdotool", {"getwindowname", id}).trimmed()),
+                                                   QString::fromUtf8(state.mid(state.indexOf('=') + 1).trimmed()));
+    }
+    return text.toStdString();
 }
 
 // A click at a point of the window, in its own coordinates.

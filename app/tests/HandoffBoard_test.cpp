@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 // The Handoff Board as a person meets it: started from the tray menu over the current capture,
 // it collects the next captures above every other window and leaves as one image or a guide.
 
@@ -37,7 +39,8 @@ protected:
     }
 
     void start(const QProcessEnvironment& environment = {}) {
-        process = startZentrope(home, environment);
+        log.clear();
+        process = startZentrope(home, environment, QProcess::ForwardedOutputChannel);
         ASSERT_TRUE(process);
         ASSERT_TRUE(waitUntilAnswering());
     }
@@ -45,6 +48,7 @@ protected:
         if (!process || process->state() == QProcess::NotRunning) return;
         process->kill();
         process->waitForFinished(10000);
+        std::cerr << process->readAllStandardError().constData();
     }
 
     // The tray's More Captures ▸ Start Handoff Board; the board's window once it shows.
@@ -58,10 +62,12 @@ protected:
     }
 
     // Presses the board's key until its save dialog shows: the key does nothing until the second
-    // card is in, which has no outward sign.
+    // card is in, which has no outward sign. A press is only made while the board has the focus.
     bool openDialog(const QString& board, const QString& key) {
         return waitUntil([&] {
-            xdotool({"windowactivate", "--sync", board});
+            if (!windowNamed("Save As").isEmpty()) return true;
+            xdotool({"windowactivate", board});
+            if (!waitUntil([&] { return activeWindow() == board; }, 2s)) return false;
             xdotool({"key", key});
             return waitUntil([] { return !windowNamed("Save As").isEmpty(); }, 2s);
         }, 20s);
@@ -78,7 +84,7 @@ protected:
     // A name ending in ".html" writes the web page whatever the format pop-up shows; its two
     // images are the captures, and the format and folder are remembered.
     void expectWebPageExport(const QString& board, const QString& folder) {
-        ASSERT_TRUE(openDialog(board, "ctrl+e"));
+        ASSERT_TRUE(openDialog(board, "ctrl+e")) << describeDesktop();
         confirmName(folder + "/Setup.html");
         const QString page = folder + "/Setup.html";
         // Read once it is whole: the page can be seen while it is still being written.
@@ -108,14 +114,20 @@ protected:
         EXPECT_EQ(settings["zentrope.savedOutputFolder"].toString(), folder);
     }
 
-    // A capture has been delivered once its overlay is gone and the main loop had its turn.
-    void awaitDelivery() {
-        waitUntil([&] { return !processCoversDisplay(process->processId()); }, 10s);
-        spinEventLoop(1500ms);
+    // Waits until the program has handed over that many captures since it started: it logs each
+    // hand-off once the capture is on the board or in its preview. The log is passed on.
+    void awaitDelivery(int count) {
+        waitUntil([&] {
+            const QByteArray more = process->readAllStandardError();
+            std::cerr << more.constData();
+            log += more;
+            return log.count("Capture handoff latency") >= count;
+        }, 20s);
     }
 
     QTemporaryDir home;
     std::unique_ptr<QProcess> process;
+    QByteArray log;
     QProcess tray;
 };
 
@@ -133,10 +145,10 @@ TEST_F(HandoffBoard, collectsTheNextCapturesAboveOtherWindowsAndCopiesOneNumbere
     // While it collects, captures become cards: no preview, and the clipboard keeps its text.
     run("xclip", {"-selection", "clipboard", "-i", "/etc/hostname"});
     const QByteArray text = run("xclip", {"-selection", "clipboard", "-o"});
-    for (int capture = 0; capture < 2; ++capture) {
+    for (int capture = 2; capture <= 3; ++capture) {
         dragArea(*process);
-        awaitDelivery();
-        EXPECT_TRUE(windowNamed("Preview").isEmpty());
+        awaitDelivery(capture);
+        EXPECT_TRUE(waitUntil([] { return windowNamed("Preview").isEmpty(); }, 5s));
         EXPECT_EQ(windowNamed("Handoff Board"), board) << "the board stays on the screen across the grab";
     }
     EXPECT_EQ(run("xclip", {"-selection", "clipboard", "-o"}), text);
@@ -169,11 +181,11 @@ TEST_F(HandoffBoard, exportsAGuideWhosePagesFollowTheMeasurementLocale) {
         const QString board = startBoard();
         ASSERT_FALSE(board.isEmpty());
         dragArea(*process);
-        awaitDelivery();
+        awaitDelivery(2);
 
         const QString folder = home.filePath(QString::fromLatin1(locale));
         QDir().mkpath(folder);
-        ASSERT_TRUE(openDialog(board, "ctrl+e"));
+        ASSERT_TRUE(openDialog(board, "ctrl+e")) << describeDesktop();
         confirmName(folder + "/Setup");
         const QString pdf = folder + "/Setup.pdf";
         QMap<QByteArray, QByteArray> info;
@@ -211,13 +223,13 @@ TEST_F(HandoffBoard, leavesForAnotherApplicationSavesAPNGAndClosesOnTheSecondEsc
 
     const QString folder = home.filePath("boards");
     QDir().mkpath(folder);
-    ASSERT_TRUE(openDialog(board, "ctrl+s"));
+    ASSERT_TRUE(openDialog(board, "ctrl+s")) << describeDesktop();
     confirmName(folder + "/board.jpg");
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(folder + "/board.png"); }, 10s));
     EXPECT_FALSE(QFile::exists(folder + "/board.jpg"));
     EXPECT_EQ(QImage(folder + "/board.png").width(), 1440);
     // The same name again: the dialog asks about board.png before replacing it.
-    ASSERT_TRUE(openDialog(board, "ctrl+s"));
+    ASSERT_TRUE(openDialog(board, "ctrl+s")) << describeDesktop();
     confirmName(folder + "/board.jpg");
     EXPECT_TRUE(waitUntil([] {
         return run("xdotool", {"search", "--onlyvisible", "--name", "^Save As$"}).trimmed().split('\n').size() == 2;

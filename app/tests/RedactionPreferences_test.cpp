@@ -68,7 +68,7 @@ TEST(RedactionPreferences, SwitchesAndARuleAddedInThePaneAreStoredAndRedactImage
     // The form's alert is the new window, and it has the keyboard.
     ASSERT_TRUE(waitUntil([&] {
         const QSet<QString> added = visibleWindows(process->processId()) - withoutForm;
-        return added.contains(QString::fromLatin1(run("xdotool", {"getactivewindow"}).trimmed()));
+        return added.contains(activeWindow());
     }, 10s));
     // Its first field takes the typing: name, pattern, the regular-expression box, Add.
     xdotool({"type", "--delay", "20", "ACME"});

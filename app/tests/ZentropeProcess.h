@@ -22,13 +22,13 @@ inline QProcessEnvironment freshSession(const QTemporaryDir& home) {
     return env;
 }
 
-// Starts the zentrope program in that session, its error output passed on; null when it could
-// not be started.
-inline std::unique_ptr<QProcess> startZentrope(const QTemporaryDir& home,
-                                               const QProcessEnvironment& environment = {}) {
+// Starts the zentrope program in that session, its error output passed on unless the caller
+// reads it (QProcess::ForwardedOutputChannel); null when it could not be started.
+inline std::unique_ptr<QProcess> startZentrope(const QTemporaryDir& home, const QProcessEnvironment& environment = {},
+                                               QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment.isEmpty() ? freshSession(home) : environment);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(channels);
     process->start(QStringLiteral(ZENTROPE_PROGRAM), {});
     if (!process->waitForStarted(10000)) return nullptr;
     return process;
