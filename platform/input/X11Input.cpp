@@ -28,10 +28,9 @@ xcb::Reply<R> await(xcb_connection_t* connection, Cookie cookie) {
     return xcb::await<R>(connection, cookie, xcb::deadlineFromNow(), outcome);
 }
 
-xcb_atom_t atom(xcb_connection_t* connection, std::string_view name) {
-    auto reply = await<xcb_intern_atom_reply_t>(
-        connection, xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.data()));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+// Only atoms someone has named: a property nobody ever named is on no window.
+xcb_atom_t existingAtom(xcb_connection_t* connection, std::string_view name) {
+    return xcb::atom(connection, name, xcb::deadlineFromNow(), true);
 }
 
 std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
@@ -183,9 +182,9 @@ bool X11Input::isApplicationActive(std::int64_t processID) {
     xcb::Connection* x = connection();
     if (!x) return false;
     xcb_connection_t* c = x->get();
-    const auto active = cardinal(c, x->root(), atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    const auto active = cardinal(c, x->root(), existingAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (!active || *active == XCB_NONE) return false;
-    const auto owner = cardinal(c, *active, atom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    const auto owner = cardinal(c, *active, existingAtom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
     return owner && std::int64_t(*owner) == processID;
 }
 
@@ -195,7 +194,8 @@ bool X11Input::activateApplication(std::int64_t processID) {
     xcb::Connection* x = connection();
     if (!window || !x) return false;
     xcb_connection_t* c = x->get();
-    const bool managed = cardinal(c, x->root(), atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).has_value();
+    const bool managed =
+        cardinal(c, x->root(), existingAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).has_value();
     if (!managed) {
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c, *window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -207,7 +207,7 @@ bool X11Input::activateApplication(std::int64_t processID) {
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = *window;
-    message.type = atom(c, "_NET_ACTIVE_WINDOW");
+    message.type = existingAtom(c, "_NET_ACTIVE_WINDOW");
     message.data.data32[0] = userActionSource;
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, x->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,

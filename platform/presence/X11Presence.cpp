@@ -18,14 +18,6 @@ namespace {
 constexpr std::uint32_t netWmStateRemove = 0;
 constexpr std::uint32_t netWmStateAdd = 1;
 
-// Qt's own thread reads this connection, so replies are awaited with xcb's blocking calls,
-// which wake when that thread has read them.
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    xcb::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
 struct StateAtoms {
     xcb_atom_t state = XCB_ATOM_NONE;
     xcb_atom_t skipTaskbar = XCB_ATOM_NONE;
@@ -34,7 +26,10 @@ struct StateAtoms {
 
 // Qt's connection lives as long as the application, so its atoms are asked for once.
 StateAtoms stateAtoms(xcb_connection_t* connection) {
-    static const StateAtoms atoms{atom(connection, "_NET_WM_STATE"), atom(connection, "_NET_WM_STATE_SKIP_TASKBAR")};
+    static const StateAtoms atoms = [connection] {
+        const auto a = xcb::atoms(connection, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR"}, std::nullopt);
+        return StateAtoms{a[0], a[1]};
+    }();
     return atoms;
 }
 

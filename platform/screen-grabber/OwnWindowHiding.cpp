@@ -31,12 +31,6 @@ constexpr std::chrono::milliseconds managerTimeout{2000};
 constexpr uint32_t sourcePager = 2;
 constexpr uint32_t staticGravity = 10;
 
-xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    xcb::Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // A property of 32-bit items (windows, atoms, cardinals).
 std::vector<uint32_t> listProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                    xcb_atom_t type) {
@@ -84,15 +78,24 @@ void sendToManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t
 struct Atoms {
     xcb_atom_t opacity, state, stacking, active, moveResize, restack, maximisedVertically, maximisedHorizontally,
         fullScreen, hidden, above, below;
-    explicit Atoms(xcb_connection_t* c)
-        : opacity(atom(c, "_NET_WM_WINDOW_OPACITY")), state(atom(c, "_NET_WM_STATE")),
-          stacking(atom(c, "_NET_CLIENT_LIST_STACKING")), active(atom(c, "_NET_ACTIVE_WINDOW")),
-          moveResize(atom(c, "_NET_MOVERESIZE_WINDOW")), restack(atom(c, "_NET_RESTACK_WINDOW")),
-          maximisedVertically(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")),
-          maximisedHorizontally(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")),
-          fullScreen(atom(c, "_NET_WM_STATE_FULLSCREEN")), hidden(atom(c, "_NET_WM_STATE_HIDDEN")),
-          above(atom(c, "_NET_WM_STATE_ABOVE")), below(atom(c, "_NET_WM_STATE_BELOW")) {}
 };
+
+Atoms internAtoms(xcb_connection_t* c, std::optional<xcb::Deadline> deadline) {
+    const std::vector<xcb_atom_t> a = xcb::atoms(
+        c,
+        {"_NET_WM_WINDOW_OPACITY", "_NET_WM_STATE", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
+         "_NET_MOVERESIZE_WINDOW", "_NET_RESTACK_WINDOW", "_NET_WM_STATE_MAXIMIZED_VERT",
+         "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE",
+         "_NET_WM_STATE_BELOW"},
+        deadline);
+    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]};
+}
+
+// Qt's connection lives as long as the application, so its atoms are asked for once.
+const Atoms& qtAtoms(xcb_connection_t* qt) {
+    static const Atoms atoms = internAtoms(qt, std::nullopt);
+    return atoms;
+}
 
 // One hidden window, as it was.
 struct Kept {
@@ -157,7 +160,7 @@ void placeInStacking(xcb_connection_t* c, const Atoms& atoms, const std::vector<
 void takeOff(OwnWindowHiding::Snapshot& snapshot) {
     xcb_connection_t* c = xcb::qtConnection();
     if (!c) return;
-    const Atoms atoms(c);
+    const Atoms& atoms = qtAtoms(c);
     snapshot.root = xcb::qtRootWindow();
     snapshot.compositorRuns = xcb::compositingManagerRuns(c, std::nullopt);
     const std::vector<uint32_t> stacking = listProperty(c, snapshot.root, atoms.stacking, XCB_ATOM_WINDOW);
@@ -199,7 +202,7 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
 void putBack(OwnWindowHiding::Snapshot& snapshot) {
     xcb_connection_t* c = xcb::qtConnection();
     if (!c) return;
-    const Atoms atoms(c);
+    const Atoms& atoms = qtAtoms(c);
     std::vector<Kept*> order;
     for (Kept& kept : snapshot.windows) order.push_back(&kept);
     std::ranges::stable_sort(order, {}, &Kept::stackingIndex);
@@ -232,7 +235,7 @@ void putBack(OwnWindowHiding::Snapshot& snapshot) {
 // Any thread: the frames turn as opaque as they were. Frames gone meanwhile give errors that
 // nobody reads.
 void makeOpaqueAgain(xcb_connection_t* c, const OwnWindowHiding::Snapshot& snapshot) {
-    const Atoms atoms(c);
+    const Atoms atoms = internAtoms(c, xcb::deadlineFromNow());
     for (const Kept& kept : snapshot.windows) {
         if (kept.opacity)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, kept.frame, atoms.opacity, XCB_ATOM_CARDINAL, 32, 1, &*kept.opacity);
@@ -286,7 +289,7 @@ void OwnWindowHiding::restore(std::chrono::milliseconds timeout) {
 // Until each window that is still there is on the screen again, where it was.
 void OwnWindowHiding::waitUntilSettled(std::chrono::milliseconds timeout) const {
     const xcb::Deadline deadline = Clock::now() + timeout;
-    const Atoms atoms(connection_);
+    const Atoms atoms = internAtoms(connection_, xcb::deadlineFromNow());
     std::vector<const Kept*> waiting;
     for (const Kept& kept : snapshot_->windows)
         if (kept.mapped) waiting.push_back(&kept);

@@ -11,21 +11,19 @@ namespace zentrope::platform {
 void showOnAllDesktops(QWindow* window) {
     xcb_connection_t* c = xcb::qtConnection();
     if (!c || !window) return;
-    static constexpr char name[] = "_NET_WM_DESKTOP";
-    xcb::WaitOutcome outcome;
-    auto reply = xcb::await<xcb_intern_atom_reply_t>(c, xcb_intern_atom(c, 0, sizeof name - 1, name),
-                                                     xcb::deadlineFromNow(), outcome);
-    if (!reply) return;
+    // Qt's own thread reads this connection: xcb's blocking wait is the one that wakes.
+    const xcb_atom_t desktop = xcb::atom(c, "_NET_WM_DESKTOP", std::nullopt);
+    if (desktop == XCB_ATOM_NONE) return;
     const std::uint32_t all = 0xFFFFFFFF;
     const auto id = xcb_window_t(window->winId());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, reply->atom, XCB_ATOM_CARDINAL, 32, 1, &all);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
     // A mapped window moves only when asked through the root window.
     xcb_client_message_event_t message;
     std::memset(&message, 0, sizeof message);
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = id;
-    message.type = reply->atom;
+    message.type = desktop;
     message.data.data32[0] = all;
     message.data.data32[1] = 2;
     xcb_send_event(c, 0, xcb::qtRootWindow(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,

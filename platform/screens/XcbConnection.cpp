@@ -77,15 +77,32 @@ std::string compositingSelection() {
     return "_NET_WM_CM_S" + std::to_string(parsed ? screen : 0);
 }
 
+std::vector<xcb_atom_t> atoms(xcb_connection_t* connection, std::initializer_list<std::string_view> names,
+                              std::optional<Deadline> deadline, bool onlyIfExists) {
+    std::vector<xcb_intern_atom_cookie_t> cookies;
+    cookies.reserve(names.size());
+    for (const std::string_view name : names)
+        cookies.push_back(xcb_intern_atom(connection, onlyIfExists ? 1 : 0, std::uint16_t(name.size()), name.data()));
+    std::vector<xcb_atom_t> result;
+    result.reserve(names.size());
+    for (const xcb_intern_atom_cookie_t cookie : cookies) {
+        const auto reply = replyBy<xcb_intern_atom_reply_t>(connection, cookie, deadline, &xcb_intern_atom_reply);
+        result.push_back(reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+    }
+    return result;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, std::string_view name, std::optional<Deadline> deadline,
+                bool onlyIfExists) {
+    return atoms(connection, {name}, deadline, onlyIfExists).front();
+}
+
 bool compositingManagerRuns(xcb_connection_t* connection, std::optional<Deadline> deadline) {
-    const std::string name = compositingSelection();
     // Only an existing atom: a selection nobody ever named has no owner.
-    const auto selection = replyBy<xcb_intern_atom_reply_t>(
-        connection, xcb_intern_atom(connection, 1, std::uint16_t(name.size()), name.data()), deadline,
-        &xcb_intern_atom_reply);
-    if (!selection || selection->atom == XCB_ATOM_NONE) return false;
+    const xcb_atom_t selection = atom(connection, compositingSelection(), deadline, true);
+    if (selection == XCB_ATOM_NONE) return false;
     const auto owner = replyBy<xcb_get_selection_owner_reply_t>(
-        connection, xcb_get_selection_owner(connection, selection->atom), deadline, &xcb_get_selection_owner_reply);
+        connection, xcb_get_selection_owner(connection, selection), deadline, &xcb_get_selection_owner_reply);
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 

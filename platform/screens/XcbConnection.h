@@ -7,10 +7,13 @@
 #include <xcb/xcbext.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zentrope::platform::xcb {
 
@@ -55,6 +58,14 @@ std::string compositingSelection();
 // off the socket, and only xcb's blocking wait wakes for them. On a private connection the
 // wait ends at the deadline, and no answer counts as no manager.
 bool compositingManagerRuns(xcb_connection_t* connection, std::optional<Deadline> deadline);
+
+// The atoms of those names, asked for together so that they cost one round trip; XCB_ATOM_NONE
+// for each the server did not answer, or, with `onlyIfExists`, that nobody has named yet. The
+// deadline is given or left out as for compositingManagerRuns.
+std::vector<xcb_atom_t> atoms(xcb_connection_t* connection, std::initializer_list<std::string_view> names,
+                              std::optional<Deadline> deadline, bool onlyIfExists = false);
+xcb_atom_t atom(xcb_connection_t* connection, std::string_view name, std::optional<Deadline> deadline,
+                bool onlyIfExists = false);
 
 // A private connection to the X server named by DISPLAY, for work off the main thread.
 class Connection {

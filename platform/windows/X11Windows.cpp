@@ -30,13 +30,6 @@ const char* const activationFlag = "zentrope.activationPending";
 
 // Qt's own thread reads this connection, so replies are awaited with xcb's blocking calls,
 // which wake when that thread has read them.
-xcb_atom_t atom(xcb_connection_t* connection, const char* name, bool onlyIfExists = false) {
-    xcb::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-        nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
 
 struct FloatingAtoms {
     xcb_atom_t state, desktop, activeWindow;
@@ -48,13 +41,14 @@ struct FloatingAtoms {
 
 // Qt's connection lives as long as the application, so its atoms are asked for once.
 const FloatingAtoms& floatingAtoms(xcb_connection_t* connection) {
-    static const FloatingAtoms atoms{
-        atom(connection, "_NET_WM_STATE"),
-        atom(connection, "_NET_WM_DESKTOP"),
-        atom(connection, "_NET_ACTIVE_WINDOW"),
-        {atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_ABOVE"),
-         atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), atom(connection, "_NET_WM_STATE_SKIP_PAGER")},
-        {atom(connection, "_NET_WM_STATE_STICKY"), atom(connection, "_NET_WM_STATE_ABOVE")}};
+    static const FloatingAtoms atoms = [connection] {
+        const std::vector<xcb_atom_t> a =
+            xcb::atoms(connection,
+                       {"_NET_WM_STATE", "_NET_WM_DESKTOP", "_NET_ACTIVE_WINDOW", "_NET_WM_STATE_STICKY",
+                        "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"},
+                       std::nullopt);
+        return FloatingAtoms{a[0], a[1], a[2], {a[3], a[4], a[5], a[6]}, {a[3], a[4]}};
+    }();
     return atoms;
 }
 
@@ -119,7 +113,7 @@ X11Windows::~X11Windows() {
 
 void X11Windows::watchCompositingManager() {
     xcb_connection_t* connection = xcb::qtConnection();
-    compositingSelection_ = atom(connection, xcb::compositingSelection().c_str());
+    compositingSelection_ = xcb::atom(connection, xcb::compositingSelection(), std::nullopt);
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xfixes_id);
     if (!extension || !extension->present || compositingSelection_ == XCB_ATOM_NONE) return;
     xcb::Reply<xcb_xfixes_query_version_reply_t>(xcb_xfixes_query_version_reply(

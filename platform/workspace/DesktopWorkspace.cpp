@@ -27,11 +27,6 @@ xcb::Reply<R> await(xcb_connection_t* connection, Cookie cookie) {
     return xcb::await<R>(connection, cookie, xcb::deadlineFromNow(), outcome);
 }
 
-xcb_atom_t atom(xcb_connection_t* c, std::string_view name) {
-    auto reply = await<xcb_intern_atom_reply_t>(c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.data()));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 xcb::Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name,
                                                std::uint32_t longs = 1024) {
     return await<xcb_get_property_reply_t>(c, xcb_get_property(c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, longs));
@@ -45,12 +40,16 @@ std::vector<std::uint32_t> longs(const xcb_get_property_reply_t* reply) {
 
 struct Atoms {
     xcb_atom_t clientList, pid, type, state, normal, skipTaskbar, active, icon;
-    explicit Atoms(xcb_connection_t* c)
-        : clientList(atom(c, "_NET_CLIENT_LIST")), pid(atom(c, "_NET_WM_PID")), type(atom(c, "_NET_WM_WINDOW_TYPE")),
-          state(atom(c, "_NET_WM_STATE")), normal(atom(c, "_NET_WM_WINDOW_TYPE_NORMAL")),
-          skipTaskbar(atom(c, "_NET_WM_STATE_SKIP_TASKBAR")), active(atom(c, "_NET_ACTIVE_WINDOW")),
-          icon(atom(c, "_NET_WM_ICON")) {}
 };
+
+Atoms internAtoms(xcb_connection_t* c) {
+    const std::vector<xcb_atom_t> a =
+        xcb::atoms(c,
+                   {"_NET_CLIENT_LIST", "_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                    "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_ACTIVE_WINDOW", "_NET_WM_ICON"},
+                   xcb::deadlineFromNow());
+    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]};
+}
 
 std::optional<std::int64_t> windowPID(xcb_connection_t* c, const Atoms& atoms, xcb_window_t window) {
     const auto values = longs(property(c, window, atoms.pid, 1).get());
@@ -79,7 +78,7 @@ std::vector<RunningApplication> DesktopWorkspace::runningApplications() {
     std::vector<RunningApplication> applications;
     if (!connection_) return applications;
     xcb_connection_t* c = connection_->get();
-    const Atoms atoms(c);
+    const Atoms atoms = internAtoms(c);
     std::map<std::int64_t, std::size_t> byProcess;
     for (const std::uint32_t window : longs(property(c, connection_->root(), atoms.clientList).get())) {
         const auto pid = windowPID(c, atoms, window);
@@ -126,7 +125,7 @@ std::optional<std::int64_t> DesktopWorkspace::frontmostApplication() {
     if (!connection_ || connection_->hasError()) connection_ = xcb::Connection::open();
     if (!connection_) return std::nullopt;
     xcb_connection_t* c = connection_->get();
-    const Atoms atoms(c);
+    const Atoms atoms = internAtoms(c);
     const auto active = longs(property(c, connection_->root(), atoms.active, 1).get());
     if (active.empty() || active.front() == XCB_NONE) return std::nullopt;
     return windowPID(c, atoms, active.front());
@@ -170,7 +169,7 @@ QIcon DesktopWorkspace::icon(std::int64_t processIdentifier) {
     if (!connection_ || connection_->hasError()) connection_ = xcb::Connection::open();
     if (!connection_) return {};
     xcb_connection_t* c = connection_->get();
-    const Atoms atoms(c);
+    const Atoms atoms = internAtoms(c);
     const auto window = firstWindow(c, connection_->root(), atoms, processIdentifier);
     if (!window) return {};
     // _NET_WM_ICON: width, height, then width × height ARGB pixels, for every size offered.
@@ -191,7 +190,7 @@ int DesktopWorkspace::observeActivation(std::function<void()> handler) {
     if (!notices_) {
         notices_ = xcb::Connection::open();
         if (!notices_) return 0;
-        activeAtom_ = atom(notices_->get(), "_NET_ACTIVE_WINDOW");
+        activeAtom_ = xcb::atom(notices_->get(), "_NET_ACTIVE_WINDOW", xcb::deadlineFromNow());
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(notices_->get(), notices_->root(), XCB_CW_EVENT_MASK, &mask);
         xcb_flush(notices_->get());
