@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 namespace zentrope::platform {
@@ -202,16 +201,8 @@ bool X11Input::activateApplication(std::int64_t processID) {
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, *window, XCB_CURRENT_TIME);
         return settle();
     }
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = *window;
-    message.type = existingAtom(c, "_NET_ACTIVE_WINDOW");
-    message.data.data32[0] = userActionSource;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, x->root(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    xcb::sendToManager(c, x->root(), *window, existingAtom(c, "_NET_ACTIVE_WINDOW"),
+                       {userActionSource, XCB_CURRENT_TIME});
     return settle();
 }
 

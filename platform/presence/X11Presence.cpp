@@ -8,7 +8,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace zentrope::platform {
@@ -61,17 +60,8 @@ void requestSkipTaskbar(xcb_connection_t* connection, xcb_window_t root, xcb_win
     const xcb_atom_t state = atoms.state;
     const xcb_atom_t skipTaskbar = atoms.skipTaskbar;
 
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = state;
-    message.data.data32[0] = skip ? netWmStateAdd : netWmStateRemove;
-    message.data.data32[1] = skipTaskbar;
-    message.data.data32[3] = 1; // from a normal application
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    // The last item says the request comes from a normal application.
+    xcb::sendToManager(connection, root, window, state, {skip ? netWmStateAdd : netWmStateRemove, skipTaskbar, 0, 1});
     xcb_flush(connection);
 }
 

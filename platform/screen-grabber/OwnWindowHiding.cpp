@@ -9,7 +9,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -61,18 +60,6 @@ QRect rootRect(xcb_connection_t* connection, xcb_window_t window, xcb_window_t r
     xcb::Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(connection, originCookie, nullptr));
     if (!geometry || !origin) return {};
     return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-}
-
-void sendToManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
-                   std::initializer_list<uint32_t> data) {
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = type;
-    std::copy(data.begin(), data.end(), event.data.data32);
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&event));
 }
 
 struct Atoms {
@@ -217,18 +204,20 @@ void putBack(OwnWindowHiding::Snapshot& snapshot) {
         if (!kept->managed) continue;
         if (!kept->keepsItsOwnGeometry(atoms)) {
             const QRect& r = kept->clientRect;
-            sendToManager(c, snapshot.root, kept->client, atoms.moveResize,
-                          {staticGravity | (0xfu << 8) | (sourcePager << 12), uint32_t(r.x()), uint32_t(r.y()),
-                           uint32_t(r.width()), uint32_t(r.height())});
+            xcb::sendToManager(c, snapshot.root, kept->client, atoms.moveResize,
+                               {staticGravity | (0xfu << 8) | (sourcePager << 12), uint32_t(r.x()), uint32_t(r.y()),
+                                uint32_t(r.width()), uint32_t(r.height())});
         }
         if (kept->below)
-            sendToManager(c, snapshot.root, kept->client, atoms.restack, {sourcePager, kept->below, XCB_STACK_MODE_ABOVE});
+            xcb::sendToManager(c, snapshot.root, kept->client, atoms.restack,
+                               {sourcePager, kept->below, XCB_STACK_MODE_ABOVE});
         else if (kept->above)
-            sendToManager(c, snapshot.root, kept->client, atoms.restack, {sourcePager, kept->above, XCB_STACK_MODE_BELOW});
+            xcb::sendToManager(c, snapshot.root, kept->client, atoms.restack,
+                               {sourcePager, kept->above, XCB_STACK_MODE_BELOW});
     }
     // Mapping may have given a window of ours the focus; whoever had it gets it back.
     if (snapshot.activeWindow)
-        sendToManager(c, snapshot.root, snapshot.activeWindow, atoms.active, {sourcePager, XCB_CURRENT_TIME, 0});
+        xcb::sendToManager(c, snapshot.root, snapshot.activeWindow, atoms.active, {sourcePager, XCB_CURRENT_TIME, 0});
     xcb_flush(c);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QWindow>
 
-#include <cstring>
 
 namespace zentrope::platform {
 
@@ -18,16 +17,7 @@ void showOnAllDesktops(QWindow* window) {
     const auto id = xcb_window_t(window->winId());
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
     // A mapped window moves only when asked through the root window.
-    xcb_client_message_event_t message;
-    std::memset(&message, 0, sizeof message);
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = desktop;
-    message.data.data32[0] = all;
-    message.data.data32[1] = 2;
-    xcb_send_event(c, 0, xcb::qtRootWindow(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    xcb::sendToManager(c, xcb::qtRootWindow(), id, desktop, {all, 2});
     xcb_flush(c);
 }
 

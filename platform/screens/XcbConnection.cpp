@@ -97,6 +97,18 @@ xcb_atom_t atom(xcb_connection_t* connection, std::string_view name, std::option
     return atoms(connection, {name}, deadline, onlyIfExists).front();
 }
 
+void sendToManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                   std::initializer_list<std::uint32_t> data) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    std::copy_n(data.begin(), std::min<std::size_t>(data.size(), 5), message.data.data32);
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+}
+
 bool compositingManagerRuns(xcb_connection_t* connection, std::optional<Deadline> deadline) {
     // Only an existing atom: a selection nobody ever named has no owner.
     const xcb_atom_t selection = atom(connection, compositingSelection(), deadline, true);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -66,6 +67,11 @@ std::vector<xcb_atom_t> atoms(xcb_connection_t* connection, std::initializer_lis
                               std::optional<Deadline> deadline, bool onlyIfExists = false);
 xcb_atom_t atom(xcb_connection_t* connection, std::string_view name, std::optional<Deadline> deadline,
                 bool onlyIfExists = false);
+
+// Asks the window manager for a change to a window (an EWMH client message sent to the root
+// window), with up to five 32-bit items of data. Not flushed.
+void sendToManager(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, xcb_atom_t type,
+                   std::initializer_list<std::uint32_t> data);
 
 // A private connection to the X server named by DISPLAY, for work off the main thread.
 class Connection {

@@ -13,7 +13,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace zentrope::platform {
@@ -52,19 +51,6 @@ const FloatingAtoms& floatingAtoms(xcb_connection_t* connection) {
     return atoms;
 }
 
-void sendToRoot(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
-                std::initializer_list<std::uint32_t> data) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = type;
-    std::copy(data.begin(), data.end(), message.data.data32);
-    xcb_send_event(connection, 0, xcb::qtRootWindow(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-}
-
 // Before the map the window carries the hints itself (Qt merges its own states into the
 // property rather than replacing it); the window manager reads them when it manages the window.
 void writeFloatingProperties(xcb_connection_t* connection, xcb_window_t window, int hints) {
@@ -89,12 +75,13 @@ void writeFloatingProperties(xcb_connection_t* connection, xcb_window_t window, 
 // A mapped window's state belongs to the window manager, which is asked instead.
 void requestFloating(xcb_connection_t* connection, xcb_window_t window, int hints) {
     const FloatingAtoms& atoms = floatingAtoms(connection);
+    const xcb_window_t root = xcb::qtRootWindow();
     const std::vector<xcb_atom_t>& states = atoms.states(hints);
     for (std::size_t i = 0; i < states.size(); i += 2) {
         const xcb_atom_t second = i + 1 < states.size() ? states[i + 1] : 0;
-        sendToRoot(connection, window, atoms.state, {netWmStateAdd, states[i], second, fromApplication});
+        xcb::sendToManager(connection, root, window, atoms.state, {netWmStateAdd, states[i], second, fromApplication});
     }
-    sendToRoot(connection, window, atoms.desktop, {allDesktops, fromApplication});
+    xcb::sendToManager(connection, root, window, atoms.desktop, {allDesktops, fromApplication});
     xcb_flush(connection);
 }
 
@@ -186,8 +173,8 @@ void X11Windows::sendActivation(QWindow* window) {
         return;
     }
     const std::uint32_t time = serverTime().value_or(XCB_CURRENT_TIME);
-    sendToRoot(connection, static_cast<xcb_window_t>(window->winId()), floatingAtoms(connection).activeWindow,
-               {fromApplication, time, 0});
+    xcb::sendToManager(connection, xcb::qtRootWindow(), static_cast<xcb_window_t>(window->winId()),
+                       floatingAtoms(connection).activeWindow, {fromApplication, time, 0});
     xcb_flush(connection);
 }
 
