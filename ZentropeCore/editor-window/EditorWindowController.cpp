@@ -253,8 +253,7 @@ platform::UserDefaults& EditorWindowController::defaults() const {
 }
 
 QString EditorWindowController::recognitionLanguage() const {
-    const QString language = ZentropePreferencesStore(environment_.defaults).ocrLanguage();
-    return language.isEmpty() ? ZentropePreferencesStore::defaultOCRLanguage : language;
+    return ZentropePreferencesStore(environment_.defaults).ocrLanguage();
 }
 
 void EditorWindowController::show(const ActiveCapture& capture, const std::vector<Rect>& redactions,

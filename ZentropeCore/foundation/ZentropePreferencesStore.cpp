@@ -131,7 +131,9 @@ void ZentropePreferencesStore::setLaunchAtLogin(bool enabled) { defaults_->setVa
 
 QString ZentropePreferencesStore::ocrLanguage() const
 {
-    return stringValue(ocrLanguageKey).value_or(defaultOCRLanguage);
+    // An empty value names no language: the default is read, as for a missing one.
+    const std::optional<QString> stored = stringValue(ocrLanguageKey);
+    return stored && !stored->isEmpty() ? *stored : defaultOCRLanguage;
 }
 
 void ZentropePreferencesStore::setOCRLanguage(const QString& language)

@@ -109,6 +109,7 @@ TEST_F(StoreTest, MistypedValuesReadAsTheDefault) {
         {"zentrope.redaction.detectsSecrets", 0, [](auto& s) { return s.detectsSecrets(); }},
         {"zentrope.redaction.detectsFaces", 1, [](auto& s) { return !s.detectsFaces(); }},
         {"zentrope.ocrLanguage", 7, [](auto& s) { return s.ocrLanguage() == "en-US"; }},
+        {"zentrope.ocrLanguage", QStringLiteral(""), [](auto& s) { return s.ocrLanguage() == "en-US"; }},
         {"zentrope.translationTargetLanguage", 7, [](auto& s) { return !s.translationTargetLanguage(); }},
         {"zentrope.redaction.customRules", QStringLiteral("[]"), [](auto& s) { return s.redactionRules().empty(); }},
     };

@@ -3,19 +3,17 @@
 #include "AtspiAccessibility.h"
 #include "DesktopTools.h"
 #include "TestSupport.h"
+#include "TextImage.h"
 #include "ZentropeProcess.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
-#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusInterface>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,26 +31,15 @@ using zentrope::platform::AccessibleElementRef;
 
 // Two lines in the pinned test font and a QR code made with ZXing's writer, well apart.
 QByteArray capturePNG() {
-    QImage image(760, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(20);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(20, 60, QStringLiteral("Card 4111 1111 1111 1111"));
-    painter.drawText(20, 120, QStringLiteral("Docs at https://example.com/help"));
-    painter.end();
+    QImage image = textImage(QSize(760, 300), 20,
+                             {{{20, 60}, QStringLiteral("Card 4111 1111 1111 1111")},
+                              {{20, 120}, QStringLiteral("Docs at https://example.com/help")}});
     const ZXing::BitMatrix matrix =
         ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(0).encode("https://zentrope.example/receipt", 160, 160);
     for (int y = 0; y < matrix.height(); ++y)
         for (int x = 0; x < matrix.width(); ++x)
             image.setPixel(560 + x, 100 + y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngBytes(image);
 }
 
 class EditorRecognition : public AccessibleZentrope {

@@ -3,17 +3,15 @@
 #include "AtspiAccessibility.h"
 #include "DesktopTools.h"
 #include "TestSupport.h"
+#include "TextImage.h"
 #include "ZentropeProcess.h"
 
-#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,21 +29,9 @@ using namespace std::chrono_literals;
 using zentrope::platform::AccessibleElementRef;
 
 QByteArray spanishCapturePNG() {
-    QImage image(900, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(28);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(40, 90, QStringLiteral("El gato duerme en la casa."));
-    painter.drawText(40, 220, QStringLiteral("Hoy es un buen d\u00EDa para aprender."));
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngBytes(textImage(QSize(900, 300), 28,
+                              {{{40, 90}, QStringLiteral("El gato duerme en la casa.")},
+                               {{40, 220}, QStringLiteral("Hoy es un buen d\u00EDa para aprender.")}}));
 }
 
 class EditorTranslation : public AccessibleZentrope {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QBuffer>
+#include "TextImage.h"
+
 #include <QByteArray>
 #include <QFont>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QRasterWindow>
 #include <QStringList>
@@ -15,24 +15,10 @@ namespace zentrope::testing {
 // Two lines of text, the e-mail address on top and an order number below, as PNG with a text
 // chunk that names the address.
 inline QByteArray redactionFixturePNG() {
-    QImage image(700, 200, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(28);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(30, 60), QStringLiteral("jane.doe@example.com"));
-        painter.drawText(QPointF(30, 150), QStringLiteral("Order ACME-123456"));
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    writer.setText(QStringLiteral("Author"), QStringLiteral("jane.doe@example.com"));
-    writer.write(image);
-    return png;
+    return pngBytes(textImage(QSize(700, 200), 28,
+                              {{{30, 60}, QStringLiteral("jane.doe@example.com")},
+                               {{30, 150}, QStringLiteral("Order ACME-123456")}}),
+                    {{QStringLiteral("Author"), QStringLiteral("jane.doe@example.com")}});
 }
 
 // The rows of the fixture's two lines.

@@ -4,7 +4,6 @@
 
 #include <QWindow>
 
-
 namespace zentrope::platform {
 
 void showOnAllDesktops(QWindow* window) {

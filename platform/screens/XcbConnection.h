@@ -7,9 +7,9 @@
 #include <xcb/xcbext.h>
 
 #include <chrono>
-#include <initializer_list>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>

@@ -16,10 +16,7 @@ EditorFindController::EditorFindController(EditorCanvasView* canvas)
     indexer = [](ImageRef image, const QString& language, Completion completion) {
         EditorTextIndexer::index(std::move(image), language, std::move(completion));
     };
-    language = [] {
-        const QString language = ZentropePreferencesStore::standard().ocrLanguage();
-        return language.isEmpty() ? QStringLiteral("en-US") : language;
-    };
+    language = [] { return ZentropePreferencesStore::standard().ocrLanguage(); };
     showNotice = [](const QString& text) { PreviewToast::show(text, 1.1); };
 
     findBar_->hide();

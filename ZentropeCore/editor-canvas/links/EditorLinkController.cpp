@@ -12,10 +12,7 @@ EditorLinkController::Reader& EditorLinkController::defaultReader() {
 }
 
 EditorLinkController::EditorLinkController(EditorCanvasView* canvas) : canvas_(canvas) {
-    language = [] {
-        const QString language = ZentropePreferencesStore::standard().ocrLanguage();
-        return language.isEmpty() ? QStringLiteral("en-US") : language;
-    };
+    language = [] { return ZentropePreferencesStore::standard().ocrLanguage(); };
 }
 
 void EditorLinkController::clearCanvas() {
