@@ -10,12 +10,11 @@
 
 #include "FakeBarcodeDetector.h"
 #include "FakeTextRecognizer.h"
+#include "TextImage.h"
 
 #include <gtest/gtest.h>
 
-#include <QFont>
 #include <QImage>
-#include <QPainter>
 #include <QStringList>
 
 namespace zentrope::testing {
@@ -23,16 +22,9 @@ namespace zentrope::testing {
 // The lines drawn one below the other from the top left, `spacing` pixels apart, on white.
 inline QImage renderedLines(const QStringList& lines, QSize size, int pixelSize, int spacing)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelSize);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    for (int i = 0; i < lines.size(); ++i)
-        painter.drawText(16, spacing * (i + 1), lines[i]);
-    return image;
+    QList<TextLine> placed;
+    for (int i = 0; i < lines.size(); ++i) placed.append({QPointF(16, spacing * (i + 1)), lines[i]});
+    return textImage(size, pixelSize, placed);
 }
 
 // Draws a QR code of `payload`, `size` pixels wide, with its top-left corner at `topLeft`.

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QImageWriter>
+#include <QList>
 #include <QPainter>
 #include <QPointF>
 #include <QString>
@@ -12,8 +13,8 @@
 #include <initializer_list>
 #include <utility>
 
-// Captures for the black-box tests: lines of black text in the pinned test font on white, and
-// the PNG bytes that are sent over the bus.
+// Test images: lines of black text in the pinned test font (DejaVu Sans) on white, and PNG bytes
+// as a capture arrives over the bus or from a file.
 namespace zentrope::testing {
 
 struct TextLine {
@@ -21,7 +22,7 @@ struct TextLine {
     QString text;
 };
 
-inline QImage textImage(QSize size, int pixelSize, std::initializer_list<TextLine> lines) {
+inline QImage textImage(QSize size, int pixelSize, const QList<TextLine>& lines) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
