@@ -39,9 +39,9 @@ protected:
     }
 
     void start(const QProcessEnvironment& environment = {}) {
-        log.clear();
         process = startZentrope(home, environment, QProcess::ForwardedOutputChannel);
         ASSERT_TRUE(process);
+        log = std::make_unique<ProgramLog>(*process);
         ASSERT_TRUE(waitUntilAnswering());
     }
     void stop() {
@@ -114,20 +114,11 @@ protected:
         EXPECT_EQ(settings["zentrope.savedOutputFolder"].toString(), folder);
     }
 
-    // Waits until the program has handed over that many captures since it started: it logs each
-    // hand-off once the capture is on the board or in its preview. The log is passed on.
-    void awaitDelivery(int count) {
-        waitUntil([&] {
-            const QByteArray more = process->readAllStandardError();
-            std::cerr << more.constData();
-            log += more;
-            return log.count("Capture handoff latency") >= count;
-        }, 20s);
-    }
+    void awaitDelivery(int count) { log->awaitDelivery(count); }
 
     QTemporaryDir home;
     std::unique_ptr<QProcess> process;
-    QByteArray log;
+    std::unique_ptr<ProgramLog> log;
     QProcess tray;
 };
 

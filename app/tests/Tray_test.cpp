@@ -82,8 +82,8 @@ protected:
         return QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).split('\n').value(0).trimmed());
     }
 
-    void startZentrope() {
-        process = zentrope::testing::startZentrope(home);
+    void startZentrope(QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) {
+        process = zentrope::testing::startZentrope(home, {}, channels);
         ASSERT_TRUE(process);
         ASSERT_TRUE(waitUntilAnswering());
     }
@@ -118,6 +118,16 @@ protected:
         const int before = visibleTopLevelWindows();
         xdotool({"key", key});
         ASSERT_TRUE(waitUntil([&] { return visibleTopLevelWindows() > before; }, 5s)) << key;
+    }
+
+    // Opens Preferences from the tray menu, where it is the third item from the end.
+    QString openPreferences() {
+        clickIcon("3");
+        if (awaitMenu().isNull()) return {};
+        xdotool({"key", "Up", "Up", "Up", "Return"});
+        QString preferences;
+        waitUntil([&] { return !(preferences = windowNamed("Zentrope Preferences")).isEmpty(); }, 10s);
+        return preferences;
     }
 
     void terminate() {
@@ -169,12 +179,8 @@ TEST_F(Tray, PreferencesKeepTheirPlaceAndStateAcrossACaptureAndStayOutOfIt) {
     startTray(Qt::black);
     startZentrope();
     const QSize display = displaySize();
-    clickIcon("3");
-    ASSERT_FALSE(awaitMenu().isNull());
-    // Preferences is the third item from the end.
-    xdotool({"key", "Up", "Up", "Up", "Return"});
-    QString preferences;
-    ASSERT_TRUE(waitUntil([&] { return !(preferences = windowNamed("Zentrope Preferences")).isEmpty(); }, 10s));
+    const QString preferences = openPreferences();
+    ASSERT_FALSE(preferences.isEmpty());
     xdotool({"windowmove", "--sync", preferences, "345", "234"});
     xdotool({"windowactivate", "--sync", preferences});
     // Always on top, through the window manager's own window menu: Layer, Always on top.
@@ -210,6 +216,26 @@ TEST_F(Tray, PreferencesKeepTheirPlaceAndStateAcrossACaptureAndStayOutOfIt) {
     }
     EXPECT_TRUE(waitUntil([&] { return windowGeometry(preferences) == before; }, 5s)) << "moved to " << windowGeometry(preferences).x();
     EXPECT_EQ(state().toStdString(), stateBefore.toStdString());
+    terminate();
+}
+
+// Preferences places itself (centred, by its frame) rather than being moved by the user: area
+// captures, whose overlay takes a still of the desktop first, leave it where it is each time.
+TEST_F(Tray, PreferencesPlacedByThemselvesStayPutAcrossAreaCaptures) {
+    startTray(Qt::black);
+    startZentrope(QProcess::ForwardedOutputChannel);
+    zentrope::testing::ProgramLog log(*process);
+    const QString preferences = openPreferences();
+    ASSERT_FALSE(preferences.isEmpty());
+    spinEventLoop(500ms);
+    const QRect before = windowGeometry(preferences);
+    for (int capture = 1; capture <= 2; ++capture) {
+        dragArea(*process);
+        ASSERT_TRUE(log.awaitDelivery(capture)) << "capture " << capture;
+        EXPECT_TRUE(waitUntil([&] { return windowGeometry(preferences) == before; }, 3s))
+            << "capture " << capture << " moved it to " << windowGeometry(preferences).x() << ","
+            << windowGeometry(preferences).y();
+    }
     terminate();
 }
 

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 
 namespace zentrope::testing {
@@ -45,5 +46,27 @@ inline bool waitUntilAnswering() {
         },
         std::chrono::seconds(30));
 }
+
+// The error output of a program started with QProcess::ForwardedOutputChannel, read as it comes
+// and passed on.
+class ProgramLog {
+public:
+    explicit ProgramLog(QProcess& process) : process_(process) {}
+
+    // Waits up to 20 s until the program has handed over that many captures since it started:
+    // it logs each hand-off once the capture is on the board or in its preview.
+    bool awaitDelivery(int count) {
+        return waitUntil([&] {
+            const QByteArray more = process_.readAllStandardError();
+            std::cerr << more.constData();
+            text_ += more;
+            return text_.count("Capture handoff latency") >= count;
+        }, std::chrono::seconds(20));
+    }
+
+private:
+    QProcess& process_;
+    QByteArray text_;
+};
 
 } // namespace zentrope::testing

@@ -28,7 +28,11 @@ constexpr std::chrono::milliseconds managerTimeout{2000};
 // EWMH messages say who asks: a pager, which managers
 // obey without second-guessing focus or placement.
 constexpr uint32_t sourcePager = 2;
+
+// Window gravities (ICCCM): which point of the frame a requested position stands for.
+constexpr uint32_t northWestGravity = 1;
 constexpr uint32_t staticGravity = 10;
+constexpr uint32_t gravityFlag = 1u << 9; // in WM_NORMAL_HINTS
 
 // A property of 32-bit items (windows, atoms, cardinals).
 std::vector<uint32_t> listProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
@@ -52,14 +56,47 @@ std::optional<Attributes> attributes(xcb_connection_t* connection, xcb_window_t 
     return Attributes{reply->map_state == XCB_MAP_STATE_VIEWABLE, reply->override_redirect != 0};
 }
 
-// The window's inside in root coordinates; empty when it is gone.
-QRect rootRect(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
+struct RootGeometry {
+    QRect inside; // empty when the window is gone
+    int border = 0;
+};
+
+RootGeometry rootGeometry(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
     const auto geometryCookie = xcb_get_geometry(connection, window);
     const auto originCookie = xcb_translate_coordinates(connection, window, root, 0, 0);
     xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
     xcb::Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(connection, originCookie, nullptr));
     if (!geometry || !origin) return {};
-    return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    return {QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height), geometry->border_width};
+}
+
+// The window's inside in root coordinates; empty when it is gone.
+QRect rootRect(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
+    return rootGeometry(connection, window, root).inside;
+}
+
+// The window's outside, its border included.
+QRect outerRootRect(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
+    const RootGeometry g = rootGeometry(connection, window, root);
+    return g.inside.adjusted(-g.border, -g.border, g.border, g.border);
+}
+
+// The gravity the window asks for; ICCCM's default is north-west.
+uint32_t gravity(xcb_connection_t* connection, xcb_window_t window) {
+    const std::vector<uint32_t> hints = listProperty(connection, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    if (hints.size() < 18 || !(hints[0] & gravityFlag) || hints[17] == 0 || hints[17] > staticGravity)
+        return northWestGravity;
+    return hints[17];
+}
+
+// Where a client asking with `gravity` says its window is, framed as `frame` with its inside at
+// `client`: the point of the frame that the gravity names, moved by the client's size the same
+// way (ICCCM 4.1.2.3). Static gravity names the inside's own corner.
+QPoint referencePoint(uint32_t gravity, const QRect& frame, const QRect& client) {
+    if (gravity == staticGravity) return client.topLeft();
+    const int column = int(gravity - 1) % 3, row = int(gravity - 1) / 3; // west/centre/east, north/centre/south
+    return {frame.x() + (frame.width() - client.width()) * column / 2,
+            frame.y() + (frame.height() - client.height()) * row / 2};
 }
 
 struct Atoms {
@@ -91,6 +128,12 @@ struct Kept {
     xcb_window_t frame = 0;
     bool managed = true; // not outside the window manager's control
     QRect clientRect;    // root coordinates
+    // How the manager is asked to put it back: the position that means `clientRect` under the
+    // window's own gravity. A manager keeps its idea of a window in those terms, so a request in
+    // other terms (static gravity, say) can leave it thinking the window is elsewhere, and Openbox
+    // then shifts it by its frame when it is mapped the next time.
+    uint32_t gravity = northWestGravity;
+    QPoint reference;
     std::vector<uint32_t> states;
     // The frame's opacity before it turned transparent; none when it had none.
     std::optional<uint32_t> opacity;
@@ -174,6 +217,8 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, kept.frame, atoms.opacity, XCB_ATOM_CARDINAL, 32, 1, &transparent);
         } else {
             kept.clientRect = rootRect(c, kept.client, snapshot.root);
+            kept.gravity = gravity(c, kept.client);
+            kept.reference = referencePoint(kept.gravity, outerRootRect(c, kept.frame, snapshot.root), kept.clientRect);
             kept.states = listProperty(c, kept.client, atoms.state, XCB_ATOM_ATOM);
             std::erase(kept.states, atoms.hidden);
             placeInStacking(c, atoms, stacking, ours, kept);
@@ -205,8 +250,8 @@ void putBack(OwnWindowHiding::Snapshot& snapshot) {
         if (!kept->keepsItsOwnGeometry(atoms)) {
             const QRect& r = kept->clientRect;
             xcb::sendToManager(c, snapshot.root, kept->client, atoms.moveResize,
-                               {staticGravity | (0xfu << 8) | (sourcePager << 12), uint32_t(r.x()), uint32_t(r.y()),
-                                uint32_t(r.width()), uint32_t(r.height())});
+                               {kept->gravity | (0xfu << 8) | (sourcePager << 12), uint32_t(kept->reference.x()),
+                                uint32_t(kept->reference.y()), uint32_t(r.width()), uint32_t(r.height())});
         }
         if (kept->below)
             xcb::sendToManager(c, snapshot.root, kept->client, atoms.restack,

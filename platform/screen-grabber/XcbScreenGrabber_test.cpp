@@ -225,7 +225,8 @@ TEST(XcbScreenGrabber, RefusesRegionsOutsideTheDesktop) {
 }
 
 // The user maximised one window, with another application's window over it, moved another
-// window through the manager and kept it above the others, and left the focus on it. Every grab
+// window through the manager and kept it above the others, and left the focus on it; one more
+// window was placed by the program by its frame (as Preferences centres itself). Every grab
 // leaves all of that as it was, without our pixels.
 TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X11 display";
@@ -235,6 +236,13 @@ TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
     ASSERT_TRUE(other.waitUntilShown());
     const auto plain = showOwnWindow(magenta, QRect(1200, 600, 200, 150));
     const auto moved = showOwnWindow(magenta, QRect(150, 150, 320, 200));
+    QWidget placed;
+    placed.setPalette(QPalette(magenta));
+    placed.setAutoFillBackground(true);
+    placed.resize(240, 160);
+    placed.move(700, 520);
+    placed.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&placed));
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"),
                                                   QString::number(moved->winId()), QStringLiteral("613"),
                                                   QStringLiteral("207")});
@@ -242,7 +250,7 @@ TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
     manager::addState(*maximised, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(moved->winId())});
-    const std::vector<const QWidget*> windows{maximised.get(), moved.get(), plain.get()};
+    const std::vector<const QWidget*> windows{maximised.get(), moved.get(), plain.get(), &placed};
     const auto read = [&] { return manager::read(windows, {other.id()}); };
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const manager::Desktop now = read();
@@ -251,10 +259,10 @@ TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
     }, 5000)) << manager::describe(read());
     QTest::qWait(200);
     const manager::Desktop before = read();
-    ASSERT_EQ(before.stacking.size(), 4u);
+    ASSERT_EQ(before.stacking.size(), 5u);
 
     XcbScreenGrabber grabber;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
         const auto images = grabOffMainThread(grabber, {desktop()});
         ASSERT_TRUE(images);
         EXPECT_EQ(countPixels(images->front(), magenta), 0) << "round " << round;
