@@ -17,7 +17,8 @@ if(ZENTROPE_FUZZ)
     message(FATAL_ERROR "ZENTROPE_FUZZ needs clang (scripts/fuzz configures it)")
   endif()
   # Every library is instrumented for coverage; only the fuzz programs link libFuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_compile_options(-fsanitize=fuzzer-no-link
+                      "-fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ZentropeFuzzCoverageIgnore.txt")
   # libstdc++ 12 offers std::expected only when __cpp_concepts is 202002L; clang 16 implements
   # what it needs (P0848) but still announces the older value.
   add_compile_options(-Wno-macro-redefined -D__cpp_concepts=202002L)
