@@ -4,12 +4,12 @@
 #include "SavedImageEncoder.h"
 #include "SavedOutputAccessoryView.h"
 #include "SavedOutputPreferences.h"
+#include "SaveFileDialog.h"
 #include "ZentropeLocalisation.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -19,40 +19,16 @@
 namespace zentrope::SavedOutputPanel {
 namespace {
 
-// The position of the last extension's dot in the path's last component; -1 when there is
-// none (a leading dot starts a hidden name, not an extension).
-qsizetype extensionDot(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > slash + 1 ? dot : -1;
-}
-
-QString pathExtension(const QString& path) {
-    const qsizetype dot = extensionDot(path);
-    return dot < 0 ? QString() : path.mid(dot + 1);
-}
-
 QString nameFilter(SavedImageFormat format) {
     QString patterns = QStringLiteral("*.") + fileExtension(format);
     if (format == SavedImageFormat::jpeg) patterns += QStringLiteral(" *.jpg");
     return QStringLiteral("%1 (%2)").arg(popUpTitle(format), patterns);
 }
 
-// The non-native dialog's name field.
-QLineEdit* nameField(const QFileDialog& sheet) { return sheet.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
-
-void setName(QFileDialog& sheet, const QString& name) {
-    if (QLineEdit* field = nameField(sheet)) {
-        field->setText(name);
-    } else {
-        sheet.selectFile(name);
-    }
-}
-
 // Follows the chosen format in the name field; an empty name stays empty rather than becoming
 // a hidden ".png".
 void replaceNameExtension(QFileDialog& sheet, SavedImageFormat format) {
-    QLineEdit* field = nameField(sheet);
+    QLineEdit* field = SaveFileDialog::nameField(sheet);
     if (field && !field->text().isEmpty()) field->setText(replacingPathExtension(field->text(), format));
 }
 
@@ -60,24 +36,6 @@ SavedImageFormat selectedFormat(const QFileDialog& sheet) {
     const auto* accessory = sheet.findChild<SavedOutputAccessoryView*>();
     return accessory ? accessory->format() : SavedImageFormat::png;
 }
-
-// Before the dialog confirms a name, the name becomes the one that will be written, so that the
-// dialog's overwrite question is asked about the file that is actually replaced.
-class SaveSheet final : public QFileDialog {
-public:
-    explicit SaveSheet(QWidget* parent) : QFileDialog(parent) {}
-
-    void accept() override {
-        if (QLineEdit* field = nameField(*this); field && !field->text().isEmpty()) {
-            const QString typed = field->text();
-            if (!QFileInfo(directory().absoluteFilePath(typed)).isDir()) {
-                const QString fixed = target(typed, selectedFormat(*this)).path;
-                if (fixed != typed) field->setText(fixed);
-            }
-        }
-        QFileDialog::accept();
-    }
-};
 
 void showFailure(const QString& failureTitle, const QString& informativeText, QWidget* window) {
     QMessageBox alert(QMessageBox::Warning, QString(), failureTitle, QMessageBox::Ok, window);
@@ -88,8 +46,7 @@ void showFailure(const QString& failureTitle, const QString& informativeText, QW
 } // namespace
 
 QString replacingPathExtension(const QString& name, SavedImageFormat format) {
-    const qsizetype dot = extensionDot(name);
-    return (dot < 0 ? name : name.left(dot)) + QLatin1Char('.') + fileExtension(format);
+    return SaveFileDialog::withoutExtension(name) + QLatin1Char('.') + fileExtension(format);
 }
 
 QString initialFolder(const platform::UserDefaults& defaults) {
@@ -101,7 +58,7 @@ QString initialFolder(const platform::UserDefaults& defaults) {
 
 Target target(const QString& confirmedPath, SavedImageFormat selectedFormat) {
     const SavedImageFormat format =
-        savedImageFormatFromFileExtension(pathExtension(confirmedPath)).value_or(selectedFormat);
+        savedImageFormatFromFileExtension(SaveFileDialog::extension(confirmedPath)).value_or(selectedFormat);
     return {replacingPathExtension(confirmedPath, format), format};
 }
 
@@ -123,13 +80,11 @@ std::expected<QString, QString> save(const QImage& image, double scale, const QS
 
 QFileDialog* makeSheet(const QString& defaultFileName, QWidget* window, const platform::UserDefaults& defaults) {
     const SavedImageFormat format = SavedOutputPreferences::format(defaults);
-    auto* sheet = new SaveSheet(window);
-    sheet->setOption(QFileDialog::DontUseNativeDialog);
-    sheet->setAcceptMode(QFileDialog::AcceptSave);
-    sheet->setFileMode(QFileDialog::AnyFile);
-    sheet->setDirectory(initialFolder(defaults));
+    QFileDialog* sheet = SaveFileDialog::make(
+        window, initialFolder(defaults),
+        [](const QFileDialog& dialog, const QString& typed) { return target(typed, selectedFormat(dialog)).path; });
     sheet->setNameFilter(nameFilter(format));
-    setName(*sheet, replacingPathExtension(defaultFileName, format));
+    SaveFileDialog::setName(*sheet, replacingPathExtension(defaultFileName, format));
 
     auto* accessory = new SavedOutputAccessoryView(format, SavedOutputPreferences::saveAtOneX(defaults), sheet);
     accessory->onFormatChange = [weakSheet = QPointer<QFileDialog>(sheet)](SavedImageFormat chosen) {
@@ -137,11 +92,7 @@ QFileDialog* makeSheet(const QString& defaultFileName, QWidget* window, const pl
         weakSheet->setNameFilter(nameFilter(chosen));
         replaceNameExtension(*weakSheet, chosen);
     };
-    if (auto* grid = qobject_cast<QGridLayout*>(sheet->layout())) {
-        grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
-    } else if (sheet->layout()) {
-        sheet->layout()->addWidget(accessory);
-    }
+    SaveFileDialog::addAccessory(*sheet, accessory);
     return sheet;
 }
 

@@ -7,6 +7,7 @@
 #include "ImagePasteboardWriter.h"
 #include "PngEncoding.h"
 #include "PreviewToast.h"
+#include "SaveFileDialog.h"
 #include "SavedOutputPanel.h"
 #include "SavedOutputPreferences.h"
 #include "StepGuideExportPanel.h"
@@ -14,9 +15,7 @@
 #include "ZentropeLocalisation.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -27,27 +26,7 @@ namespace {
 
 constexpr double toastDuration = 1.1;
 
-QString asPNGName(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return (dot > slash + 1 ? path.left(dot) : path) + QStringLiteral(".png");
-}
-
-// Before the dialog confirms a name, the name becomes the one that will be written, so that the
-// dialog's overwrite question is asked about the file that is actually replaced.
-class PngSaveDialog final : public QFileDialog {
-public:
-    explicit PngSaveDialog(QWidget* parent) : QFileDialog(parent) {}
-
-    void accept() override {
-        auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (field && !field->text().isEmpty() && !QFileInfo(directory().absoluteFilePath(field->text())).isDir()) {
-            const QString fixed = asPNGName(field->text());
-            if (fixed != field->text()) field->setText(fixed);
-        }
-        QFileDialog::accept();
-    }
-};
+QString asPNGName(const QString& path) { return SaveFileDialog::withoutExtension(path) + QStringLiteral(".png"); }
 
 } // namespace
 
@@ -183,16 +162,13 @@ void HandoffBoardWindowController::save() {
         alert(L("Zentrope could not save the Handoff Board"));
         return;
     }
-    auto* dialog = new PngSaveDialog(panel_.get());
+    QFileDialog* dialog =
+        SaveFileDialog::make(panel_.get(), SavedOutputPanel::initialFolder(*platform::UserDefaults::standard()),
+                             [](const QFileDialog&, const QString& typed) { return asPNGName(typed); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setDirectory(SavedOutputPanel::initialFolder(*platform::UserDefaults::standard()));
     dialog->setNameFilter(QStringLiteral("PNG (*.png)"));
-    if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        field->setText(L("Zentrope Handoff Board.png"));
+    SaveFileDialog::setName(*dialog, L("Zentrope Handoff Board.png"));
     std::weak_ptr<bool> alive = alive_;
     QObject::connect(dialog, &QFileDialog::finished, dialog, [this, alive, dialog, image = *image](int result) {
         const QString path = dialog->selectedFiles().value(0);

@@ -1,5 +1,6 @@
 #include "StepGuideExportPanel.h"
 
+#include "SaveFileDialog.h"
 #include "SavedOutputPanel.h"
 #include "SavedOutputPreferences.h"
 #include "StepGuideFormatAccessoryView.h"
@@ -7,7 +8,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSaveFile>
@@ -15,60 +15,25 @@
 namespace zentrope::StepGuideExportPanel {
 namespace {
 
-// The position of the last extension's dot in the path's last component; -1 when there is
-// none (a leading dot starts a hidden name, not an extension).
-qsizetype extensionDot(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    return dot > slash + 1 ? dot : -1;
-}
-
-QString withoutExtension(const QString& path) {
-    const qsizetype dot = extensionDot(path);
-    return dot < 0 ? path : path.left(dot);
-}
-
-QLineEdit* nameField(const QFileDialog& dialog) {
-    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-}
-
 StepGuideFormat selectedFormat(const QFileDialog& dialog) {
     const auto* accessory = dialog.findChild<StepGuideFormatAccessoryView*>();
     return accessory ? accessory->format() : StepGuideFormat::pdf;
 }
 
-// Before the dialog confirms a name, the name becomes the one that will be written, so that the
-// dialog's overwrite question is asked about the file that is actually replaced.
-class GuideDialog final : public QFileDialog {
-public:
-    explicit GuideDialog(QWidget* parent) : QFileDialog(parent) {}
-
-    void accept() override {
-        if (QLineEdit* field = nameField(*this); field && !field->text().isEmpty()) {
-            const QString typed = field->text();
-            if (!QFileInfo(directory().absoluteFilePath(typed)).isDir()) {
-                const QString fixed = target(typed, selectedFormat(*this)).path;
-                if (fixed != typed) field->setText(fixed);
-            }
-        }
-        QFileDialog::accept();
-    }
-};
-
 } // namespace
 
 Target target(const QString& confirmedPath, StepGuideFormat selected) {
-    const qsizetype dot = extensionDot(confirmedPath);
-    const QString extension = dot < 0 ? QString() : confirmedPath.mid(dot + 1);
-    const StepGuideFormat format = StepGuideFormats::fromFileExtension(extension).value_or(selected);
-    return {withoutExtension(confirmedPath) + QLatin1Char('.') + StepGuideFormats::rawValue(format), format};
+    const StepGuideFormat format =
+        StepGuideFormats::fromFileExtension(SaveFileDialog::extension(confirmedPath)).value_or(selected);
+    return {SaveFileDialog::withoutExtension(confirmedPath) + QLatin1Char('.') + StepGuideFormats::rawValue(format),
+            format};
 }
 
 std::expected<QString, std::optional<QString>> write(const std::vector<StepGuide::Step>& steps,
                                                      const QString& confirmedPath, StepGuideFormat selected,
                                                      platform::UserDefaults& defaults) {
     const Target file = target(confirmedPath, selected);
-    const StepGuide guide(QFileInfo(withoutExtension(file.path)).fileName(), steps);
+    const StepGuide guide(QFileInfo(SaveFileDialog::withoutExtension(file.path)).fileName(), steps);
     const std::optional<QByteArray> bytes = StepGuideFormats::data(file.format, guide);
     if (!bytes) return std::unexpected(std::nullopt);
     QSaveFile output(file.path);
@@ -81,30 +46,23 @@ std::expected<QString, std::optional<QString>> write(const std::vector<StepGuide
 
 QFileDialog* makeDialog(QWidget* window, const platform::UserDefaults& defaults) {
     const StepGuideFormat format = StepGuideFormats::saved(defaults);
-    auto* dialog = new GuideDialog(window);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
+    QFileDialog* dialog = SaveFileDialog::make(
+        window, SavedOutputPanel::initialFolder(defaults),
+        [](const QFileDialog& shown, const QString& typed) { return target(typed, selectedFormat(shown)).path; });
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setDirectory(SavedOutputPanel::initialFolder(defaults));
     dialog->setNameFilter(StepGuideFormats::nameFilter(format));
-    const QString name = L("Zentrope Guide") + QLatin1Char('.') + StepGuideFormats::rawValue(format);
-    if (QLineEdit* field = nameField(*dialog)) field->setText(name);
-    else dialog->selectFile(name);
+    SaveFileDialog::setName(*dialog, L("Zentrope Guide") + QLatin1Char('.') + StepGuideFormats::rawValue(format));
 
     auto* accessory = new StepGuideFormatAccessoryView(format, dialog);
     accessory->onChange = [weak = QPointer<QFileDialog>(dialog)](StepGuideFormat chosen) {
         if (!weak) return;
         weak->setNameFilter(StepGuideFormats::nameFilter(chosen));
-        QLineEdit* field = nameField(*weak);
+        QLineEdit* field = SaveFileDialog::nameField(*weak);
         if (field && !field->text().isEmpty())
-            field->setText(withoutExtension(field->text()) + QLatin1Char('.') + StepGuideFormats::rawValue(chosen));
+            field->setText(SaveFileDialog::withoutExtension(field->text()) + QLatin1Char('.') +
+                           StepGuideFormats::rawValue(chosen));
     };
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
-        grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
-    } else if (dialog->layout()) {
-        dialog->layout()->addWidget(accessory);
-    }
+    SaveFileDialog::addAccessory(*dialog, accessory);
     return dialog;
 }
 
