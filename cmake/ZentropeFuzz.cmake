@@ -17,8 +17,15 @@ if(ZENTROPE_FUZZ)
     message(FATAL_ERROR "ZENTROPE_FUZZ needs clang (scripts/fuzz configures it)")
   endif()
   # Every library is instrumented for coverage; only the fuzz programs link libFuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link
-                      "-fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ZentropeFuzzCoverageIgnore.txt")
+  # The list is named relative to the build folder, where every compiler runs, so that the
+  # compiler cache serves clones in other folders too. The cache does not read the list itself:
+  # its digest on the command line makes a changed list compile everything again.
+  set(ignored "${CMAKE_CURRENT_LIST_DIR}/ZentropeFuzzCoverageIgnore.txt")
+  file(RELATIVE_PATH ignoredFromBuild "${CMAKE_BINARY_DIR}" "${ignored}")
+  file(SHA1 "${ignored}" ignoredDigest)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ignored}")
+  add_compile_options(-fsanitize=fuzzer-no-link "-fsanitize-coverage-ignorelist=${ignoredFromBuild}"
+                      "-DZENTROPE_FUZZ_COVERAGE_IGNORED=${ignoredDigest}")
   # libstdc++ 12 offers std::expected only when __cpp_concepts is 202002L; clang 16 implements
   # what it needs (P0848) but still announces the older value.
   add_compile_options(-Wno-macro-redefined -D__cpp_concepts=202002L)
