@@ -3,6 +3,7 @@
 #include "ChromeButton.h"
 #include "FoundLinkDetector.h"
 #include "NamedColor.h"
+#include "ProgressSpinner.h"
 #include "RecognitionCardView.h"
 #include "RecognitionCountPill.h"
 #include "RecognitionIconTile.h"
@@ -10,7 +11,6 @@
 #include "RecognitionPanelStyle.h"
 #include "RecognitionPaymentCardRow.h"
 #include "RecognitionPrimaryButton.h"
-#include "RecognitionSpinner.h"
 #include "RecognitionQRRow.h"
 #include "RecognitionElidingLabel.h"
 #include "ZentropeLocalisation.h"
@@ -125,8 +125,8 @@ void RecognitionPanelView::configure() {
 
     emptyIcon_ = new QLabel(emptyCard_);
     emptyIcon_->setAlignment(Qt::AlignCenter);
-    progressIndicator_ = new RecognitionSpinner(emptyCard_);
-    progressIndicator_->hide();
+    progressIndicator_ = new ProgressSpinner(emptyCard_);
+    progressIndicator_->setAccessibleName(L("Scanning capture…"));
     emptyTitleLabel_ = label(emptyCard_, L("Ready when you are"), 14, QFont::DemiBold, NamedColor::label);
     emptyTitleLabel_->setAlignment(Qt::AlignCenter);
     emptyMessageLabel_ = RecognitionPanelStyle::wrappingLabel(emptyCard_, {}, 12, QFont::Normal, NamedColor::secondaryLabel);
@@ -186,7 +186,12 @@ void RecognitionPanelView::setEmptyState(const QString& symbol, const QString& d
     emptyMessageLabel_->setText(message);
 }
 
-void RecognitionPanelView::setProgressRunning(bool running) { progressIndicator_->setRunning(running); }
+void RecognitionPanelView::setProgressRunning(bool running) {
+    if (running)
+        progressIndicator_->start();
+    else
+        progressIndicator_->stop();
+}
 
 void RecognitionPanelView::reset() {
     clearContent();

@@ -24,7 +24,7 @@ class RecognitionCardView;
 class RecognitionCountPill;
 class RecognitionIconTile;
 class RecognitionPrimaryButton;
-class RecognitionSpinner;
+class ProgressSpinner;
 class RecognitionElidingLabel;
 
 // The editor's right-hand recognition panel: the transcript of what text reading found (card
@@ -87,7 +87,7 @@ public:
     QLabel* emptyIcon() const { return emptyIcon_; }
     RecognitionElidingLabel* emptyTitleLabel() const { return emptyTitleLabel_; }
     QLabel* emptyMessageLabel() const { return emptyMessageLabel_; }
-    RecognitionSpinner* progressIndicator() const { return progressIndicator_; }
+    ProgressSpinner* progressIndicator() const { return progressIndicator_; }
     QWidget* footerBackground() const { return footerBackground_; }
     RecognitionElidingLabel* selectionHintLabel() const { return selectionHintLabel_; }
     QPushButton* copySelectionButton() const { return copySelectionButton_; }
@@ -143,7 +143,7 @@ private:
     QLabel* emptyIcon_ = nullptr;
     RecognitionElidingLabel* emptyTitleLabel_ = nullptr;
     QLabel* emptyMessageLabel_ = nullptr;
-    RecognitionSpinner* progressIndicator_ = nullptr;
+    ProgressSpinner* progressIndicator_ = nullptr;
     QWidget* footerBackground_ = nullptr;
     RecognitionElidingLabel* selectionHintLabel_ = nullptr;
     QPushButton* copySelectionButton_ = nullptr;

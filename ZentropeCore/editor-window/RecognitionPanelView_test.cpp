@@ -2,13 +2,13 @@
 
 #include "ChromeButton.h"
 #include "EditorDragButton.h"
+#include "ProgressSpinner.h"
 #include "RecognitionCardView.h"
 #include "RecognitionCountPill.h"
 #include "RecognitionLinkRow.h"
 #include "RecognitionPaymentCardRow.h"
 #include "RecognitionPrimaryButton.h"
 #include "RecognitionQRRow.h"
-#include "RecognitionSpinner.h"
 #include "RecognitionElidingLabel.h"
 
 #include <QCheckBox>
@@ -227,7 +227,7 @@ TEST(RecognitionPanelView, eachStateSetsItsTextsAndControls) {
         EXPECT_EQ(view.statusLabel()->text(), c.status);
         EXPECT_EQ(view.emptyTitleLabel()->text(), c.title);
         EXPECT_EQ(view.emptyMessageLabel()->text(), c.message);
-        EXPECT_EQ(view.progressIndicator()->isRunning(), c.spinning);
+        EXPECT_EQ(view.progressIndicator()->isSpinning(), c.spinning);
         EXPECT_EQ(!view.progressIndicator()->isHidden(), c.spinning);
         EXPECT_EQ(!view.selectionHintLabel()->isHidden(), c.hint);
         EXPECT_EQ(view.retryButton()->isEnabled(), c.retry);

@@ -4,10 +4,13 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace zentrope {
 
 ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent) {
-    setFixedSize(side, side);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    resize(side, side);
     timer_.setInterval(60);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] {
         angle_ = (angle_ + 30) % 360;
@@ -29,10 +32,14 @@ void ProgressSpinner::stop() {
 void ProgressSpinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(namedColor(NamedColor::secondaryLabel), 2);
+    const double extent = std::min(width(), height());
+    const double stroke = std::max(2.0, extent / 8);
+    QPen pen(namedColor(NamedColor::secondaryLabel), stroke);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
-    painter.drawArc(QRectF(2, 2, side - 4, side - 4), -angle_ * 16, 270 * 16);
+    const QRectF circle((width() - extent) / 2 + stroke, (height() - extent) / 2 + stroke, extent - 2 * stroke,
+                        extent - 2 * stroke);
+    painter.drawArc(circle, -angle_ * 16, 270 * 16);
 }
 
 } // namespace zentrope
