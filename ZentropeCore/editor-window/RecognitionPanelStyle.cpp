@@ -1,5 +1,6 @@
 #include "RecognitionPanelStyle.h"
 
+#include "BottomLeftFrame.h"
 #include "RecognitionElidingLabel.h"
 #include "SymbolImage.h"
 
@@ -51,13 +52,8 @@ QPixmap symbol(const QString& name, double points, const QColor& tint, const QWi
 
 void place(QWidget* view, const Rect& frame) {
     const QWidget* parent = view->parentWidget();
-    const double parentHeight = parent ? parent->height() : 0;
-    const double top = parentHeight - frame.origin.y - frame.size.height;
-    const int left = static_cast<int>(std::lround(frame.origin.x));
-    const int upper = static_cast<int>(std::lround(top));
-    const int right = static_cast<int>(std::lround(frame.origin.x + std::max(frame.size.width, 0.0)));
-    const int lower = static_cast<int>(std::lround(top + std::max(frame.size.height, 0.0)));
-    view->setGeometry(left, upper, right - left, lower - upper);
+    setBottomLeftFrame(view, parent ? parent->height() : 0, frame.origin.x, frame.origin.y, frame.size.width,
+                       frame.size.height);
 }
 
 QColor withAlpha(QColor color, double alpha) {
