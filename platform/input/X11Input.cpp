@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 namespace zentrope::platform {
 
@@ -27,9 +28,9 @@ xcb::Reply<R> await(xcb_connection_t* connection, Cookie cookie) {
     return xcb::await<R>(connection, cookie, xcb::deadlineFromNow(), outcome);
 }
 
-// Only atoms someone has named: a property nobody ever named is on no window.
-xcb_atom_t existingAtom(xcb_connection_t* connection, std::string_view name) {
-    return xcb::atom(connection, name, xcb::deadlineFromNow(), true);
+// Only atoms someone has named, asked for together: a property nobody ever named is on no window.
+std::vector<xcb_atom_t> existingAtoms(xcb_connection_t* connection, std::initializer_list<std::string_view> names) {
+    return xcb::atoms(connection, names, xcb::deadlineFromNow(), true);
 }
 
 std::optional<std::uint32_t> cardinal(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
@@ -181,9 +182,10 @@ bool X11Input::isApplicationActive(std::int64_t processID) {
     xcb::Connection* x = connection();
     if (!x) return false;
     xcb_connection_t* c = x->get();
-    const auto active = cardinal(c, x->root(), existingAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    const std::vector<xcb_atom_t> atoms = existingAtoms(c, {"_NET_ACTIVE_WINDOW", "_NET_WM_PID"});
+    const auto active = cardinal(c, x->root(), atoms[0], XCB_ATOM_WINDOW);
     if (!active || *active == XCB_NONE) return false;
-    const auto owner = cardinal(c, *active, existingAtom(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    const auto owner = cardinal(c, *active, atoms[1], XCB_ATOM_CARDINAL);
     return owner && std::int64_t(*owner) == processID;
 }
 
@@ -193,16 +195,15 @@ bool X11Input::activateApplication(std::int64_t processID) {
     xcb::Connection* x = connection();
     if (!window || !x) return false;
     xcb_connection_t* c = x->get();
-    const bool managed =
-        cardinal(c, x->root(), existingAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).has_value();
+    const std::vector<xcb_atom_t> atoms = existingAtoms(c, {"_NET_SUPPORTING_WM_CHECK", "_NET_ACTIVE_WINDOW"});
+    const bool managed = cardinal(c, x->root(), atoms[0], XCB_ATOM_WINDOW).has_value();
     if (!managed) {
         const std::uint32_t above = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c, *window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, *window, XCB_CURRENT_TIME);
         return settle();
     }
-    xcb::sendToManager(c, x->root(), *window, existingAtom(c, "_NET_ACTIVE_WINDOW"),
-                       {userActionSource, XCB_CURRENT_TIME});
+    xcb::sendToManager(c, x->root(), *window, atoms[1], {userActionSource, XCB_CURRENT_TIME});
     return settle();
 }
 

@@ -104,20 +104,19 @@ struct Atoms {
         fullScreen, hidden, above, below;
 };
 
-Atoms internAtoms(xcb_connection_t* c, std::optional<xcb::Deadline> deadline) {
-    const std::vector<xcb_atom_t> a = xcb::atoms(
-        c,
-        {"_NET_WM_WINDOW_OPACITY", "_NET_WM_STATE", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
-         "_NET_MOVERESIZE_WINDOW", "_NET_RESTACK_WINDOW", "_NET_WM_STATE_MAXIMIZED_VERT",
-         "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE",
-         "_NET_WM_STATE_BELOW"},
-        deadline);
-    return {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]};
-}
-
-// Qt's connection lives as long as the application, so its atoms are asked for once.
+// Qt's connection lives as long as the application, so its atoms are asked for once. Atoms
+// belong to the server: the grabber's own connection uses the same values.
 const Atoms& qtAtoms(xcb_connection_t* qt) {
-    static const Atoms atoms = internAtoms(qt, std::nullopt);
+    static const Atoms atoms = [qt] {
+        const std::vector<xcb_atom_t> a = xcb::atoms(
+            qt,
+            {"_NET_WM_WINDOW_OPACITY", "_NET_WM_STATE", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
+             "_NET_MOVERESIZE_WINDOW", "_NET_RESTACK_WINDOW", "_NET_WM_STATE_MAXIMIZED_VERT",
+             "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE",
+             "_NET_WM_STATE_BELOW"},
+            std::nullopt);
+        return Atoms{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]};
+    }();
     return atoms;
 }
 
@@ -135,6 +134,8 @@ struct Kept {
     uint32_t gravity = northWestGravity;
     QPoint reference;
     std::vector<uint32_t> states;
+    // Full-screen or maximised both ways: the manager sizes it, and no place is asked for.
+    bool keepsItsOwnGeometry = false;
     // The frame's opacity before it turned transparent; none when it had none.
     std::optional<uint32_t> opacity;
     // Whether it was mapped again.
@@ -142,10 +143,6 @@ struct Kept {
     int stackingIndex = -1; // in the manager's stacking order, bottom first
     xcb_window_t below = 0, above = 0;
 
-    bool keepsItsOwnGeometry(const Atoms& atoms) const {
-        const auto has = [&](xcb_atom_t state) { return std::ranges::find(states, state) != states.end(); };
-        return has(atoms.fullScreen) || (has(atoms.maximisedVertically) && has(atoms.maximisedHorizontally));
-    }
 };
 
 } // namespace
@@ -153,6 +150,7 @@ struct Kept {
 struct OwnWindowHiding::Snapshot {
     std::vector<Kept> windows;
     bool compositorRuns = false;
+    xcb_atom_t opacity = XCB_ATOM_NONE; // the property, for the grabber's connection
     xcb_window_t root = 0;
     xcb_window_t activeWindow = 0;
 };
@@ -193,6 +191,7 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
     const Atoms& atoms = qtAtoms(c);
     snapshot.root = xcb::qtRootWindow();
     snapshot.compositorRuns = xcb::compositingManagerRuns(c, std::nullopt);
+    snapshot.opacity = atoms.opacity;
     const std::vector<uint32_t> stacking = listProperty(c, snapshot.root, atoms.stacking, XCB_ATOM_WINDOW);
     const std::vector<uint32_t> active = listProperty(c, snapshot.root, atoms.active, XCB_ATOM_WINDOW);
     snapshot.activeWindow = active.empty() ? 0 : active.front();
@@ -221,6 +220,11 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
             kept.reference = referencePoint(kept.gravity, outerRootRect(c, kept.frame, snapshot.root), kept.clientRect);
             kept.states = listProperty(c, kept.client, atoms.state, XCB_ATOM_ATOM);
             std::erase(kept.states, atoms.hidden);
+            const auto has = [&](xcb_atom_t state) {
+                return std::ranges::find(kept.states, state) != kept.states.end();
+            };
+            kept.keepsItsOwnGeometry =
+                has(atoms.fullScreen) || (has(atoms.maximisedVertically) && has(atoms.maximisedHorizontally));
             placeInStacking(c, atoms, stacking, ours, kept);
             xcb_unmap_window(c, kept.client);
         }
@@ -247,7 +251,7 @@ void putBack(OwnWindowHiding::Snapshot& snapshot) {
                                 uint32_t(kept->states.size()), kept->states.data());
         xcb_map_window(c, kept->client);
         if (!kept->managed) continue;
-        if (!kept->keepsItsOwnGeometry(atoms)) {
+        if (!kept->keepsItsOwnGeometry) {
             const QRect& r = kept->clientRect;
             xcb::sendToManager(c, snapshot.root, kept->client, atoms.moveResize,
                                {kept->gravity | (0xfu << 8) | (sourcePager << 12), uint32_t(kept->reference.x()),
@@ -269,12 +273,12 @@ void putBack(OwnWindowHiding::Snapshot& snapshot) {
 // Any thread: the frames turn as opaque as they were. Frames gone meanwhile give errors that
 // nobody reads.
 void makeOpaqueAgain(xcb_connection_t* c, const OwnWindowHiding::Snapshot& snapshot) {
-    const Atoms atoms = internAtoms(c, xcb::deadlineFromNow());
     for (const Kept& kept : snapshot.windows) {
         if (kept.opacity)
-            xcb_change_property(c, XCB_PROP_MODE_REPLACE, kept.frame, atoms.opacity, XCB_ATOM_CARDINAL, 32, 1, &*kept.opacity);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, kept.frame, snapshot.opacity, XCB_ATOM_CARDINAL, 32, 1,
+                                &*kept.opacity);
         else
-            xcb_delete_property(c, kept.frame, atoms.opacity);
+            xcb_delete_property(c, kept.frame, snapshot.opacity);
     }
     xcb_flush(c);
 }
@@ -323,7 +327,6 @@ void OwnWindowHiding::restore(std::chrono::milliseconds timeout) {
 // Until each window that is still there is on the screen again, where it was.
 void OwnWindowHiding::waitUntilSettled(std::chrono::milliseconds timeout) const {
     const xcb::Deadline deadline = Clock::now() + timeout;
-    const Atoms atoms = internAtoms(connection_, xcb::deadlineFromNow());
     std::vector<const Kept*> waiting;
     for (const Kept& kept : snapshot_->windows)
         if (kept.mapped) waiting.push_back(&kept);
@@ -332,7 +335,7 @@ void OwnWindowHiding::waitUntilSettled(std::chrono::milliseconds timeout) const 
             const auto state = attributes(connection_, kept->client);
             if (!state) return true; // destroyed
             if (!state->viewable) return false;
-            return !kept->managed || kept->keepsItsOwnGeometry(atoms) ||
+            return !kept->managed || kept->keepsItsOwnGeometry ||
                    rootRect(connection_, kept->client, snapshot_->root) == kept->clientRect;
         });
         if (!waiting.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));

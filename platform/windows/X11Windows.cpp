@@ -27,9 +27,6 @@ const char* const floatingFlag = "zentrope.floating";
 enum Hints : int { surfaceHints = 1, keptAboveHints = 2 };
 const char* const activationFlag = "zentrope.activationPending";
 
-// Qt's own thread reads this connection, so replies are awaited with xcb's blocking calls,
-// which wake when that thread has read them.
-
 struct FloatingAtoms {
     xcb_atom_t state, desktop, activeWindow;
     // A surface also leaves the taskbar and the pager; a window kept above stays listed.
