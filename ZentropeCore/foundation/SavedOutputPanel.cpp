@@ -1,5 +1,6 @@
 #include "SavedOutputPanel.h"
 
+#include "CheckedFileWriter.h"
 #include "Dispatch.h"
 #include "SavedImageEncoder.h"
 #include "SavedOutputAccessoryView.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace zentrope::SavedOutputPanel {
@@ -46,7 +46,9 @@ void showFailure(const QString& failureTitle, const QString& informativeText, QW
 } // namespace
 
 QString replacingPathExtension(const QString& name, SavedImageFormat format) {
-    return SaveFileDialog::withoutExtension(name) + QLatin1Char('.') + fileExtension(format);
+    return SaveFileDialog::withExtension(name, fileExtension(format), [](const QString& extension) {
+        return savedImageFormatFromFileExtension(extension).has_value();
+    });
 }
 
 QString initialFolder(const platform::UserDefaults& defaults) {
@@ -68,10 +70,8 @@ std::expected<QString, QString> save(const QImage& image, double scale, const QS
     const std::optional<QByteArray> bytes = SavedImageEncoder::data(image, file.format, oneX, scale);
     if (!bytes) return std::unexpected(L("Zentrope could not encode the selected image format."));
 
-    QSaveFile output(file.path);
-    if (!output.open(QIODevice::WriteOnly) || output.write(*bytes) != bytes->size() || !output.commit()) {
-        return std::unexpected(output.errorString());
-    }
+    if (const auto written = platform::CheckedFileWriter::write(file.path, *bytes); !written)
+        return std::unexpected(written.error());
     SavedOutputPreferences::rememberFolder(file.path, defaults);
     SavedOutputPreferences::setFormat(file.format, defaults);
     SavedOutputPreferences::setSaveAtOneX(oneX, defaults);

@@ -1,5 +1,6 @@
 #include "TemporaryCaptureStore.h"
 
+#include "CheckedFileWriter.h"
 #include "Dispatch.h"
 #include "ZentropeConfiguration.h"
 #include "ZentropeLogging.h"
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUuid>
@@ -81,18 +81,11 @@ bool createFolder(const QString& path) {
 
 // Writes through a temporary file that replaces the target only once complete, so a reader
 // never sees half a file; the temporary file is made private before anything is written.
-// Every write and the flush are checked before the rename: a full disk must not leave a short
-// file in place of the data.
+// A full disk must not leave a short file in place of the data.
 bool writeAtomically(const QString& path, const QByteArray& data) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!file.setPermissions(privateFile) || file.write(data) != data.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
-        qCWarning(lcCaptures).noquote() << "Cannot write" << path << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const auto written = platform::CheckedFileWriter::write(path, data, privateFile);
+    if (!written) qCWarning(lcCaptures).noquote() << "Cannot write" << path << written.error();
+    return bool(written);
 }
 
 // What staging the current capture writes, taken on the main thread.
@@ -198,6 +191,12 @@ std::optional<QByteArray> tiffCopy(const QByteArray& pngData) {
 } // namespace
 
 QString folder() { return state().folder.value_or(defaultFolder()); }
+
+bool folderIsRefused() {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder()).constData(), &info) != 0) return false;
+    return !S_ISDIR(info.st_mode) || info.st_uid != ::getuid();
+}
 
 void setFolder(std::optional<QString> folder) { state().folder = std::move(folder); }
 

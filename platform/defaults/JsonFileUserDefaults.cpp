@@ -1,5 +1,6 @@
 #include "JsonFileUserDefaults.h"
 
+#include "CheckedFileWriter.h"
 #include "JsonDefaultsCoding.h"
 #include "ZentropeLogging.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,10 +59,6 @@ std::optional<QByteArray> readRegularFile(const QString& path) {
     return bytes;
 }
 
-bool writeAll(QSaveFile& file, const QByteArray& data) {
-    return file.write(data) == data.size() && file.flush() && file.error() == QFileDevice::NoError;
-}
-
 } // namespace
 
 JsonFileUserDefaults::JsonFileUserDefaults(QString path) : path_(std::move(path)) {
@@ -105,17 +101,10 @@ void JsonFileUserDefaults::save() const {
     const QFileInfo info(path_);
     QDir().mkpath(info.absolutePath());
     const QByteArray text = JsonDefaultsCoding::encode(values_);
-    QSaveFile file(path_);
-    // Every write and the flush are checked before the rename: QSaveFile's commit alone
-    // lets a failed buffered write through and replaces the good file with a short one.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        !writeAll(file, text)) {
-        qCWarning(lcDefaults).noquote() << "Cannot write settings file" << path_ << file.errorString()
+    const auto written = CheckedFileWriter::write(path_, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!written)
+        qCWarning(lcDefaults).noquote() << "Cannot write settings file" << path_ << written.error()
                                         << "- the previous file is kept";
-        file.cancelWriting();
-        return;
-    }
-    if (!file.commit()) qCWarning(lcDefaults).noquote() << "Cannot write settings file" << path_ << file.errorString();
 }
 
 QVariant JsonFileUserDefaults::value(const QString& key) const {

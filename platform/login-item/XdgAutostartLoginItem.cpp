@@ -1,12 +1,12 @@
 #include "XdgAutostartLoginItem.h"
 
 #include "Bundle.h"
+#include "CheckedFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -87,14 +87,10 @@ std::expected<void, QString> XdgAutostartLoginItem::writeEntry() const {
     const QString folder = QFileInfo(filePath()).absolutePath();
     // The system's own reason, in the user's language, as for the file errors below.
     if (!QDir().mkpath(folder)) return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(file.errorString());
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(escapedValue(entry_.name), execValue(entry_.executable));
-    file.write(text.toUtf8());
-    if (!file.commit()) return std::unexpected(file.errorString());
-    return {};
+    return CheckedFileWriter::write(filePath(), text.toUtf8());
 }
 
 std::expected<void, QString> XdgAutostartLoginItem::removeEntry() const {

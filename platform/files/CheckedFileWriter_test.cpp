@@ -1,0 +1,68 @@
+#include "CheckedFileWriter.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace zentrope::platform {
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void put(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(data), data.size());
+}
+
+TEST(CheckedFileWriter, WritesTheDataWithThePermissions) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("note.txt"));
+    put(path, "old");
+    ASSERT_TRUE(CheckedFileWriter::write(path, "new text", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(contents(path), QByteArray("new text"));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFile::permissions(path) & others);
+    EXPECT_TRUE(QFile::permissions(path).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
+// Below Qt's 16 KiB buffer a write "succeeds" and only the flush fails; above it the write
+// itself fails. Either way the old file stays whole and the answer says why.
+TEST(CheckedFileWriter, AFailedWriteKeepsTheOldFileAndSaysWhy) {
+    for (const qsizetype size : {qsizetype(10), qsizetype(15'000), qsizetype(40'000)}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("capture.png"));
+        const QByteArray old(16'000, 'o');
+        put(path, old);
+        std::expected<void, QString> result;
+        {
+            testing::FullDisk full;
+            result = CheckedFileWriter::write(path, QByteArray(size, 'n'));
+        }
+        ASSERT_FALSE(result);
+        EXPECT_FALSE(result.error().isEmpty());
+        EXPECT_NE(result.error(), QStringLiteral("Unknown error"));
+        EXPECT_EQ(contents(path), old);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("capture.png")})
+            << "no temporary file is left";
+    }
+}
+
+TEST(CheckedFileWriter, AFolderThatCannotBeWrittenIsAFailureWithAReason) {
+    QTemporaryDir folder;
+    const auto result = CheckedFileWriter::write(folder.filePath(QStringLiteral("missing/file.txt")), "text");
+    ASSERT_FALSE(result);
+    EXPECT_FALSE(result.error().isEmpty());
+}
+
+} // namespace
+} // namespace zentrope::platform
