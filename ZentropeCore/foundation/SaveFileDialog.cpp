@@ -71,4 +71,12 @@ QString withoutExtension(const QString& path) {
     return dot < 0 ? path : path.left(dot);
 }
 
+QString withExtension(const QString& path, const QString& newExtension,
+                      const std::function<bool(const QString& extension)>& isKnown) {
+    // A name that ends in its dot ("name.") has an empty extension, which is replaced too.
+    const qsizetype dot = extensionDot(path);
+    const bool replaces = dot >= 0 && (dot == path.size() - 1 || isKnown(path.mid(dot + 1)));
+    return (replaces ? path.left(dot) : path) + QLatin1Char('.') + newExtension;
+}
+
 } // namespace zentrope::SaveFileDialog

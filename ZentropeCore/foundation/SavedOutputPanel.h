@@ -28,7 +28,8 @@ void begin(const QImage& image, double scale, const QString& defaultFileName, co
 // The sheet, configured from the defaults but neither shown nor connected to a save.
 QFileDialog* makeSheet(const QString& defaultFileName, QWidget* window, const platform::UserDefaults& defaults);
 
-// The name with its last extension removed and the format's extension appended.
+// The name with the format's extension: one of the saved formats' extensions is replaced, any
+// other dot is part of the name.
 QString replacingPathExtension(const QString& name, SavedImageFormat format);
 
 // The folder the sheet opens in: the remembered one, else the pictures folder, else home.

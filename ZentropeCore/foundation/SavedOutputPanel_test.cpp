@@ -39,7 +39,11 @@ TEST(SavedOutputPanel, ReplacingPathExtension) {
     const Case cases[] = {
         {"Zentrope Capture.png", SavedImageFormat::jpeg, "Zentrope Capture.jpeg"},
         {"shot", SavedImageFormat::png, "shot.png"},
-        {"archive.tar.gz", SavedImageFormat::pdf, "archive.tar.pdf"},
+        {"archive.tar.gz", SavedImageFormat::pdf, "archive.tar.gz.pdf"},
+        {"Setup v1.2", SavedImageFormat::png, "Setup v1.2.png"},
+        {"board v1.2.jpg", SavedImageFormat::png, "board v1.2.png"},
+        {"report 2024.05.01", SavedImageFormat::jpeg, "report 2024.05.01.jpeg"},
+        {"shot.JPG", SavedImageFormat::pdf, "shot.pdf"},
         {".hidden", SavedImageFormat::png, ".hidden.png"},
         {"name.", SavedImageFormat::png, "name.png"},
         {"v1.x/shot", SavedImageFormat::png, "v1.x/shot.png"},
@@ -57,7 +61,8 @@ TEST(SavedOutputPanel, TargetFollowsTheTypedExtensionElseTheSelectedFormat) {
     };
     const Case cases[] = {
         {"/d/notes.JPG", SavedImageFormat::png, {"/d/notes.jpeg", SavedImageFormat::jpeg}},
-        {"/d/shot.tiff", SavedImageFormat::png, {"/d/shot.png", SavedImageFormat::png}},
+        {"/d/shot.tiff", SavedImageFormat::png, {"/d/shot.tiff.png", SavedImageFormat::png}},
+        {"/d/Setup v1.2", SavedImageFormat::jpeg, {"/d/Setup v1.2.jpeg", SavedImageFormat::jpeg}},
         {"/d/shot", SavedImageFormat::pdf, {"/d/shot.pdf", SavedImageFormat::pdf}},
         {"/d/x.Pdf", SavedImageFormat::jpeg, {"/d/x.pdf", SavedImageFormat::pdf}},
         {"/d/x.jpeg", SavedImageFormat::jpeg, {"/d/x.jpeg", SavedImageFormat::jpeg}},

@@ -1,5 +1,6 @@
 #include "StepGuideExportPanel.h"
 
+#include "CheckedFileWriter.h"
 #include "SaveFileDialog.h"
 #include "SavedOutputPanel.h"
 #include "SavedOutputPreferences.h"
@@ -10,10 +11,15 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace zentrope::StepGuideExportPanel {
 namespace {
+
+QString withFormatExtension(const QString& path, StepGuideFormat format) {
+    return SaveFileDialog::withExtension(path, StepGuideFormats::rawValue(format), [](const QString& extension) {
+        return StepGuideFormats::fromFileExtension(extension).has_value();
+    });
+}
 
 StepGuideFormat selectedFormat(const QFileDialog& dialog) {
     const auto* accessory = dialog.findChild<StepGuideFormatAccessoryView*>();
@@ -25,8 +31,7 @@ StepGuideFormat selectedFormat(const QFileDialog& dialog) {
 Target target(const QString& confirmedPath, StepGuideFormat selected) {
     const StepGuideFormat format =
         StepGuideFormats::fromFileExtension(SaveFileDialog::extension(confirmedPath)).value_or(selected);
-    return {SaveFileDialog::withoutExtension(confirmedPath) + QLatin1Char('.') + StepGuideFormats::rawValue(format),
-            format};
+    return {withFormatExtension(confirmedPath, format), format};
 }
 
 std::expected<QString, std::optional<QString>> write(const std::vector<StepGuide::Step>& steps,
@@ -36,9 +41,8 @@ std::expected<QString, std::optional<QString>> write(const std::vector<StepGuide
     const StepGuide guide(QFileInfo(SaveFileDialog::withoutExtension(file.path)).fileName(), steps);
     const std::optional<QByteArray> bytes = StepGuideFormats::data(file.format, guide);
     if (!bytes) return std::unexpected(std::nullopt);
-    QSaveFile output(file.path);
-    if (!output.open(QIODevice::WriteOnly) || output.write(*bytes) != bytes->size() || !output.commit())
-        return std::unexpected(output.errorString());
+    if (const auto written = platform::CheckedFileWriter::write(file.path, *bytes); !written)
+        return std::unexpected(written.error());
     SavedOutputPreferences::rememberFolder(file.path, defaults);
     StepGuideFormats::remember(file.format, defaults);
     return file.path;
@@ -59,8 +63,7 @@ QFileDialog* makeDialog(QWidget* window, const platform::UserDefaults& defaults)
         weak->setNameFilter(StepGuideFormats::nameFilter(chosen));
         QLineEdit* field = SaveFileDialog::nameField(*weak);
         if (field && !field->text().isEmpty())
-            field->setText(SaveFileDialog::withoutExtension(field->text()) + QLatin1Char('.') +
-                           StepGuideFormats::rawValue(chosen));
+            field->setText(withFormatExtension(field->text(), chosen));
     };
     SaveFileDialog::addAccessory(*dialog, accessory);
     return dialog;

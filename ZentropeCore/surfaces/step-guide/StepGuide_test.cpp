@@ -131,8 +131,21 @@ TEST(StepGuideFormatTest, onlyExactlyHtmlIsRememberedAsTheWebPage) {
 TEST(StepGuideExportPanelTest, theExtensionWinsAndNamesTheTitle) {
     using StepGuideExportPanel::target;
     EXPECT_EQ(target(QStringLiteral("/d/Guide.HTM"), StepGuideFormat::pdf).path, QStringLiteral("/d/Guide.html"));
-    EXPECT_EQ(target(QStringLiteral("/d/notes.txt"), StepGuideFormat::html).path, QStringLiteral("/d/notes.html"));
-    EXPECT_EQ(target(QStringLiteral("/d/Setup"), StepGuideFormat::pdf).path, QStringLiteral("/d/Setup.pdf"));
+    struct Case {
+        const char* confirmed;
+        StepGuideFormat selected;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/d/Guide.HTM", StepGuideFormat::pdf, "/d/Guide.html"},
+        {"/d/notes.txt", StepGuideFormat::html, "/d/notes.txt.html"},
+        {"/d/Setup", StepGuideFormat::pdf, "/d/Setup.pdf"},
+        {"/d/Setup v1.2", StepGuideFormat::pdf, "/d/Setup v1.2.pdf"},
+        {"/d/Setup v1.2.pdf", StepGuideFormat::html, "/d/Setup v1.2.pdf"},
+        {"/d/v2.0/Setup", StepGuideFormat::html, "/d/v2.0/Setup.html"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(target(QString::fromUtf8(c.confirmed), c.selected).path, QString::fromUtf8(c.path)) << c.confirmed;
 
     QTemporaryDir folder;
     platform::MemoryUserDefaults defaults;
@@ -144,6 +157,15 @@ TEST(StepGuideExportPanelTest, theExtensionWinsAndNamesTheTitle) {
     EXPECT_TRUE(QFile::exists(*written));
     EXPECT_EQ(defaults.value(StepGuideFormats::defaultsKey).toString(), QStringLiteral("pdf"));
     EXPECT_EQ(defaults.value(QStringLiteral("zentrope.savedOutputFolder")).toString(), folder.path());
+
+    // The dotted name stays whole in the file's name and in the guide's title.
+    const auto dotted = StepGuideExportPanel::write(steps, folder.filePath(QStringLiteral("Setup v1.2")),
+                                                    StepGuideFormat::html, defaults);
+    ASSERT_TRUE(dotted);
+    EXPECT_EQ(*dotted, folder.filePath(QStringLiteral("Setup v1.2.html")));
+    QFile page(*dotted);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("<title>Setup v1.2</title>"));
 
     platform::MemoryUserDefaults untouched;
     EXPECT_FALSE(StepGuideExportPanel::write(steps, folder.filePath(QStringLiteral("missing/x.html")),
