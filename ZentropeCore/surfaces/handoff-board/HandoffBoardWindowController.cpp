@@ -1,5 +1,6 @@
 #include "HandoffBoardWindowController.h"
 
+#include "CheckedFileWriter.h"
 #include "Dialogs.h"
 #include "HandoffBoardPanel.h"
 #include "HandoffBoardRenderer.h"
@@ -8,6 +9,7 @@
 #include "PngEncoding.h"
 #include "PreviewToast.h"
 #include "SaveFileDialog.h"
+#include "SavedImageEncoder.h"
 #include "SavedOutputPanel.h"
 #include "SavedOutputPreferences.h"
 #include "StepGuideExportPanel.h"
@@ -16,7 +18,6 @@
 
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -26,7 +27,12 @@ namespace {
 
 constexpr double toastDuration = 1.1;
 
-QString asPNGName(const QString& path) { return SaveFileDialog::withoutExtension(path) + QStringLiteral(".png"); }
+// An image extension typed by habit is replaced; any other dot is part of the name.
+QString asPNGName(const QString& path) {
+    return SaveFileDialog::withExtension(path, QStringLiteral("png"), [](const QString& extension) {
+        return savedImageFormatFromFileExtension(extension).has_value();
+    });
+}
 
 } // namespace
 
@@ -129,7 +135,12 @@ std::optional<QByteArray> HandoffBoardWindowController::renderedPNG() {
 void HandoffBoardWindowController::copy() {
     const std::optional<QByteArray> png = renderedPNG();
     if (!png) return;
-    ImagePasteboardWriter::copy(*png);
+    // The board is delivered only once the clipboard holds it; a refused copy keeps it open
+    // with its cards.
+    if (!ImagePasteboardWriter::copy(*png)) {
+        PreviewToast::show(L("Could not copy Handoff Board"), toastDuration);
+        return;
+    }
     PreviewToast::show(L("Handoff Board copied"), toastDuration);
     if (onExport) onExport();
     delivered();
@@ -149,9 +160,8 @@ std::expected<QString, QString> HandoffBoardWindowController::writePNG(const QIm
     const QString path = asPNGName(confirmedPath);
     const std::optional<QByteArray> png = encodePNG(image);
     if (!png) return std::unexpected(QString());
-    QSaveFile output(path);
-    if (!output.open(QIODevice::WriteOnly) || output.write(*png) != png->size() || !output.commit())
-        return std::unexpected(output.errorString());
+    if (const auto written = platform::CheckedFileWriter::write(path, *png); !written)
+        return std::unexpected(written.error());
     SavedOutputPreferences::rememberFolder(path);
     return path;
 }

@@ -11,6 +11,7 @@
 #include "HandoffBoardView.h"
 #include "MacKeys.h"
 #include "MemoryClipboard.h"
+#include "RefusingClipboard.h"
 #include "MemoryUserDefaults.h"
 #include "TemporaryCaptureStore.h"
 #include "ZentropeLocalisation.h"
@@ -151,6 +152,30 @@ TEST_F(HandoffBoardWindowControllerTest, copyPutsOnePNGOnTheClipboardAndDelivers
     EXPECT_FALSE(controller->window()->isVisible());
 }
 
+bool toastShows(const QString& text) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        for (const QLabel* label : window->findChildren<QLabel*>())
+            if (label->text() == text) return true;
+    }
+    return false;
+}
+
+TEST_F(HandoffBoardWindowControllerTest, aRefusedCopySaysSoAndKeepsTheBoardOpenWithItsCards) {
+    platform::Clipboard::setGeneral(std::make_shared<platform::RefusingClipboard>());
+    addCards(3);
+    controller->showBoard();
+    controller->copy();
+    EXPECT_TRUE(toastShows(QStringLiteral("Could not copy Handoff Board")));
+    EXPECT_FALSE(toastShows(QStringLiteral("Handoff Board copied")));
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_EQ(controller->cardCount(), 3);
+    EXPECT_TRUE(controller->isCollecting());
+    EXPECT_EQ(exports, 0);
+    EXPECT_EQ(deliveries, 0);
+    EXPECT_TRUE(collectingChanges.empty());
+}
+
 TEST_F(HandoffBoardWindowControllerTest, fewerThanTwoCardsLeaveCopySaveAndExportUnhandled) {
     addCards(1);
     for (HandoffBoardShortcut shortcut :
@@ -223,6 +248,9 @@ TEST_F(HandoffBoardWindowControllerTest, aSaveWritesAPNGNameAndRemembersTheFolde
     EXPECT_TRUE(QFile::exists(*written));
     EXPECT_EQ(defaults->value(QStringLiteral("zentrope.savedOutputFolder")).toString(), folder.path());
     EXPECT_FALSE(controller->writePNG(image, folder.filePath(QStringLiteral("missing/board.png"))));
+    const auto dotted = controller->writePNG(image, folder.filePath(QStringLiteral("board v1.2")));
+    ASSERT_TRUE(dotted);
+    EXPECT_EQ(*dotted, folder.filePath(QStringLiteral("board v1.2.png")));
 }
 
 TEST_F(HandoffBoardWindowControllerTest, anAcceptedDragDeliversAndDiscardOnlyDiscards) {

@@ -76,8 +76,7 @@ std::optional<QByteArray> PinnedCaptureWindowController::pngData() const {
 bool PinnedCaptureWindowController::copyImage(platform::Clipboard& target) {
     const std::optional<QByteArray> png = pngData();
     if (!png) return false;
-    ImagePasteboardWriter::copy(*png, target);
-    return true;
+    return ImagePasteboardWriter::copy(*png, target);
 }
 
 void PinnedCaptureWindowController::copyWithNotice() {
