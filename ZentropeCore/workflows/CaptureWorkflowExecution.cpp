@@ -140,11 +140,14 @@ void CaptureWorkflowExecution::open(const CaptureWorkflowAction& action) {
     openFinished(workspace->launchApplication(*application));
 }
 
-void CaptureWorkflowExecution::openFinished(bool accepted) {
-    if (accepted)
+void CaptureWorkflowExecution::openFinished(const std::expected<void, QString>& started) {
+    if (started) {
         didSucceed_ = true;
-    else
-        toast(LF("Could not open the app: %1$@", L("The application could not be started.")), 3.5);
+    } else {
+        // The system's reason when there is one; the general text only when there is none.
+        const QString reason = started.error().isEmpty() ? L("The application could not be started.") : started.error();
+        toast(LF("Could not open the app: %1$@", reason), 3.5);
+    }
     advance();
 }
 

@@ -73,7 +73,7 @@ private:
     void copyPath();
     void reveal();
     void open(const CaptureWorkflowAction& action);
-    void openFinished(bool accepted);
+    void openFinished(const std::expected<void, QString>& started);
     std::optional<QString> savedFile() const;
 
     // The Send to step.

@@ -7,6 +7,7 @@
 #include "ZentropeLocalisation.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
@@ -139,6 +140,35 @@ TEST_F(RunFixture, OpenAppWithoutUsableApplication) {
     opensFile.appPath = folder.path() + "/gone.desktop";
     run({save(), opensFile});
     EXPECT_EQ(workspace->openedFiles, std::vector<QString>{folder.path() + "/Area 001.png"});
+}
+
+TEST_F(RunFixture, AnAppThatCannotStartIsReportedWithTheReason) {
+    QFile entry(folder.path() + "/viewer.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\n");
+    entry.close();
+    workspace->accepts = false;
+    struct Case {
+        bool opensSavedFile;
+        QString reason;
+        QString toast;
+    };
+    const Case cases[] = {
+        {true, "execve: No such file or directory", "Could not open the app: execve: No such file or directory"},
+        {false, "execve: Permission denied", "Could not open the app: execve: Permission denied"},
+        {false, QString(), "Could not open the app: The application could not be started."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        workspace->failureReason = c.reason;
+        CaptureWorkflowAction open(Kind::openApp);
+        open.opensSavedFile = c.opensSavedFile;
+        open.appPath = entry.fileName();
+        toasts.clear();
+        run(c.opensSavedFile ? std::vector<CaptureWorkflowAction>{save(), open} : std::vector<CaptureWorkflowAction>{open});
+        ASSERT_FALSE(toasts.empty());
+        EXPECT_EQ(toasts.back().first, c.toast);
+    }
 }
 
 TEST_F(RunFixture, PastingStepPressesOnceAfterItsDelay) {

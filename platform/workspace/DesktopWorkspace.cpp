@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -63,6 +65,24 @@ std::optional<xcb_window_t> firstWindow(xcb_connection_t* c, xcb_window_t root, 
         if (windowPID(c, atoms, window) == pid) return window;
     }
     return std::nullopt;
+}
+
+// The argument vector started on its own, never through a shell; the system's reason when it
+// cannot be.
+std::expected<void, QString> startDetached(const QStringList& arguments) {
+    if (arguments.isEmpty()) return std::unexpected(QString());
+    QProcess process;
+    process.setProgram(arguments.front());
+    process.setArguments(arguments.mid(1));
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (process.startDetached()) return {};
+    return std::unexpected(process.errorString());
+}
+
+// No answer in time, or none at all before the bus gave up: the file manager may be starting.
+bool isSlowAnswer(const QDBusError& error) {
+    return error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout ||
+           error.type() == QDBusError::TimedOut;
 }
 
 } // namespace
@@ -135,17 +155,13 @@ bool DesktopWorkspace::activate(std::int64_t processIdentifier) {
     return Input::shared()->activateApplication(processIdentifier);
 }
 
-bool DesktopWorkspace::launchApplication(const QUrl& desktopEntry) {
-    const QStringList arguments = execArguments(DesktopEntries::read(desktopEntry.toLocalFile()).value(QStringLiteral("Exec")));
-    if (arguments.isEmpty()) return false;
-    return QProcess::startDetached(arguments.front(), arguments.mid(1));
+std::expected<void, QString> DesktopWorkspace::launchApplication(const QUrl& desktopEntry) {
+    return startDetached(execArguments(DesktopEntries::read(desktopEntry.toLocalFile()).value(QStringLiteral("Exec"))));
 }
 
-bool DesktopWorkspace::openFile(const QString& path, const QUrl& desktopEntry) {
-    const QStringList arguments =
-        execArguments(DesktopEntries::read(desktopEntry.toLocalFile()).value(QStringLiteral("Exec")), {path});
-    if (arguments.isEmpty()) return false;
-    return QProcess::startDetached(arguments.front(), arguments.mid(1));
+std::expected<void, QString> DesktopWorkspace::openFile(const QString& path, const QUrl& desktopEntry) {
+    return startDetached(
+        execArguments(DesktopEntries::read(desktopEntry.toLocalFile()).value(QStringLiteral("Exec")), {path}));
 }
 
 bool DesktopWorkspace::revealFile(const QString& path) {
@@ -153,9 +169,15 @@ bool DesktopWorkspace::revealFile(const QString& path) {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() == QDBusMessage::ReplyMessage) return true;
-    return openURL(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    if (!bus.isConnected()) return openURL(folder);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        if (done->isError() && !isSlowAnswer(done->error())) QDesktopServices::openUrl(folder);
+    });
+    return true;
 }
 
 QIcon DesktopWorkspace::icon(const QUrl& desktopEntry) {

@@ -27,8 +27,8 @@ public:
     std::vector<RunningApplication> runningApplications() override;
     std::optional<std::int64_t> frontmostApplication() override;
     bool activate(std::int64_t processIdentifier) override;
-    bool launchApplication(const QUrl& desktopEntry) override;
-    bool openFile(const QString& path, const QUrl& desktopEntry) override;
+    std::expected<void, QString> launchApplication(const QUrl& desktopEntry) override;
+    std::expected<void, QString> openFile(const QString& path, const QUrl& desktopEntry) override;
     bool revealFile(const QString& path) override;
     QIcon icon(const QUrl& desktopEntry) override;
     QIcon icon(std::int64_t processIdentifier) override;

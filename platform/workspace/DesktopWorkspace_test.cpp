@@ -84,5 +84,24 @@ TEST(Workspace, ListsThisApplicationsWindowUnderItsDesktopEntry) {
     workspace.unobserveActivation(token);
 }
 
+TEST(DesktopWorkspace, AnApplicationThatCannotStartSaysWhy) {
+    QTemporaryDir folder;
+    const QString entry = folder.filePath(QStringLiteral("gone.desktop"));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nName=Gone\nExec=/nonexistent/zentrope-test-app %f\n");
+    file.close();
+    DesktopWorkspace workspace;
+    const auto launched = workspace.launchApplication(QUrl::fromLocalFile(entry));
+    ASSERT_FALSE(launched);
+    EXPECT_FALSE(launched.error().isEmpty());
+    const auto opened = workspace.openFile(QStringLiteral("/tmp/shot.png"), QUrl::fromLocalFile(entry));
+    ASSERT_FALSE(opened);
+    EXPECT_FALSE(opened.error().isEmpty());
+    EXPECT_TRUE(workspace.launchApplication(QUrl::fromLocalFile(folder.filePath(QStringLiteral("missing.desktop")))) ==
+                std::unexpected(QString()))
+        << "no command, no reason to give";
+}
+
 } // namespace
 } // namespace zentrope::platform

@@ -20,13 +20,13 @@ public:
         activated.push_back(processIdentifier);
         return accepts;
     }
-    bool launchApplication(const QUrl& desktopEntry) override {
+    std::expected<void, QString> launchApplication(const QUrl& desktopEntry) override {
         launched.push_back(desktopEntry);
-        return accepts;
+        return outcome();
     }
-    bool openFile(const QString& path, const QUrl& desktopEntry) override {
+    std::expected<void, QString> openFile(const QString& path, const QUrl& desktopEntry) override {
         openedWith.emplace_back(path, desktopEntry);
-        return accepts;
+        return outcome();
     }
     bool openFile(const QString& path) override {
         openedFiles.push_back(path);
@@ -54,8 +54,15 @@ public:
         for (auto& [token, handler] : current) handler();
     }
 
+    std::expected<void, QString> outcome() const {
+        if (accepts) return {};
+        return std::unexpected(failureReason);
+    }
+
     std::vector<QUrl> openedURLs;
     bool accepts = true;
+    // Why a launch or an open with an application failed, when accepts is false.
+    QString failureReason;
     std::vector<RunningApplication> applications;
     std::optional<std::int64_t> frontmost;
     std::vector<std::int64_t> activated;

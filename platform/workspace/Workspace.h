@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,14 +46,21 @@ public:
     // Asks the window manager to bring the process's window forward.
     virtual bool activate(std::int64_t /*processIdentifier*/) { return false; }
     // Starts the application of a desktop entry, by its Exec line split into an argument vector.
-    virtual bool launchApplication(const QUrl& /*desktopEntry*/) { return false; }
+    // A failure carries the system's reason, empty when there is none to give (no command).
+    virtual std::expected<void, QString> launchApplication(const QUrl& /*desktopEntry*/) {
+        return std::unexpected(QString());
+    }
     // Starts the application of a desktop entry with the file, its Exec field codes (%f %F %u %U)
-    // filled in; spawned as an argument vector, never through a shell.
-    virtual bool openFile(const QString& /*path*/, const QUrl& /*desktopEntry*/) { return false; }
+    // filled in; spawned as an argument vector, never through a shell. Fails as above.
+    virtual std::expected<void, QString> openFile(const QString& /*path*/, const QUrl& /*desktopEntry*/) {
+        return std::unexpected(QString());
+    }
     // Opens the file in the application the desktop chose for its type.
     virtual bool openFile(const QString& path) { return openURL(QUrl::fromLocalFile(path)); }
-    // Shows the file selected in the file manager (org.freedesktop.FileManager1), else opens its
-    // folder.
+    // Asks the file manager (org.freedesktop.FileManager1) to show the file selected and returns
+    // at once; only when the file manager answers with an error, or there is none, its folder is
+    // opened instead. A slow answer is no error: the file manager may still be starting, and
+    // opening the folder as well would show two windows. Returns whether the request was made.
     virtual bool revealFile(const QString& /*path*/) { return false; }
     // The icon of an application's desktop entry (from the icon theme), else of its window.
     virtual QIcon icon(const QUrl& /*desktopEntry*/) { return {}; }
