@@ -30,15 +30,21 @@ QByteArray BugReportClient::body(const BugReport& report) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QString BugReportClient::message(Failure failure) {
+QString BugReportClient::message(Failure failure, bool offersEmail) {
     switch (failure) {
-    case Failure::notConfigured: return L("This build of Zentrope cannot send reports. Email support instead.");
+    case Failure::notConfigured:
+        return offersEmail ? L("This build of Zentrope cannot send reports. Email support instead.")
+                           : L("This build of Zentrope cannot send reports.");
     case Failure::rejected:
-        return L("The report was not accepted. Check what you entered, then try again or email support instead.");
+        return offersEmail
+                   ? L("The report was not accepted. Check what you entered, then try again or email support instead.")
+                   : L("The report was not accepted. Check what you entered, then try again.");
     case Failure::rateLimited: return L("Too many reports were sent from this network. Wait a minute, then try again.");
     case Failure::unavailable: break;
     }
-    return L("The report could not be sent. Check your connection, then try again or email support instead.");
+    return offersEmail
+               ? L("The report could not be sent. Check your connection, then try again or email support instead.")
+               : L("The report could not be sent. Check your connection, then try again.");
 }
 
 BugReportClient::Result BugReportClient::interpret(const platform::HttpResult& answer) {

@@ -24,8 +24,9 @@ public:
     static std::optional<QUrl> configuredEndpoint(const QVariantMap& info);
     // The compact JSON of a report; absent extras are left out, never null.
     static QByteArray body(const BugReport& report);
-    // The localised text shown for a failure.
-    static QString message(Failure failure);
+    // The localised text shown for a failure; it points to e-mail only when the build has a
+    // support address to write to.
+    static QString message(Failure failure, bool offersEmail = true);
     // What the service's answer means.
     static Result interpret(const platform::HttpResult& answer);
 

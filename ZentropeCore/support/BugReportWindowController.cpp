@@ -113,6 +113,14 @@ QWidget* BugReportWindowController::buildContent() {
     stack->setContentsMargins(20, 20, 20, 20);
     stack->setSpacing(10);
 
+    // Said before anything is typed: a build without a service address cannot send, and
+    // without a support address there is nowhere else to write either.
+    noticeLabel_ = new QLabel(BugReportClient::message(BugReportClient::Failure::notConfigured, supportAddress_.has_value()));
+    noticeLabel_->setWordWrap(true);
+    noticeLabel_->setFixedWidth(contentWidth);
+    setTextColour(noticeLabel_, redColour());
+    noticeLabel_->setVisible(!client_.endpoint());
+    stack->addWidget(noticeLabel_);
     stack->addWidget(secondaryLabel(L("Tell us what went wrong. Nothing is sent until you press Send Report.")));
     auto* heading = new QLabel(L("What happened?"));
     QFont headingFont = heading->font();
@@ -265,10 +273,7 @@ void BugReportWindowController::render() {
     QColor colour = secondaryLabelColour();
     const std::optional<QString> problem = inputProblem();
     if (std::holds_alternative<Editing>(state_)) {
-        if (!client_.endpoint()) {
-            status = BugReportClient::message(BugReportClient::Failure::notConfigured);
-            colour = redColour();
-        } else if (problem) {
+        if (problem) {
             status = *problem;
             colour = redColour();
         }
@@ -286,9 +291,12 @@ void BugReportWindowController::render() {
 
     const bool sending = std::holds_alternative<Sending>(state_);
     const bool sent = std::holds_alternative<Sent>(state_);
-    const bool locked = sending || sent;
+    // Without a way to send or to write, there is nothing to fill in.
+    const bool cannotReport = !client_.endpoint() && !supportAddress_;
+    const bool locked = sending || sent || cannotReport;
     spinner_->setVisible(sending);
     detailsView_->setReadOnly(locked);
+    detailsView_->setEnabled(!cannotReport);
     emailField_->setEnabled(!locked);
     diagnosticsCheckbox_->setEnabled(!locked);
     if (translateCheckbox_) translateCheckbox_->setEnabled(!locked);
@@ -334,7 +342,8 @@ void BugReportWindowController::send() {
         if (weakToken.expired()) return;
         sendCall_ = client_.send(ready, [this, weakToken, reference = ready.reference()](BugReportClient::Result result) {
             if (weakToken.expired()) return;
-            applyResult(result ? State(Sent{reference}) : State(Failed{BugReportClient::message(result.error())}));
+            applyResult(result ? State(Sent{reference})
+                               : State(Failed{BugReportClient::message(result.error(), supportAddress_.has_value())}));
         });
     };
     if (!attach) {

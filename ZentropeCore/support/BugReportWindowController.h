@@ -71,6 +71,8 @@ public:
     QCheckBox* attachCheckbox() const { return attachCheckbox_; }
     QCheckBox* translateCheckbox() const { return translateCheckbox_; }
     QLabel* statusLabel() const { return statusLabel_; }
+    // Above the form, shown only when this build cannot send reports.
+    QLabel* noticeLabel() const { return noticeLabel_; }
     QPushButton* sendButton() const { return sendButton_; }
     QPushButton* cancelButton() const { return cancelButton_; }
     QPushButton* emailSupportButton() const { return emailSupportButton_; }
@@ -103,6 +105,7 @@ private:
     QPlainTextEdit* translateView_ = nullptr;
     QLabel* thumbnail_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    QLabel* noticeLabel_ = nullptr;
     QProgressBar* spinner_ = nullptr;
     QPushButton* sendButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

@@ -26,12 +26,13 @@ struct Window {
     std::unique_ptr<BugReportWindowController> controller;
 
     explicit Window(std::optional<ActiveCapture> capture = std::nullopt, bool configured = true,
-                    std::optional<QString> trail = std::nullopt) {
+                    std::optional<QString> trail = std::nullopt,
+                    std::optional<QString> supportAddress = QString("help@zentrope.test")) {
         controller = std::make_unique<BugReportWindowController>(
             std::move(capture), facts(),
             BugReportClient(configured ? std::optional(QUrl("https://bugs.test/bug-report")) : std::nullopt, transport),
             std::move(trail), QUrl("https://zentrope.test/privacy"), [this](const QUrl& url) { opened.push_back(url); },
-            QString("help@zentrope.test"));
+            std::move(supportAddress));
     }
     QJsonObject sentBody(std::size_t index = 0) const {
         return QJsonDocument::fromJson(transport->requests.at(index).request.body).object();
@@ -120,10 +121,37 @@ TEST(BugReportWindow, AFailureOffersEmailAndEverySendIsANewReport) {
 TEST(BugReportWindow, UnconfiguredBuildsSayTheyCannotSendAndOfferEmailAtOnce) {
     Window w(std::nullopt, false);
     auto& c = *w.controller;
+    EXPECT_TRUE(c.noticeLabel()->isVisibleTo(&c)) << "said before the form is filled";
+    EXPECT_EQ(c.noticeLabel()->text(), "This build of Zentrope cannot send reports. Email support instead.");
     c.detailsView()->setPlainText("Broken");
-    EXPECT_EQ(c.statusLabel()->text(), "This build of Zentrope cannot send reports. Email support instead.");
     EXPECT_FALSE(c.sendButton()->isEnabled());
     EXPECT_TRUE(c.emailSupportButton()->isVisibleTo(&c));
+    EXPECT_TRUE(c.detailsView()->isEnabled());
+}
+
+// Nowhere to send and no address to write to: the window says so at once, offers no e-mail
+// and leaves nothing to fill in.
+TEST(BugReportWindow, WithoutASupportAddressNoTextPointsToEmail) {
+    Window unconfigured(std::nullopt, false, std::nullopt, std::nullopt);
+    auto& c = *unconfigured.controller;
+    EXPECT_TRUE(c.noticeLabel()->isVisibleTo(&c));
+    EXPECT_EQ(c.noticeLabel()->text(), "This build of Zentrope cannot send reports.");
+    EXPECT_FALSE(c.emailSupportButton()->isVisibleTo(&c));
+    EXPECT_FALSE(c.detailsView()->isEnabled());
+    EXPECT_FALSE(c.emailField()->isEnabled());
+    EXPECT_FALSE(c.sendButton()->isEnabled());
+
+    Window configured(std::nullopt, true, std::nullopt, std::nullopt);
+    auto& d = *configured.controller;
+    EXPECT_FALSE(d.noticeLabel()->isVisibleTo(&d));
+    d.detailsView()->setPlainText("Broken");
+    d.send();
+    configured.transport->answer(std::unexpected(platform::HttpFailure{"offline"}));
+    EXPECT_EQ(d.statusLabel()->text(), "The report could not be sent. Check your connection, then try again.");
+    d.send();
+    configured.transport->answer(platform::HttpResponse{400, {}});
+    EXPECT_EQ(d.statusLabel()->text(), "The report was not accepted. Check what you entered, then try again.");
+    EXPECT_FALSE(d.emailSupportButton()->isVisibleTo(&d));
 }
 
 TEST(BugReportWindow, ClosingWhileSendingCancelsAndALateAnswerChangesNothing) {
