@@ -77,6 +77,30 @@ std::optional<QString> requirementText(const CaptureWorkflow& workflow, int inde
     return L("Needs a Save above it.");
 }
 
+// A view set 4 points in from the column's leading edge, as the headings and notes are.
+QWidget* indented(QWidget* view) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(4, 0, 0, 0);
+    layout->addWidget(view);
+    return box;
+}
+
+// The short vertical line that joins two step cards: 2 points wide, 45 points in from the
+// column's leading edge, 2 points clear of either card.
+QWidget* stepConnector() {
+    auto* connector = new QWidget;
+    connector->setObjectName(QStringLiteral("workflowStepConnector"));
+    connector->setFixedSize(PreferencesForm::groupWidth, 14);
+    auto* line = new QFrame(connector);
+    line->setGeometry(44, 2, 2, 10);
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, namedColor(NamedColor::tertiaryLabel));
+    line->setPalette(palette);
+    return connector;
+}
+
 // Steps in tenths below a second and in halves above it, like the stored delays expect.
 class PasteDelayBox final : public QDoubleSpinBox {
 public:
@@ -202,7 +226,11 @@ void WorkflowPreferencesPane::build() {
     auto* cardsHost = new QWidget(actions_);
     cards_ = new QVBoxLayout(cardsHost);
     cards_->setContentsMargins(0, 0, 0, 0);
+    cards_->setSpacing(0);
     actionsLayout->addWidget(cardsHost);
+    noActions_ = indented(PreferencesForm::footnote(L("No actions yet. Use Add action below to build this workflow.")));
+    noActions_->setObjectName(QStringLiteral("workflowNoActions"));
+    actionsLayout->addWidget(noActions_);
     undoBanner_ = new QWidget(actions_);
     auto* undoLayout = new QHBoxLayout(undoBanner_);
     undoLabel_ = new QLabel(undoBanner_);
@@ -216,6 +244,7 @@ void WorkflowPreferencesPane::build() {
     addPopup_->setObjectName(QStringLiteral("addWorkflowAction"));
     addPopup_->setAccessibleName(L("Add action"));
     actionsLayout->addWidget(addPopup_);
+    actionsLayout->addWidget(indented(PreferencesForm::footnote(L("Actions run from top to bottom."))));
     layout->addWidget(actions_);
     layout->addStretch();
 
@@ -353,7 +382,11 @@ void WorkflowPreferencesPane::rebuildCards(const CaptureWorkflow& workflow) {
         }
         delete item;
     }
-    for (int i = 0; i < int(workflow.actions.size()); ++i) cards_->addWidget(makeCard(workflow, i));
+    for (int i = 0; i < int(workflow.actions.size()); ++i) {
+        if (i > 0) cards_->addWidget(stepConnector());
+        cards_->addWidget(makeCard(workflow, i));
+    }
+    noActions_->setVisible(workflow.actions.empty());
 }
 
 QWidget* WorkflowPreferencesPane::makeCard(const CaptureWorkflow& workflow, int index) {
@@ -486,9 +519,11 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         name->setObjectName(QStringLiteral("workflow.fileName"));
         name->setPlaceholderText(CaptureWorkflowAction::defaultFileNameTemplate);
         auto* example = new QLabel(parent);
-        const auto showExample = [this, example](const QString& text) {
+        example->setObjectName(QStringLiteral("workflow.fileNameExample"));
+        const auto showExample = [this, example, extension = fileExtension(action.imageFormat())](const QString& text) {
             example->setText(CaptureWorkflowFileName::render(text, QDateTime::currentDateTime(), CaptureWorkflowMode::area,
-                                                             settings_.captureWorkflowCounter() + 1));
+                                                             settings_.captureWorkflowCounter() + 1) +
+                             QLatin1Char('.') + extension);
         };
         showExample(action.fileNameTemplate);
         // Stored when editing ends, so the cards are not rebuilt under the cursor.
@@ -499,6 +534,7 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         form->addRow(L("File name"), name);
         form->addRow(QString(), example);
         auto* format = new QComboBox(parent);
+        format->setObjectName(QStringLiteral("workflow.format"));
         format->setAccessibleName(L("Workflow file format"));
         for (SavedImageFormat f : allSavedImageFormats) format->addItem(popUpTitle(f), rawValue(f));
         format->setCurrentIndex(int(action.imageFormat()));
@@ -512,6 +548,8 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
             update([on](CaptureWorkflowAction& a) { a.saveAtOneX = on; });
         });
         form->addRow(QString(), oneX);
+        form->addRow(PreferencesForm::noteRow(
+            L("Use {date}, {time}, {mode} and {counter} in the file name. Existing files are never replaced.")));
         break;
     }
     case CaptureWorkflowActionKind::openApp: {
@@ -593,7 +631,12 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         QObject::connect(delay, &QDoubleSpinBox::valueChanged, parent, [update](double value) {
             update([value](CaptureWorkflowAction& a) { a.pasteDelay = value; });
         });
-        form->addRow(L("Wait before pasting"), delay);
+        auto* delayRow = new QWidget(parent);
+        auto* delayLayout = new QVBoxLayout(delayRow);
+        delayLayout->setContentsMargins(0, 0, 0, 0);
+        delayLayout->addWidget(delay, 0, Qt::AlignLeft);
+        delayLayout->addWidget(PreferencesForm::detailLabel(L("Seconds to wait so the app is ready.")));
+        form->addRow(L("Wait before pasting"), delayRow);
         addPermissionRow(form, parent);
         auto* note = new QLabel(action.asksForTarget
                                     ? L("An app gets the image. An agent gets the file saved in its project's .zentrope folder, and its path is pasted: ⌃V for a terminal agent, ⌘V otherwise. Escape or a click outside the list stops the workflow.")

@@ -80,6 +80,7 @@ private:
     QWidget* flow_ = nullptr;
     QComboBox* addPopup_ = nullptr;
     QVBoxLayout* cards_ = nullptr;
+    QWidget* noActions_ = nullptr;
     QWidget* undoBanner_ = nullptr;
     QLabel* undoLabel_ = nullptr;
     std::optional<QUuid> editedID_;

@@ -124,6 +124,37 @@ TEST_F(PaneFixture, EditsStepsWithinTheOrderRuleAndUndoesARemoval) {
     expectStoredForm();
 }
 
+bool showsText(QWidget* view, const QString& text) {
+    for (const QLabel* label : view->findChildren<QLabel*>())
+        if (label->text() == text && label->isVisibleTo(view)) return true;
+    return false;
+}
+
+// The texts that explain the pane, the lines that join the steps, and the example name as it
+// will be written.
+TEST_F(PaneFixture, ExplainsTheStepsAndJoinsTheirCards) {
+    auto* add = find<QComboBox>("addWorkflowAction");
+    emit add->activated(add->findData(int(Kind::sendTo)));
+    ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::copy, Kind::save, Kind::sendTo}));
+    EXPECT_EQ(view->findChildren<QWidget*>("workflowStepConnector").size(), 2);
+    EXPECT_TRUE(showsText(view, "Actions run from top to bottom."));
+    EXPECT_TRUE(showsText(view, "Use {date}, {time}, {mode} and {counter} in the file name. Existing files are never replaced."));
+    EXPECT_TRUE(showsText(view, "Seconds to wait so the app is ready."));
+    EXPECT_FALSE(find<QWidget>("workflowNoActions")->isVisibleTo(view));
+    EXPECT_TRUE(find<QLabel>("workflow.fileNameExample")->text().endsWith(".png"));
+
+    emit find<QComboBox>("workflow.format")->activated(1);
+    EXPECT_TRUE(find<QLabel>("workflow.fileNameExample")->text().endsWith(".jpeg"));
+
+    click("removeAction.2");
+    click("removeAction.1");
+    click("removeAction.0");
+    ASSERT_TRUE(kinds().empty());
+    EXPECT_TRUE(view->findChildren<QWidget*>("workflowStepConnector").isEmpty());
+    EXPECT_TRUE(find<QWidget>("workflowNoActions")->isVisibleTo(view));
+    EXPECT_TRUE(showsText(view, "No actions yet. Use Add action below to build this workflow."));
+}
+
 TEST_F(PaneFixture, UndoPutsTheLastRemovalBackIntoItsOwnWorkflowUntilAnotherEditEndsIt) {
     const auto add = [this](Kind kind) {
         auto* popup = find<QComboBox>("addWorkflowAction");
