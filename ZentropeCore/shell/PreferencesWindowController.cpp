@@ -205,9 +205,25 @@ void PreferencesWindowController::fitPane(PreferencesPane pane) {
     // The window's own height holds the toolbar above the pane. Its top edge stays where it is;
     // only the bottom edge moves.
     const QSize size(PreferencesForm::paneWidth, target + toolbar_->sizeHint().height());
-    if (window_->size() == size) return;
-    window_->setFixedSize(size);
-    window_->layout()->activate();
+    if (window_->size() != size) {
+        window_->setFixedSize(size);
+        window_->layout()->activate();
+    }
+    keepOnScreen();
+}
+
+// A pane that grows moves the bottom edge; where that would leave the screen's free area the
+// whole window moves up instead, so that no part of it is out of reach.
+void PreferencesWindowController::keepOnScreen() {
+    if (!window_->isVisible()) return;
+    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = window_->frameGeometry();
+    const QPoint origin(
+        std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() + 1 - frame.width())),
+        std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() + 1 - frame.height())));
+    if (origin != frame.topLeft()) window_->move(origin);
 }
 
 void PreferencesWindowController::cancelActiveRecordings() {
@@ -252,6 +268,9 @@ void PreferencesWindowController::show() {
     window_->show();
     window_->raise();
     window_->activateWindow();
+    // Once shown the window manager's frame is known: the pane is measured against the screen
+    // with it, and the window kept inside the free area.
+    QTimer::singleShot(0, this, [this] { fitPane(selectedPane()); });
 }
 
 void PreferencesWindowController::windowDidBecomeKey() {

@@ -97,6 +97,8 @@ public:
 
     // Recomputes one pane's height and resizes the window when that pane is showing.
     void fitPane(PreferencesPane pane);
+    // Moves the shown window into its screen's free area where it reaches past it.
+    void keepOnScreen();
     // Ends every running shortcut recording without a change.
     void cancelActiveRecordings();
 
