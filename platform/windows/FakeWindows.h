@@ -24,6 +24,8 @@ public:
     void activate(QWindow* window) override { activated.emplace_back(window); }
     void beginMove(QWindow* window) override { moved.emplace_back(window); }
     void beginResize(QWindow* window, Qt::Edges edges) override { resized.emplace_back(window, edges); }
+    void keepAspect(QWindow*, QSize ratio) override { aspect = ratio; }
+    QSize aspect;
 
     bool compositingManagerRuns() const override { return compositing_; }
     bool activeWindowIsOurs() const override { return activeIsOurs; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 
 #include <memory>
 
@@ -27,6 +28,10 @@ public:
     // Hands a move or resize by the pointer to the window manager (call during a press).
     virtual void beginMove(QWindow* window) = 0;
     virtual void beginResize(QWindow* window, Qt::Edges edges) = 0;
+    // Asks the window manager to keep the window's width to height at this ratio while the
+    // user resizes it (the size hints' aspect); a manager that ignores it leaves the owner to
+    // correct the size.
+    virtual void keepAspect(QWindow* /*window*/, QSize /*ratio*/) {}
 
     // Whether the window the window manager calls active is none or one of ours; false once
     // the user has turned to another application's window.

@@ -84,6 +84,33 @@ void requestFloating(xcb_connection_t* connection, xcb_window_t window, int hint
 
 } // namespace
 
+// Qt writes WM_NORMAL_HINTS whole whenever it sets the geometry itself, without an aspect; the
+// aspect is added to what is there, after Qt's own write.
+void X11Windows::keepAspect(QWindow* window, QSize ratio) {
+    xcb_connection_t* connection = xcb::qtConnection();
+    if (!connection || !window || !window->handle() || ratio.isEmpty()) return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    constexpr std::uint32_t aspectFlag = 1u << 7; // PAspect
+    constexpr std::uint32_t hintLongs = 18;
+    xcb::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, hintLongs),
+        nullptr));
+    std::uint32_t hints[hintLongs] = {};
+    if (reply && reply->format == 32) {
+        const auto count = std::min<std::uint32_t>(hintLongs, std::uint32_t(xcb_get_property_value_length(reply.get()) / 4));
+        std::copy_n(static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())), count, hints);
+    }
+    const std::uint32_t width = std::uint32_t(ratio.width()), height = std::uint32_t(ratio.height());
+    if ((hints[0] & aspectFlag) && hints[11] == width && hints[12] == height && hints[13] == width && hints[14] == height)
+        return;
+    hints[0] |= aspectFlag;
+    hints[11] = hints[13] = width;
+    hints[12] = hints[14] = height;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                        hintLongs, hints);
+    xcb_flush(connection);
+}
+
 X11Windows::X11Windows() {
     if (!xcb::qtConnection()) return;
     watchCompositingManager();

@@ -28,6 +28,7 @@ public:
     void activate(QWindow* window) override;
     void beginMove(QWindow* window) override;
     void beginResize(QWindow* window, Qt::Edges edges) override;
+    void keepAspect(QWindow* window, QSize ratio) override;
     bool compositingManagerRuns() const override { return compositing_; }
     bool activeWindowIsOurs() const override;
 

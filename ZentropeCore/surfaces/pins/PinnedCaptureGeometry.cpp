@@ -36,4 +36,12 @@ Rect initialFrame(Size pixelSize, double backingScaleFactor, const Rect& visible
     return {x, y, w, h};
 }
 
+Size minimumSize(Size initialSize) {
+    if (!(initialSize.width > 0) || !(initialSize.height > 0)) return {minimumWidth, minimumHeight};
+    const double aspect = initialSize.width / initialSize.height;
+    const double width = std::max(minimumWidth, minimumHeight * aspect);
+    if (width > initialSize.width) return initialSize;
+    return {width, width / aspect};
+}
+
 } // namespace zentrope::PinnedCaptureGeometry

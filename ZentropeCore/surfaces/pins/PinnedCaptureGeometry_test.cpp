@@ -28,6 +28,27 @@ TEST(PinnedCaptureGeometry, sizesShrinkIntoFortyPercentKeepingTheAspectAndNeverG
     }
 }
 
+// The minimum keeps the aspect: 80 × 60 or more on both sides where the first size allows it,
+// else the first size itself, so a thin capture is never stretched or enlarged to a minimum.
+TEST(PinnedCaptureGeometry, theMinimumSizeKeepsTheAspectAndNeverExceedsTheFirstSize) {
+    struct Case { Size initial; Size minimum; };
+    const Case cases[] = {
+        {{400, 300}, {80, 60}},
+        {{200, 100}, {120, 60}},
+        {{100, 400}, {80, 320}},
+        {{1000, 100}, {600, 60}},
+        {{200, 30}, {200, 30}},
+        {{30, 400}, {30, 400}},
+        {{50, 40}, {50, 40}},
+        {{0, 10}, {80, 60}},
+    };
+    for (const Case& c : cases) {
+        const Size minimum = minimumSize(c.initial);
+        EXPECT_DOUBLE_EQ(minimum.width, c.minimum.width) << c.initial.width << "x" << c.initial.height;
+        EXPECT_DOUBLE_EQ(minimum.height, c.minimum.height) << c.initial.width << "x" << c.initial.height;
+    }
+}
+
 TEST(PinnedCaptureGeometry, cascadesRightAndDownFromTheSourceAndStaysInTheVisibleFrame) {
     const Rect screen(0, 40, 1440, 835);
     // Centred, then moved by the first step.

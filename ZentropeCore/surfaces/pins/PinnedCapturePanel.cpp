@@ -1,10 +1,13 @@
 #include "PinnedCapturePanel.h"
 
+#include "PinnedCaptureGeometry.h"
 #include "PinnedCaptureView.h"
 #include "Windows.h"
 #include "ZentropeLocalisation.h"
 
 #include <QKeyEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QVBoxLayout>
@@ -33,7 +36,8 @@ PinnedCapturePanel::PinnedCapturePanel(PinnedCaptureView* content, QSize initial
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(L("Pinned capture"));
     setAccessibleName(L("Pinned capture"));
-    setMinimumSize(minimumWidth, minimumHeight);
+    const Size minimum = PinnedCaptureGeometry::minimumSize({double(initialSize.width()), double(initialSize.height())});
+    setMinimumSize(int(std::ceil(minimum.width)), int(std::ceil(minimum.height)));
     setMouseTracking(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,10 +75,21 @@ void PinnedCapturePanel::keyPressEvent(QKeyEvent* event) {
 
 void PinnedCapturePanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The window manager resizes freely; the pin keeps its first aspect, led by the width.
-    const int wanted = static_cast<int>(std::lround(width() / aspect_));
-    if (std::abs(wanted - height()) > 1 && wanted >= minimumHeight) resize(width(), wanted);
+    // Where the window manager ignores the aspect hint the pin keeps its first aspect itself,
+    // led by the side the user dragged: a top or bottom edge moves the height.
+    const QSize old = event->oldSize();
+    const bool heightLeads = old.isValid() && std::abs(height() - old.height()) > std::abs(width() - old.width());
+    QSize wanted = heightLeads ? QSize(int(std::lround(height() * aspect_)), height())
+                               : QSize(width(), int(std::lround(width() / aspect_)));
+    if (wanted.width() < minimumSize().width() || wanted.height() < minimumSize().height()) wanted = minimumSize();
+    if (std::abs(wanted.width() - width()) > 1 || std::abs(wanted.height() - height()) > 1) resize(wanted);
+    platform::Windows::current().keepAspect(windowHandle(), QSize(int(std::lround(aspect_ * 1000)), 1000));
     updateShape();
+}
+
+void PinnedCapturePanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    platform::Windows::current().keepAspect(windowHandle(), QSize(int(std::lround(aspect_ * 1000)), 1000));
 }
 
 void PinnedCapturePanel::closeEvent(QCloseEvent* event) {

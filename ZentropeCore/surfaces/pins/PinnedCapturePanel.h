@@ -10,7 +10,8 @@ class PinnedCaptureView;
 
 // The pin's window: frameless, above other windows and on every desktop, translucent where a
 // compositing manager runs and cut to its rounded shape where none does. Esc and Ctrl+W close
-// it, Ctrl+C copies; an edge press resizes it keeping the aspect, down to 80 × 60.
+// it, Ctrl+C copies; an edge press resizes it keeping the aspect, down to 80 × 60 where the
+// aspect allows (PinnedCaptureGeometry::minimumSize).
 class PinnedCapturePanel : public QWidget {
 public:
     static constexpr int minimumWidth = 80;
@@ -29,6 +30,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

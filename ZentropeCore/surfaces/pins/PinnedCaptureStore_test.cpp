@@ -4,6 +4,7 @@
 #include "MemoryClipboard.h"
 #include "PinHoverToolbar.h"
 #include "PinnedCapturePanel.h"
+#include "PinnedCaptureView.h"
 #include "PinnedCaptureWindowController.h"
 #include "SurfaceAnimation.h"
 #include "TestSupport.h"
@@ -102,11 +103,47 @@ TEST_F(PinnedCaptureStoreTest, ctrlCCopiesThePNGAloneAndEditHandsOverAtLeastScal
 TEST_F(PinnedCaptureStoreTest, resizingKeepsTheFirstAspectAndStopsAtTheMinimum) {
     PinnedCaptureWindowController* pin = store->open(whiteImage(200, 100), 1, nullptr);
     ASSERT_TRUE(pin);
+    EXPECT_EQ(windows->aspect, QSize(2000, 1000)) << "the window manager is asked to keep the aspect";
     pin->panel()->resize(300, 100);
     EXPECT_EQ(pin->panel()->size(), QSize(300, 150));
+    // A top or bottom edge leads with the height; the width follows instead of the height
+    // snapping back.
+    pin->panel()->resize(300, 200);
+    EXPECT_EQ(pin->panel()->size(), QSize(400, 200));
     pin->panel()->resize(10, 10);
-    EXPECT_GE(pin->panel()->width(), PinnedCapturePanel::minimumWidth);
-    EXPECT_GE(pin->panel()->height(), PinnedCapturePanel::minimumHeight);
+    EXPECT_EQ(pin->panel()->size(), QSize(120, 60));
+}
+
+// Thin captures open at their own size, whole and unstretched, and resize in their aspect.
+TEST_F(PinnedCaptureStoreTest, thinCapturesOpenAtTheirSizeAndKeepTheirAspect) {
+    struct Case { QSize pixels; QSize opened; QSize grown; };
+    const Case cases[] = {
+        {{200, 30}, {200, 30}, {400, 60}},
+        {{30, 400}, {30, 400}, {60, 800}},
+        {{400, 300}, {400, 300}, {800, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::pair(c.pixels.width(), c.pixels.height())));
+        PinnedCaptureWindowController* pin = store->open(whiteImage(c.pixels.width(), c.pixels.height()), 1, nullptr);
+        ASSERT_TRUE(pin);
+        EXPECT_EQ(pin->panel()->size(), c.opened);
+        EXPECT_LE(pin->panel()->minimumSize().width(), c.opened.width());
+        EXPECT_LE(pin->panel()->minimumSize().height(), c.opened.height());
+        pin->panel()->resize(c.grown.width(), c.opened.height());
+        EXPECT_EQ(pin->panel()->size(), c.grown);
+        pin->close();
+    }
+}
+
+TEST(PinnedCaptureView, drawsTheCaptureFittedNeverStretched) {
+    QImage image(200, 30, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::red);
+    PinnedCaptureView view(makeImageRef(image));
+    view.resize(200, 60);
+    const QImage drawn = view.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(100, 30), QColor(Qt::red));
+    EXPECT_NE(drawn.pixelColor(100, 5), QColor(Qt::red)) << "stretched to the window's height";
+    EXPECT_NE(drawn.pixelColor(100, 55), QColor(Qt::red));
 }
 
 TEST_F(PinnedCaptureStoreTest, closeAllFromOnePinsMenuClosesEveryPin) {

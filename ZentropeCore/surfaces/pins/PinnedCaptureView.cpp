@@ -34,7 +34,13 @@ void PinnedCaptureView::paintEvent(QPaintEvent*) {
         path.addRoundedRect(QRectF(rect()), PinnedCapturePanel::cornerRadius, PinnedCapturePanel::cornerRadius);
         painter.setClipPath(path);
     }
-    if (image_) painter.drawImage(QRectF(rect()), *image_);
+    if (!image_ || image_->isNull()) return;
+    // Fitted, never stretched: a window a pixel off the image's aspect leaves a hairline rather
+    // than distorting the capture.
+    QSizeF fitted = QSizeF(image_->size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    QRectF target(QPointF(0, 0), fitted);
+    target.moveCenter(QRectF(rect()).center());
+    painter.drawImage(target, *image_);
 }
 
 void PinnedCaptureView::resizeEvent(QResizeEvent*) { toolbar_->fit(QRectF(rect())); }
