@@ -5,6 +5,7 @@
 #include "WorkflowShortcut.h"
 #include "ZentropeLocalisation.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -47,22 +48,35 @@ void PreviewWindow::updateShape() {
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
+bool PreviewWindow::performKey(const QKeyEvent& event) {
+    if (event.type() != QEvent::KeyPress) return false;
+    if (WorkflowShortcuts::perform(event, onRunDefaultWorkflow, onChooseWorkflow)) return true;
+    if (WorkflowShortcuts::keyboardIsTaken(QApplication::focusWidget())) return false;
+    if (event.key() == Qt::Key_Escape && event.modifiers() == Qt::NoModifier) {
+        close();
+        return true;
+    }
+    return content_->performKeyEquivalent(event);
+}
+
+void PreviewWindow::takeKeyboard() {
+    if (!isVisible()) return;
+    raise();
+    activateWindow();
+    platform::Windows::current().activate(windowHandle());
+    content_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 // The Return rule comes before any widget of the window sees the key.
 bool PreviewWindow::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::KeyPress && WorkflowShortcuts::perform(*key, onRunDefaultWorkflow, onChooseWorkflow))
-            return true;
-    }
+    if (event->type() == QEvent::KeyPress &&
+        WorkflowShortcuts::perform(*static_cast<QKeyEvent*>(event), onRunDefaultWorkflow, onChooseWorkflow))
+        return true;
     return QWidget::event(event);
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    if (content_->performKeyEquivalent(*event)) return;
+    if (performKey(*event)) return;
     QWidget::keyPressEvent(event);
 }
 

@@ -30,6 +30,12 @@ public:
     Q_INVOKABLE void copy();
     Q_INVOKABLE void copyAsPDF();
 
+    // The preview's own keys (Return and Ctrl+Return, Esc, the footer's Ctrl keys), whichever
+    // of its views has the focus; false for any other key or while a text field takes the keys.
+    bool performKey(const QKeyEvent& event);
+    // Makes the preview the active window with the keyboard on its content, as after a dialog.
+    void takeKeyboard();
+
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

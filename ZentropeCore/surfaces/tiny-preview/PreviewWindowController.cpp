@@ -108,7 +108,11 @@ void PreviewWindowController::copy() {
         closePreview();
         return;
     }
-    ImagePasteboardWriter::copy(*png);
+    // A refused copy leaves the preview open, so that the capture is not lost with it.
+    if (!ImagePasteboardWriter::copy(*png)) {
+        toast(L("Could not copy capture"), 1.1);
+        return;
+    }
     const QSize size = currentCapture_ ? currentCapture_->image()->size() : QSize(0, 0);
     PDFClipboardExport::showImageCopied(size.width(), size.height());
     closePreview();
@@ -165,7 +169,18 @@ void PreviewWindowController::removeEscapeMonitor() {
 }
 
 bool PreviewWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Hide && widget->isWindow() && widget != window_) {
+        returnKeyboardAfterDialog(widget);
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    // A key typed in any view of the preview is the preview's, before a view that would take it
+    // for itself (a selectable text copies on Ctrl+C) or let it pass unused.
+    if (window_ && widget != window_ && widget->window() == window_ && !QApplication::activeModalWidget() &&
+        !previewView_->isWorkflowPickerShown() && window_->performKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
     QWidget* target = static_cast<QWidget*>(watched)->window();
     if (PinnedCapturePresentation::isPinWindow(target)) return false;
@@ -174,6 +189,18 @@ bool PreviewWindowController::eventFilter(QObject* watched, QEvent* event) {
     // One key press visits the filter for each widget it is offered to; act on the first.
     closePreview();
     return true;
+}
+
+// A dialog of the preview (the save dialog, an alert) gives the keyboard back to the preview
+// when it closes: the window manager would hand it to whatever window lies beneath.
+void PreviewWindowController::returnKeyboardAfterDialog(QWidget* closing) {
+    if (!window_ || !window_->isVisible()) return;
+    const QWidget* owner = closing->parentWidget() ? closing->parentWidget()->window() : nullptr;
+    if (owner != window_) return;
+    QPointer<PreviewWindow> preview = window_;
+    QTimer::singleShot(0, this, [preview] {
+        if (preview && !QApplication::activeModalWidget()) preview->takeKeyboard();
+    });
 }
 
 void PreviewWindowController::readLinks(const ActiveCapture& capture) {

@@ -56,6 +56,7 @@ private:
     void installEscapeMonitor();
     void removeEscapeMonitor();
     void readLinks(const ActiveCapture& capture);
+    void returnKeyboardAfterDialog(QWidget* closing);
     void rememberPosition();
     void toast(const QString& text, double seconds) const;
 

@@ -9,6 +9,7 @@
 #include "PreviewFooterView.h"
 #include "PreviewFrameView.h"
 #include "PreviewLinkChip.h"
+#include "RefusingClipboard.h"
 #include "SurfaceAnimation.h"
 #include "SurfacePositionStore.h"
 #include "TestSupport.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +85,40 @@ TEST_F(PreviewWindowControllerTest, copyPutsThePNGAloneOnTheClipboardAndClosesEv
     EXPECT_EQ(clipboard->items()[0].data(QStringLiteral("image/png")), shown.pngData());
     EXPECT_FALSE(controller->isVisible());
     EXPECT_FALSE(controller->hasEscapeMonitor());
+}
+
+TEST_F(PreviewWindowControllerTest, aRefusedCopySaysSoAndKeepsThePreviewOpen) {
+    platform::Clipboard::setGeneral(std::make_shared<platform::RefusingClipboard>());
+    const ActiveCapture shown = capture();
+    controller->show(shown);
+    controller->copy();
+    EXPECT_EQ(toasts, std::vector<QString>{QStringLiteral("Could not copy capture")});
+    EXPECT_TRUE(controller->isVisible());
+    EXPECT_TRUE(controller->hasEscapeMonitor());
+    ASSERT_TRUE(controller->currentCapture());
+    EXPECT_EQ(controller->currentCapture()->image(), shown.image());
+}
+
+// After a dialog of the preview closes the preview takes the keyboard back, and its keys work
+// whichever of its views has the focus, even one that would take Ctrl+C for itself.
+TEST_F(PreviewWindowControllerTest, aDialogGivesTheKeyboardBackAndKeysWorkInEveryView) {
+    const ActiveCapture shown = capture();
+    controller->show(shown);
+    const std::size_t activations = windows->activated.size();
+    auto* dialog = new QDialog(controller->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->close();
+    EXPECT_TRUE(testing::waitUntil([&] { return windows->activated.size() > activations; }));
+    EXPECT_EQ(windows->activated.back(), controller->window()->windowHandle());
+
+    auto* selectable = new QLabel(QStringLiteral("selectable"), controller->previewView());
+    selectable->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    selectable->show();
+    QTest::keyClick(selectable, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(clipboard->items().size(), 1u);
+    EXPECT_EQ(clipboard->items()[0].data(QStringLiteral("image/png")), shown.pngData());
+    EXPECT_FALSE(controller->isVisible());
 }
 
 TEST_F(PreviewWindowControllerTest, runWorkflowClosesFirstAndHandsOverThePreCloseFrameOnTheNextTurn) {
