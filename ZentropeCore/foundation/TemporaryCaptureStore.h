@@ -38,6 +38,9 @@ std::optional<QString> stageActiveCapture(const ActiveCapture& capture);
 // The same, written (and synced to disk) on the staging queue; the completion runs on the main
 // thread with the path, or none on failure. Stages and discards happen in the order asked.
 void stageActiveCapture(const ActiveCapture& capture, std::function<void(std::optional<QString>)> completion);
+// Whether the folder is refused for the user's captures: it exists but is a symbolic link or
+// something else than a folder of this user. Nothing is written then, whatever room is left.
+bool folderIsRefused();
 // True while a background stage has not yet run its completion.
 bool hasPendingStages();
 

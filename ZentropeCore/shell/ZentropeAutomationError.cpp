@@ -1,5 +1,6 @@
 #include "ZentropeAutomationError.h"
 
+#include "TemporaryCaptureStore.h"
 #include "ZentropeLocalisation.h"
 
 namespace zentrope {
@@ -24,6 +25,10 @@ QString ZentropeAutomationError::localizedDescription() const {
     case Kind::encodingFailed:
         return L("Zentrope could not prepare the image for Shortcuts.");
     case Kind::notStaged:
+        // A refused folder is said as such: it fails whatever room the disk has.
+        if (TemporaryCaptureStore::folderIsRefused())
+            return L("Zentrope could not save the image to its captures folder: it is a symbolic link or not a folder of "
+                     "yours.");
         return L("Zentrope could not save the image to its captures folder. The disk may be full.");
     }
     return message_;
