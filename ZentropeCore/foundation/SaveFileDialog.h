@@ -32,7 +32,7 @@ QString extension(const QString& path);
 // The path without that extension and its dot.
 QString withoutExtension(const QString& path);
 // The path ending in `newExtension`: an extension `isKnown` accepts is replaced, any other dot
-// stays part of the name, so "Setup v1.2" becomes "Setup v1.2.pdf" and "Setup.htm" "Setup.pdf".
+// stays in the name, so "Setup v1.2" becomes "Setup v1.2.pdf" and "Setup.htm" "Setup.pdf".
 QString withExtension(const QString& path, const QString& newExtension,
                       const std::function<bool(const QString& extension)>& isKnown);
 

@@ -29,7 +29,7 @@ void begin(const QImage& image, double scale, const QString& defaultFileName, co
 QFileDialog* makeSheet(const QString& defaultFileName, QWidget* window, const platform::UserDefaults& defaults);
 
 // The name with the format's extension: one of the saved formats' extensions is replaced, any
-// other dot is part of the name.
+// other dot belongs to the name.
 QString replacingPathExtension(const QString& name, SavedImageFormat format);
 
 // The folder the sheet opens in: the remembered one, else the pictures folder, else home.

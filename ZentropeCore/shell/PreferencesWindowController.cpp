@@ -213,7 +213,7 @@ void PreferencesWindowController::fitPane(PreferencesPane pane) {
 }
 
 // A pane that grows moves the bottom edge; where that would leave the screen's free area the
-// whole window moves up instead, so that no part of it is out of reach.
+// whole window moves up instead, so that all of it stays within reach.
 void PreferencesWindowController::keepOnScreen() {
     if (!window_->isVisible()) return;
     QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();

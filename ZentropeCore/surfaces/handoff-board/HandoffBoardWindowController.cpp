@@ -27,7 +27,7 @@ namespace {
 
 constexpr double toastDuration = 1.1;
 
-// An image extension typed by habit is replaced; any other dot is part of the name.
+// An image extension typed by habit is replaced; any other dot belongs to the name.
 QString asPNGName(const QString& path) {
     return SaveFileDialog::withExtension(path, QStringLiteral("png"), [](const QString& extension) {
         return savedImageFormatFromFileExtension(extension).has_value();
