@@ -171,7 +171,8 @@ void PreviewWindowController::removeEscapeMonitor() {
 bool PreviewWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
-    if (event->type() == QEvent::Hide && widget->isWindow() && widget != window_) {
+    // Dialogs only: a tool tip or menu that hides must not pull the keyboard from another program.
+    if (event->type() == QEvent::Hide && (widget->windowType() == Qt::Dialog || widget->windowType() == Qt::Sheet)) {
         returnKeyboardAfterDialog(widget);
         return false;
     }
