@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDesktopServices>
 #include <QObject>
 #include <QStringList>
@@ -14,14 +15,33 @@
 namespace zentrope::platform {
 namespace {
 
-// Stands in for the file manager on the test's private session bus.
-class FakeFileManager : public QObject {
+// Stands in for the file manager on the test's private session bus, on a connection of its own
+// as a real file manager would be; a slow one takes the call and does not answer.
+class FakeFileManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 public:
+    explicit FakeFileManager(bool answers)
+        : answers_(answers), bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fileManager"))) {}
+    ~FakeFileManager() override {
+        bus_.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        bus_.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fileManager"));
+    }
+    bool start() {
+        return bus_.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), this, QDBusConnection::ExportAllSlots) &&
+               bus_.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
     QStringList shown;
 public slots:
-    void ShowItems(const QStringList& uris, const QString&) { shown += uris; }
+    void ShowItems(const QStringList& uris, const QString&) {
+        shown += uris;
+        if (!answers_) setDelayedReply(true);
+    }
+
+private:
+    bool answers_;
+    QDBusConnection bus_;
 };
 
 // Takes the folders the desktop would be asked to open.
@@ -37,24 +57,23 @@ public slots:
 
 const QString path = QStringLiteral("/tmp/a folder/shot #1.png");
 
-// The request is made without waiting for the answer, on the thread that also serves the
-// file manager here: a blocking call would wait for itself.
+// The request returns at once; the file manager, answering or slow, is the only window asked
+// for: the folder is not opened beside it. (Waiting on the main thread for a slow one used to
+// end after 3 s in a second window, the folder's.)
 TEST(DesktopWorkspace, RevealAsksTheFileManagerWithoutWaitingAndOpensNoFolderBeside) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    ASSERT_TRUE(bus.isConnected());
-    FakeFileManager manager;
-    FolderOpener folders;
-    ASSERT_TRUE(bus.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(bus.registerService("org.freedesktop.FileManager1"));
-    DesktopWorkspace workspace;
-    EXPECT_TRUE(workspace.revealFile(path));
-    EXPECT_TRUE(manager.shown.isEmpty()) << "answered before returning";
-    EXPECT_TRUE(testing::waitUntil([&] { return !manager.shown.isEmpty(); }));
-    EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
-    testing::spinEventLoop(std::chrono::milliseconds(200));
-    EXPECT_TRUE(folders.opened.isEmpty());
-    bus.unregisterService("org.freedesktop.FileManager1");
-    bus.unregisterObject("/org/freedesktop/FileManager1");
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "answering" : "slow");
+        FakeFileManager manager(answers);
+        ASSERT_TRUE(manager.start());
+        FolderOpener folders;
+        DesktopWorkspace workspace;
+        EXPECT_TRUE(workspace.revealFile(path));
+        EXPECT_TRUE(manager.shown.isEmpty()) << "the call waited for the answer";
+        EXPECT_TRUE(testing::waitUntil([&] { return !manager.shown.isEmpty(); }));
+        EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
+        testing::spinEventLoop(std::chrono::milliseconds(3500));
+        EXPECT_TRUE(folders.opened.isEmpty());
+    }
 }
 
 TEST(DesktopWorkspace, WithoutAFileManagerRevealOpensTheFolderOnce) {

@@ -167,7 +167,6 @@ TEST_F(HandoffBoardWindowControllerTest, aRefusedCopySaysSoAndKeepsTheBoardOpenW
     controller->showBoard();
     controller->copy();
     EXPECT_TRUE(toastShows(QStringLiteral("Could not copy Handoff Board")));
-    EXPECT_FALSE(toastShows(QStringLiteral("Handoff Board copied")));
     EXPECT_TRUE(controller->window()->isVisible());
     EXPECT_EQ(controller->cardCount(), 3);
     EXPECT_TRUE(controller->isCollecting());

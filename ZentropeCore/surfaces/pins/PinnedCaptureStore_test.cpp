@@ -123,7 +123,7 @@ TEST_F(PinnedCaptureStoreTest, thinCapturesOpenAtTheirSizeAndKeepTheirAspect) {
         {{400, 300}, {400, 300}, {800, 600}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(std::pair(c.pixels.width(), c.pixels.height())));
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.pixels.width()).arg(c.pixels.height()).toStdString());
         PinnedCaptureWindowController* pin = store->open(whiteImage(c.pixels.width(), c.pixels.height()), 1, nullptr);
         ASSERT_TRUE(pin);
         EXPECT_EQ(pin->panel()->size(), c.opened);
