@@ -40,7 +40,7 @@ TEST_F(AutomationEntry, ACaptureThatCannotBeStagedIsAnsweredAsAFailure) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(error(), ZentropeAutomationError::notStaged());
     // Said as what it is, not as a full disk.
-    EXPECT_EQ(error().localizedDescription(), "Zentrope could not save the image to its captures folder: it is a "
+    EXPECT_EQ(error()->localizedDescription(), "Zentrope could not save the image to its captures folder: it is a "
                                               "symbolic link or not a folder of yours.");
     EXPECT_TRUE(QDir(target).isEmpty());
 }
