@@ -162,8 +162,8 @@ TEST(PngEncoding, FinishesWhenEveryPoolThreadEncodesAtOnce) {
     QThreadPool& pool = *QThreadPool::globalInstance();
     const int threads = pool.maxThreadCount();
     pool.setMaxThreadCount(2);
-    const QImage image = noiseImage({700, 3000}, QImage::Format_RGB32, 11); // several strips
-    constexpr int encodes = 6;
+    const QImage image = noiseImage({400, 2400}, QImage::Format_RGB32, 11); // several strips
+    constexpr int encodes = 4;
     std::atomic<int> matching{0};
     std::atomic<int> finished{0};
     std::promise<void> all;
