@@ -40,6 +40,11 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <string_view>
+
 namespace {
 
 // What the application object drives on this desktop. Windows of subsystems that are not
@@ -117,10 +122,22 @@ zentrope::ZentropeApplicationServices desktopServices(
     return services;
 }
 
+// `zentrope --version` answers before any window system, bus or service is touched.
+bool printedVersion(int argc, char** argv) {
+    if (!std::ranges::any_of(std::span(argv + 1, argv + argc), [](const char* a) { return std::string_view(a) == "--version"; }))
+        return false;
+    const QVariant version = zentrope::ZentropeConfiguration::info().value(zentrope::ZentropeConfiguration::versionInfoKey);
+    const QString text = zentrope::ZentropeConfiguration::displayName + QLatin1Char(' ') +
+                         (version.typeId() == QMetaType::QString ? version.toString() : QStringLiteral("0.0.0"));
+    std::puts(text.toLocal8Bit().constData());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace zentrope;
+    if (printedVersion(argc, argv)) return 0;
     platform::installLogFormat();
     // Recordings play through Qt's FFmpeg backend, which needs no GStreamer plugins.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");

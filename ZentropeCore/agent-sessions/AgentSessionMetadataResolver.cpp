@@ -44,6 +44,114 @@ std::optional<QString> string(const json& object, const char* key) {
 
 bool isUUID(const QString& text) { return text.size() == 36 && !QUuid(text).isNull(); }
 
+// Claude Code's sessions index, {"entries": [{"sessionId", "customTitle", "summary"}, …]}, read
+// as a stream: the file may hold millions of entries, and a parsed tree of them costs forty
+// times the file. Only the fields of the entry at hand are kept. As with a parsed document, a
+// later key of the same name wins, and an element of "entries" that is not an object makes the
+// whole index unreadable.
+class SessionsIndexTitle final : public nlohmann::json_sax<json> {
+public:
+    // None when the text is not such an index (or nests too deep); otherwise the title found.
+    static std::optional<std::optional<QString>> read(const QByteArray& text, const QString& sessionID) {
+        SessionsIndexTitle reader(sessionID.toStdString());
+        if (!json::sax_parse(text.begin(), text.end(), &reader) || !reader.entriesIsArray_ || reader.invalid_)
+            return std::nullopt;
+        return reader.title_;
+    }
+
+    bool null() override { return value(Kind::scalar); }
+    bool boolean(bool) override { return value(Kind::scalar); }
+    bool number_integer(number_integer_t) override { return value(Kind::scalar); }
+    bool number_unsigned(number_unsigned_t) override { return value(Kind::scalar); }
+    bool number_float(number_float_t, const string_t&) override { return value(Kind::scalar); }
+    bool binary(binary_t&) override { return value(Kind::scalar); }
+    bool string(string_t& text) override {
+        value(Kind::scalar);
+        if (inEntry()) {
+            if (std::optional<std::string>* field = entryField()) *field = text;
+        }
+        return depth_ > 0;
+    }
+    bool start_object(std::size_t) override {
+        if (!value(Kind::object)) return false;
+        ++depth_;
+        if (inEntry()) entry_ = {};
+        return depth_ <= jsonDepthLimit;
+    }
+    bool start_array(std::size_t) override {
+        if (!value(Kind::array)) return false;
+        if (depth_ == 1 && key_ == "entries") inEntries_ = true;
+        return ++depth_ <= jsonDepthLimit;
+    }
+    bool end_object() override {
+        if (inEntry()) finishEntry();
+        --depth_;
+        return true;
+    }
+    bool end_array() override {
+        if (--depth_ == 1) inEntries_ = false;
+        return true;
+    }
+    bool key(string_t& name) override {
+        if (depth_ == 1) key_ = name;
+        if (inEntry()) memberKey_ = name;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    enum class Kind { scalar, object, array };
+    struct Entry {
+        std::optional<std::string> sessionId, customTitle, summary;
+    };
+
+    explicit SessionsIndexTitle(std::string sessionID) : sessionID_(std::move(sessionID)) {}
+
+    bool inEntry() const { return inEntries_ && depth_ == 3; }
+    std::optional<std::string>* entryField() {
+        if (memberKey_ == "sessionId") return &entry_.sessionId;
+        if (memberKey_ == "customTitle") return &entry_.customTitle;
+        if (memberKey_ == "summary") return &entry_.summary;
+        return nullptr;
+    }
+
+    // Every value passes here first, with the depth of the container it is in.
+    bool value(Kind kind) {
+        if (depth_ == 0) return kind == Kind::object;
+        if (depth_ == 1 && key_ == "entries") {
+            // A later "entries" replaces an earlier one.
+            entriesIsArray_ = kind == Kind::array;
+            invalid_ = false;
+            title_.reset();
+        }
+        if (depth_ == 2 && inEntries_ && kind != Kind::object) invalid_ = true;
+        // Any value of a member clears the field; a text sets it again right after.
+        if (inEntry()) {
+            if (std::optional<std::string>* field = entryField()) field->reset();
+        }
+        return true;
+    }
+
+    void finishEntry() {
+        if (title_ || entry_.sessionId != sessionID_) return;
+        const auto text = [](const std::optional<std::string>& field) {
+            return field ? std::optional<QString>(QString::fromStdString(*field)) : std::nullopt;
+        };
+        title_ = AgentSessionMetadataResolver::cleanedThreadTitle(text(entry_.customTitle));
+        if (!title_) title_ = AgentSessionMetadataResolver::cleanedThreadTitle(text(entry_.summary));
+    }
+
+    std::string sessionID_;
+    int depth_ = 0;
+    std::string key_;       // the current key of the top-level object
+    std::string memberKey_; // the current key of the entry
+    bool inEntries_ = false;
+    bool entriesIsArray_ = false;
+    bool invalid_ = false;
+    Entry entry_;
+    std::optional<QString> title_;
+};
+
 } // namespace
 
 AgentSessionMetadataResolver::AgentSessionMetadataResolver(std::shared_ptr<platform::Processes> processes,
@@ -118,19 +226,11 @@ std::optional<QString> AgentSessionMetadataResolver::claudeTitle(const QByteArra
 }
 
 std::optional<QString> AgentSessionMetadataResolver::claudeTitle(const QByteArray& sessionsIndex, const QString& sessionID) {
-    const auto document = parse(QString::fromUtf8(sessionsIndex));
-    if (!document || !document->is_object()) return std::nullopt;
-    const auto entries = document->find("entries");
-    if (entries == document->end() || !entries->is_array()) return std::nullopt;
-    for (const json& entry : *entries) {
-        if (!entry.is_object()) return std::nullopt;
-    }
-    for (const json& entry : *entries) {
-        if (string(entry, "sessionId") != sessionID) continue;
-        if (auto title = cleanedThreadTitle(string(entry, "customTitle"))) return title;
-        if (auto title = cleanedThreadTitle(string(entry, "summary"))) return title;
-    }
-    return std::nullopt;
+    if (auto title = SessionsIndexTitle::read(sessionsIndex, sessionID)) return *title;
+    // Invalid UTF-8 fails the strict reader; the text with it replaced reads as the tool wrote it.
+    const QByteArray repaired = QString::fromUtf8(sessionsIndex).toUtf8();
+    if (repaired == sessionsIndex) return std::nullopt;
+    return SessionsIndexTitle::read(repaired, sessionID).value_or(std::nullopt);
 }
 
 AgentSessionMetadata AgentSessionMetadataResolver::resolveClaude(const QStringList& arguments,

@@ -70,6 +70,49 @@ TEST(AgentSessionMetadata, ClaudeTranscriptTitles) {
     EXPECT_EQ(AgentSessionMetadataResolver::claudeTitle(QByteArray(R"({"entries":[1]})"), "s1"), std::nullopt);
 }
 
+// The index is read as a stream; it must still answer as a parsed document would.
+TEST(AgentSessionMetadata, ClaudeIndexReadsAsADocumentWould) {
+    struct Case {
+        const char* index;
+        std::optional<QString> title;
+    };
+    const std::string deep = std::string(70, '[') + std::string(70, ']');
+    const Case cases[] = {
+        {R"({"entries":[{"sessionId":"s1","customTitle":"Mine","summary":"S"}]})", "Mine"},
+        {R"({"entries":[{"sessionId":"s1","meta":{"sessionId":"s2","summary":"Inner"},"summary":"Outer"}]})", "Outer"},
+        {R"({"entries":[{"summary":"Before","sessionId":"s1"}]})", "Before"},
+        {R"({"entries":[{"sessionId":"s1","summary":"a","summary":"b"}]})", "b"},
+        {R"({"entries":[{"sessionId":"s1","summary":"a","summary":5}]})", std::nullopt},
+        {R"({"entries":[{"sessionId":"s1","summary":"a","sessionId":"s9"}]})", std::nullopt},
+        {R"({"entries":[{"sessionId":"s1","summary":"Found"},1]})", std::nullopt},
+        {R"({"entries":[{"sessionId":"s1","summary":"Found"},[]]})", std::nullopt},
+        {R"({"entries":[{"sessionId":"s1","summary":"a"}],"entries":[]})", std::nullopt},
+        {R"({"entries":[1],"entries":[{"sessionId":"s1","summary":"Later list"}]})", "Later list"},
+        {R"({"other":[[{}]],"entries":[{},{"sessionId":"s1","x":[[1]],"summary":"After nesting"}],"more":{}})",
+         "After nesting"},
+        {R"({"entries":{}})", std::nullopt},
+        {R"([{"sessionId":"s1","summary":"a"}])", std::nullopt},
+        {R"({"entries":[{"sessionId":"s1","summary":"a"}])", std::nullopt},
+        {"{\"entries\":[{\"sessionId\":\"s1\",\"summary\":\"\xff ok\"}]}", QString::fromUtf8("\xef\xbf\xbd ok")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AgentSessionMetadataResolver::claudeTitle(QByteArray(c.index), "s1"), c.title) << c.index;
+    const QByteArray tooDeep = QByteArray(R"({"entries":[{"sessionId":"s1","summary":"a","x":)") + deep.c_str() + "}]}";
+    EXPECT_EQ(AgentSessionMetadataResolver::claudeTitle(tooDeep, "s1"), std::nullopt);
+}
+
+// 32 MiB of empty entries once took 1.28 GB as a parsed tree; read as a stream it is the file.
+TEST_F(MetadataFixture, ClaudeReadsAnIndexOfMillionsOfEntries) {
+    const QString key = QString(project).replace('/', '-');
+    QByteArray index = "{\"entries\":[";
+    const QByteArray last = R"({"sessionId":"s1","summary":"At the end"}]})";
+    const qsizetype empties = (32 * 1024 * 1024 - index.size() - last.size()) / 3;
+    index.reserve(32 * 1024 * 1024);
+    for (qsizetype i = 0; i < empties; ++i) index.append("{},", 3);
+    index.append(last);
+    writeFile(home + "/.claude/projects/" + key + "/sessions-index.json", index);
+    EXPECT_EQ(resolver().resolve(1, "Claude Code", {"claude", "--resume", "s1"}, project).threadTitle, "At the end");
+}
+
 TEST_F(MetadataFixture, ClaudeReadsTheTranscriptThenTheIndexOfTheProjectKey) {
     const QString key = QString(project).replace('/', '-');
     writeFile(home + "/.claude/projects/" + key + "/s1.jsonl", "{\"type\":\"summary\",\"summary\":\"From transcript\"}\n");
@@ -118,6 +161,17 @@ TEST_F(MetadataFixture, CodexReadsItsStateDatabaseAndSessionIndex) {
     EXPECT_EQ(r.resolveCodex({}, "/tmp/w", home + "/.codex"), (AgentSessionMetadata{"Newest", {}}));
     EXPECT_EQ(r.resolveCodex({}, std::nullopt, home + "/.codex"), AgentSessionMetadata{});
     EXPECT_EQ(r.resolveCodex(lock("t-new"), std::nullopt, home + "/absent"), AgentSessionMetadata{});
+}
+
+// A 4 KB database whose "threads" never ends once kept a pool thread busy for good.
+TEST_F(MetadataFixture, ACodexDatabaseWithAnEndlessViewIsGivenUp) {
+    FixtureDatabase db(home + "/.codex/state_5.sqlite");
+    db.exec("CREATE VIEW threads AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+            "SELECT 'x' AS id, 'n' AS name, 't' AS title, '/tmp/w' AS cwd, 0 AS archived, n AS updated_at FROM r");
+    const auto r = resolver();
+    const auto lock = std::vector<QString>{home + "/.codex/thread-writer-locks/" + threadUUID + ".lock"};
+    EXPECT_EQ(r.resolveCodex(lock, std::nullopt, home + "/.codex"), AgentSessionMetadata{});
+    EXPECT_EQ(r.resolveCodex({}, "/tmp/w", home + "/.codex"), AgentSessionMetadata{});
 }
 
 TEST_F(MetadataFixture, ACodexThreadDeletedInTheWriteAheadLogStaysDeleted) {

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 namespace zentrope::SQLiteReader {
 
 namespace {
@@ -21,11 +23,20 @@ struct Connection {
     }
 };
 
-bool attempt(const QByteArray& name, int flags, const std::function<sqlite3_stmt*(sqlite3*)>& prepareStatement,
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Called by SQLite every few thousand virtual-machine steps; a non-zero answer interrupts.
+int pastDeadline(void* deadline) { return std::chrono::steady_clock::now() >= *static_cast<Deadline*>(deadline) ? 1 : 0; }
+
+constexpr int progressSteps = 1000;
+
+bool attempt(const QByteArray& name, int flags, Deadline& deadline,
+             const std::function<sqlite3_stmt*(sqlite3*)>& prepareStatement,
              const std::function<void(sqlite3_stmt*)>& read) {
     Connection connection;
     if (sqlite3_open_v2(name.constData(), &connection.database, flags, nullptr) != SQLITE_OK) return false;
     sqlite3_busy_timeout(connection.database, busyTimeoutMilliseconds);
+    sqlite3_progress_handler(connection.database, progressSteps, pastDeadline, &deadline);
     connection.statement = prepareStatement(connection.database);
     if (!connection.statement) return false;
     read(connection.statement);
@@ -38,9 +49,11 @@ bool query(const QString& path, const std::function<sqlite3_stmt*(sqlite3*)>& pr
            const std::function<void(sqlite3_stmt*)>& read) {
     const QByteArray local = QFile::encodeName(path);
     if (!QFileInfo(path).isFile() || ::access(local.constData(), R_OK) != 0) return false;
-    if (attempt(local, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, prepareStatement, read)) return true;
+    Deadline deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(queryTimeLimitMilliseconds);
+    if (attempt(local, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, deadline, prepareStatement, read)) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
-    return attempt(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, prepareStatement, read);
+    return attempt(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, deadline, prepareStatement, read);
 }
 
 std::optional<QString> text(sqlite3_stmt* statement, int index) {

@@ -12,10 +12,13 @@ namespace zentrope {
 
 // Read-only SQLite access to other applications' databases. Every connection is opened
 // read-only, waits at most 200 ms for a writer's lock, binds every value and is closed before
-// the call returns. Nothing is ever written.
+// the call returns. Nothing is ever written. Another program's database is outside input: its
+// schema may make any statement endless (a recursive view), so each query, both attempts
+// together, is interrupted after a time limit.
 namespace SQLiteReader {
 
 inline constexpr int busyTimeoutMilliseconds = 200;
+inline constexpr int queryTimeLimitMilliseconds = 2000;
 
 // Opens the database read-only; when the plain open or the statement's preparation fails (a
 // writer holds it in a state we cannot read), once more as an immutable URI. A database that

@@ -1,6 +1,7 @@
 #include "ImageImport.h"
 
 #include "ImageSizeLimits.h"
+#include "SvgRasterisation.h"
 
 #include "ZentropeLocalisation.h"
 
@@ -22,6 +23,7 @@ QString ImageImportError::message() const {
     case Kind::noImage: return L("The clipboard does not contain an image.");
     case Kind::unsupported: return L("Zentrope does not support that image format.");
     case Kind::invalid: return L("Zentrope could not decode that image.");
+    case Kind::tooComplex: return L("That drawing is too complex to open.");
     }
     return {};
 }
@@ -170,6 +172,15 @@ void makeEightBit(QImage& image) {
     image.convertTo(image.hasAlphaChannel() ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBX8888);
 }
 
+// Qt's reader would draw the whole document at once, however long that takes.
+Result decodeVector(QIODevice& device) {
+    device.seek(0);
+    if (device.size() > SvgRasterisation::maximumDocumentBytes) return std::unexpected(ImageImportError::tooComplex());
+    auto image = SvgRasterisation::rasterise(device.readAll(), [](QSize size) { return checkLimits(size.width(), size.height()); });
+    if (!image) return std::unexpected(image.error());
+    return ActiveCapture(makeImageRef(std::move(*image)), 1);
+}
+
 Result decode(QIODevice& device, ImageImport::VectorImages vectors) {
     const std::optional<JpegFacts> jpeg = inspectJpeg(device);
     device.seek(0);
@@ -178,6 +189,7 @@ Result decode(QIODevice& device, ImageImport::VectorImages vectors) {
     const QByteArray format = reader.format();
     if (format.isEmpty() || (isVectorFormat(format) && vectors == ImageImport::VectorImages::refused))
         return std::unexpected(ImageImportError::unsupported());
+    if (isVectorFormat(format)) return decodeVector(device);
     const QSize stored = reader.size();
     if (stored.width() < 1 || stored.height() < 1) return std::unexpected(ImageImportError::invalid());
     const auto quarter = turnsByQuarter(jpeg, reader);

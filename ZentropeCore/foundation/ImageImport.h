@@ -14,7 +14,7 @@ namespace zentrope {
 // Why an image from outside could not become a capture. The message is the user-facing text.
 class ImageImportError {
 public:
-    enum class Kind { unreadableFile, oversized, noImage, unsupported, invalid };
+    enum class Kind { unreadableFile, oversized, noImage, unsupported, invalid, tooComplex };
 
     static ImageImportError unreadableFile(QUrl url) { return {Kind::unreadableFile, std::move(url), 0, 0}; }
     // Width and height after orientation, in pixels.
@@ -22,6 +22,8 @@ public:
     static ImageImportError noImage() { return {Kind::noImage, {}, 0, 0}; }
     static ImageImportError unsupported() { return {Kind::unsupported, {}, 0, 0}; }
     static ImageImportError invalid() { return {Kind::invalid, {}, 0, 0}; }
+    // A drawing (SVG) beyond the bounds of its bytes, elements or drawing time.
+    static ImageImportError tooComplex() { return {Kind::tooComplex, {}, 0, 0}; }
 
     Kind kind() const { return kind_; }
     const QUrl& url() const { return url_; }
@@ -52,7 +54,8 @@ class ImageImport {
 public:
     using Result = std::expected<ActiveCapture, ImageImportError>;
     // Vector images (SVG) cost time by their drawing instructions, not their size: data from
-    // other programs refuses them as unsupported.
+    // other programs refuses them as unsupported, and files are drawn within bounds
+    // (SvgRasterisation).
     enum class VectorImages { accepted, refused };
 
     // An image file; a missing or unreadable one is unreadableFile.

@@ -1,9 +1,10 @@
 #include "PngEncoding.h"
 
+#include "Dispatch.h"
+
 #include <QColorSpace>
 #include <QImage>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <zlib.h>
 
@@ -257,7 +258,10 @@ std::optional<QByteArray> encodePNG(const QImage& image) {
     if (image.isNull()) return std::nullopt;
     const PngLayout layout = layoutFor(image);
     std::vector<Strip> strips = stripsFor(image, layout);
-    QtConcurrent::blockingMap(strips, [&](Strip& strip) { encodeStrip(image, layout, strip); });
+    // The caller encodes strips too: it is often a pool thread itself (an import, an agent's
+    // image), and waiting for strips that only the pool may run would stall once every pool
+    // thread waits so.
+    platform::concurrentPerform(int(strips.size()), [&](int i) { encodeStrip(image, layout, strips[size_t(i)]); });
     if (std::ranges::any_of(strips, &Strip::failed)) return std::nullopt;
 
     QByteArray out = header(image, layout);

@@ -1,13 +1,19 @@
 #include "PngEncoding.h"
 
+#include "Dispatch.h"
+
 #include <QColorSpace>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QThreadPool>
 
 #include <png.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
 
 using namespace zentrope;
 
@@ -148,4 +154,31 @@ TEST(PngEncoding, KeepsColourSpaceAndResolution) {
         EXPECT_EQ(decoded.dotsPerMeterX(), 5669);
         EXPECT_EQ(decoded.dotsPerMeterY(), 2835);
     }
+}
+
+// Imports, agents' images and recognition encode on pool threads. With every pool thread inside
+// the encoder at once, each must finish without a free thread to run its strips.
+TEST(PngEncoding, FinishesWhenEveryPoolThreadEncodesAtOnce) {
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(2);
+    const QImage image = noiseImage({400, 2400}, QImage::Format_RGB32, 11); // several strips
+    constexpr int encodes = 4;
+    std::atomic<int> matching{0};
+    std::atomic<int> finished{0};
+    std::promise<void> all;
+    for (int i = 0; i < encodes; ++i) {
+        platform::globalAsync([&] {
+            const auto png = encodePNG(image);
+            if (png && QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32) == image) ++matching;
+            if (++finished == encodes) all.set_value();
+        });
+    }
+    const bool done = all.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    EXPECT_TRUE(done);
+    // A deadlocked pool never drains: leave the process rather than hang in its teardown.
+    if (!done) std::_Exit(1);
+    EXPECT_EQ(matching.load(), encodes);
+    pool.waitForDone();
+    pool.setMaxThreadCount(threads);
 }

@@ -4,13 +4,9 @@
 #include "Graphemes.h"
 #include "WordBoundaries.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <mutex>
 
 namespace zentrope::TiledTextRecognition {
 
@@ -67,36 +63,6 @@ TextRecognitionError cancelled()
     return {TextRecognitionError::Code::requestCancelled, QStringLiteral("The text recognition was cancelled.")};
 }
 
-// Runs work(0) … work(count - 1) on the shared pool and the calling thread at once, and
-// returns when all have run. The caller takes items too, so the read progresses even when
-// every pool thread is busy with reads of its own that wait the same way.
-void forEachInParallel(int count, const std::function<void(int)>& work)
-{
-    struct State {
-        std::atomic<int> next{0};
-        std::mutex mutex;
-        std::condition_variable finished;
-        int done = 0;
-    };
-    auto state = std::make_shared<State>();
-    const auto runItems = [state, count, &work] {
-        for (int i = state->next++; i < count; i = state->next++) {
-            work(i);
-            std::lock_guard lock(state->mutex);
-            if (++state->done == count)
-                state->finished.notify_all();
-        }
-    };
-    const int helpers = std::min(count, std::max(QThread::idealThreadCount(), 1)) - 1;
-    // A helper that starts after every item was taken returns at once without touching
-    // `work`, which may be gone by then.
-    for (int h = 0; h < helpers; ++h)
-        platform::globalAsync(runItems, platform::QualityOfService::userInitiated);
-    runItems();
-    std::unique_lock lock(state->mutex);
-    state->finished.wait(lock, [&] { return state->done == count; });
-}
-
 struct TileResult {
     std::optional<TextRecognitionError> error;
     std::vector<RecognisedTextLine> lines;
@@ -127,7 +93,7 @@ readTiled(const QImage& image, const std::vector<TileRect>& tiles, const platfor
     const auto detector = options.detectsQR ? platform::BarcodeDetector::shared() : nullptr;
     std::vector<TileResult> results(tiles.size());
     std::atomic<bool> failed{false};
-    forEachInParallel(int(tiles.size()), [&](int i) {
+    platform::concurrentPerform(int(tiles.size()), [&](int i) {
         TileResult& result = results[size_t(i)];
         if (failed)
             return;

@@ -12,6 +12,10 @@ namespace zentrope {
 // A named, ordered list of steps. Its step edits are accepted only while the order rule holds:
 // a step that needs a saved file or a copy has one above it.
 struct CaptureWorkflow {
+    // Stored steps read per workflow; far more than anyone builds by hand, few enough that a
+    // hostile or runaway settings file cannot hold up the start.
+    static constexpr std::size_t maximumSteps = 100;
+
     QUuid id = QUuid::createUuid();
     QString name = defaultName();
     std::vector<CaptureWorkflowAction> actions = defaultActions();

@@ -1,7 +1,7 @@
 #include "CaptureWorkflowCoding.h"
 
 #include <algorithm>
-#include <set>
+#include <deque>
 
 namespace zentrope::CaptureWorkflowCoding {
 
@@ -50,22 +50,20 @@ struct StoredStep {
 };
 
 // Joins each retired "sendToAgent" with the first later "paste" not yet taken: together they
-// were one Send to that pasted after its delay.
+// were one Send to that pasted after its delay. One pass: each "paste" goes to the earliest Send
+// to still waiting, which is the one that would have found it first.
 std::vector<CaptureWorkflowAction> migrated(const std::vector<StoredStep>& entries) {
     std::vector<CaptureWorkflowAction> actions;
-    std::set<std::size_t> absorbed;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].action || absorbed.contains(i)) continue;
-        CaptureWorkflowAction action = *entries[i].action;
-        if (entries[i].kind == QLatin1String("sendToAgent")) {
-            for (std::size_t j = i + 1; j < entries.size(); ++j) {
-                if (entries[j].kind != QLatin1String("paste") || !entries[j].action || absorbed.contains(j)) continue;
-                action.pasteDelay = entries[j].action->pasteDelay;
-                absorbed.insert(j);
-                break;
-            }
+    std::deque<std::size_t> waiting; // positions in `actions` of Send to steps without their paste
+    for (const StoredStep& entry : entries) {
+        if (!entry.action) continue;
+        if (entry.kind == QLatin1String("paste") && !waiting.empty()) {
+            actions[waiting.front()].pasteDelay = entry.action->pasteDelay;
+            waiting.pop_front();
+            continue;
         }
-        actions.push_back(std::move(action));
+        actions.push_back(*entry.action);
+        if (entry.kind == QLatin1String("sendToAgent")) waiting.push_back(actions.size() - 1);
     }
     return actions;
 }
@@ -169,7 +167,9 @@ std::optional<CaptureWorkflow> decodeWorkflow(const Json& json) {
         return workflow;
     }
     std::vector<StoredStep> entries;
-    for (const Json& element : *actions) entries.push_back({decodeAction(element), kindText(element)});
+    const std::size_t count = std::min(actions->size(), CaptureWorkflow::maximumSteps);
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) entries.push_back({decodeAction((*actions)[i]), kindText((*actions)[i])});
     std::vector<CaptureWorkflowAction> steps = migrated(entries);
     if (CaptureWorkflow::isValid(steps)) workflow.actions = std::move(steps);
     return workflow;

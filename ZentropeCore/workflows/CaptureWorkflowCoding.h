@@ -17,7 +17,8 @@ nlohmann::ordered_json encode(const CaptureWorkflow& workflow);
 // text or unknown.
 std::optional<CaptureWorkflowAction> decodeAction(const nlohmann::json& json);
 // Unreadable steps are dropped, retired forms migrated, a list that breaks the order rule
-// becomes Copy and Save. None only when the value is not an object.
+// becomes Copy and Save; only the first `CaptureWorkflow::maximumSteps` stored steps are read.
+// None only when the value is not an object.
 std::optional<CaptureWorkflow> decodeWorkflow(const nlohmann::json& json);
 
 } // namespace zentrope::CaptureWorkflowCoding

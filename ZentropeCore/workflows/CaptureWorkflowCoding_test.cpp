@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zentrope {
 namespace {
 
@@ -43,9 +45,29 @@ TEST(CaptureWorkflowCoding, StepListsMigrateAndFallBack) {
     ASSERT_EQ(absorbed.size(), 1u);
     EXPECT_TRUE(absorbed[0].asksForTarget);
     EXPECT_EQ(absorbed[0].pasteDelay, 0.8);
+    // Interleaved retired steps: each paste goes to the earliest Send to still without one, and a
+    // paste with no Send to waiting stays a pasting step of its own.
+    const auto interleaved = actionsOf(R"({"actions":[{"kind":"copy"},{"kind":"sendToAgent","pasteDelay":3},
+        {"kind":"sendToAgent","pasteDelay":4},{"kind":"paste","pasteDelay":0.5},{"kind":"sendToAgent","pasteDelay":5},
+        {"kind":"paste","pasteDelay":0.6},{"kind":"paste","pasteDelay":0.7},{"kind":"paste","pasteDelay":0.9}]})");
+    ASSERT_EQ(interleaved.size(), 5u);
+    std::vector<std::pair<bool, double>> steps;
+    for (size_t i = 1; i < interleaved.size(); ++i) steps.emplace_back(interleaved[i].asksForTarget, interleaved[i].pasteDelay);
+    EXPECT_EQ(steps, (std::vector<std::pair<bool, double>>{{true, 0.5}, {true, 0.6}, {true, 0.7}, {false, 0.9}}));
     const auto legacy = actionsOf(R"({"fileNameTemplate":"T","followUp":"revealInFinder"})");
     EXPECT_EQ(legacy[1].fileNameTemplate, "T");
     EXPECT_EQ(actionsOf(R"({"framePreset":3,"followUp":"openInApp","appPath":"/a.desktop"})")[3].appPath, "/a.desktop");
+}
+
+// A runaway file of retired steps once took most of a minute to start: only the first steps are
+// read, and the retired ones join in one pass.
+TEST(CaptureWorkflowCoding, ReadsAtMostTheMaximumOfStoredSteps) {
+    json workflow = {{"actions", json::array()}};
+    for (int i = 0; i < 120'000; ++i) workflow["actions"].push_back({{"kind", i % 3 == 2 ? "paste" : "sendToAgent"}});
+    const auto actions = CaptureWorkflowCoding::decodeWorkflow(workflow)->actions;
+    // Of the first hundred entries, 67 are Send to steps; the 33 pastes joined the earliest of them.
+    EXPECT_EQ(actions.size(), 67u);
+    EXPECT_TRUE(std::ranges::all_of(actions, [](const auto& a) { return a.kind == Kind::sendTo && a.asksForTarget; }));
 }
 
 TEST(CaptureWorkflowCoding, FieldsFallBackOneByOne) {

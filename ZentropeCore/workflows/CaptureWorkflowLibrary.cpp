@@ -28,6 +28,11 @@ QString trimmedSpaces(const QString& text) {
     return text.mid(start, end - start);
 }
 
+bool hasMoreThanMaximumSteps(const nlohmann::json& workflow) {
+    const auto actions = workflow.find("actions");
+    return actions != workflow.end() && actions->is_array() && actions->size() > CaptureWorkflow::maximumSteps;
+}
+
 } // namespace
 
 CaptureWorkflowLibrary::CaptureWorkflowLibrary() : workflows{CaptureWorkflow{}}, selectedID(workflows.front().id) {}
@@ -40,23 +45,29 @@ std::optional<CaptureWorkflowLibrary> CaptureWorkflowLibrary::fromSingleWorkflow
     return CaptureWorkflowLibrary({std::move(*workflow)}, id);
 }
 
-std::optional<CaptureWorkflowLibrary> CaptureWorkflowLibrary::fromDocument(const QByteArray& data) {
+std::optional<CaptureWorkflowLibrary::DocumentReading> CaptureWorkflowLibrary::fromDocument(const QByteArray& data) {
     const nlohmann::json json = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
     if (!json.is_object()) return std::nullopt;
     const auto list = json.find("workflows");
     if (list == json.end() || !list->is_array()) return std::nullopt;
-    CaptureWorkflowLibrary library({}, std::nullopt);
-    for (const nlohmann::json& element : *list) {
+    DocumentReading reading{CaptureWorkflowLibrary({}, std::nullopt), list->size() <= maximumWorkflows};
+    const std::size_t count = std::min(list->size(), maximumWorkflows);
+    for (std::size_t i = 0; i < count; ++i) {
+        const nlohmann::json& element = (*list)[i];
         std::optional<CaptureWorkflow> workflow = CaptureWorkflowCoding::decodeWorkflow(element);
-        if (!workflow) return std::nullopt;
-        library.workflows.push_back(std::move(*workflow));
+        if (!workflow) {
+            reading.isComplete = false;
+            continue;
+        }
+        if (hasMoreThanMaximumSteps(element)) reading.isComplete = false;
+        reading.library.workflows.push_back(std::move(*workflow));
     }
     const auto selected = json.find("selectedID");
     if (selected != json.end() && selected->is_string()) {
         const QUuid id(QString::fromStdString(selected->get<std::string>()));
-        if (!id.isNull() && library.workflow(id)) library.selectedID = id;
+        if (!id.isNull() && reading.library.workflow(id)) reading.library.selectedID = id;
     }
-    return library;
+    return reading;
 }
 
 QByteArray CaptureWorkflowLibrary::document() const {

@@ -15,6 +15,10 @@ namespace zentrope {
 // and the default pointing at a workflow that exists; the value never repairs itself otherwise.
 struct CaptureWorkflowLibrary {
     static constexpr int maximumNameLength = 40;
+    // Workflows read from a stored document; see CaptureWorkflow::maximumSteps.
+    static constexpr std::size_t maximumWorkflows = 100;
+
+    struct DocumentReading;
 
     std::vector<CaptureWorkflow> workflows;
     std::optional<QUuid> selectedID;
@@ -25,8 +29,10 @@ struct CaptureWorkflowLibrary {
         : workflows(std::move(workflows)), selectedID(selectedID) {}
     // The library of the one workflow stored by older versions; none when it is not a JSON object.
     static std::optional<CaptureWorkflowLibrary> fromSingleWorkflow(const QByteArray& data);
-    // The stored document {"workflows", "selectedID"}; none when unreadable.
-    static std::optional<CaptureWorkflowLibrary> fromDocument(const QByteArray& data);
+    // The stored document {"workflows", "selectedID"}; none when it is not JSON or has no
+    // "workflows" list. An entry that is not an object is left out, as is what lies beyond the
+    // bounds; the reading says whether anything was.
+    static std::optional<DocumentReading> fromDocument(const QByteArray& data);
     QByteArray document() const;
 
     CaptureWorkflowChoices choices() const;
@@ -42,6 +48,12 @@ struct CaptureWorkflowLibrary {
     QString uniqueName(const QString& proposed, std::optional<QUuid> excluding = std::nullopt) const;
 
     friend bool operator==(const CaptureWorkflowLibrary&, const CaptureWorkflowLibrary&) = default;
+};
+
+struct CaptureWorkflowLibrary::DocumentReading {
+    CaptureWorkflowLibrary library;
+    // False when an entry was unreadable or beyond the bounds, and so is not in the library.
+    bool isComplete = true;
 };
 
 } // namespace zentrope

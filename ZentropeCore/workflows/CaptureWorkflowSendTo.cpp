@@ -60,7 +60,9 @@ void CaptureWorkflowExecution::press(const CaptureWorkflowAction& action, bool c
 
 void CaptureWorkflowExecution::askForTarget(const CaptureWorkflowAction& action) {
     auto self = shared_from_this();
-    platform::globalAsync(
+    // The scan reads other programs' databases and runs their tools: it blocks, so it stays off
+    // the shared pool that image work needs.
+    platform::blockingAsync(
         [self, action] {
             std::vector<AgentSession> sessions = self->services_.agentSessions ? self->services_.agentSessions()
                                                                                : std::vector<AgentSession>{};
@@ -83,8 +85,7 @@ void CaptureWorkflowExecution::askForTarget(const CaptureWorkflowAction& action)
                         });
                     });
             });
-        },
-        platform::QualityOfService::userInitiated);
+        });
 }
 
 void CaptureWorkflowExecution::send(const RunningApp& app, bool ready, const CaptureWorkflowAction& action) {
@@ -156,12 +157,11 @@ void CaptureWorkflowExecution::bringForward(const AgentSession& session,
     auto self = shared_from_this();
     if (session.pane && services_.focusPane) {
         ++join->pending;
-        platform::globalAsync(
-            [self, join, pane = *session.pane] {
-                self->services_.focusPane(pane);
-                platform::mainAsync([join] { join->leave(); });
-            },
-            platform::QualityOfService::userInitiated);
+        // Focusing the pane waits for Tern's tool to exit.
+        platform::blockingAsync([self, join, pane = *session.pane] {
+            self->services_.focusPane(pane);
+            platform::mainAsync([join] { join->leave(); });
+        });
     }
     if (session.hostURL) {
         ++join->pending;

@@ -2,6 +2,7 @@
 
 #include "SendToSettings.h"
 #include "UserDefaults.h"
+#include "ZentropeLogging.h"
 #include "ZentropePreferencesStore.h"
 
 #include <QSet>
@@ -10,19 +11,41 @@
 
 namespace zentrope {
 
+namespace {
+ZENTROPE_LOGGING_CATEGORY(lcWorkflowSettings, "workflows")
+constexpr qsizetype maximumAsideBytes = 256 * 1024;
+} // namespace
+
 CaptureWorkflowSettings::CaptureWorkflowSettings(std::shared_ptr<platform::UserDefaults> defaults)
     : defaults_(defaults ? std::move(defaults) : ZentropePreferencesStore::standard().defaults()) {}
 
 CaptureWorkflowLibrary CaptureWorkflowSettings::captureWorkflows() const {
     const QVariant stored = defaults_->value(captureWorkflowsKey);
-    if (stored.typeId() == QMetaType::QByteArray)
-        if (auto library = CaptureWorkflowLibrary::fromDocument(stored.toByteArray())) return *library;
+    std::optional<CaptureWorkflowLibrary::DocumentReading> reading;
+    if (stored.typeId() == QMetaType::QByteArray) reading = CaptureWorkflowLibrary::fromDocument(stored.toByteArray());
+    if (reading && reading->isComplete) return reading->library;
+    // What is about to be replaced stays in the settings, so that no workflow is lost silently.
+    if (stored.isValid()) keepAside(stored);
+    if (reading && !reading->library.workflows.empty()) {
+        setCaptureWorkflows(reading->library);
+        return reading->library;
+    }
     const QVariant older = defaults_->value(captureWorkflowKey);
     std::optional<CaptureWorkflowLibrary> migrated;
     if (older.typeId() == QMetaType::QByteArray) migrated = CaptureWorkflowLibrary::fromSingleWorkflow(older.toByteArray());
     const CaptureWorkflowLibrary library = migrated ? *migrated : CaptureWorkflowLibrary();
     setCaptureWorkflows(library);
     return library;
+}
+
+void CaptureWorkflowSettings::keepAside(const QVariant& stored) const {
+    // A runaway document would push the whole settings file past the size it is read at.
+    if (stored.typeId() == QMetaType::QByteArray && stored.toByteArray().size() > maximumAsideBytes) {
+        qCWarning(lcWorkflowSettings) << "Unreadable workflows of" << stored.toByteArray().size()
+                                      << "bytes are too large to keep aside";
+        return;
+    }
+    defaults_->setValue(unreadableCaptureWorkflowsKey, stored);
 }
 
 void CaptureWorkflowSettings::setCaptureWorkflows(const CaptureWorkflowLibrary& library) const {

@@ -12,12 +12,15 @@ class UserDefaults;
 
 // The workflow library and the {counter} of saved names in the settings store's domain. The
 // library is read afresh every time; the first read migrates the older single-workflow setting
-// or stores the default library.
+// or stores the default library. A stored library with unreadable entries keeps its readable
+// workflows, and the stored value is kept aside first.
 class CaptureWorkflowSettings {
 public:
     static inline const QString captureWorkflowsKey = QStringLiteral("zentrope.captureWorkflows");
     static inline const QString captureWorkflowKey = QStringLiteral("zentrope.captureWorkflow");
     static inline const QString captureWorkflowCounterKey = QStringLiteral("zentrope.captureWorkflow.counter");
+    // A stored library that could not be read in full is kept here before it is replaced.
+    static inline const QString unreadableCaptureWorkflowsKey = QStringLiteral("zentrope.captureWorkflows.unreadable");
 
     // Over the domain of the standard settings store unless another is given.
     explicit CaptureWorkflowSettings(std::shared_ptr<platform::UserDefaults> defaults = nullptr);
@@ -31,6 +34,8 @@ public:
     std::int64_t captureWorkflowCounter() const;
 
 private:
+    void keepAside(const QVariant& stored) const;
+
     std::shared_ptr<platform::UserDefaults> defaults_;
 };
 

@@ -3,6 +3,8 @@
 #include "MemoryUserDefaults.h"
 #include "SendToSettings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace zentrope {
@@ -40,8 +42,51 @@ TEST(CaptureWorkflowSettings, DocumentsReadLeniently) {
     const CaptureWorkflowLibrary stray = settings.captureWorkflows();
     EXPECT_EQ(stray.workflows[0].name, "A");
     EXPECT_FALSE(stray.choices().markedID);
-    defaults->setValue(CaptureWorkflowSettings::captureWorkflowsKey, QByteArray(R"({"workflows":[{"name":"A"},3]})"));
-    EXPECT_EQ(settings.captureWorkflows().workflows[0].name, CaptureWorkflow::defaultName());
+}
+
+// One entry that is not a workflow once replaced every workflow with the default and forgot
+// their Send to choices. The readable ones stay, with their memories, and the stored value is
+// kept aside before the document is written without the unreadable entry.
+TEST(CaptureWorkflowSettings, UnreadableEntriesAreSetAsideAndTheRestKept) {
+    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    CaptureWorkflowSettings settings(defaults);
+    CaptureWorkflowLibrary library({CaptureWorkflow("A"), CaptureWorkflow("B"), CaptureWorkflow("C")}, std::nullopt);
+    library.selectedID = library.workflows[1].id;
+    for (const CaptureWorkflow& workflow : library.workflows)
+        SendToSettings(defaults).setSendToMemory({std::nullopt, {"app:" + workflow.name}}, workflow.id);
+    nlohmann::json document = nlohmann::json::parse(library.document().toStdString());
+    document["workflows"].insert(document["workflows"].begin() + 1, 3);
+    const QByteArray stored = QByteArray::fromStdString(document.dump());
+    defaults->setValue(CaptureWorkflowSettings::captureWorkflowsKey, stored);
+
+    EXPECT_EQ(settings.captureWorkflows(), library);
+    EXPECT_EQ(defaults->value(CaptureWorkflowSettings::unreadableCaptureWorkflowsKey).toByteArray(), stored);
+    EXPECT_EQ(defaults->value(CaptureWorkflowSettings::captureWorkflowsKey).toByteArray(), library.document());
+    for (const CaptureWorkflow& workflow : library.workflows)
+        EXPECT_EQ(SendToSettings(defaults).sendToMemory(workflow.id).recents, QStringList{"app:" + workflow.name});
+    EXPECT_EQ(settings.captureWorkflows(), library);
+}
+
+TEST(CaptureWorkflowSettings, WhatCannotBeReadIsKeptAsideBeforeTheDefaultReplacesIt) {
+    const QByteArray cases[] = {"not json", R"({"workflows":{}})", R"({"workflows":[3,"x"]})"};
+    for (const QByteArray& stored : cases) {
+        auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+        defaults->setValue(CaptureWorkflowSettings::captureWorkflowsKey, stored);
+        const CaptureWorkflowLibrary library = CaptureWorkflowSettings(defaults).captureWorkflows();
+        EXPECT_EQ(library.workflows.size(), 1u) << stored.constData();
+        EXPECT_EQ(defaults->value(CaptureWorkflowSettings::unreadableCaptureWorkflowsKey).toByteArray(), stored);
+    }
+}
+
+TEST(CaptureWorkflowSettings, ReadsAtMostTheMaximumOfWorkflows) {
+    auto defaults = std::make_shared<platform::MemoryUserDefaults>();
+    CaptureWorkflowLibrary library({}, std::nullopt);
+    for (std::size_t i = 0; i < CaptureWorkflowLibrary::maximumWorkflows + 5; ++i) library.add();
+    defaults->setValue(CaptureWorkflowSettings::captureWorkflowsKey, library.document());
+    const CaptureWorkflowLibrary read = CaptureWorkflowSettings(defaults).captureWorkflows();
+    ASSERT_EQ(read.workflows.size(), CaptureWorkflowLibrary::maximumWorkflows);
+    EXPECT_EQ(read.workflows.back(), library.workflows[CaptureWorkflowLibrary::maximumWorkflows - 1]);
+    EXPECT_EQ(defaults->value(CaptureWorkflowSettings::unreadableCaptureWorkflowsKey).toByteArray(), library.document());
 }
 
 TEST(CaptureWorkflowSettings, SavingPrunesSendToMemoriesAndCounterGrows) {

@@ -71,3 +71,17 @@ TEST_F(Lifecycle, PurgesAtStartAndCleansUpOnTermination) {
     EXPECT_FALSE(QFile::exists(captures + "/active-scale"));
     EXPECT_TRUE(QFile::exists(unrelated));
 }
+
+// It once started the whole application, tray and all, instead of answering.
+TEST(LifecycleVersion, VersionIsPrintedWithoutStartingTheApplication) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("DBUS_SESSION_BUS_ADDRESS");
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZENTROPE_PROGRAM), {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().trimmed().startsWith("Zentrope "));
+}

@@ -1,5 +1,7 @@
 #include "Dispatch.h"
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -84,6 +86,52 @@ bool mainSyncWithin(std::chrono::milliseconds timeout, Work work, LateWork late)
 void globalAsync(Work work, QualityOfService qos) {
     QThreadPool::globalInstance()->start(std::move(work), static_cast<int>(threadPriority(qos)));
 }
+
+void concurrentPerform(int iterations, const std::function<void(int)>& work, QualityOfService qos) {
+    if (iterations <= 0) return;
+    struct State {
+        std::atomic<int> next{0};
+        std::mutex mutex;
+        std::condition_variable finished;
+        int done = 0;
+    };
+    auto state = std::make_shared<State>();
+    const auto runItems = [state, iterations, &work] {
+        for (int i = state->next++; i < iterations; i = state->next++) {
+            work(i);
+            std::lock_guard lock(state->mutex);
+            if (++state->done == iterations) state->finished.notify_all();
+        }
+    };
+    const int helpers = std::min(iterations, std::max(QThreadPool::globalInstance()->maxThreadCount(), 1)) - 1;
+    // A helper that starts after every item was taken returns at once without touching `work`,
+    // which may be gone by then. Items a helper did take are running, so waiting for them ends.
+    for (int h = 0; h < helpers; ++h) globalAsync(runItems, qos);
+    runItems();
+    std::unique_lock lock(state->mutex);
+    state->finished.wait(lock, [&] { return state->done == iterations; });
+}
+
+namespace {
+
+// Threads of the blocking pool mostly sleep in a system call; a generous bound still keeps a
+// flood of requests (eight Send to runs against a hung database) from making a thread each.
+constexpr int blockingThreads = 16;
+
+// Never destroyed: quitting must not wait for a call that may never return.
+QThreadPool& blockingPool() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("com.zentrope.blocking"));
+        created->setMaxThreadCount(blockingThreads);
+        return created;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+void blockingAsync(Work work) { blockingPool().start(std::move(work)); }
 
 SerialQueue::SerialQueue(QString label) : label_(std::move(label)), thread_(new QThread), context_(new QObject) {
     thread_->setObjectName(label_);

@@ -37,6 +37,18 @@ enum class QualityOfService { background, utility, normal, userInitiated };
 // Runs the work on the shared thread pool.
 void globalAsync(Work work, QualityOfService qos = QualityOfService::normal);
 
+// Runs work(0) … work(iterations - 1) on the shared pool and on the calling thread at once, and
+// returns when all have run. The caller takes items itself, so work that is waited for never
+// waits for a pool thread: called on a pool thread whose siblings all wait the same way (eight
+// imports each encoding its PNG in strips), it still finishes, on the caller alone if need be.
+void concurrentPerform(int iterations, const std::function<void(int)>& work,
+                       QualityOfService qos = QualityOfService::userInitiated);
+
+// Runs work that blocks on something outside this process (another program's database or
+// files, a child process, the X server's setup) on a pool of its own, so that it neither takes
+// the shared pool's threads from image work nor waits behind that work.
+void blockingAsync(Work work);
+
 // One worker thread that runs its work items in order. The label names the thread.
 // Destroying the queue lets queued work finish, then stops the thread.
 class SerialQueue {

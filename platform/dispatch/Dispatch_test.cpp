@@ -3,8 +3,10 @@
 #include "TestSupport.h"
 
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
+#include <future>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,4 +75,56 @@ TEST(Dispatch, MainSyncWithinGivesUpOnABusyMainThread) {
     globalAsync([&] { answered = mainSyncWithin(std::chrono::seconds(10), [] {}) ? 1 : 0; });
     EXPECT_TRUE(waitUntil([&] { return answered >= 0; }));
     EXPECT_EQ(answered, 1);
+}
+
+// Each pool thread waits for items of its own, and items wait for items of theirs: with no
+// thread left to take them, the waiters run them.
+TEST(Dispatch, ConcurrentPerformFinishesWhenEveryPoolThreadWaits) {
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(2);
+    std::atomic<int> ran{0};
+    std::atomic<int> outerDone{0};
+    std::promise<void> finished;
+    for (int job = 0; job < 4; ++job) {
+        globalAsync([&] {
+            concurrentPerform(5, [&](int) { concurrentPerform(7, [&](int) { ++ran; }); });
+            if (++outerDone == 4) finished.set_value();
+        });
+    }
+    const bool done = finished.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(done);
+    if (!done) std::_Exit(1);
+    EXPECT_EQ(ran.load(), 4 * 5 * 7);
+    pool.waitForDone();
+    pool.setMaxThreadCount(threads);
+}
+
+TEST(Dispatch, ConcurrentPerformRunsEveryIndexOnce) {
+    for (const int count : {0, 1, 3, 100}) {
+        std::vector<std::atomic<int>> seen(size_t(std::max(count, 1)));
+        concurrentPerform(count, [&](int i) { ++seen[size_t(i)]; });
+        for (int i = 0; i < count; ++i) EXPECT_EQ(seen[size_t(i)].load(), 1) << count << " items, index " << i;
+    }
+}
+
+// What waits on another program never waits behind image work, however long that takes.
+TEST(Dispatch, BlockingWorkRunsWhileTheSharedPoolIsFull) {
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    globalAsync([released] { released.wait(); });
+    std::promise<bool> ranOutside;
+    blockingAsync([&] { ranOutside.set_value(!QThreadPool::globalInstance()->contains(QThread::currentThread())); });
+    auto result = ranOutside.get_future();
+    const bool ran = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(ran);
+    if (ran) {
+        EXPECT_TRUE(result.get());
+    }
+    pool.waitForDone();
+    pool.setMaxThreadCount(threads);
 }

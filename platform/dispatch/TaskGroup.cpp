@@ -22,8 +22,10 @@ void TaskGroup::async(Work work) {
 }
 
 void TaskGroup::wait() {
+    // First every item no pool thread has taken, then the ones that are running elsewhere: the
+    // waiter never sits idle while an item of its own is still queued.
+    for (const auto& item : items_) item->run();
     for (const auto& item : items_) {
-        item->run();
         std::unique_lock lock(item->mutex);
         item->finished.wait(lock, [&] { return item->done; });
     }

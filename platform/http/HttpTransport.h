@@ -20,6 +20,8 @@ struct HttpRequest {
     QByteArray body;
     QList<QPair<QByteArray, QByteArray>> headers;
     std::chrono::milliseconds timeout{60'000};
+    // A longer answer is a failure: a server that never stops sending must not fill memory.
+    qint64 maximumResponseBytes = 4 * 1024 * 1024;
 };
 
 struct HttpResponse {
@@ -27,7 +29,8 @@ struct HttpResponse {
     QByteArray body;
 };
 
-// Why no response arrived: no connection, a TLS failure, the time-out or a cancellation.
+// Why no response arrived: no connection, a TLS failure, the time-out, an answer longer than
+// the request allows, or a cancellation.
 struct HttpFailure {
     QString reason;
 };

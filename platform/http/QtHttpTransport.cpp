@@ -77,6 +77,16 @@ std::shared_ptr<HttpCall> QtHttpTransport::post(const HttpRequest& request,
     }
 
     QNetworkReply* reply = manager().post(networkRequest, request.body);
+    // Qt keeps no more than this unread; one byte more than allowed tells the answer is too long.
+    const qint64 limit = request.maximumResponseBytes;
+    reply->setReadBufferSize(limit + 1);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit, completion] {
+        if (reply->bytesAvailable() <= limit) return;
+        reply->disconnect();
+        reply->abort();
+        reply->deleteLater();
+        completion(std::unexpected(HttpFailure{QStringLiteral("The answer is longer than %1 bytes.").arg(limit)}));
+    });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion = std::move(completion)] {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -42,6 +42,26 @@ TEST(QtHttpTransport, PostsToTheTrustedServerAndHandsBackStatusAndBody) {
     EXPECT_EQ(server.requests[0].body, R"({"a":1})");
 }
 
+// An endless reply once grew to 5.5 GB and was then handed back as "200, empty body".
+TEST(QtHttpTransport, AnAnswerLongerThanAllowedIsAFailure) {
+    zentrope::testing::LocalHttpsServer server;
+    ASSERT_TRUE(server.isReady());
+    QtHttpTransport transport(server.clientConfiguration());
+    HttpRequest request = jsonRequest(server.url("/bug-report"));
+    request.maximumResponseBytes = 64 * 1024;
+
+    server.body = QByteArray(request.maximumResponseBytes, 'x');
+    auto result = postAndWait(transport, request);
+    ASSERT_TRUE(result && result->has_value());
+    EXPECT_EQ((*result)->body.size(), request.maximumResponseBytes);
+
+    server.body = QByteArray(8 * request.maximumResponseBytes, 'x');
+    result = postAndWait(transport, request);
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(result->has_value());
+    EXPECT_EQ(result->error().reason, "The answer is longer than 65536 bytes.");
+}
+
 TEST(QtHttpTransport, ARedirectIsHandedBackAndNeverFollowedAndNoCookieIsKept) {
     zentrope::testing::LocalHttpsServer server;
     ASSERT_TRUE(server.isReady());

@@ -120,9 +120,10 @@ bool compositingManagerRuns(xcb_connection_t* connection, std::optional<Deadline
 
 namespace {
 
-// xcb_connect waits for the server's setup without any bound, so it runs on the shared pool
-// while the caller waits at most `serverTimeout`. A connection that comes after the caller gave
-// up is closed at once.
+// xcb_connect waits for the server's setup without any bound, so it runs on the blocking pool
+// while the caller waits at most `serverTimeout`. Not on the shared pool: when image work holds
+// every thread of it, the connection would wait there and the caller would blame the server.
+// A connection that comes after the caller gave up is closed at once.
 xcb_connection_t* connectWithin(Deadline deadline, int& screenNumber, WaitOutcome& outcome) {
     struct Attempt {
         std::mutex mutex;
@@ -132,7 +133,7 @@ xcb_connection_t* connectWithin(Deadline deadline, int& screenNumber, WaitOutcom
         int screenNumber = 0;
     };
     auto attempt = std::make_shared<Attempt>();
-    globalAsync([attempt] {
+    blockingAsync([attempt] {
         int screen = 0;
         xcb_connection_t* connection = xcb_connect(nullptr, &screen);
         std::lock_guard lock(attempt->mutex);

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace zentrope::platform {
@@ -33,6 +34,44 @@ bool isLineBreak(QChar character)
 void killGroup(const std::optional<pid_t>& group)
 {
     if (group && *group > 1) ::kill(-*group, SIGKILL);
+}
+
+// What runs in the forked child before it becomes `apertium`, so only calls that are safe
+// after a fork of a threaded program.
+
+void killOwnGroup(int) { ::kill(0, SIGKILL); }
+
+// Parent-death signals are not inherited by the pipeline the `apertium` script starts, so one
+// more process in the group, a child of the script, takes the whole group down when the script
+// ends: killed with the application, or done.
+void startGroupSentinel()
+{
+    const pid_t script = ::getpid();
+    // Never outside a group of the pipeline's own: the sentinel kills the group it is in.
+    if (::getpgid(0) != script || ::fork() != 0) return;
+    struct sigaction action {};
+    action.sa_handler = killOwnGroup;
+    ::sigaction(SIGTERM, &action, nullptr);
+    sigset_t terminate;
+    ::sigemptyset(&terminate);
+    ::sigaddset(&terminate, SIGTERM);
+    ::sigprocmask(SIG_UNBLOCK, &terminate, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != script) killOwnGroup(SIGTERM);
+    // No copy of the pipes: the application sees its output end and the start succeed.
+    if (::close_range(0, ~0U, 0) != 0)
+        for (int descriptor = 0; descriptor < 1024; ++descriptor) ::close(descriptor);
+    for (;;) ::pause();
+}
+
+// Its own process group, so that cancelling kills the whole pipeline; and it dies with the
+// application (the thread that starts it is the main thread, which lives as long).
+void prepareChild(pid_t application)
+{
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != application) ::_exit(127);
+    startGroupSentinel();
 }
 
 } // namespace
@@ -104,7 +143,7 @@ void ApertiumTranslator::start(const std::shared_ptr<Run>& run, const std::vecto
     process->setProgram(executable);
     process->setArguments({QStringLiteral("-u"), QStringLiteral("-f"), QStringLiteral("txt"), mode->name});
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    process->setChildProcessModifier([application = ::getpid()] { prepareChild(application); });
     const std::weak_ptr<Run> weakRun = run;
     QObject::connect(process, &QProcess::started, process, [this, weakRun, process] {
         const auto run = weakRun.lock();

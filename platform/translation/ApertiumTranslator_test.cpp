@@ -2,10 +2,13 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
-
 #include <csignal>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -109,4 +112,47 @@ TEST(ApertiumTranslator, AMissingProgramFailsTheBatch)
     ASSERT_TRUE(zentrope::testing::waitUntil([&] { return outcome.result.has_value(); }));
     ASSERT_FALSE(outcome.result->has_value());
     EXPECT_EQ(outcome.result->error().code, TranslatorError::Code::engineFailed);
+}
+
+// Run only as the helper of the next test: starts a long batch, says the pipeline's group and
+// waits to be killed.
+TEST(ApertiumTranslator, DISABLED_BatchUntilKilled)
+{
+    ApertiumTranslator translator;
+    Outcome outcome;
+    QStringList texts;
+    for (int i = 0; i < 20'000; ++i) texts << u"El gato est\u00E1 en la casa n\u00FAmero %1."_s.arg(i);
+    run(translator, u"es"_s, u"en"_s, texts, outcome);
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return outcome.started; }, std::chrono::seconds(30)));
+    std::printf("group %d\n", int(*translator.runningProcessGroup()));
+    std::fflush(stdout);
+    zentrope::testing::waitUntil([] { return false; }, std::chrono::seconds(120));
+}
+
+// A killed application once left the whole Apertium pipeline running behind it.
+TEST(ApertiumTranslator, ThePipelineDiesWithTheApplication)
+{
+    QProcess helper;
+    helper.start(QCoreApplication::applicationFilePath(),
+                 {u"--gtest_also_run_disabled_tests"_s, u"--gtest_filter=ApertiumTranslator.DISABLED_BatchUntilKilled"_s});
+    std::optional<long> group;
+    ASSERT_TRUE(zentrope::testing::waitUntil(
+        [&] {
+            helper.waitForReadyRead(50);
+            const QByteArray output = helper.peek(1 << 16);
+            const qsizetype at = output.indexOf("group ");
+            const qsizetype end = output.indexOf('\n', at);
+            if (at >= 0 && end > at) group = output.mid(at + 6, end - at - 6).toLong();
+            return group.has_value();
+        },
+        std::chrono::seconds(60)));
+    ASSERT_GT(*group, 1);
+    // Let the pipeline get going: every program of it runs once the text reaches it.
+    zentrope::testing::spinEventLoop(std::chrono::milliseconds(1500));
+    ASSERT_GT(zentrope::testing::livingProcessesInGroup(*group), 3);
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    helper.waitForFinished(10'000);
+    EXPECT_TRUE(zentrope::testing::waitUntil([&] { return zentrope::testing::livingProcessesInGroup(*group) == 0; },
+                                             std::chrono::seconds(5)));
+    ::kill(pid_t(-*group), SIGKILL);
 }
