@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <system_error>
 
 namespace zentrope {
 
@@ -21,6 +24,8 @@ struct AgentBridgeListener::Listening {
     dev_t device = 0;
     ino_t inode = 0;
     std::shared_ptr<const Handler> handler;
+    // Connections accepted and not yet closed, shared with their threads.
+    std::shared_ptr<std::atomic<int>> openConnections = std::make_shared<std::atomic<int>>(0);
 
     ~Listening() {
         for (int descriptor : {socket, wakeRead, wakeWrite})
@@ -46,16 +51,52 @@ std::string parentFolder(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+// Accepting that fails for want of descriptors or memory fails again at once while the pending
+// connection waits: the loop pauses this long instead of spinning.
+constexpr int acceptPauseMilliseconds = 200;
+
+// Waits for the reply or for the peer to go, whichever comes first; true for the reply. Only a
+// peer gone both ways counts: a client may close its sending side after the request and still
+// read the answer.
+bool awaitReply(int descriptor, const AgentBridgeReplyOnce& reply) {
+    while (true) {
+        pollfd watched[2] = {{descriptor, 0, 0}, {reply.wakeDescriptor(), POLLIN, 0}};
+        const int count = reply.wakeDescriptor() >= 0 ? 2 : 1;
+        const int ready = poll(watched, nfds_t(count), count == 2 ? -1 : 50);
+        if (reply.isSent()) return true;
+        if (ready < 0 && errno != EINTR) return false;
+        if (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+    }
+}
+
 void serve(int descriptor, const std::shared_ptr<const AgentBridgeListener::Handler>& handler) {
-    auto reply = std::make_shared<AgentBridgeReplyOnce>(descriptor);
-    const auto line = AgentBridgeSocket::readLine(descriptor);
-    if (line) {
-        if (auto request = AgentBridgeRequest::decode(*line)) {
-            (*handler)(*request, [reply](const AgentBridgeResponse& response) { reply->send(response); });
+    auto reply = std::make_shared<AgentBridgeReplyOnce>();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(AgentBridgeSocket::connectionTimeout);
+    const auto line = AgentBridgeSocket::readLine(descriptor, deadline);
+    std::optional<AgentBridgeRequest> request;
+    if (line)
+        if (auto decoded = AgentBridgeRequest::decode(*line)) request = std::move(*decoded);
+    if (!request) {
+        reply->send(AgentBridgeResponse::failure(AgentBridgeListener::unreadableRequestMessage));
+    } else {
+        auto cancellation = std::make_shared<AgentBridgeCancellation>();
+        (*handler)(*request, [reply](const AgentBridgeResponse& response) { reply->send(response); }, cancellation);
+        if (!awaitReply(descriptor, *reply)) {
+            cancellation->cancel();
+            close(descriptor);
             return;
         }
     }
-    reply->send(AgentBridgeResponse::failure(AgentBridgeListener::unreadableRequestMessage));
+    // The peer may have gone; its loss is not ours to report.
+    (void)AgentBridgeSocket::writeLine(*reply->line(), descriptor);
+    close(descriptor);
+}
+
+// Tells a connection over the limit why it is closed, without waiting on it.
+void refuse(int descriptor) {
+    const std::string line = AgentBridgeResponse::failure(AgentBridgeListener::tooManyConnectionsMessage).encoded() + "\n";
+    (void)!::send(descriptor, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    close(descriptor);
 }
 
 } // namespace
@@ -119,21 +160,26 @@ void AgentBridgeListener::stop() {
 }
 
 void AgentBridgeListener::acceptLoop(const std::shared_ptr<Listening>& listening) {
+    bool pausing = false;
     while (true) {
-        pollfd descriptors[2] = {{listening->socket, POLLIN, 0}, {listening->wakeRead, POLLIN, 0}};
-        if (poll(descriptors, 2, -1) < 0) {
+        pollfd descriptors[2] = {{listening->wakeRead, POLLIN, 0}, {listening->socket, POLLIN, 0}};
+        if (poll(descriptors, pausing ? 1 : 2, pausing ? acceptPauseMilliseconds : -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
-        if (descriptors[1].revents != 0) return;
-        if (descriptors[0].revents & POLLIN) acceptPending(*listening);
+        if (descriptors[0].revents != 0) return;
+        pausing = false;
+        if (descriptors[1].revents & POLLIN) pausing = !acceptPending(*listening);
     }
 }
 
-void AgentBridgeListener::acceptPending(const Listening& listening) {
+bool AgentBridgeListener::acceptPending(const Listening& listening) {
     while (true) {
         const int connection = accept4(listening.socket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) return;
+        if (connection < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+        }
         ucred peer{};
         socklen_t length = sizeof peer;
         if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &length) < 0 || length != sizeof peer ||
@@ -141,8 +187,22 @@ void AgentBridgeListener::acceptPending(const Listening& listening) {
             close(connection);
             continue;
         }
+        if (listening.openConnections->load() >= maximumConnections) {
+            refuse(connection);
+            continue;
+        }
         AgentBridgeSocket::configure(connection, AgentBridgeSocket::connectionTimeout);
-        std::thread([connection, handler = listening.handler] { serve(connection, handler); }).detach();
+        listening.openConnections->fetch_add(1);
+        try {
+            std::thread([connection, handler = listening.handler, openConnections = listening.openConnections] {
+                serve(connection, handler);
+                openConnections->fetch_sub(1);
+            }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: the same as too many connections.
+            listening.openConnections->fetch_sub(1);
+            refuse(connection);
+        }
     }
 }
 

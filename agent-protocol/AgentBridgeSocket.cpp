@@ -1,5 +1,6 @@
 #include "AgentBridgeSocket.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -45,10 +46,28 @@ std::expected<void, AgentBridgeSocketError> writeLine(std::string_view data, int
     return {};
 }
 
-std::expected<std::string, AgentBridgeSocketError> readLine(int descriptor) {
+namespace {
+
+// Whether bytes (or the end) can be read before the deadline.
+bool readableBefore(int descriptor, Deadline deadline) {
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd watched{descriptor, POLLIN, 0};
+        const int ready = poll(&watched, 1, int(std::min<long long>(left.count(), 1 << 30)));
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return true; // the read reports the error
+    }
+}
+
+} // namespace
+
+std::expected<std::string, AgentBridgeSocketError> readLine(int descriptor, std::optional<Deadline> deadline) {
     std::vector<char> chunk(readChunk);
     std::string line;
     while (true) {
+        if (deadline && !readableBefore(descriptor, *deadline))
+            return std::unexpected(AgentBridgeSocketError::ioFromErrno(EAGAIN));
         const ssize_t count = recv(descriptor, chunk.data(), chunk.size(), 0);
         if (count < 0) {
             if (errno == EINTR) continue;

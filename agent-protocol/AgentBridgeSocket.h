@@ -4,7 +4,9 @@
 
 #include <sys/un.h>
 
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -24,6 +26,8 @@ inline constexpr std::size_t messageLimit = 67108864;
 inline constexpr int listenBacklog = 8;
 inline constexpr int connectionTimeout = 10;
 
+using Deadline = std::chrono::steady_clock::time_point;
+
 // A zero-filled address with the path copied in, or pathTooLong.
 std::expected<sockaddr_un, AgentBridgeSocketError> address(std::string_view path);
 // Both time-outs set to the whole seconds of `timeout`, at least 1; return values unexamined.
@@ -33,8 +37,9 @@ void configure(int descriptor, double timeout);
 // reaches the limit.
 std::expected<void, AgentBridgeSocketError> writeLine(std::string_view data, int descriptor);
 // The bytes before the first newline (later bytes of that read are dropped); at end of stream
-// what was gathered, possibly nothing. A time-out is an io error.
-std::expected<std::string, AgentBridgeSocketError> readLine(int descriptor);
+// what was gathered, possibly nothing. A time-out is an io error; so is reaching the deadline,
+// which bounds the whole line however slowly its bytes come.
+std::expected<std::string, AgentBridgeSocketError> readLine(int descriptor, std::optional<Deadline> deadline = {});
 
 } // namespace AgentBridgeSocket
 

@@ -18,6 +18,7 @@ std::string AgentBridgeSocketError::errorDescription() const {
         return "Zentrope is not running, or AI agents are switched off in Zentrope Preferences > Advanced.";
     case Kind::messageTooLarge: return "The message to or from Zentrope was too large.";
     case Kind::invalidResponse: return "Zentrope sent an answer the helper could not read.";
+    case Kind::cancelled: return "The call was cancelled.";
     }
     return {};
 }

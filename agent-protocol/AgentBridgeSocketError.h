@@ -8,7 +8,7 @@ namespace zentrope {
 // fixed English texts; the application looks its own copy of them up in its tables.
 class AgentBridgeSocketError {
 public:
-    enum class Kind { io, pathTooLong, notListening, messageTooLarge, invalidResponse };
+    enum class Kind { io, pathTooLong, notListening, messageTooLarge, invalidResponse, cancelled };
 
     // The system's text for the error number (after a time-out: a resource temporarily
     // unavailable).
@@ -18,6 +18,8 @@ public:
     static AgentBridgeSocketError notListening() { return {Kind::notListening, {}}; }
     static AgentBridgeSocketError messageTooLarge() { return {Kind::messageTooLarge, {}}; }
     static AgentBridgeSocketError invalidResponse() { return {Kind::invalidResponse, {}}; }
+    // The caller cancelled the exchange; nobody is told, so its text is never shown.
+    static AgentBridgeSocketError cancelled() { return {Kind::cancelled, {}}; }
 
     Kind kind() const { return kind_; }
     std::string errorDescription() const;

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -55,7 +57,7 @@ protected:
     void TearDown() override { fs::remove_all(root); }
 
     AgentBridgeListener::Handler echo() {
-        return [this](const AgentBridgeRequest& request, AgentBridgeListener::Reply reply) {
+        return [this](const AgentBridgeRequest& request, AgentBridgeListener::Reply reply, auto) {
             ++handled;
             reply(AgentBridgeResponse{request.tool + ":" + (request.arguments.contains("path") ? request.arguments.at("path") : ""), std::nullopt, std::nullopt});
         };
@@ -133,7 +135,7 @@ TEST_F(AgentBridgeTransport, PathLengthLimit) {
 }
 
 TEST_F(AgentBridgeTransport, DoubleReplyWritesOneLine) {
-    AgentBridgeListener listener(path, [](const AgentBridgeRequest&, AgentBridgeListener::Reply reply) {
+    AgentBridgeListener listener(path, [](const AgentBridgeRequest&, AgentBridgeListener::Reply reply, auto) {
         reply(AgentBridgeResponse{"first", std::nullopt, std::nullopt});
         reply(AgentBridgeResponse{"second", std::nullopt, std::nullopt});
     });
@@ -161,6 +163,102 @@ TEST_F(AgentBridgeTransport, InvalidAnswersAndTimeouts) {
     // 0.5 seconds act as 1: the answer never comes within it.
     EXPECT_EQ(AgentBridgeClient::send({"x", {}}, path, 0.5).error(), AgentBridgeSocketError::ioFromErrno(EAGAIN));
     peer.join();
+    close(server);
+}
+
+// A connected client socket that has sent nothing.
+int connectIdle(const std::string& path) {
+    const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+    const auto address = AgentBridgeSocket::address(path);
+    EXPECT_EQ(connect(descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
+    AgentBridgeSocket::configure(descriptor, 30);
+    return descriptor;
+}
+
+TEST_F(AgentBridgeTransport, ConnectionsAreBoundedInNumberAndIdleTime) {
+    AgentBridgeListener listener(path, echo());
+    ASSERT_TRUE(listener.start());
+    std::vector<int> idle;
+    for (int index = 0; index < AgentBridgeListener::maximumConnections; ++index) idle.push_back(connectIdle(path));
+    // Let the accept thread take them all before the next one knocks.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto started = std::chrono::steady_clock::now();
+    const auto refused = AgentBridgeClient::send({"x", {}}, path, 30);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->error, AgentBridgeListener::tooManyConnectionsMessage);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    // A client that trickles a byte now and then is cut off at the same deadline as a silent one.
+    (void)!write(idle[0], "{", 1);
+    std::thread trickle([descriptor = idle[0]] {
+        for (int second = 0; second < 14; ++second) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (send(descriptor, " ", 1, MSG_NOSIGNAL) < 0) return;
+        }
+    });
+    const std::string unreadable = R"({"error":"Zentrope could not read the request."})" "\n";
+    for (int descriptor : idle) {
+        char buffer[200] = {};
+        const ssize_t count = recv(descriptor, buffer, sizeof buffer, 0);
+        EXPECT_EQ(std::string(buffer, std::size_t(std::max<ssize_t>(count, 0))), unreadable);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(13));
+    trickle.join();
+    for (int descriptor : idle) close(descriptor);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(AgentBridgeClient::send({"x", {}}, path, 5)->text, "x:");
+}
+
+TEST_F(AgentBridgeTransport, ACancelledCallEndsAtOnceOnBothSides) {
+    std::atomic<int> cancelled = 0;
+    std::shared_ptr<AgentBridgeCancellation> applicationSide;
+    AgentBridgeListener::Reply held;
+    std::mutex lock;
+    AgentBridgeListener listener(path, [&](const AgentBridgeRequest&, AgentBridgeListener::Reply reply, auto cancellation) {
+        cancellation->onCancel([&] { ++cancelled; });
+        std::lock_guard guard(lock);
+        held = reply;
+        applicationSide = cancellation;
+    });
+    ASSERT_TRUE(listener.start());
+    AgentBridgeCancellation agentSide;
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        agentSide.cancel();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(AgentBridgeClient::send({"capture_area", {}}, path, 600, &agentSide).error(), AgentBridgeSocketError::cancelled());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    canceller.join();
+    for (int wait = 0; wait < 100 && cancelled == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(cancelled, 1) << "the application hears that the agent gave up";
+    {
+        std::lock_guard guard(lock);
+        EXPECT_TRUE(applicationSide->isCancelled());
+        held(AgentBridgeResponse{"late", std::nullopt, std::nullopt});
+    }
+    // Already cancelled: nothing is sent and nothing waits.
+    EXPECT_EQ(AgentBridgeClient::send({"x", {}}, path, 5, &agentSide).error(), AgentBridgeSocketError::cancelled());
+    EXPECT_TRUE(agentSide.waitFor(60));
+}
+
+TEST_F(AgentBridgeTransport, ConnectingToAnApplicationThatNeverAcceptsIsBounded) {
+    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+    const auto address = AgentBridgeSocket::address(path = root + "/stopped.sock");
+    ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
+    ASSERT_EQ(listen(server, 0), 0);
+    // Fill the backlog, as a stopped application's fills.
+    std::vector<int> waiting;
+    for (int index = 0; index < 4; ++index) {
+        const int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+        waiting.push_back(descriptor);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const auto result = AgentBridgeClient::send({"x", {}}, path, 1);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), AgentBridgeSocketError::ioFromErrno(EAGAIN));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    for (int descriptor : waiting) close(descriptor);
     close(server);
 }
 

@@ -7,7 +7,8 @@ namespace zentrope::AgentTools {
 namespace {
 
 const char* const imagePathDescription =
-    "Path to a PNG, JPEG, HEIC or TIFF image. Leave it out to use the latest screenshot Zentrope took for an agent.";
+    "Path to a PNG, JPEG, TIFF, WebP, GIF or BMP image. Leave it out to use the latest screenshot Zentrope took for "
+    "an agent.";
 
 json property(const char* type, const std::string& description) {
     return json{{"type", type}, {"description", description}};
@@ -25,25 +26,23 @@ json schema(json properties, json required = json::array()) {
     return result;
 }
 
+// Plain properties only: clients and model APIs refuse or drop tools whose schema combines
+// alternatives at the top level (anyOf, oneOf, allOf, dependentRequired). The runner refuses a
+// call without window_id or app, and a partial region, with its own texts.
 json captureWindowSchema() {
     json windowID = property("integer", "Exact window_id from list_windows. Takes precedence over app/title; a closed "
                                         "window fails rather than falling back to another.");
     windowID["minimum"] = 1;
     windowID["maximum"] = 4294967295u;
-    json result = schema(json{{"window_id", windowID},
-                              {"app", property("string", "Application name, for example Safari or Xcode. Case and "
-                                                         "accents are ignored.")},
-                              {"title", property("string", "Optional text the window title contains.")},
-                              {"x", regionSide("x")},
-                              {"y", regionSide("y")},
-                              {"width", regionSide("width")},
-                              {"height", regionSide("height")}});
-    result["anyOf"] = json::array({json{{"required", json::array({"window_id"})}}, json{{"required", json::array({"app"})}}});
-    result["dependentRequired"] = json{{"x", json::array({"y", "width", "height"})},
-                                       {"y", json::array({"x", "width", "height"})},
-                                       {"width", json::array({"x", "y", "height"})},
-                                       {"height", json::array({"x", "y", "width"})}};
-    return result;
+    return schema(json{{"window_id", windowID},
+                       {"app", property("string", "Application name as list_windows shows it (the window's class), "
+                                                  "for example firefox, XTerm or Gimp. Case and accents are ignored. "
+                                                  "Give window_id or app.")},
+                       {"title", property("string", "Optional text the window title contains.")},
+                       {"x", regionSide("x")},
+                       {"y", regionSide("y")},
+                       {"width", regionSide("width")},
+                       {"height", regionSide("height")}});
 }
 
 } // namespace

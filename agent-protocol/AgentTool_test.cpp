@@ -21,9 +21,13 @@ TEST(AgentTool, Schemas) {
     EXPECT_EQ(AgentTools::inputSchema(AgentTool::listWindows).dump(), R"({"properties":{},"type":"object"})");
     const json window = AgentTools::inputSchema(AgentTool::captureWindow);
     EXPECT_FALSE(window.contains("required"));
-    EXPECT_EQ(window["anyOf"], json::parse(R"([{"required":["window_id"]},{"required":["app"]}])"));
-    ASSERT_EQ(window["dependentRequired"].size(), 4u);
-    EXPECT_EQ(window["dependentRequired"]["width"], json::parse(R"(["x","y","height"])"));
+    // Clients refuse or drop tools whose schema has more than plain properties at the top level.
+    for (AgentTool tool : AgentTools::allCases) {
+        const json schema = AgentTools::inputSchema(tool);
+        for (const auto& [key, value] : schema.items())
+            EXPECT_TRUE(key == "type" || key == "properties" || key == "required") << AgentTools::rawValue(tool) << ": " << key;
+    }
+    EXPECT_EQ(window["properties"].size(), 7u);
     EXPECT_EQ(window["properties"]["window_id"]["maximum"].dump(), "4294967295");
     EXPECT_TRUE(window["properties"]["x"]["description"].get<std::string>().starts_with("x of the region"));
     EXPECT_EQ(AgentTools::inputSchema(AgentTool::findText)["required"], json::parse(R"(["query"])"));

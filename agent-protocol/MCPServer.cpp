@@ -13,9 +13,23 @@ namespace zentrope {
 namespace {
 
 constexpr int parseErrorCode = -32700;
+constexpr int invalidRequestCode = -32600;
 constexpr int methodNotFoundCode = -32601;
 constexpr int invalidParamsCode = -32602;
-const char* const regionKeys[] = {"window_id", "x", "y", "width", "height"};
+
+// The refusal of the first argument of the tool's schema whose value has the wrong JSON type:
+// a dropped argument would otherwise read as absent, and an absent path means "the latest
+// capture". Numbers stand for their text, as every argument crosses the bridge as text.
+std::optional<std::string> wrongArgumentType(AgentTool tool, const json& arguments) {
+    const json schema = AgentTools::inputSchema(tool);
+    for (const auto& [key, property] : schema["properties"].items()) {
+        const auto value = arguments.find(key);
+        if (value == arguments.end() || value->is_string() || (value->is_number() && !value->is_boolean())) continue;
+        if (property["type"] == "string") return key + " must be a string, not a boolean, null, array or object.";
+        return key + " must be a number, not a boolean, null or object.";
+    }
+    return std::nullopt;
+}
 
 json success(const json& id, json result) { return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}; }
 
@@ -32,34 +46,64 @@ const std::string MCPServer::instructions =
     "change boxes and an outlined image. capture_area needs the person at the computer to drag a selection.";
 
 std::optional<std::string> MCPServer::handle(std::string_view line) const {
+    MCPMessage message = read(line);
+    switch (message.kind) {
+    case MCPMessage::Kind::reply: return std::move(message.reply);
+    case MCPMessage::Kind::toolCall: return callReply(message.id, forward_(message.request));
+    case MCPMessage::Kind::none:
+    case MCPMessage::Kind::cancellation: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+MCPMessage MCPServer::read(std::string_view line) const {
+    const auto replying = [](const json& reply) { return MCPMessage{MCPMessage::Kind::reply, JsonLimits::compact(reply), {}, {}}; };
     const std::optional<json> message = JsonLimits::parse(line);
-    if (!message || !message->is_object()) return parseErrorReply();
+    if (!message) return replying(error(nullptr, parseErrorCode, "Parse error"));
+    // Batches are not served: a batch, like any other value that is not an object, is an
+    // invalid request rather than unreadable JSON.
+    if (!message->is_object()) return replying(error(nullptr, invalidRequestCode, "Invalid Request"));
+    const auto idMember = message->find("id");
+    const bool hasID = idMember != message->end() && !idMember->is_null();
+    // JSON-RPC ids are strings or numbers; any other id is never echoed back.
+    if (hasID && !idMember->is_string() && !idMember->is_number())
+        return replying(error(nullptr, invalidRequestCode, "Invalid Request"));
+    const json id = hasID ? *idMember : json();
     const auto method = message->find("method");
-    if (method == message->end() || !method->is_string()) return std::nullopt;
-    const auto id = message->find("id");
-    if (id == message->end() || id->is_null()) return std::nullopt;
+    // Without a method it is a response to us (we send no requests) or nothing at all.
+    if (method == message->end()) return {};
+    if (!method->is_string()) return replying(error(id, invalidRequestCode, "Invalid Request"));
     const auto paramsMember = message->find("params");
     const json params = paramsMember != message->end() && paramsMember->is_object() ? *paramsMember : json::object();
-
     const std::string name = method->get<std::string>();
-    json reply;
+    if (!hasID) {
+        const auto requestID = params.find("requestId");
+        if (name == "notifications/cancelled" && requestID != params.end() && (requestID->is_string() || requestID->is_number()))
+            return MCPMessage{MCPMessage::Kind::cancellation, {}, *requestID, {}};
+        return {};
+    }
     if (name == "initialize") {
         const auto requested = params.find("protocolVersion");
-        reply = success(*id, initializeResult(requested != params.end() && requested->is_string()
-                                                  ? std::optional(requested->get<std::string>())
-                                                  : std::nullopt));
-    } else if (name == "ping") {
-        reply = success(*id, json::object());
-    } else if (name == "tools/list") {
+        return replying(success(id, initializeResult(requested != params.end() && requested->is_string()
+                                                         ? std::optional(requested->get<std::string>())
+                                                         : std::nullopt)));
+    }
+    if (name == "ping") return replying(success(id, json::object()));
+    if (name == "tools/list") {
         json tools = json::array();
         for (AgentTool tool : AgentTools::allCases) tools.push_back(toolDescription(tool));
-        reply = success(*id, json{{"tools", std::move(tools)}});
-    } else if (name == "tools/call") {
-        reply = callTool(*id, params);
-    } else {
-        reply = error(*id, methodNotFoundCode, "Method not found: " + name);
+        return replying(success(id, json{{"tools", std::move(tools)}}));
     }
-    return JsonLimits::compact(reply);
+    if (name == "tools/call") {
+        auto request = toolRequest(id, params);
+        if (!request) return replying(request.error());
+        return MCPMessage{MCPMessage::Kind::toolCall, {}, id, std::move(*request)};
+    }
+    return replying(error(id, methodNotFoundCode, "Method not found: " + name));
+}
+
+std::string MCPServer::callReply(const json& id, const AgentBridgeResponse& response) {
+    return JsonLimits::compact(success(id, toolResult(response)));
 }
 
 std::string MCPServer::parseErrorReply() {
@@ -76,26 +120,18 @@ json MCPServer::initializeResult(const std::optional<std::string>& requested) co
                 {"instructions", instructions}};
 }
 
-json MCPServer::callTool(const json& id, const json& params) const {
+std::expected<AgentBridgeRequest, json> MCPServer::toolRequest(const json& id, const json& params) {
     const auto nameMember = params.find("name");
     const std::string name = nameMember != params.end() && nameMember->is_string() ? nameMember->get<std::string>() : "";
     const std::optional<AgentTool> tool =
         nameMember != params.end() && nameMember->is_string() ? AgentTools::fromRawValue(name) : std::nullopt;
-    if (!tool) return error(id, invalidParamsCode, "Unknown tool: " + name);
+    if (!tool) return std::unexpected(error(id, invalidParamsCode, "Unknown tool: " + name));
     const auto argumentsMember = params.find("arguments");
     const json arguments =
         argumentsMember != params.end() && argumentsMember->is_object() ? *argumentsMember : json::object();
-    if (*tool == AgentTool::captureWindow) {
-        for (const char* key : regionKeys) {
-            const auto value = arguments.find(key);
-            if (value == arguments.end()) continue;
-            if (value->is_boolean() || !(value->is_string() || value->is_number()))
-                return error(id, invalidParamsCode,
-                             std::string(key) + " must be a number, not a boolean, null or object.");
-        }
-    }
-    const AgentBridgeResponse response = forward_(AgentBridgeRequest{AgentTools::rawValue(*tool), stringArguments(arguments)});
-    return success(id, toolResult(response));
+    if (const std::optional<std::string> refusal = wrongArgumentType(*tool, arguments))
+        return std::unexpected(error(id, invalidParamsCode, *refusal));
+    return AgentBridgeRequest{AgentTools::rawValue(*tool), stringArguments(arguments)};
 }
 
 json MCPServer::toolDescription(AgentTool tool) {

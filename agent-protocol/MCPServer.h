@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,9 +14,28 @@
 
 namespace zentrope {
 
+// One input line as a caller that serves tool calls concurrently sees it.
+struct MCPMessage {
+    enum class Kind {
+        // Nothing to answer: a notification, a response, a blank object.
+        none,
+        // `reply` is due at once (housekeeping, or an error).
+        reply,
+        // `request` goes over the bridge; its answer is `MCPServer::callReply(id, response)`.
+        toolCall,
+        // The agent gave up on the call whose id is `id`; that call is answered no more.
+        cancellation,
+    };
+    Kind kind = Kind::none;
+    std::string reply;
+    nlohmann::json id;
+    AgentBridgeRequest request;
+};
+
 // The Model Context Protocol as JSON-RPC 2.0, one message a line. Answers initialize, ping
 // and the tool list itself and turns each tool call into a bridge request for `forward`.
-// Keeps no state between lines; runs on its caller's thread and blocks while forwarding.
+// Keeps no state between lines. handle() runs on its caller's thread and blocks while
+// forwarding; read() sorts a line without forwarding, for a caller that runs calls itself.
 class MCPServer {
 public:
     // Never fails: problems come back as a response with `error`.
@@ -28,15 +48,21 @@ public:
 
     // The reply line (without its newline), or none when no reply is due.
     std::optional<std::string> handle(std::string_view line) const;
+    MCPMessage read(std::string_view line) const;
+    // The reply line to a tool call.
+    static std::string callReply(const nlohmann::json& id, const AgentBridgeResponse& response);
 
-    // The reply to a line that is not a JSON object.
+    // The reply to a line that is not JSON.
     static std::string parseErrorReply();
 
     nlohmann::json initializeResult(const std::optional<std::string>& requested) const;
-    nlohmann::json callTool(const nlohmann::json& id, const nlohmann::json& params) const;
+    // The bridge request of a tools/call, or the error reply that refuses it.
+    static std::expected<AgentBridgeRequest, nlohmann::json> toolRequest(const nlohmann::json& id,
+                                                                         const nlohmann::json& params);
     static nlohmann::json toolDescription(AgentTool tool);
     static nlohmann::json error(const nlohmann::json& id, int code, const std::string& message);
-    // Strings pass, numbers become their decimal text (booleans 1 and 0), the rest is dropped.
+    // Strings pass, numbers become their decimal text (booleans 1 and 0), the rest is dropped
+    // (toolRequest has refused wrong types of the tool's own arguments before).
     static std::map<std::string, std::string> stringArguments(const nlohmann::json& arguments);
     static nlohmann::json toolResult(const AgentBridgeResponse& response);
     // A JSON number as text: integral values without a fraction, others in their shortest form.

@@ -28,15 +28,55 @@ protected:
                      }};
 };
 
-TEST_F(MCPServerTest, SilentLinesAndParseErrors) {
+TEST_F(MCPServerTest, JsonRpcFraming) {
     EXPECT_TRUE(reply("{}").is_null());
     EXPECT_TRUE(reply(R"({"jsonrpc":"2.0","method":"notifications/initialized"})").is_null());
     EXPECT_TRUE(reply(R"({"jsonrpc":"2.0","id":null,"method":"ping"})").is_null());
-    EXPECT_TRUE(reply(R"({"jsonrpc":"2.0","id":3,"method":7})").is_null());
-    const json parseError = json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})");
-    for (const char* bad : {"not json", "[]", R"([{"id":1,"method":"ping"}])", "42", "\"x\"", "{\"id\":1,"})
-        EXPECT_EQ(reply(bad), parseError) << bad;
-    EXPECT_EQ(json::parse(MCPServer::parseErrorReply()), parseError);
+    // A client's answer to a request (we send none) needs no reply.
+    EXPECT_TRUE(reply(R"({"jsonrpc":"2.0","id":4,"result":{}})").is_null());
+    const auto failure = [](const json& id, int code, const char* message) {
+        return json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+    };
+    struct Case {
+        const char* line;
+        json expected;
+    };
+    const Case cases[] = {
+        {"not json", failure(nullptr, -32700, "Parse error")},
+        {"{\"id\":1,", failure(nullptr, -32700, "Parse error")},
+        // Batches, and any other JSON that is not an object, are invalid requests.
+        {"[]", failure(nullptr, -32600, "Invalid Request")},
+        {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", failure(nullptr, -32600, "Invalid Request")},
+        {"42", failure(nullptr, -32600, "Invalid Request")},
+        {"\"x\"", failure(nullptr, -32600, "Invalid Request")},
+        // A method that is not a string is answered, with the id when it is a valid one.
+        {R"({"jsonrpc":"2.0","id":3,"method":7})", failure(3, -32600, "Invalid Request")},
+        {R"({"jsonrpc":"2.0","method":["ping"]})", failure(nullptr, -32600, "Invalid Request")},
+        // An id that is neither a string nor a number is never echoed back.
+        {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", failure(nullptr, -32600, "Invalid Request")},
+        {R"({"jsonrpc":"2.0","id":[1],"method":"ping"})", failure(nullptr, -32600, "Invalid Request")},
+        {R"({"jsonrpc":"2.0","id":true,"method":"ping"})", failure(nullptr, -32600, "Invalid Request")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reply(c.line), c.expected) << c.line;
+    EXPECT_EQ(json::parse(MCPServer::parseErrorReply()), failure(nullptr, -32700, "Parse error"));
+    EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":2.5,"method":"ping"})")["id"], 2.5);
+}
+
+TEST_F(MCPServerTest, ReadSortsCallsAndCancellations) {
+    const MCPMessage call = server.read(R"({"jsonrpc":"2.0","id":"c1","method":"tools/call","params":{"name":"read_text","arguments":{"path":"/a.png"}}})");
+    EXPECT_EQ(call.kind, MCPMessage::Kind::toolCall);
+    EXPECT_EQ(call.id, "c1");
+    EXPECT_EQ(call.request, (AgentBridgeRequest{"read_text", {{"path", "/a.png"}}}));
+    EXPECT_TRUE(forwarded.empty()) << "read() never forwards";
+    EXPECT_EQ(json::parse(MCPServer::callReply(call.id, answer)),
+              json::parse(R"({"jsonrpc":"2.0","id":"c1","result":{"content":[{"type":"text","text":"ok"}],"isError":false}})"));
+
+    const MCPMessage cancel = server.read(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7,"reason":"x"}})");
+    EXPECT_EQ(cancel.kind, MCPMessage::Kind::cancellation);
+    EXPECT_EQ(cancel.id, 7);
+    EXPECT_EQ(server.read(R"({"method":"notifications/cancelled","params":{"requestId":{"a":1}}})").kind, MCPMessage::Kind::none);
+    EXPECT_EQ(server.read(R"({"method":"notifications/cancelled"})").kind, MCPMessage::Kind::none);
+    EXPECT_EQ(server.read(R"({"id":1,"method":"ping"})").kind, MCPMessage::Kind::reply);
 }
 
 TEST_F(MCPServerTest, InitializeNegotiatesTheVersion) {
@@ -87,6 +127,14 @@ TEST_F(MCPServerTest, RefusedCalls) {
         {json{{"name", "capture_window"}, {"arguments", {{"window_id", true}}}}, "window_id must be a number, not a boolean, null or object."},
         {json{{"name", "capture_window"}, {"arguments", {{"app", "a"}, {"x", nullptr}}}}, "x must be a number, not a boolean, null or object."},
         {json{{"name", "capture_window"}, {"arguments", {{"height", json::array()}}}}, "height must be a number, not a boolean, null or object."},
+        {json{{"name", "capture_window"}, {"arguments", {{"app", json::array({"xterm"})}}}}, "app must be a string, not a boolean, null, array or object."},
+        // A path of the wrong type must not fall back to the latest capture.
+        {json{{"name", "read_text"}, {"arguments", {{"path", json::array({"/a.png"})}}}}, "path must be a string, not a boolean, null, array or object."},
+        {json{{"name", "read_table"}, {"arguments", {{"path", {{"file", "/a.png"}}}}}}, "path must be a string, not a boolean, null, array or object."},
+        {json{{"name", "read_code"}, {"arguments", {{"path", nullptr}}}}, "path must be a string, not a boolean, null, array or object."},
+        {json{{"name", "find_text"}, {"arguments", {{"query", "a"}, {"path", true}}}}, "path must be a string, not a boolean, null, array or object."},
+        {json{{"name", "compare"}, {"arguments", {{"before", "/a.png"}, {"after", json::array()}}}}, "after must be a string, not a boolean, null, array or object."},
+        {json{{"name", "redact"}, {"arguments", {{"path", json::object()}}}}, "path must be a string, not a boolean, null, array or object."},
     };
     for (const Case& c : cases) {
         const json error = call(c.params)["error"];
@@ -100,7 +148,8 @@ TEST_F(MCPServerTest, ArgumentsBecomeText) {
     call(json{{"name", "capture_window"}, {"arguments", {{"window_id", 42}, {"x", 2.5}, {"y", 3.0}, {"title", "T"}}}});
     call(json{{"name", "capture_window"}, {"arguments", {{"window_id", "42"}}}});
     call(json{{"name", "read_text"}, {"arguments", {{"path", 5}}}});
-    call(json{{"name", "read_text"}, {"arguments", {{"path", {{"a", 1}}}, {"flag", true}, {"off", false}}}});
+    // Arguments the tool does not know are not examined.
+    call(json{{"name", "read_text"}, {"arguments", {{"other", {{"a", 1}}}, {"flag", true}, {"off", false}}}});
     call(json{{"name", "list_windows"}, {"arguments", "not an object"}});
     ASSERT_EQ(forwarded.size(), 5u);
     EXPECT_EQ(forwarded[0], (AgentBridgeRequest{"capture_window", {{"window_id", "42"}, {"x", "2.5"}, {"y", "3"}, {"title", "T"}}}));

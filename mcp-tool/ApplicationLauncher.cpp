@@ -6,13 +6,29 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace zentrope::ApplicationLauncher {
 
 namespace {
 
+// The inherited environment with the given variables set, made before forking: zentrope-mcp
+// has threads, so the child may only make async-signal-safe calls.
+std::vector<std::string> environmentWith(std::vector<std::pair<std::string, std::string>> variables) {
+    variables.emplace_back(startedByAgentVariable, "1");
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        bool replaced = false;
+        for (const auto& [name, value] : variables) replaced = replaced || text.starts_with(name + "=");
+        if (!replaced) result.emplace_back(text);
+    }
+    for (const auto& [name, value] : variables) result.push_back(name + "=" + value);
+    return result;
+}
+
 // In the grandchild: never returns. The exec error, if any, goes back through the pipe.
-[[noreturn]] void execute(const std::string& program, int report) {
+[[noreturn]] void execute(const std::string& program, char* const* environment, int report) {
     const int null = open("/dev/null", O_RDWR);
     if (null >= 0) {
         dup2(null, STDIN_FILENO);
@@ -20,9 +36,8 @@ namespace {
         dup2(null, STDERR_FILENO);
         if (null > STDERR_FILENO) close(null);
     }
-    setenv(startedByAgentVariable, "1", 1);
     char* const arguments[] = {const_cast<char*>(program.c_str()), nullptr};
-    execv(program.c_str(), arguments);
+    execve(program.c_str(), arguments, environment);
     const int error = errno;
     (void)!write(report, &error, sizeof error);
     _exit(127);
@@ -30,7 +45,11 @@ namespace {
 
 } // namespace
 
-bool launch(const std::string& program) {
+bool launch(const std::string& program, const std::vector<std::pair<std::string, std::string>>& environment) {
+    std::vector<std::string> variables = environmentWith(environment);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     int report[2];
     if (pipe2(report, O_CLOEXEC) < 0) return false;
     const pid_t child = fork();
@@ -44,7 +63,7 @@ bool launch(const std::string& program) {
         close(report[0]);
         setsid();
         const pid_t grandchild = fork();
-        if (grandchild == 0) execute(program, report[1]);
+        if (grandchild == 0) execute(program, envp.data(), report[1]);
         _exit(grandchild < 0 ? 1 : 0);
     }
     close(report[1]);

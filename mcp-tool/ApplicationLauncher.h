@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zentrope {
 
@@ -12,7 +14,8 @@ namespace ApplicationLauncher {
 
 inline constexpr const char* startedByAgentVariable = "ZENTROPE_STARTED_BY_AGENT";
 
-bool launch(const std::string& program);
+// `environment` is added to (or replaces in) the inherited environment.
+bool launch(const std::string& program, const std::vector<std::pair<std::string, std::string>>& environment = {});
 
 } // namespace ApplicationLauncher
 

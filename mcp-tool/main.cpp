@@ -1,10 +1,13 @@
-// zentrope-mcp: an agent's MCP server over standard input and output. Each line is served
-// completely, tool call included, before the next is read; only replies go to standard output.
+// zentrope-mcp: an agent's MCP server over standard input and output. Lines are read on the
+// main thread and tool calls run beside it (MCPSession); only replies go to standard output.
 
+#include "AgentAccessSetting.h"
 #include "AgentBridgePaths.h"
 #include "MCPServer.h"
+#include "MCPSession.h"
 #include "MCPToolBundle.h"
 #include "MCPToolForwarder.h"
+#include "XDisplayLocator.h"
 
 #include <unistd.h>
 
@@ -42,6 +45,23 @@ void writeReply(const std::string& reply) {
     std::fflush(stdout);
 }
 
+zentrope::MCPToolForwarder::Environment forwarding(const zentrope::MCPToolBundle& bundle) {
+    using namespace zentrope;
+    const std::string home = AgentBridgePaths::currentHome();
+    MCPToolForwarder::Environment environment;
+    environment.socketPath = AgentBridgePaths::socketPath(bundle.bundleIdentifier, home);
+    environment.application = bundle.application;
+    environment.agentAccessEnabled = [settings = AgentAccessSetting::settingsPath(bundle.bundleIdentifier, home)] {
+        return AgentAccessSetting::isEnabled(settings);
+    };
+    environment.locateDisplay = []() -> std::optional<std::pair<std::string, std::optional<std::string>>> {
+        const auto display = XDisplayLocator::choose(XDisplayLocator::userProcesses());
+        if (!display) return std::nullopt;
+        return std::pair{display->display, display->xauthority};
+    };
+    return environment;
+}
+
 } // namespace
 
 int main() {
@@ -49,11 +69,17 @@ int main() {
     // A closed socket or agent pipe must end a write with an error, not the program.
     std::signal(SIGPIPE, SIG_IGN);
     const MCPToolBundle bundle = MCPToolBundle::locate(MCPToolBundle::runningProgramFolder());
-    MCPToolForwarder forwarder(AgentBridgePaths::socketPath(bundle.bundleIdentifier, AgentBridgePaths::currentHome()),
-                               bundle.application);
+    MCPToolForwarder forwarder(forwarding(bundle));
     const MCPServer server(bundle.version, [&forwarder](const AgentBridgeRequest& request) {
-        return forwarder.forward(request);
+        AgentBridgeCancellation never;
+        return forwarder.forward(request, never);
     });
+    // Never destroyed: main ends the process with _Exit, and calls still running hold it.
+    MCPSession session(
+        server, [&forwarder](const AgentBridgeRequest& request, AgentBridgeCancellation& cancellation) {
+            return forwarder.forward(request, cancellation);
+        },
+        writeReply);
 
     bool tooLong = false;
     while (const std::optional<std::string> line = readLine(stdin, tooLong)) {
@@ -62,7 +88,11 @@ int main() {
             continue;
         }
         if (isBlankLine(*line)) continue;
-        if (const std::optional<std::string> reply = server.handle(*line)) writeReply(*reply);
+        session.handle(*line);
     }
-    return 0;
+    // The agent has gone: calls in flight are cut, so the application closes what they opened
+    // (an area overlay) and stops their work; nobody waits for their answers.
+    session.close();
+    std::fflush(stdout);
+    std::_Exit(0);
 }

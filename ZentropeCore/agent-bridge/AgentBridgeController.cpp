@@ -59,9 +59,9 @@ void AgentBridgeController::update() {
                                  : AgentBridgePaths::socketPath(ZentropeConfiguration::runningBundleIdentifier().toStdString(),
                                                                 QDir::homePath().toStdString());
     auto listener = std::make_unique<AgentBridgeListener>(
-        path, [runner](const AgentBridgeRequest& request, AgentBridgeListener::Reply reply) {
+        path, [runner](const AgentBridgeRequest& request, AgentBridgeListener::Reply reply, auto cancellation) {
             // Every tool call starts on the main thread, in the order the requests arrived.
-            platform::mainAsync([runner, request, reply] { runner->run(request, reply); });
+            platform::mainAsync([runner, request, reply, cancellation] { runner->run(request, reply, cancellation); });
         });
     if (auto started = listener->start(); !started) {
         startError_ = startErrorText(started.error());

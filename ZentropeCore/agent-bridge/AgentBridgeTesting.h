@@ -13,11 +13,17 @@ class FakeAutomationHost final : public ZentropeAutomationHost {
 public:
     bool actionsEnabled = true;
     AutomationCaptureRequest::Completion pending;
+    int cancelled = 0;
 
     bool captureActionsEnabled() const override { return actionsEnabled; }
     void startAutomationCapture(ZentropeAutomationCaptureType, bool, AutomationCaptureRequest::Completion completion) override {
         if (pending || !actionsEnabled) return completion(std::unexpected(ZentropeAutomationError::busy()));
         pending = std::move(completion);
+    }
+    // As the application: the overlay closes and the request is answered as cancelled.
+    void cancelAutomationCapture() override {
+        ++cancelled;
+        if (auto completion = std::exchange(pending, nullptr)) completion(std::unexpected(ZentropeAutomationError::cancelled()));
     }
     void openImportedImage(const ActiveCapture&, std::function<void(bool)> onStaged) override {
         if (onStaged) onStaged(true);
@@ -51,6 +57,9 @@ struct RunnerHarness {
     std::vector<std::pair<QString, double>> toasts;
     // What the recogniser is given and answers.
     std::vector<ImageRef> recognised;
+    std::vector<platform::CancellationFlag> recognitionFlags;
+    // When set, recognition answers only once its flag is set (as a cancelled read does).
+    bool recognitionWaitsForCancellation = false;
     std::expected<RecognitionResult, RecognitionError> recognition = RecognitionResult({QStringLiteral("Hello")}, {});
     std::optional<EditorTextIndex> index;
     TableReader::Result table = std::optional<ExtractedTable>();
@@ -68,8 +77,10 @@ struct RunnerHarness {
         services.redaction = redaction;
         services.showToast = [this](const QString& text, double duration) { toasts.emplace_back(text, duration); };
         services.captureScale = [] { return 2.0; };
-        services.readers.recognise = [this](ImageRef image, const QString&, auto completion) {
+        services.readers.recognise = [this](ImageRef image, const QString&, platform::CancellationFlag flag, auto completion) {
             recognised.push_back(image);
+            recognitionFlags.push_back(flag);
+            if (recognitionWaitsForCancellation) return;
             platform::mainAsync([this, completion] { completion(recognition); });
         };
         services.readers.readTable = [this](ImageRef, const QString&, auto completion) {
@@ -94,14 +105,16 @@ struct RunnerHarness {
         start(tool, std::move(arguments));
         return await();
     }
-    void start(const std::string& tool, AgentToolRunner::Arguments arguments = {}) {
+    void start(const std::string& tool, AgentToolRunner::Arguments arguments = {},
+               std::shared_ptr<AgentBridgeCancellation> cancellation = nullptr) {
         const std::size_t before = replies.size();
         expected = before + 1;
         runner->run(AgentBridgeRequest{tool, std::move(arguments)},
                     [this](const AgentBridgeResponse& response) {
                         // Replies may come from the capture service's thread; the fakes answer inline.
                         replies.push_back(response);
-                    });
+                    },
+                    std::move(cancellation));
     }
     AgentBridgeResponse await() {
         EXPECT_TRUE(waitUntil([this] { return replies.size() >= expected; })) << "no reply";

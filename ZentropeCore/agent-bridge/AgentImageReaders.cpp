@@ -6,8 +6,9 @@ namespace zentrope {
 
 AgentImageReaders AgentImageReaders::live() {
     AgentImageReaders readers;
-    readers.recognise = [](ImageRef image, const QString& language, auto completion) {
-        RecognitionService().recognise(std::move(image), language, std::move(completion));
+    readers.recognise = [](ImageRef image, const QString& language, platform::CancellationFlag cancellation,
+                           auto completion) {
+        RecognitionService().recognise(std::move(image), language, std::move(completion), cancellation);
     };
     readers.readTable = [](ImageRef image, const QString& language, auto completion) {
         TableReader::read(std::move(image), language, std::move(completion));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancellationFlag.h"
 #include "CaptureComparison.h"
 #include "CodeReader.h"
 #include "EditorTextIndex.h"
@@ -18,7 +19,10 @@ struct AgentImageReaders {
     template <typename Result>
     using Reader = std::function<void(ImageRef image, const QString& language, std::function<void(Result)>)>;
 
-    Reader<std::expected<RecognitionResult, RecognitionError>> recognise;
+    // The one reading an agent can stop: a large image keeps a core busy for a long time.
+    std::function<void(ImageRef image, const QString& language, platform::CancellationFlag,
+                       std::function<void(std::expected<RecognitionResult, RecognitionError>)>)>
+        recognise;
     Reader<TableReader::Result> readTable;
     Reader<CodeReader::Result> readCode;
     Reader<std::optional<EditorTextIndex>> index;

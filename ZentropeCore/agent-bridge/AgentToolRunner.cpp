@@ -27,7 +27,9 @@ std::shared_ptr<AgentToolRunner> AgentToolRunner::make(Services services) {
     return std::shared_ptr<AgentToolRunner>(new AgentToolRunner(std::move(services)));
 }
 
-void AgentToolRunner::run(const AgentBridgeRequest& request, Reply reply) {
+void AgentToolRunner::run(const AgentBridgeRequest& request, Reply reply,
+                          std::shared_ptr<AgentBridgeCancellation> cancellation) {
+    if (cancellation && cancellation->isCancelled()) return;
     const std::optional<AgentTool> tool = AgentTools::fromRawValue(request.tool);
     if (!tool) return reply(failure(QStringLiteral("Zentrope has no tool called %1.").arg(QString::fromStdString(request.tool))));
     ZentropeAutomationHost* application = services_.application ? services_.application() : nullptr;
@@ -38,8 +40,8 @@ void AgentToolRunner::run(const AgentBridgeRequest& request, Reply reply) {
     case AgentTool::listWindows: return listWindows(std::move(reply));
     case AgentTool::captureWindow: return captureWindow(arguments, std::move(reply));
     case AgentTool::captureDisplay: return captureDisplay(std::move(reply));
-    case AgentTool::captureArea: return captureArea(*application, std::move(reply));
-    case AgentTool::readText: return readText(arguments, std::move(reply));
+    case AgentTool::captureArea: return captureArea(*application, std::move(reply), cancellation.get());
+    case AgentTool::readText: return readText(arguments, std::move(reply), cancellation.get());
     case AgentTool::readTable: return readTable(arguments, std::move(reply));
     case AgentTool::readCode: return readCode(arguments, std::move(reply));
     case AgentTool::findText: return findText(arguments, std::move(reply));
@@ -106,15 +108,28 @@ void AgentToolRunner::captureDisplay(Reply reply) {
     });
 }
 
-void AgentToolRunner::captureArea(ZentropeAutomationHost& application, Reply reply) {
+void AgentToolRunner::captureArea(ZentropeAutomationHost& application, Reply reply, AgentBridgeCancellation* cancellation) {
     std::weak_ptr<AgentToolRunner> weak = weak_from_this();
-    application.startAutomationCapture(ZentropeAutomationCaptureType::area, false, [weak, reply](AutomationCaptureRequest::Result result) {
+    // Whether this call's request is still the one waiting; only then is the overlay ours.
+    auto waiting = std::make_shared<bool>(true);
+    application.startAutomationCapture(ZentropeAutomationCaptureType::area, false, [weak, reply, waiting](AutomationCaptureRequest::Result result) {
+        *waiting = false;
         platform::mainAsync([weak, reply, result] {
             if (!result) return reply(failure(result.error().localizedDescription()));
             const ImageImport::Result decoded = ImageImport::load(result->data);
             if (!decoded) return reply(failure(QStringLiteral("Zentrope could not prepare the selected area.")));
             if (const auto runner = weak.lock()) runner->history_.record(*decoded);
             reply(imageResponse(*decoded, QStringLiteral("the selected area"), 0));
+        });
+    });
+    if (!cancellation || !*waiting) return;
+    // A full-screen overlay must not outlive the agent that asked for it.
+    cancellation->onCancel([weak, waiting] {
+        platform::mainAsync([weak, waiting] {
+            const auto runner = weak.lock();
+            if (!runner || !*waiting) return;
+            if (ZentropeAutomationHost* host = runner->services_.application ? runner->services_.application() : nullptr)
+                host->cancelAutomationCapture();
         });
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActiveCapture.h"
+#include "AgentBridgeCancellation.h"
 #include "AgentBridgeMessage.h"
 #include "AgentCaptureHistory.h"
 #include "AgentImageReaders.h"
@@ -62,7 +63,9 @@ public:
 
     static std::shared_ptr<AgentToolRunner> make(Services services);
 
-    void run(const AgentBridgeRequest& request, Reply reply);
+    // A cancelled call (the agent cancelled or went away) is not started; one in flight stops
+    // what would otherwise run on: the area overlay closes and a recognition ends.
+    void run(const AgentBridgeRequest& request, Reply reply, std::shared_ptr<AgentBridgeCancellation> cancellation = nullptr);
 
     // The text with the Base64 PNG of the capture at its sent size; the error when encoding fails.
     static AgentBridgeResponse imageResponse(const ActiveCapture& capture, const QString& label, long redactions);
@@ -81,8 +84,8 @@ private:
     void listWindows(Reply reply);
     void captureWindow(const Arguments& arguments, Reply reply);
     void captureDisplay(Reply reply);
-    void captureArea(ZentropeAutomationHost& application, Reply reply);
-    void readText(const Arguments& arguments, Reply reply);
+    void captureArea(ZentropeAutomationHost& application, Reply reply, AgentBridgeCancellation* cancellation);
+    void readText(const Arguments& arguments, Reply reply, AgentBridgeCancellation* cancellation);
     void readTable(const Arguments& arguments, Reply reply);
     void readCode(const Arguments& arguments, Reply reply);
     void findText(const Arguments& arguments, Reply reply);

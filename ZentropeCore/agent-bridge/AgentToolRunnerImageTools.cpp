@@ -25,9 +25,12 @@ QString sizeText(const ActiveCapture& capture) {
 
 } // namespace
 
-void AgentToolRunner::readText(const Arguments& arguments, Reply reply) {
-    image(arguments, "path", reply, [self = shared_from_this(), reply](const ActiveCapture& capture) {
-        self->services_.readers.recognise(capture.image(), self->language(), [reply](auto result) {
+void AgentToolRunner::readText(const Arguments& arguments, Reply reply, AgentBridgeCancellation* cancellation) {
+    platform::CancellationFlag flag;
+    if (cancellation) cancellation->onCancel([flag] { flag.cancel(); });
+    image(arguments, "path", reply, [self = shared_from_this(), reply, flag](const ActiveCapture& capture) {
+        if (flag.isCancelled()) return;
+        self->services_.readers.recognise(capture.image(), self->language(), flag, [reply](auto result) {
             if (!result) return reply(failure(result.error().localizedDescription()));
             if (result->isEmpty()) return reply(textAnswer(QStringLiteral("No text found.")));
             reply(textAnswer(result->text()));

@@ -113,6 +113,35 @@ TEST_F(AgentToolRunnerTest, CaptureAreaGoesThroughTheApplication) {
     EXPECT_EQ(errorOf(h.await()), "The capture was cancelled.");
 }
 
+TEST_F(AgentToolRunnerTest, AnAgentThatGoesAwayStopsItsCall) {
+    // The area overlay closes when its caller goes; the next call is not busy.
+    auto gone = std::make_shared<AgentBridgeCancellation>();
+    h.start("capture_area", {}, gone);
+    ASSERT_TRUE(h.host.pending);
+    gone->cancel();
+    EXPECT_TRUE(waitUntil([&] { return h.host.cancelled == 1; }));
+    EXPECT_FALSE(h.host.pending);
+    h.start("capture_area");
+    EXPECT_TRUE(h.host.pending) << "the application is free for the next selection";
+
+    // A recognition in flight is told to stop.
+    h.captureDisplay(solidImage(200, 100));
+    h.recognitionWaitsForCancellation = true;
+    auto reading = std::make_shared<AgentBridgeCancellation>();
+    h.start("read_text", {}, reading);
+    ASSERT_TRUE(waitUntil([&] { return !h.recognitionFlags.empty(); }));
+    EXPECT_FALSE(h.recognitionFlags.back().isCancelled());
+    reading->cancel();
+    EXPECT_TRUE(h.recognitionFlags.back().isCancelled());
+
+    // A call cancelled before it reaches the main thread never starts.
+    const std::size_t started = h.recognised.size();
+    h.runner->run(AgentBridgeRequest{"read_text", {}}, [](const AgentBridgeResponse&) { ADD_FAILURE() << "answered"; }, reading);
+    spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(h.recognised.size(), started);
+    EXPECT_EQ(h.host.cancelled, 1);
+}
+
 TEST_F(AgentToolRunnerTest, ImagePaths) {
     QTemporaryDir folder;
     const QString png = folder.filePath("shot.png");

@@ -26,7 +26,7 @@ public:
     };
     static inline const QString badIDMessage = QStringLiteral("window_id must be a positive integer from list_windows.");
     static inline const QString noTargetMessage =
-        QStringLiteral("Pass window_id from list_windows or name an application, for example Safari.");
+        QStringLiteral("Pass window_id from list_windows or name an application as list_windows shows it, for example firefox.");
     static inline const QString badRegionMessage =
         QStringLiteral("Pass all of x, y, width and height as finite numbers in window-relative points; x and y must "
                        "be non-negative, width and height positive.");

@@ -126,6 +126,7 @@ public:
     void cancelAutoRedactScan();
 
     // Automation capture entry.
+    void cancelAutomationCapture() override;
     void startAutomationCapture(ZentropeAutomationCaptureType type, bool recordsShortcutsUse,
                                 AutomationCaptureRequest::Completion completion) override;
     void failAutomationCapture(const ZentropeAutomationError& error);

@@ -241,6 +241,13 @@ void ZentropeApplication::startAutomationCapture(ZentropeAutomationCaptureType t
     }
 }
 
+void ZentropeApplication::cancelAutomationCapture() {
+    if (!automationCapture_ || automationCapture_->isCaptured()) return;
+    // The overlay's own completion re-enables capture actions and answers the request.
+    if (areaSelectionController_) areaSelectionController_->cancel();
+    if (windowSelectionController_) windowSelectionController_->cancel();
+}
+
 void ZentropeApplication::failAutomationCapture(const ZentropeAutomationError& error) {
     if (std::shared_ptr<AutomationCaptureRequest> request = takeAutomationCapture())
         request->finish(std::unexpected(error));

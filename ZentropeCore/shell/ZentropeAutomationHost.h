@@ -23,6 +23,10 @@ public:
     // exactly once, on the main thread; a success counts "shortcuts" when asked to.
     virtual void startAutomationCapture(ZentropeAutomationCaptureType type, bool recordsShortcutsUse,
                                         AutomationCaptureRequest::Completion completion) = 0;
+    // The caller of the pending request has gone: an open selection overlay closes and the
+    // request is answered as cancelled. A capture already taken goes on to delivery. Hosts
+    // that show no selection have nothing to close.
+    virtual void cancelAutomationCapture() {}
     // Makes an imported capture current and opens it in the editor. It is staged on disk in
     // the background; `onStaged` (when given) hears on the main thread whether that worked.
     virtual void openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) = 0;

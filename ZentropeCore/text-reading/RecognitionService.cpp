@@ -20,11 +20,13 @@ QStringList RecognitionService::distinctPayloads(const std::vector<RecognisedBar
     return payloads;
 }
 
-std::expected<RecognitionResult, RecognitionError> RecognitionService::recogniseSynchronously(const QImage& image,
-                                                                                              const QString& language)
+std::expected<RecognitionResult, RecognitionError>
+RecognitionService::recogniseSynchronously(const QImage& image, const QString& language,
+                                           const platform::CancellationFlag& cancellation)
 {
     TiledTextRecognition::Options options;
     options.detectsQR = true;
+    options.cancellation = cancellation;
     const auto reading = TiledTextRecognition::read(image, language, options);
     if (!reading)
         return std::unexpected(RecognitionError::failed(reading.error().description));
@@ -35,11 +37,12 @@ std::expected<RecognitionResult, RecognitionError> RecognitionService::recognise
     return RecognitionResult(textLines(fragments), distinctPayloads(reading->barcodes), PaymentCardDetector::detect(fragments));
 }
 
-void RecognitionService::recognise(ImageRef image, const QString& language, Completion completion) const
+void RecognitionService::recognise(ImageRef image, const QString& language, Completion completion,
+                                   const platform::CancellationFlag& cancellation) const
 {
     platform::globalAsync(
-        [image = std::move(image), language, completion = std::move(completion)]() mutable {
-            auto result = image ? recogniseSynchronously(*image, language)
+        [image = std::move(image), language, completion = std::move(completion), cancellation]() mutable {
+            auto result = image ? recogniseSynchronously(*image, language, cancellation)
                                 : std::unexpected(RecognitionError::failed(QStringLiteral("No image.")));
             platform::mainAsync([completion = std::move(completion), result = std::move(result)]() mutable {
                 completion(std::move(result));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancellationFlag.h"
 #include "FragmentLineGrouping.h"
 #include "ImageRef.h"
 #include "RecognisedBarcode.h"
@@ -20,12 +21,14 @@ public:
     using Completion = std::function<void(std::expected<RecognitionResult, RecognitionError>)>;
 
     // Returns at once; the completion runs exactly once, on the main thread. `language` is
-    // the user's recognition language setting.
-    void recognise(ImageRef image, const QString& language, Completion completion) const;
+    // the user's recognition language setting. Setting the flag stops the reading, which then
+    // fails.
+    void recognise(ImageRef image, const QString& language, Completion completion,
+                   const platform::CancellationFlag& cancellation = {}) const;
 
     // The reading itself, on the calling thread.
-    static std::expected<RecognitionResult, RecognitionError> recogniseSynchronously(const QImage& image,
-                                                                                     const QString& language);
+    static std::expected<RecognitionResult, RecognitionError>
+    recogniseSynchronously(const QImage& image, const QString& language, const platform::CancellationFlag& cancellation = {});
 
     // The system's one line grouping of recognised fragments.
     static std::vector<std::vector<RecognitionTextFragment>> textFragmentLines(const std::vector<RecognitionTextFragment>& fragments)

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     // The start takes a moment, as the real application's does.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     AgentBridgeListener listener(AgentBridgePaths::socketPath(argv[2], AgentBridgePaths::currentHome()),
-                                 [](const AgentBridgeRequest& request, AgentBridgeListener::Reply reply) {
+                                 [](const AgentBridgeRequest& request, AgentBridgeListener::Reply reply, auto) {
                                      reply(AgentBridgeResponse{"served " + request.tool, std::nullopt, std::nullopt});
                                  });
     if (!listener.start()) return 1;

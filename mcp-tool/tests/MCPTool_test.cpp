@@ -1,4 +1,7 @@
+#include "AgentBridgeSocket.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -9,6 +12,9 @@
 
 #include <chrono>
 #include <csignal>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,20 +27,27 @@ class MCPTool : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
-    // Writes the lines, closes the input and returns the output lines and the exit status.
-    std::pair<QStringList, int> run(const QString& program, const QByteArray& input, QProcessEnvironment env = {}) {
+    // Writes the lines, waits for `replies` lines (the end of input cuts calls still running),
+    // closes the input and returns the output lines and the exit status.
+    std::pair<QStringList, int> run(const QString& program, const QByteArray& input, int replies = 0,
+                                    QProcessEnvironment env = {}) {
         if (env.isEmpty()) env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
         env.remove("ZENTROPE_BUNDLE_ID");
+        // The stand-in application needs no display, but a start without one is refused.
+        if (!env.contains("DISPLAY")) env.insert("DISPLAY", ":0");
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(program, {});
         EXPECT_TRUE(process.waitForStarted());
         process.write(input);
+        QByteArray output;
+        while (output.count('\n') < replies && process.waitForReadyRead(60000)) output += process.readAllStandardOutput();
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_TRUE(process.readAllStandardError().isEmpty());
-        QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+        QStringList lines = QString::fromUtf8(output + process.readAllStandardOutput()).split('\n');
         EXPECT_EQ(lines.takeLast(), QString()) << "every reply ends with a newline";
         return {lines, process.exitCode()};
     }
@@ -56,6 +69,13 @@ protected:
         info.write(json{{"CFBundleIdentifier", identifier.toStdString()}, {"CFBundleShortVersionString", "9.8"}}.dump().c_str());
         return bin + "/zentrope-mcp";
     }
+    // The application's settings file with agent access on or off.
+    void setAgentAccess(const QString& identifier, bool enabled) {
+        EXPECT_TRUE(QDir().mkpath(home.filePath("config/" + identifier)));
+        QFile settings(home.filePath("config/" + identifier + "/defaults.json"));
+        EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(json{{"zentrope.agents.enabled", enabled}}.dump().c_str());
+    }
     QString starts() const { return home.filePath("starts.txt"); }
     QStringList startLines() const {
         QFile file(starts());
@@ -70,11 +90,12 @@ TEST_F(MCPTool, OutsideABundleNobodyListeningFailsAtOnce) {
     const QByteArray input = "  \t \n\n" + QByteArray::fromStdString(callListWindows.dump()) + "\r\n" +
                              R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n" +
                              R"(   {"jsonrpc":"2.0","id":2,"method":"initialize"})" "\n";
+    setAgentAccess("com.zentrope.app", true);
     // A copy with no bundle information and no application beside it.
     ASSERT_TRUE(QDir().mkpath(home.filePath("alone")));
     ASSERT_TRUE(QFile::copy(ZENTROPE_MCP_PROGRAM, home.filePath("alone/zentrope-mcp")));
     const auto started = std::chrono::steady_clock::now();
-    const auto [lines, status] = run(home.filePath("alone/zentrope-mcp"), input);
+    const auto [lines, status] = run(home.filePath("alone/zentrope-mcp"), input, 2);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "no retries without a bundle";
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 2);
@@ -88,7 +109,7 @@ TEST_F(MCPTool, OutsideABundleNobodyListeningFailsAtOnce) {
 }
 
 TEST_F(MCPTool, EndOfInputMidConversationExitsCleanly) {
-    const auto [lines, status] = run(ZENTROPE_MCP_PROGRAM, R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n" R"({"jsonrpc":)");
+    const auto [lines, status] = run(ZENTROPE_MCP_PROGRAM, R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n" R"({"jsonrpc":)", 1);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(json::parse(lines[1].toStdString())["error"]["code"], -32700);
@@ -96,8 +117,9 @@ TEST_F(MCPTool, EndOfInputMidConversationExitsCleanly) {
 
 TEST_F(MCPTool, StartsItsSiblingOnceInsideABundle) {
     const QString program = makeBundle("com.zentrope.mcp-test");
+    setAgentAccess("com.zentrope.mcp-test", true);
     const QByteArray call = QByteArray::fromStdString(callListWindows.dump()) + "\n";
-    const auto [lines, status] = run(program, call + call);
+    const auto [lines, status] = run(program, call + call, 2);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 2);
     for (const QString& line : lines) {
@@ -114,14 +136,18 @@ TEST_F(MCPTool, StartsItsSiblingOnceInsideABundle) {
 
 TEST_F(MCPTool, BundleIdentifierFromTheEnvironmentChoosesTheSocket) {
     const QString program = makeBundle("com.zentrope.mcp-test");
+    setAgentAccess("com.zentrope.other", true);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const auto [lines, status] = [&] {
         env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        if (!env.contains("DISPLAY")) env.insert("DISPLAY", ":0");
         QProcess process;
         env.insert("ZENTROPE_BUNDLE_ID", "com.zentrope.other");
         process.setProcessEnvironment(env);
         process.start(program, {});
         process.write(QByteArray::fromStdString(callListWindows.dump()) + "\n");
+        process.waitForReadyRead(60000);
         process.closeWriteChannel();
         process.waitForFinished(60000);
         return std::pair{QString::fromUtf8(process.readAllStandardOutput()).trimmed(), process.exitCode()};
@@ -132,6 +158,56 @@ TEST_F(MCPTool, BundleIdentifierFromTheEnvironmentChoosesTheSocket) {
     const QStringList started = startLines();
     ASSERT_EQ(started.size(), 1);
     kill(started[0].section(' ', 0, 0).toInt(), SIGTERM);
+}
+
+TEST_F(MCPTool, AgentAccessSwitchedOffAnswersAtOnceWithoutStartingTheApplication) {
+    const QString program = makeBundle("com.zentrope.mcp-test");
+    for (const bool written : {false, true}) {
+        if (written) setAgentAccess("com.zentrope.mcp-test", false);
+        const auto started = std::chrono::steady_clock::now();
+        const auto [lines, status] = run(program, QByteArray::fromStdString(callListWindows.dump()) + "\n", 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+        ASSERT_EQ(lines.size(), 1);
+        const json result = json::parse(lines[0].toStdString())["result"];
+        EXPECT_EQ(result["isError"], true);
+        EXPECT_EQ(result["content"][0]["text"], "AI agents are switched off in Zentrope Preferences > Advanced.");
+    }
+    EXPECT_TRUE(startLines().isEmpty());
+}
+
+TEST_F(MCPTool, EndOfInputDuringACallEndsAtOnce) {
+    // A listener that takes the call and never answers, as an area nobody selects.
+    const QString socket = home.filePath(".local/share/com.zentrope.app/agent.sock");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(socket).path()));
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const auto address = zentrope::AgentBridgeSocket::address(socket.toStdString());
+    ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
+    ASSERT_EQ(listen(server, 8), 0);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.remove("ZENTROPE_BUNDLE_ID");
+    process.setProcessEnvironment(env);
+    process.start(ZENTROPE_MCP_PROGRAM, {});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"capture_area"}})" "\n"
+                  R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n");
+    ASSERT_TRUE(process.waitForReadyRead(10000));
+    EXPECT_EQ(json::parse(process.readLine().toStdString())["id"], 2) << "the ping is not held back by the call";
+    const int connection = accept(server, nullptr, nullptr);
+    ASSERT_GE(connection, 0);
+    const auto started = std::chrono::steady_clock::now();
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(process.exitCode(), 0);
+    // The application's side sees the connection go, which ends the selection there.
+    char buffer[4096];
+    ssize_t count;
+    while ((count = recv(connection, buffer, sizeof buffer, 0)) > 0) {}
+    EXPECT_EQ(count, 0);
+    close(connection);
+    close(server);
 }
 
 } // namespace

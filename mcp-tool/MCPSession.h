@@ -1,0 +1,60 @@
+#pragma once
+
+#include "AgentBridgeCancellation.h"
+#include "MCPServer.h"
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace zentrope {
+
+// Serves an agent's lines as they come: housekeeping is answered at once, each tool call runs
+// on a thread of its own, so a long call (an area the person is still choosing, a large image
+// being read) holds back neither a ping nor another call. notifications/cancelled ends the
+// call it names: its exchange with the application is cut, which closes the application's
+// side of the work, and the call is answered no more. Replies are written whole, one at a time.
+class MCPSession {
+public:
+    using Forward = std::function<AgentBridgeResponse(const AgentBridgeRequest&, AgentBridgeCancellation&)>;
+    // Writes one reply line (without its newline).
+    using Write = std::function<void(const std::string&)>;
+
+    // More calls at once than any agent makes; one over gets an error result at once.
+    static constexpr int maximumCalls = 16;
+    static inline const std::string tooManyCallsMessage =
+        "zentrope-mcp is already running 16 tool calls. Wait for one to finish, then try again.";
+
+    MCPSession(const MCPServer& server, Forward forward, Write write);
+    MCPSession(const MCPSession&) = delete;
+    MCPSession& operator=(const MCPSession&) = delete;
+
+    // Called from the one reading thread.
+    void handle(std::string_view line);
+    // Cancels every call in flight, at the end of input: nobody is left to read the answers.
+    // Holds back further replies until the process ends.
+    void close();
+
+private:
+    struct Call {
+        nlohmann::json id;
+        std::shared_ptr<AgentBridgeCancellation> cancellation;
+    };
+
+    void start(nlohmann::json id, AgentBridgeRequest request);
+    void finish(std::list<Call>::iterator call, const std::string& reply);
+    void write(const std::string& reply);
+
+    const MCPServer& server_;
+    Forward forward_;
+    Write write_;
+    std::mutex callsLock_;
+    std::list<Call> calls_;
+    std::mutex writeLock_;
+    bool closed_ = false;
+};
+
+} // namespace zentrope
