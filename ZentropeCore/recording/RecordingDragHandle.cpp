@@ -31,7 +31,9 @@ RecordingDragHandle::RecordingDragHandle(QWidget* parent) : QWidget(parent) {
     setFixedHeight(24);
     setAccessibleName(L("Drag into any app"));
     setCursor(Qt::OpenHandCursor);
+    // The effect starts at an opacity of 0.7, which reads as disabled.
     setGraphicsEffect(new QGraphicsOpacityEffect(this));
+    setEnabledForDrag(true);
 }
 
 void RecordingDragHandle::setEnabledForDrag(bool enabled) {

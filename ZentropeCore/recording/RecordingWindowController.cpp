@@ -222,11 +222,15 @@ QWidget* RecordingWindowController::makeToolbar() {
     return toolbar;
 }
 
+// The length of the kept part, and the size of the file that is handed on: the recording's
+// until a trim, then the trimmed copy's once it is made.
 QString RecordingWindowController::detailsText() const {
-    const qint64 bytes = QFileInfo(output_.url).size();
+    const RecordingDelivery::KeptRange kept = keptRange();
+    const double seconds = RecordingDelivery::isTrimmed(kept, videoDuration_) ? kept.duration() : output_.duration;
+    const qint64 bytes = QFileInfo(draggableFileURL().value_or(output_.url)).size();
     const QString size = QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
     return LF("%1$ld × %2$ld px · %3$@ · %4$@", qlonglong(output_.pixelWidth), qlonglong(output_.pixelHeight),
-              RecordingElapsedFormat::string(output_.duration), size);
+              RecordingElapsedFormat::string(seconds), size);
 }
 
 void RecordingWindowController::show() {
@@ -296,6 +300,7 @@ void RecordingWindowController::finishTrim(bool ok, double start, double end) {
 void RecordingWindowController::setTrimPoints(std::optional<double> reverseEnd, std::optional<double> forwardEnd) {
     reverseEnd_ = reverseEnd;
     forwardEnd_ = forwardEnd;
+    details_->setText(detailsText());
 }
 
 RecordingDelivery::KeptRange RecordingWindowController::keptRange() const {
@@ -323,7 +328,10 @@ void RecordingWindowController::deliverableVideo(std::function<void(std::expecte
             std::expected<void, QString> exported = RecordingDelivery::exportTrimmedCopy(source, kept, file);
             platform::mainAsync([self, kept, file, completion, exported] {
                 if (!exported) return completion(std::unexpected(exported.error()));
-                if (self) self->trimmedCopy_ = TrimmedCopy{kept, file};
+                if (self) {
+                    self->trimmedCopy_ = TrimmedCopy{kept, file};
+                    self->details_->setText(self->detailsText());
+                }
                 completion(file);
             });
         },
@@ -389,6 +397,19 @@ void RecordingWindowController::beginSavePanel(const QString& filter, const QStr
 
 void RecordingWindowController::exportGIF(const QString& destination, std::function<void(const QString&)> completion) {
     if (gifTask_) return;
+    const std::optional<QString> staged = TemporaryCaptureStore::stagedFileURL(QStringLiteral("gif"));
+    if (!staged)
+        return toast(LF("Could not create the GIF: %1$@", ScreenRecordingError::diskFull().localizedDescription()), 3);
+    runGIFExport(*staged, destination, std::move(completion));
+}
+
+// The GIF is written into a staged file of the captures folder, which the age purge clears
+// should the process end half-way, never into the person's folder. A destination is then
+// replaced in one step by the whole GIF, and never removed once it has been: a close that
+// comes after that leaves the GIF saved. A staged file that holds no GIF does not stay.
+void RecordingWindowController::runGIFExport(const QString& staged, const std::optional<QString>& destination,
+                                             std::function<void(const QString&)> completion) {
+    if (gifTask_) return;
     const RecordingDelivery::KeptRange range = keptRange();
     progress_->setValue(0);
     progress_->show();
@@ -403,18 +424,20 @@ void RecordingWindowController::exportGIF(const QString& destination, std::funct
     const QString source = output_.url;
     const QSize size(output_.pixelWidth, output_.pixelHeight);
     platform::globalAsync(
-        [self, task, progress, source, size, range, destination, completion] {
-            const QString staged = RecordingDelivery::stagingPath(destination);
+        [self, task, progress, source, size, range, staged, destination, completion] {
             auto report = [progress](double value) {
                 platform::mainAsync([progress, value] {
                     if (progress) progress->setValue(int(std::lround(value * progressSteps)));
                 });
             };
+            using ExportError = RecordingGIFExporter::ExportError;
             auto exported = RecordingGIFExporter::exportGIF(source, size, range, staged, report, task->cancelled);
-            if (exported && !RecordingDelivery::replace(destination, staged))
-                exported = std::unexpected(RecordingGIFExporter::ExportError(RecordingGIFExporter::ExportError::Kind::writeFailed));
-            if (exported && task->cancelled) QFile::remove(destination);
-            platform::mainAsync([self, task, destination, completion, exported] {
+            if (exported && task->cancelled) exported = std::unexpected(ExportError(ExportError::Kind::cancelled));
+            if (exported && destination && !RecordingDelivery::copyReplacing(staged, *destination))
+                exported = std::unexpected(ExportError(ExportError::Kind::writeFailed));
+            if (!exported || destination) QFile::remove(staged);
+            const QString file = destination.value_or(staged);
+            platform::mainAsync([self, task, file, completion, exported] {
                 if (task->cancelled) return;
                 if (self && self->gifTask_ == task) {
                     self->gifTask_.reset();
@@ -423,8 +446,8 @@ void RecordingWindowController::exportGIF(const QString& destination, std::funct
                     self->saveGIFButton_->setEnabled(true);
                     self->copyGIFButton_->setEnabled(true);
                 }
-                if (exported) return completion(destination);
-                if (exported.error().kind() == RecordingGIFExporter::ExportError::Kind::cancelled || !self) return;
+                if (exported) return completion(file);
+                if (exported.error().kind() == ExportError::Kind::cancelled || !self) return;
                 self->toast(LF("Could not create the GIF: %1$@", exported.error().localizedDescription()), 3);
             });
         },
@@ -448,7 +471,7 @@ void RecordingWindowController::copyGIF() {
     const std::optional<QString> staged = TemporaryCaptureStore::stagedFileURL(QStringLiteral("gif"));
     if (!staged) return toast(L("Could not copy the GIF"), 2.2);
     QPointer<RecordingWindowController> self(this);
-    exportGIF(*staged, [self](const QString& file) {
+    runGIFExport(*staged, std::nullopt, [self](const QString& file) {
         if (!self) return;
         const std::optional<platform::ClipboardItem> item = RecordingDelivery::gifPasteboardItem(file);
         if (!item) return self->toast(L("Could not copy the GIF"), 2.2);

@@ -65,8 +65,8 @@ public:
     // The file to hand on, exporting the trimmed copy when the kept part needs one; the error
     // is the text the person sees.
     void deliverableVideo(std::function<void(std::expected<QString, QString>)> completion);
-    // Writes the GIF of the kept part to the destination (through a staged file beside it) and
-    // calls the completion with it on success. One export at a time.
+    // Writes the GIF of the kept part to the destination (through a staged file in the captures
+    // folder) and calls the completion with it on success. One export at a time.
     void exportGIF(const QString& destination, std::function<void(const QString&)> completion);
 
     // The trim points (seconds; none for an end left whole), as the trim bar's OK sets them.
@@ -86,6 +86,7 @@ public:
     QPushButton* saveGIFButton() const { return saveGIFButton_; }
     QPushButton* copyGIFButton() const { return copyGIFButton_; }
     QMediaPlayer* player() const { return player_; }
+    QLabel* details() const { return details_; }
 
 private:
     struct GifTask {
@@ -100,6 +101,9 @@ private:
     QWidget* makeToolbar();
     QPushButton* makeButton(const QString& title, const QString& symbol, const QKeySequence& key, const QString& keyText,
                             void (RecordingWindowController::*action)());
+    // Writes the GIF into `staged`, then over the destination when there is one.
+    void runGIFExport(const QString& staged, const std::optional<QString>& destination,
+                      std::function<void(const QString&)> completion);
     void beginSavePanel(const QString& filter, const QString& name, std::function<void(const QString&)> completion);
     void finishTrim(bool ok, double start, double end);
     void windowWillClose();

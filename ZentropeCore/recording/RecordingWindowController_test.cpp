@@ -10,7 +10,10 @@
 #include "VideoTestSupport.h"
 #include "VideoWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -159,6 +162,37 @@ TEST_F(RecordingWindowTest, closingMidExportLeavesNoGifAndCallsNothing) {
     EXPECT_FALSE(called);
     EXPECT_FALSE(QFile::exists(destination));
     EXPECT_FALSE(toasted("GIF saved"));
+}
+
+// The details follow the kept part; the drag handle starts out enabled and looks it.
+TEST_F(RecordingWindowTest, detailsShowTheTrimmedLengthAndTheDragHandleIsEnabled) {
+    EXPECT_TRUE(window->details()->text().contains(QStringLiteral("0:06"))) << window->details()->text().toStdString();
+    EXPECT_TRUE(window->dragHandle()->isEnabledForDrag());
+    EXPECT_EQ(static_cast<QGraphicsOpacityEffect*>(window->dragHandle()->graphicsEffect())->opacity(), 1.0);
+    window->setTrimPoints(2.0, 4.0);
+    EXPECT_TRUE(window->details()->text().contains(QStringLiteral("0:02"))) << window->details()->text().toStdString();
+    window->setTrimPoints(std::nullopt, std::nullopt);
+    EXPECT_TRUE(window->details()->text().contains(QStringLiteral("0:06"))) << window->details()->text().toStdString();
+}
+
+// A GIF that cannot be written leaves no file behind: neither in the captures folder (the staged
+// copy) nor beside the person's destination.
+TEST_F(RecordingWindowTest, aFailedGifLeavesNoFile) {
+    const QString destination = captures.filePath("saved/clip.gif");
+    ASSERT_TRUE(QDir().mkpath(captures.filePath("saved")));
+    {
+        zentrope::testing::FullDisk full;
+        window->copyGIF();
+        ASSERT_TRUE(waitUntil([&] { return !window->isExportingGIF(); }, 60s));
+        answerSaveSheet(destination);
+        window->saveGIF();
+        ASSERT_TRUE(waitUntil([&] { return !window->isExportingGIF(); }, 60s));
+    }
+    EXPECT_EQ(std::count_if(toasts.begin(), toasts.end(),
+                            [](const auto& toast) { return toast.first.startsWith("Could not create the GIF"); }),
+              2);
+    EXPECT_TRUE(QDir(captures.filePath("captures")).entryList({"*.gif", "*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(captures.filePath("saved")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(RecordingWindowTest, escapeClosesUnlessTrimmingWhileCtrlWAlwaysCloses) {

@@ -145,9 +145,12 @@ void ZentropeApplication::configureStatusItem() {
 
     connect(menu, &QMenu::aboutToShow, this, &ZentropeApplication::menuWillOpen);
     statusItem_->setContextMenu(menu);
-    // A left click opens the menu too, as a click on a status item does.
-    connect(statusItem_, &QSystemTrayIcon::activated, this, [menu](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && !menu->isVisible()) menu->popup(QCursor::pos());
+    // A left click opens the menu too, as a click on a status item does; while a recording runs
+    // it belongs to the recording's indicator alone, which stops it, and no menu ends up in the video.
+    connect(statusItem_, &QSystemTrayIcon::activated, this, [this, menu](QSystemTrayIcon::ActivationReason reason) {
+        if (reason != QSystemTrayIcon::Trigger || menu->isVisible()) return;
+        if (services_.recording && services_.recording->isRecording()) return;
+        menu->popup(QCursor::pos());
     });
     refreshShortcutKeys();
     statusItem_->show();

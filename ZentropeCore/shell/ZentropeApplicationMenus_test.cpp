@@ -180,6 +180,31 @@ TEST_F(StatusMenu, ALeftClickOnTheTrayIconOpensTheMenu) {
     EXPECT_FALSE(app().statusMenu()->isVisible());
 }
 
+// The recording's indicator stops the recording on that click; a menu would pop up into the
+// last frames.
+TEST_F(StatusMenu, ALeftClickDuringARecordingOpensNoMenu) {
+    struct Recording final : ScreenRecordingControlling {
+        bool recording = true;
+        void toggle() override { recording = !recording; }
+        bool isRecording() const override { return recording; }
+        bool isReviewWindowVisible() const override { return false; }
+        void finishBeforeQuit(std::function<void()> proceed) override { proceed(); }
+    };
+    auto recording = std::make_shared<Recording>();
+    services.recording = recording;
+    launched();
+    QObject::connect(app().statusItem(), &QSystemTrayIcon::activated, [recording](QSystemTrayIcon::ActivationReason) {
+        recording->recording = false;
+    });
+    emit app().statusItem()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(recording->recording);
+    EXPECT_FALSE(app().statusMenu()->isVisible());
+    // Once it has stopped, the click opens the menu again.
+    emit app().statusItem()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(app().statusMenu()->isVisible());
+    app().statusMenu()->hide();
+}
+
 TEST_F(StatusMenu, WithoutASystemTrayAToastNamesTheCaptureKeysOnce) {
     hasSystemTray = false;
     launched();

@@ -1,5 +1,6 @@
 #include "DesktopTools.h"
 #include "TestSupport.h"
+#include "VideoTestSupport.h"
 #include "ZentropeProcess.h"
 
 #include <QDBusConnection>
@@ -13,11 +14,14 @@
 #include <csignal>
 
 // Recording as a person does it: the hot key, a drag with the pointer, the hot key again, the
-// review window's Copy, and the session ending while a recording runs.
+// review window's Copy, Preferences left open over the area, a click on the indicator, and the
+// session ending while a recording runs.
 
 namespace {
 
 using zentrope::testing::processCoversDisplay;
+using zentrope::testing::windowGeometry;
+using zentrope::testing::windowNamed;
 using zentrope::testing::run;
 using zentrope::testing::spinEventLoop;
 using zentrope::testing::waitUntil;
@@ -31,6 +35,9 @@ protected:
         ASSERT_TRUE(home.isValid());
         captures = home.filePath("cache/" ZENTROPE_BUNDLE_ID "/captures");
         run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+        // The status icon, and with it the indicator, needs a tray.
+        tray = std::make_unique<QProcess>();
+        if (!zentrope::testing::startTray(*tray)) tray.reset();
 
         process = std::make_unique<QProcess>();
         QProcessEnvironment environment = zentrope::testing::freshSession(home);
@@ -48,6 +55,36 @@ protected:
             process->kill();
             process->waitForFinished(10000);
         }
+        for (QProcess* helper : {tray.get(), compositor.get()}) {
+            if (!helper) continue;
+            helper->terminate();
+            helper->waitForFinished(5000);
+        }
+        run("xsetroot", {"-solid", "black"});
+    }
+
+    // The review window, once it shows.
+    QString awaitReviewWindow() {
+        QString window;
+        waitUntil([&] { return !(window = windowNamed("Screen Recording")).isEmpty(); }, 20s);
+        return window;
+    }
+
+    // The status menu while it shows: a window of the program named Zentrope, far larger than the icon.
+    bool menuShows() const {
+        for (const QString& window : zentrope::testing::visibleWindows(process->processId()))
+            if (windowGeometry(window).height() > 100 && run("xdotool", {"getwindowname", window}).trimmed() == "Zentrope")
+                return true;
+        return false;
+    }
+
+    // Opens Preferences from the tray menu, where it is the third item from the end.
+    QString openPreferences() {
+        if (!tray || !zentrope::testing::openTrayMenu(process->processId())) return {};
+        run("xdotool", {"key", "Up", "Up", "Up", "Return"});
+        QString preferences;
+        waitUntil([&] { return !(preferences = windowNamed("Zentrope Preferences")).isEmpty(); }, 10s);
+        return preferences;
     }
 
     // Presses the recording hot key and drags an area.
@@ -78,6 +115,8 @@ protected:
     QTemporaryDir home;
     QString captures;
     std::unique_ptr<QProcess> process;
+    std::unique_ptr<QProcess> tray;
+    std::unique_ptr<QProcess> compositor;
     QByteArray log;
 };
 
@@ -106,6 +145,83 @@ TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVi
         },
         20s));
     EXPECT_TRUE(uris.startsWith("file://" + QFile::encodeName(captures)));
+}
+
+// Preferences, moved by the person over the area of a white desktop, are in no frame, with and
+// without a compositing manager that draws shadows; neither is the recording's outline nor any
+// shadow of it. Afterwards Preferences are where the person left them.
+TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) {
+    run("xsetroot", {"-solid", "white"});
+    const QString preferences = openPreferences();
+    if (preferences.isEmpty()) GTEST_SKIP() << "needs trayer to open Preferences";
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "under xcompmgr -c" : "without a compositing manager");
+        if (composited) {
+            compositor = std::make_unique<QProcess>();
+            compositor->start("xcompmgr", {"-c"});
+            if (!compositor->waitForStarted(5000)) GTEST_SKIP() << "xcompmgr is not installed";
+            spinEventLoop(1s);
+        }
+        run("xdotool", {"windowmove", "--sync", preferences, "300", "250"});
+        spinEventLoop(500ms);
+        const QRect placed = windowGeometry(preferences);
+        const QByteArray state = zentrope::testing::property(preferences, "_NET_WM_STATE");
+        const int before = recordings().size();
+        log += process->readAllStandardError();
+        log.clear();
+
+        // From (250, 200) to (850, 700): Preferences lie inside.
+        run("xdotool", {"key", "ctrl+alt+6"});
+        ASSERT_TRUE(waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s));
+        run("xdotool", {"mousemove", "250", "200", "mousedown", "1"});
+        for (int step = 1; step <= 5; ++step)
+            run("xdotool", {"mousemove", QString::number(250 + step * 120), QString::number(200 + step * 100)});
+        run("xdotool", {"mouseup", "1"});
+        run("xdotool", {"mousemove", "1500", "900"});
+        ASSERT_TRUE(logShows("indicator \" 0:02\""));
+        run("xdotool", {"key", "ctrl+alt+6"});
+        const QString review = awaitReviewWindow();
+        ASSERT_FALSE(review.isEmpty());
+        ASSERT_EQ(recordings().size(), before + 1);
+        EXPECT_EQ(windowGeometry(preferences), placed);
+        EXPECT_EQ(zentrope::testing::property(preferences, "_NET_WM_STATE").toStdString(), state.toStdString());
+
+        const QString file = captures + "/" + recordings().first();
+        const QSize size(zentrope::platform::testing::probe(file, "width").toInt(), zentrope::platform::testing::probe(file, "height").toInt());
+        const std::vector<QImage> frames = zentrope::platform::testing::decodedPictures(file, size);
+        ASSERT_GE(frames.size(), 1u);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            double brightness = 0;
+            int marked = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    const int grey = qGray(frames[i].pixel(x, y));
+                    brightness += grey / 255.0;
+                    if (grey < 200) ++marked;
+                }
+            }
+            brightness /= double(size.width()) * size.height();
+            EXPECT_GT(brightness, 0.97) << "frame " << i;
+            // The pointer as the drag left it at the corner at most.
+            EXPECT_LT(marked, 400) << "frame " << i;
+        }
+        run("xdotool", {"windowactivate", "--sync", review});
+        run("xdotool", {"key", "Escape"});
+        ASSERT_TRUE(waitUntil([&] { return windowNamed("Screen Recording").isEmpty(); }, 10s));
+    }
+}
+
+// A left click on the indicator stops the recording and opens no menu, which would end up in
+// the last frames.
+TEST_F(ScreenRecording, aLeftClickOnTheIndicatorStopsWithoutOpeningTheMenu) {
+    if (!tray) GTEST_SKIP() << "needs trayer";
+    startRecording();
+    ASSERT_TRUE(logShows("indicator \" 0:01\""));
+    const QString icon = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).split('\n').value(0).trimmed());
+    const QPoint centre = windowGeometry(icon).center();
+    run("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    ASSERT_FALSE(awaitReviewWindow().isEmpty());
+    EXPECT_FALSE(waitUntil([&] { return menuShows(); }, 2s));
 }
 
 TEST_F(ScreenRecording, theSessionEndingDuringARecordingFinishesTheFileFirst) {

@@ -126,4 +126,11 @@ void ForeignTestWindow::raise() {
     xcb::sync(d->c(), xcb::deadlineFromNow());
 }
 
+void ForeignTestWindow::fill(QColor colour) {
+    const uint32_t values[] = {d->pixel(colour)};
+    xcb_change_window_attributes(d->c(), d->window, XCB_CW_BACK_PIXEL, values);
+    xcb_clear_area(d->c(), 0, d->window, 0, 0, 0, 0);
+    xcb_flush(d->c());
+}
+
 } // namespace zentrope::platform

@@ -36,6 +36,8 @@ public:
     // The window's inside (without the manager's frame) in root pixels, as the server has it now.
     QRect clientFrame() const;
     void raise();
+    // Paints the window's background (not its areas) in the colour.
+    void fill(QColor colour);
 
 private:
     struct Private;

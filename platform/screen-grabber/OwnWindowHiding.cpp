@@ -101,7 +101,7 @@ QPoint referencePoint(uint32_t gravity, const QRect& frame, const QRect& client)
 
 struct Atoms {
     xcb_atom_t opacity, state, stacking, active, moveResize, restack, maximisedVertically, maximisedHorizontally,
-        fullScreen, hidden, above, below;
+        fullScreen, hidden, above, below, wmState;
 };
 
 // Qt's connection lives as long as the application, so its atoms are asked for once. Atoms
@@ -113,9 +113,9 @@ const Atoms& qtAtoms(xcb_connection_t* qt) {
             {"_NET_WM_WINDOW_OPACITY", "_NET_WM_STATE", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW",
              "_NET_MOVERESIZE_WINDOW", "_NET_RESTACK_WINDOW", "_NET_WM_STATE_MAXIMIZED_VERT",
              "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE",
-             "_NET_WM_STATE_BELOW"},
+             "_NET_WM_STATE_BELOW", "WM_STATE"},
             std::nullopt);
-        return Atoms{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11]};
+        return Atoms{a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12]};
     }();
     return atoms;
 }
@@ -148,6 +148,7 @@ struct Kept {
 } // namespace
 
 struct OwnWindowHiding::Snapshot {
+    std::optional<QRect> region; // a recording's; none for a still
     std::vector<Kept> windows;
     bool compositorRuns = false;
     xcb_atom_t opacity = XCB_ATOM_NONE; // the property, for the grabber's connection
@@ -185,6 +186,15 @@ void placeInStacking(xcb_connection_t* c, const Atoms& atoms, const std::vector<
     if (above != stacking.end()) kept.above = *above;
 }
 
+// Whether the window leaves the screen. A window of ours held inside another client's window
+// (the tray icon, docked in its panel) has no frame of its own and no WM_STATE, which the manager
+// puts on the windows it manages: its top-level ancestor is the other client's. During a recording
+// a window outside the manager's control cannot be moved, so one outside the region stays.
+bool leaves(xcb_connection_t* c, const Atoms& atoms, const OwnWindowHiding::Snapshot& snapshot, const Kept& kept) {
+    if (kept.frame != kept.client && listProperty(c, kept.client, atoms.wmState, atoms.wmState).empty()) return false;
+    return !snapshot.region || kept.managed || outerRootRect(c, kept.frame, snapshot.root).intersects(*snapshot.region);
+}
+
 void takeOff(OwnWindowHiding::Snapshot& snapshot) {
     xcb_connection_t* c = xcb::qtConnection();
     if (!c) return;
@@ -208,7 +218,9 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
         const std::optional<Attributes> state = attributes(c, kept.client);
         if (!state || !state->viewable) continue;
         kept.managed = !state->overrideRedirect;
-        kept.frame = xcb::topLevelAncestor(c, kept.client, xcb::deadlineFromNow()).value_or(kept.client);
+        // Qt's reader thread takes the replies off this connection: only xcb's blocking wait hears of them.
+        kept.frame = xcb::topLevelAncestor(c, kept.client, std::nullopt).value_or(kept.client);
+        if (!leaves(c, atoms, snapshot, kept)) continue;
         if (snapshot.compositorRuns) {
             const std::vector<uint32_t> opacity = listProperty(c, kept.frame, atoms.opacity, XCB_ATOM_CARDINAL);
             if (!opacity.empty()) kept.opacity = opacity.front();
@@ -287,6 +299,9 @@ void makeOpaqueAgain(xcb_connection_t* c, const OwnWindowHiding::Snapshot& snaps
 
 OwnWindowHiding::OwnWindowHiding(xcb_connection_t* connection) : connection_(connection) {}
 
+OwnWindowHiding::OwnWindowHiding(xcb_connection_t* connection, const QRect& region)
+    : connection_(connection), region_(region) {}
+
 OwnWindowHiding::~OwnWindowHiding() = default;
 
 bool OwnWindowHiding::hidWindows() const { return snapshot_ && !snapshot_->windows.empty(); }
@@ -295,6 +310,7 @@ bool OwnWindowHiding::compositorRuns() const { return snapshot_ && snapshot_->co
 
 bool OwnWindowHiding::hide(std::chrono::milliseconds timeout) {
     auto snapshot = std::make_shared<Snapshot>();
+    snapshot->region = region_;
     if (!mainSyncWithin(timeout, [snapshot] { takeOff(*snapshot); })) return false;
     snapshot_ = std::move(snapshot);
     if (snapshot_->compositorRuns || snapshot_->windows.empty()) return true;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QRect>
+
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace zentrope::platform {
 
@@ -22,9 +25,18 @@ namespace zentrope::platform {
 // Qt's idea of them (visible, a running dialog) stays as it was: a toolkit hide would end a
 // running dialog and tell every widget it was hidden. The steps that touch the windows run on
 // the main thread; the waits run on the calling thread with its own connection, each bounded.
+//
+// A window of ours that another client holds inside its own (the tray icon in its panel) is
+// that client's to show: it stays, and so does the client's window.
 class OwnWindowHiding {
 public:
+    // For a still: every window of ours leaves the screen.
     explicit OwnWindowHiding(xcb_connection_t* connection);
+    // For a recording of `region` (root pixels), for its whole length: every window the person
+    // can move (one the window manager manages) leaves, wherever it is, since it could be moved
+    // into the region; windows outside the manager's control stay where they lie outside the
+    // region, as the recording's own outline does.
+    OwnWindowHiding(xcb_connection_t* connection, const QRect& region);
     ~OwnWindowHiding();
     OwnWindowHiding(const OwnWindowHiding&) = delete;
     OwnWindowHiding& operator=(const OwnWindowHiding&) = delete;
@@ -50,6 +62,7 @@ private:
     void waitUntilSettled(std::chrono::milliseconds timeout) const;
 
     xcb_connection_t* connection_;
+    std::optional<QRect> region_;
     std::shared_ptr<Snapshot> snapshot_;
 };
 

@@ -1,6 +1,8 @@
 #include "XcbScreenStream.h"
 
+#include "OwnWindowHiding.h"
 #include "XcbConnection.h"
+#include "XcbScreenGrabber.h"
 
 #include <xcb/damage.h>
 #include <xcb/randr.h>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <vector>
 
 namespace zentrope::platform {
@@ -117,6 +120,10 @@ struct XcbScreenStream::Cursor {
 XcbScreenStream::XcbScreenStream() : cursor_(std::make_unique<Cursor>()) {}
 
 XcbScreenStream::~XcbScreenStream() {
+    // Nothing grabs any more, and no later grab waits for the windows: the main thread puts them
+    // back when it gets to it, which may be after this thread has moved on.
+    if (hiding_) hiding_->restore(std::chrono::milliseconds(0));
+    hiding_.reset();
     if (connection_ && hasDamage_) xcb_damage_destroy(connection_->get(), damage_);
     segment_.reset();
     connection_.reset();
@@ -157,8 +164,19 @@ std::expected<void, StreamError> XcbScreenStream::open(const QRect& region) {
         hasRandr_ = true;
     }
     xcb_flush(connection);
+    if (auto hidden = hideOwnWindows(); !hidden) return hidden;
     first_ = true;
     nextTick_ = monotonicNow();
+    return {};
+}
+
+std::expected<void, StreamError> XcbScreenStream::hideOwnWindows() {
+    hiding_ = std::make_unique<OwnWindowHiding>(connection_->get(), region_);
+    // A main thread that does not answer would leave our windows in every frame.
+    if (!hiding_->hide(xcb::serverTimeout)) return std::unexpected(StreamError::noImage);
+    if (hiding_->hidWindows())
+        std::this_thread::sleep_for(std::chrono::milliseconds(
+            hiding_->compositorRuns() ? XcbScreenGrabber::compositedSettleMilliseconds : XcbScreenGrabber::settleMilliseconds));
     return {};
 }
 

@@ -10,12 +10,16 @@ namespace zentrope::platform {
 namespace xcb {
 class Connection;
 }
+class OwnWindowHiding;
 
 // The region grabbed through MIT-SHM into one shared segment that every frame reuses, so the
 // server writes each frame once and the encoder reads it from there. XDamage tells whether
 // anything in the region was drawn since the last frame and XFixes gives the pointer's image,
 // which is blended in; with neither, a tick is an idle frame and nothing is grabbed. RandR
 // tells when the desktop changes size. Servers without MIT-SHM are read with GetImage.
+//
+// Zentrope's own windows stay out of every frame: they leave the screen when the stream opens
+// and come back, each as it was, when it ends (see OwnWindowHiding).
 class XcbScreenStream final : public ScreenStream {
 public:
     XcbScreenStream();
@@ -27,6 +31,8 @@ public:
 private:
     class Segment;
     struct Cursor;
+    // Takes our windows off the screen and waits until the screen shows what lay under them.
+    std::expected<void, StreamError> hideOwnWindows();
     void waitForTick();
     // Reads pending events; false when the desktop no longer holds the region.
     bool readEvents(bool& damaged);
@@ -34,6 +40,7 @@ private:
     void drawCursor();
 
     std::unique_ptr<xcb::Connection> connection_;
+    std::unique_ptr<OwnWindowHiding> hiding_;
     std::unique_ptr<Segment> segment_;
     std::unique_ptr<Cursor> cursor_;
     QRect region_;

@@ -45,16 +45,6 @@ WaitOutcome sync(xcb_connection_t* connection, Deadline deadline) {
     return outcome;
 }
 
-std::optional<xcb_window_t> topLevelAncestor(xcb_connection_t* connection, xcb_window_t window, Deadline deadline) {
-    for (;;) {
-        WaitOutcome outcome;
-        const auto tree = await<xcb_query_tree_reply_t>(connection, xcb_query_tree(connection, window), deadline, outcome);
-        if (!tree) return std::nullopt;
-        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return window;
-        window = tree->parent;
-    }
-}
-
 namespace {
 
 // A reply within the deadline, or through xcb's blocking wait when there is none.
@@ -67,6 +57,17 @@ Reply<R> replyBy(xcb_connection_t* connection, Cookie cookie, std::optional<Dead
 }
 
 } // namespace
+
+std::optional<xcb_window_t> topLevelAncestor(xcb_connection_t* connection, xcb_window_t window,
+                                             std::optional<Deadline> deadline) {
+    for (;;) {
+        const auto tree = replyBy<xcb_query_tree_reply_t>(connection, xcb_query_tree(connection, window), deadline,
+                                                          &xcb_query_tree_reply);
+        if (!tree) return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) return window;
+        window = tree->parent;
+    }
+}
 
 std::string compositingSelection() {
     char* host = nullptr;

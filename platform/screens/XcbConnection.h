@@ -49,7 +49,9 @@ WaitOutcome sync(xcb_connection_t* connection, Deadline deadline);
 
 // The child of the root that holds the window: the window manager's frame, or the window
 // itself when it has none. None when the window is gone or the server did not answer in time.
-std::optional<xcb_window_t> topLevelAncestor(xcb_connection_t* connection, xcb_window_t window, Deadline deadline);
+// The deadline is given or left out as for compositingManagerRuns: never poll Qt's connection.
+std::optional<xcb_window_t> topLevelAncestor(xcb_connection_t* connection, xcb_window_t window,
+                                             std::optional<Deadline> deadline);
 
 // The selection a compositing manager of DISPLAY's default screen owns: _NET_WM_CM_S<screen>.
 std::string compositingSelection();

@@ -3,6 +3,7 @@
 // Helpers of the video tests: synthetic clips and what ffprobe and ffmpeg say about files.
 
 #include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -57,6 +58,19 @@ inline std::vector<DecodedFrame> decodedFrames(const QString& path) {
         frames.push_back({fields[2].trimmed().toDouble() * timeBase, fields[5].trimmed()});
     }
     return frames;
+}
+
+// Every decoded frame, as RGB pictures of the video's size.
+inline std::vector<QImage> decodedPictures(const QString& path, QSize size) {
+    const QByteArray bytes = run("ffmpeg", {"-v", "error", "-i", path, "-fps_mode", "passthrough", "-f", "rawvideo",
+                                            "-pix_fmt", "rgb24", "-"});
+    const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 3;
+    std::vector<QImage> pictures;
+    for (qsizetype at = 0; frameBytes > 0 && at + frameBytes <= bytes.size(); at += frameBytes)
+        pictures.push_back(QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), size.width(), size.height(),
+                                  size.width() * 3, QImage::Format_RGB888)
+                               .copy());
+    return pictures;
 }
 
 // A BGRA picture that differs from frame to frame everywhere: moving bands of colour.

@@ -81,6 +81,30 @@ TEST(VideoWriter, aFileThatCannotBeCreatedIsAWriteFailure) {
     EXPECT_EQ(opened.error().kind, VideoError::Kind::writeFailed);
 }
 
+// A recording whose process is killed never finishes its file: what is on the disk by then plays.
+TEST(VideoWriter, aFileNeverFinishedPlaysUpToItsLastKeyFrame) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("killed.mp4");
+    auto writer = VideoWriter::make();
+    ASSERT_TRUE(writer->open(path, {320, 180}));
+    for (int i = 0; i < 150; ++i) {
+        const auto pixels = testPattern({320, 180}, i);
+        while (writer->append(pixels.data(), 320 * 4, {320, 180}, 1s + i * 33'333'333ns) == VideoWriter::Appended::dropped)
+            std::this_thread::sleep_for(5ms);
+    }
+    // Key frames at 0, 2 and 4 s: the first two runs of frames are complete once the encoder
+    // has caught up.
+    const QString left = dir.filePath("left.mp4");
+    for (int look = 0; look < 100 && probe(left, "nb_read_frames", true).toInt() < 120; ++look) {
+        std::this_thread::sleep_for(50ms);
+        QFile::remove(left);
+        ASSERT_TRUE(QFile::copy(path, left));
+    }
+    EXPECT_EQ(probe(left, "nb_read_frames", true).toInt(), 120);
+    EXPECT_NEAR(probeDuration(left), 4.0, 0.1);
+    writer->cancel();
+}
+
 class VideoEditing : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -3,11 +3,16 @@
 #include "RecordingOutlineWindow.h"
 #include "ScreenCoordinates.h"
 #include "ScreenRecorder.h"
+#include "ForeignTestWindow.h"
+#include "ScreenGrabber.h"
 #include "TestSupport.h"
 #include "VideoTestSupport.h"
 
-#include <QPainter>
+#include <QCursor>
+#include <QPalette>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,35 +24,44 @@ namespace {
 using namespace std::chrono_literals;
 using zentrope::testing::waitUntil;
 
-// A window whose whole content changes colour at 60 Hz.
-class AnimatedWindow final : public QWidget {
+// A window of another client whose whole content changes colour at 60 Hz (a window of this
+// process would be kept out of the recording).
+class AnimatedWindow {
 public:
-    AnimatedWindow() {
-        setGeometry(150, 120, 301, 201);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            ++frame_;
-            update();
-        });
+    explicit AnimatedWindow(const QRect& frame, std::function<QColor(int)> colour = rainbow)
+        : window_(frame, Qt::white, {}, QStringLiteral("Animated"), QStringLiteral("Animated")), colour_(std::move(colour)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { window_.fill(colour_(++frame_)); });
         timer_.start(16);
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromHsv((frame_ * 7) % 360, 220, 220));
-        painter.fillRect(QRect((frame_ * 5) % width(), 40, 40, 40), Qt::black);
-    }
+    bool waitUntilShown() { return window_.waitUntilShown(); }
+    QRect geometry() const { return window_.clientFrame(); }
 
 private:
+    static QColor rainbow(int frame) { return QColor::fromHsv((frame * 7) % 360, 220, 220); }
+    platform::ForeignTestWindow window_;
+    std::function<QColor(int)> colour_;
     QTimer timer_;
     int frame_ = 0;
 };
 
+// Records the area for the time and gives the recording's file.
+std::optional<ScreenRecorder::Output> record(const Rect& area, const QString& path, std::chrono::milliseconds time) {
+    const std::optional<RecordingGeometry> geometry = RecordingGeometry::make(area, AreaSelection::geometries(area));
+    if (!geometry) return std::nullopt;
+    std::optional<ScreenRecorder::StartResult> started;
+    ScreenRecorder::start(*geometry, path, ScreenRecorder::Environment::desktop(),
+                          [&](ScreenRecorder::StartResult result) { started = result; });
+    if (!waitUntil([&] { return started.has_value(); }) || !*started) return std::nullopt;
+    zentrope::testing::spinEventLoop(time);
+    std::optional<ScreenRecorder::StopResult> stopped;
+    (**started)->stop([&](ScreenRecorder::StopResult result) { stopped = result; });
+    if (!waitUntil([&] { return stopped.has_value(); }) || !*stopped) return std::nullopt;
+    return **stopped;
+}
+
 TEST(ScreenRecorderX11, twoSecondsOfAnAnimatedWindowGiveAbout60FramesOfHighProfileH264) {
-    AnimatedWindow window;
-    window.show();
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }));
-    zentrope::testing::spinEventLoop(300ms);
+    AnimatedWindow window(QRect(150, 120, 301, 201));
+    ASSERT_TRUE(window.waitUntilShown());
     const Rect area = platform::globalRectFromQt(QRectF(window.geometry()).adjusted(20, 20, -20, -20));
     const std::optional<RecordingGeometry> geometry = RecordingGeometry::make(area, AreaSelection::geometries(area));
     ASSERT_TRUE(geometry);
@@ -78,19 +92,88 @@ TEST(ScreenRecorderX11, twoSecondsOfAnAnimatedWindowGiveAbout60FramesOfHighProfi
     EXPECT_NEAR((*stopped)->duration, 2.0, 0.25);
 }
 
-TEST(RecordingOutline, theRingLiesWhollyOutsideTheRecordedRectangle) {
-    const QRect frame = RecordingOutlineWindow::frameFor(QRectF(100, 50, 300.5, 200));
-    EXPECT_EQ(frame, QRect(98, 48, 305, 204));
-    RecordingOutlineWindow outline(platform::globalRectFromQt(QRectF(100, 50, 300, 200)));
+TEST(RecordingOutline, theFourEdgesMakeARingWhollyOutsideTheRecordedRectangle) {
+    // Rounded outwards: 300.5 points wide take 301 pixels.
+    EXPECT_EQ(RecordingOutlineWindow::edgesFor(QRectF(100, 50, 300.5, 200)),
+              (std::array<QRect, 4>{QRect(98, 48, 305, 2), QRect(98, 250, 305, 2), QRect(98, 50, 2, 200),
+                                    QRect(401, 50, 2, 200)}));
+    const QRect recorded(100, 50, 300, 200);
+    RecordingOutlineWindow outline(platform::globalRectFromQt(QRectF(recorded)));
     outline.show();
     ASSERT_TRUE(waitUntil([&] { return outline.isVisible(); }));
-    EXPECT_EQ(outline.geometry(), QRect(98, 48, 304, 204));
-    const QRegion ring = outline.mask();
-    EXPECT_FALSE(ring.contains(QPoint(2, 2)));
-    EXPECT_TRUE(ring.contains(QPoint(0, 0)));
-    EXPECT_TRUE(ring.contains(QPoint(303, 203)));
-    EXPECT_TRUE(outline.testAttribute(Qt::WA_TransparentForMouseEvents));
+    QRegion ring;
+    for (const auto& edge : outline.edges()) {
+        EXPECT_FALSE(edge->geometry().intersects(recorded)) << edge->geometry().x() << "," << edge->geometry().y();
+        EXPECT_TRUE(edge->testAttribute(Qt::WA_TransparentForMouseEvents));
+        ring += edge->geometry();
+    }
+    EXPECT_EQ(ring, QRegion(recorded.adjusted(-2, -2, 2, 2)).subtracted(recorded));
 }
+
+// Over a white window of another client lie a window of ours that the person moved there and
+// the recording's outline; with and without a compositing manager that draws shadows, every
+// frame shows the white window alone, and our window is back where it was afterwards.
+TEST(ScreenRecorderX11, ownWindowsStayOutOfEveryFrameAndNoShadowDarkensIt) {
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "under xcompmgr -c" : "without a compositing manager");
+        QProcess compositor;
+        if (composited) {
+            compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
+            if (!compositor.waitForStarted(5000)) GTEST_SKIP() << "xcompmgr is not installed";
+            ASSERT_TRUE(waitUntil([] { return platform::ScreenGrabber::shared()->translucentWindowsShow(); }));
+        }
+        // Near-white shades in turn, so that the stream has changes to take.
+        AnimatedWindow white(QRect(200, 150, 420, 320), [](int frame) { return frame % 2 ? QColor(255, 255, 255) : QColor(250, 250, 250); });
+        ASSERT_TRUE(white.waitUntilShown());
+        QCursor::setPos(900, 700);
+        const QRect recorded = white.geometry().adjusted(40, 40, -40, -40);
+        QWidget own;
+        own.setWindowTitle(QStringLiteral("Own"));
+        own.setPalette(QPalette(QColor(250, 0, 250)));
+        own.setAutoFillBackground(true);
+        own.setGeometry(recorded.adjusted(60, 60, -60, -60));
+        own.show();
+        ASSERT_TRUE(waitUntil([&] { return own.isVisible(); }));
+        zentrope::testing::spinEventLoop(500ms);
+        const QRect placed = own.geometry();
+        RecordingOutlineWindow outline(platform::globalRectFromQt(QRectF(recorded)));
+        outline.show();
+        zentrope::testing::spinEventLoop(300ms);
+
+        QTemporaryDir dir;
+        const std::optional<ScreenRecorder::Output> output =
+            record(platform::globalRectFromQt(QRectF(recorded)), dir.filePath("recording.mp4"), 1500ms);
+        ASSERT_TRUE(output);
+        const std::vector<QImage> frames =
+            platform::testing::decodedPictures(output->url, QSize(output->pixelWidth, output->pixelHeight));
+        ASSERT_GE(frames.size(), 10u);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            double brightness = 0;
+            int ours = 0;
+            int darkest = 255;
+            for (int y = 0; y < frames[i].height(); ++y) {
+                for (int x = 0; x < frames[i].width(); ++x) {
+                    const QRgb pixel = frames[i].pixel(x, y);
+                    brightness += qGray(pixel) / 255.0;
+                    darkest = std::min(darkest, qGray(pixel));
+                    if (qGreen(pixel) < 128) ++ours;
+                }
+            }
+            brightness /= double(frames[i].width()) * frames[i].height();
+            EXPECT_GT(brightness, 0.97) << "frame " << i;
+            EXPECT_EQ(ours, 0) << "frame " << i;
+            // Not even a faint shadow along the edges.
+            EXPECT_GE(darkest, 240) << "frame " << i;
+        }
+        // Put back as it was.
+        EXPECT_TRUE(waitUntil([&] { return own.isVisible() && own.geometry() == placed && own.windowHandle()->isExposed(); }, 5s));
+        if (composited) {
+            compositor.terminate();
+            compositor.waitForFinished();
+        }
+    }
+}
+
 
 } // namespace
 } // namespace zentrope
