@@ -24,6 +24,35 @@ std::optional<Rect> clippedToImage(const Rect& rect, double width, double height
     return clipped;
 }
 
+// A mark that covers pixels of an area (a redaction above all) keeps only the part inside the
+// frame, so it never grows the canvas back beyond the crop; other marks stay whole. A mark
+// that paints nothing inside the frame is dropped.
+std::optional<EditorAnnotation> keptThroughCrop(const EditorAnnotation& annotation, const Rect& frame) {
+    const Rect painted = annotation.bounds().standardized().intersected(frame);
+    if (painted.isNull() || painted.isEmpty()) return std::nullopt;
+    auto clip = [&](Rect& rect) { rect = rect.standardized().intersected(frame); };
+    EditorAnnotation::Value value = annotation.value();
+    std::visit(
+        [&]<typename T>(T& mark) {
+            using namespace std;
+            if constexpr (is_same_v<T, EditorAnnotation::Redact> || is_same_v<T, EditorAnnotation::Blur> ||
+                          is_same_v<T, EditorAnnotation::Erase> || is_same_v<T, EditorAnnotation::Highlight> ||
+                          is_same_v<T, EditorAnnotation::Spotlight>)
+                clip(mark.rect);
+        },
+        value);
+    return EditorAnnotation(std::move(value)).translated({-frame.minX(), -frame.minY()});
+}
+
+std::vector<EditorAnnotation> annotationsThroughCrop(const std::vector<EditorAnnotation>& annotations,
+                                                     const Rect& frame) {
+    std::vector<EditorAnnotation> kept;
+    for (const EditorAnnotation& annotation : annotations) {
+        if (auto moved = keptThroughCrop(annotation, frame)) kept.push_back(std::move(*moved));
+    }
+    return kept;
+}
+
 QImage newCanvas(QSize size) {
     QImage canvas(size, QImage::Format_RGBA8888_Premultiplied);
     if (!canvas.isNull()) canvas.fill(Qt::transparent);
@@ -310,10 +339,13 @@ bool EditSession::crop(const Rect& topLeftRect) {
     if (!ImageSizeLimits::hasFiniteEdges(r) || r.width() < 1 || r.height() < 1) return false;
     QImage cropped = image_->copy(QRect(int(r.minX()), int(r.minY()), int(r.width()), int(r.height())));
     if (cropped.isNull()) return false;
+    // The crop's frame in the canvas's bottom-left pixels; every kept mark moves with it.
+    const Rect frame{r.minX(), double(image_->height()) - r.maxY(), r.width(), r.height()};
+    std::vector<EditorAnnotation> kept = annotationsThroughCrop(annotations_, frame);
     recordCurrentState();
     captureBounds_ = {0, 0, double(cropped.width()), double(cropped.height())};
     image_ = makeImageRef(std::move(cropped));
-    annotations_.clear();
+    annotations_ = std::move(kept);
     return true;
 }
 

@@ -92,8 +92,9 @@ public:
     // The annotation moved by the offset, limited so that it stays on the canvas where it fits;
     // a copied step takes the next step number.
     EditorAnnotation placedCopy(const EditorAnnotation& annotation, Size offset) const;
-    // The rectangle has its origin at the top left (row 0 is the top row). Annotations are
-    // discarded, not drawn in; undo brings them back.
+    // The rectangle has its origin at the top left (row 0 is the top row). Annotations move
+    // with the cut-out: those that paint nothing inside it are dropped, and area marks
+    // (redact, blur, erase, highlight, spotlight) are cut to it. One step; undo restores both.
     bool crop(const Rect& topLeftRect);
     void setFrameConfiguration(const ShareReadyFrameConfiguration& configuration);
     bool undo();

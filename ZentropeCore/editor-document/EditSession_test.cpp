@@ -1,5 +1,6 @@
 #include "EditSession.h"
 
+#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -267,6 +268,43 @@ TEST(EditSessionTest, CropUsesTopLeftRectanglesAndUndoBringsAnnotationsBack) {
     ASSERT_TRUE(session.undo());
     EXPECT_EQ(session.size(), (Size{100, 80}));
     EXPECT_EQ(session.annotations().size(), 2u);
+}
+
+// What the user covered stays covered through a crop: marks move into the cut-out's frame,
+// area marks are cut to it, marks wholly outside go, and the saved PNG shows the redaction.
+TEST(EditSessionTest, CropKeepsAnnotationsInTheNewFrameAndTheRedactionReachesThePNG) {
+    QImage image = solid(100, 80, Qt::blue);
+    paint(image, {20, 40, 30, 10}, Qt::white); // the secret, covered below
+    EditSession session(capture(image), {{20, 40, 30, 10}, {50, 10, 30, 20}}, {}, RedactionStyle::opaque);
+    session.add(A::Arrow{{0, 0}, {30, 30}, red, 2});           // partly inside: kept whole
+    session.add(A::Rectangle{{80, 70, 10, 5}, red, 2});        // wholly outside: dropped
+    session.add(A::Blur{{5, 55, 20, 20}, 4});                  // partly inside: cut
+    const std::int64_t revision = session.revision();
+
+    // Top-left (10, 20, 50, 40) is the bottom-left frame (10, 20, 50, 40) of an 80-row image.
+    ASSERT_TRUE(session.crop({10, 20, 50, 40}));
+    EXPECT_EQ(session.revision(), revision + 1);
+    EXPECT_EQ(session.size(), (Size{50, 40}));
+    const std::vector<A> expected{A::Redact{{10, 20, 30, 10}}, A::Redact{{40, 0, 10, 10}},
+                                  A::Arrow{{-10, -20}, {20, 10}, red, 2}, A::Blur{{0, 35, 15, 5}, 4}};
+    EXPECT_EQ(session.annotations(), expected);
+
+    const ImageRef output = session.outputImage();
+    ASSERT_TRUE(output);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(output->save(&buffer, "PNG"));
+    const QImage saved = QImage::fromData(png, "PNG");
+    ASSERT_EQ(saved.size(), QSize(50, 40));
+    for (const auto& [x, y] : {std::pair{10, 20}, {25, 25}, {39, 29}, {45, 5}})
+        EXPECT_EQ(pixel(saved, x, y), (Bytes{0, 0, 0, 255})) << x << "," << y;
+    EXPECT_EQ(pixel(saved, 45, 35), (Bytes{0, 0, 255, 255}));
+
+    // One undo step brings back the image and every annotation as they were.
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(session.size(), (Size{100, 80}));
+    EXPECT_EQ(session.annotations().size(), 5u);
+    EXPECT_EQ(session.annotations()[1], A(A::Redact{{50, 10, 30, 20}}));
 }
 
 TEST(EditSessionTest, DuplicatesAndPastesStayOnTheCanvas) {

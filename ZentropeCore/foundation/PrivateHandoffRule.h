@@ -18,6 +18,13 @@ struct PrivateHandoffRule {
     static constexpr int maximumPatternLength = 500;
     // Steps of the match engine (about milliseconds) one search of the rule over a line may take.
     static constexpr int matchTimeLimit = 200;
+    // Milliseconds that the searches of every custom rule over every line of one scan may take
+    // together, so that many slow rules cannot hold a capture for long.
+    static constexpr int scanTimeBudget = 2000;
+    // Milliseconds a new rule may take over lines built to make it backtrack before it is refused.
+    static constexpr int trialTimeBudget = 500;
+    // The rules a scan uses; the Redaction pane adds no more.
+    static constexpr int maximumRuleCount = 100;
 
     QUuid id;
     QString name;

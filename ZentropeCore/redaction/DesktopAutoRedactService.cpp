@@ -14,7 +14,9 @@ AutoRedactService::ScanResult DesktopAutoRedactService::findings(const PrivateHa
 
 void DesktopAutoRedactService::scan(const ImageRef& image, const QString& language,
                                     const PrivateHandoffDetection& detection, std::function<void(ScanResult)> completion) {
+    // The failure's own text: the caller words it as Auto Redact's.
     scanner_.scan(image, language, detection, [completion = std::move(completion)](PrivateHandoffScanner::Result result) {
+        if (!result) return completion(std::unexpected(result.error().message));
         completion(findings(result));
     });
 }

@@ -124,22 +124,30 @@ std::vector<RuleMatcher> ruleMatchers(const PrivateHandoffDetection& detection) 
         for (const auto& secret : PrivateHandoffSecretPatterns::expressions())
             result.push_back({secret.expression, Kind::secret, std::nullopt,
                               secret.pattern == PrivateHandoffSecretPattern::encodedKeyMaterial});
-    for (const PrivateHandoffRule& rule : detection.rules)
-        if (std::optional<RegularExpression> expression = rule.expression())
-            result.push_back({std::move(*expression), Kind::custom, rule.displayName()});
+    int custom = 0;
+    for (const PrivateHandoffRule& rule : detection.rules) {
+        if (custom == PrivateHandoffRule::maximumRuleCount) break;
+        if (std::optional<RegularExpression> expression = rule.expression()) {
+            result.push_back({std::move(*expression), Kind::custom, rule.displayName(), false, true});
+            ++custom;
+        }
+    }
     return result;
 }
 
-std::expected<Candidates, QString> ruleCandidates(const Line& line, const std::vector<RuleMatcher>& matchers,
-                                                  bool suppressEncodedKeyMaterial) {
+std::expected<Candidates, RuleTimeout> ruleCandidates(const Line& line, const std::vector<RuleMatcher>& matchers,
+                                                      bool suppressEncodedKeyMaterial,
+                                                      RegularExpression::Deadline deadline) {
     Candidates candidates;
     if (line.empty() || matchers.empty()) return candidates;
     const QString text = lineText(line);
     const std::vector<FragmentRange> ranges = fragmentRanges(line);
     for (const RuleMatcher& matcher : matchers) {
         if (suppressEncodedKeyMaterial && matcher.encodedKeyMaterial) continue;
-        const auto found = matcher.expression.boundedMatches(text);
-        if (!found) return std::unexpected(matcher.label.value_or(matcher.expression.pattern()));
+        const auto found = matcher.expression.boundedMatches(text, matcher.isCustom ? std::optional(deadline) : std::nullopt);
+        if (!found)
+            return std::unexpected(RuleTimeout{matcher.label.value_or(matcher.expression.pattern()),
+                                               std::chrono::steady_clock::now() >= deadline});
         for (const RegularExpression::Match& match : *found) {
             if (match.range().isEmpty()) continue;
             if (const std::optional<Rect> box = bounds(match.range(), ranges))
@@ -147,6 +155,25 @@ std::expected<Candidates, QString> ruleCandidates(const Line& line, const std::v
         }
     }
     return candidates;
+}
+
+bool finishesOnHardLines(const RegularExpression& expression, std::chrono::milliseconds budget) {
+    // Long enough for any nested repetition to run away; recognised lines are rarely longer.
+    constexpr int runLength = 64;
+    QString characters = QStringLiteral("a0 -_.@/");
+    for (const QChar character : expression.pattern())
+        if (character.isPrint() && !characters.contains(character)) characters.append(character);
+    std::vector<QString> runs;
+    for (const QChar character : characters) runs.push_back(QString(runLength, character));
+    runs.push_back(QStringLiteral("a ").repeated(runLength / 2));
+    runs.push_back(QStringLiteral("a0").repeated(runLength / 2));
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    for (const QString& run : runs) {
+        for (const QChar end : {QChar(u'!'), QChar(u'\u00A7')}) {
+            if (!expression.boundedMatches(run + end, deadline)) return false;
+        }
+    }
+    return true;
 }
 
 std::set<int> nonSecretReferenceLineIndices(const std::vector<Line>& lines) {

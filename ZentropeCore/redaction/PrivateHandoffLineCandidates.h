@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <expected>
 #include <optional>
 #include <set>
@@ -41,13 +42,28 @@ struct RuleMatcher {
     PrivateHandoffSuggestion::Kind kind;
     std::optional<QString> label;
     bool encodedKeyMaterial = false;
+    // A user's rule: its searches share the scan's time budget.
+    bool isCustom = false;
 };
-// The secret patterns (when on) and the custom rules, compiled once for a whole scan.
+// The secret patterns (when on) and the first PrivateHandoffRule::maximumRuleCount custom
+// rules, compiled once for a whole scan.
 std::vector<RuleMatcher> ruleMatchers(const PrivateHandoffDetection& detection);
-// The matchers' finds in the line. A custom rule whose search runs out of time fails the line
-// with the rule's display name.
-std::expected<Candidates, QString> ruleCandidates(const Line& line, const std::vector<RuleMatcher>& matchers,
-                                                  bool suppressEncodedKeyMaterial);
+
+// A custom rule whose search ran out of time: its own limit on one line (`rule` is its
+// display name), or the budget that every custom rule of a scan shares.
+struct RuleTimeout {
+    QString rule;
+    bool exhaustedScanBudget = false;
+    friend bool operator==(const RuleTimeout&, const RuleTimeout&) = default;
+};
+// The matchers' finds in the line. Custom rules stop at the deadline.
+std::expected<Candidates, RuleTimeout> ruleCandidates(const Line& line, const std::vector<RuleMatcher>& matchers,
+                                                      bool suppressEncodedKeyMaterial,
+                                                      platform::RegularExpression::Deadline deadline);
+// Searches lines built to make a backtracking expression run away (long runs of the rule's own
+// characters and of common ones, each ending in a character that fails a `$`); false when a
+// search runs out of its time limit or all of them together take longer than `budget`.
+bool finishesOnHardLines(const platform::RegularExpression& expression, std::chrono::milliseconds budget);
 std::set<int> nonSecretReferenceLineIndices(const std::vector<Line>& lines);
 Candidates multilineSecretCandidates(const std::vector<Line>& lines);
 

@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +174,101 @@ TEST_F(ReviewTest, ACaptureBeyondTheSizeLimitsIsNotCopiedAndTheReviewStaysOpen)
     EXPECT_TRUE(controller->window()->isVisible());
     EXPECT_TRUE(clipboard.items().empty());
     EXPECT_TRUE(controller->reviewView()->copyButton()->isEnabled());
+}
+
+// The clipboard refused the reviewed PNG: nothing was shared, so the review stays with its
+// decisions and says so; a later copy that the clipboard takes closes it.
+TEST_F(ReviewTest, ACopyTheClipboardRefusesKeepsTheReviewOpen)
+{
+    class RefusingClipboard final : public platform::Clipboard {
+    public:
+        void clearContents() override {}
+        void writeItems(const std::vector<platform::ClipboardItem>&) override {}
+        std::vector<platform::ClipboardItem> items() const override { return {}; }
+    } refusing;
+    answer(nothingFound);
+    auto controller = review();
+    controller->clipboard = &refusing;
+    controller->showReview();
+    ASSERT_TRUE(scanned(*controller));
+    PrivateHandoffReviewView& view = *controller->reviewView();
+    view.acknowledgementButton()->click();
+    const int toasts = PreviewToast::visibleCount();
+    view.copyButton()->click();
+    EXPECT_EQ(PreviewToast::visibleCount(), toasts + 1);
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(controller->window()->isVisible());
+    ASSERT_TRUE(controller->state());
+    EXPECT_TRUE(view.copyButton()->isEnabled());
+    controller->clipboard = &clipboard;
+    view.copyButton()->click();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(copiedImage().size(), QSize(256, 256));
+}
+
+// Eight findings in a list that shows about five. The user scrolls, then clicks Accept and
+// Reject where each row stands on screen, one after another: every click decides the row it
+// was aimed at, and no decision moves the list or the focus to another row.
+TEST_F(ReviewTest, EightSuggestionsClickedInTurnEachDecideTheirOwnRow)
+{
+    constexpr int count = 8;
+    answer([] {
+        std::vector<platform::RecognizedText> lines;
+        for (int i = 0; i < count; ++i)
+            lines.push_back({QStringLiteral("user%1@example.com").arg(i), Rect(0.05, 0.9 - 0.11 * i, 0.6, 0.06), {}});
+        return lines;
+    });
+    auto controller = review(QSize(512, 512));
+    controller->showReview();
+    ASSERT_TRUE(scanned(*controller));
+    PrivateHandoffReviewView& view = *controller->reviewView();
+    ASSERT_EQ(view.suggestionsView()->rows().size(), std::size_t(count));
+    QScrollArea& list = *view.suggestionsScrollView();
+    QScrollBar& scroller = *list.verticalScrollBar();
+    ASSERT_GT(scroller.maximum(), 0) << "the rows must not all fit";
+
+    // Where each of the rows to click stands in the list's viewport, read before any click.
+    const auto clickInTurn = [&](int first, int last) {
+        struct Aim {
+            int row;
+            QPoint point;
+            PrivateHandoffDecision decision;
+        };
+        std::vector<Aim> aims;
+        for (int i = first; i <= last; ++i) {
+            PrivateHandoffSuggestionRow* row = view.suggestionsView()->rows()[std::size_t(i)];
+            QPushButton* button = i % 2 == 0 ? row->acceptButton() : row->rejectButton();
+            const QPoint point = button->mapTo(list.viewport(), button->rect().center());
+            ASSERT_TRUE(list.viewport()->rect().contains(point)) << "row " << i;
+            aims.push_back({i, point, i % 2 == 0 ? PrivateHandoffDecision::accepted : PrivateHandoffDecision::rejected});
+        }
+        const int offset = scroller.value();
+        for (const Aim& aim : aims) {
+            QWidget* target = list.viewport()->childAt(aim.point);
+            ASSERT_NE(target, nullptr);
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(list.viewport(), aim.point));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(scroller.value(), offset) << "after row " << aim.row;
+            const auto& decisions = controller->state()->decisions;
+            const auto decided = decisions.find(controller->state()->suggestions[std::size_t(aim.row)].id);
+            ASSERT_NE(decided, decisions.end()) << "row " << aim.row;
+            EXPECT_EQ(decided->second, aim.decision) << "row " << aim.row;
+            EXPECT_EQ(decisions.size(), std::size_t(aim.row + 1));
+        }
+    };
+    // The first rows as the list opens, then the rest after scrolling to the end.
+    int visible = 0;
+    while (visible < count &&
+           view.suggestionsView()->rows()[std::size_t(visible)]->geometry().bottom() < list.viewport()->height())
+        ++visible;
+    ASSERT_LT(visible, count);
+    clickInTurn(0, visible - 1);
+    scroller.setValue(scroller.maximum());
+    QCoreApplication::processEvents();
+    clickInTurn(visible, count - 1);
+    EXPECT_TRUE(view.copyButton()->isEnabled());
+    view.copyButton()->click();
+    EXPECT_EQ(closes, 1);
 }
 
 TEST_F(ReviewTest, AFailedScanOffersRetryAndAScanClosedMidwayChangesNothing)

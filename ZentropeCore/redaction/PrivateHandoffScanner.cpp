@@ -9,12 +9,16 @@
 #include "TiledTextRecognition.h"
 #include "ZentropeLocalisation.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
-#include <mutex>
+#include <chrono>
 
 namespace zentrope {
 
 namespace {
+
+Q_LOGGING_CATEGORY(scanLog, "com.zentrope.app.private-handoff")
 
 using Kind = PrivateHandoffSuggestion::Kind;
 using Candidates = std::vector<PrivateHandoffCandidate>;
@@ -49,8 +53,30 @@ std::vector<PrivateHandoffSuggestion> numbered(const Candidates& candidates, QSi
     return kept;
 }
 
-PrivateHandoffScanError ruleTimedOut(const QString& rule) {
-    return {LF(QStringLiteral("The custom rule “%1$@” took too long to search this capture."), rule)};
+PrivateHandoffScanError ruleTimedOut(const Lines::RuleTimeout& timeout) {
+    if (timeout.exhaustedScanBudget)
+        return {LF(QStringLiteral("The custom rules took too long to search this capture. The last one searched was “%1$@”."),
+                   timeout.rule)};
+    return {LF(QStringLiteral("The custom rule “%1$@” took too long to search this capture."), timeout.rule)};
+}
+
+// Faces are looked for on the whole image once the text is read. A detector that cannot run
+// leaves the text findings standing: it is logged, and the review's warning already says that
+// detection is not exhaustive.
+TiledTextRecognition::AdditionalRequest faceRequest(std::vector<PrivateHandoffFaceRegion>& faces,
+                                                    const platform::CancellationFlag& cancellation) {
+    return [&faces, cancellation](const QImage& whole) -> std::optional<platform::TextRecognitionError> {
+        if (cancellation.isCancelled())
+            return platform::TextRecognitionError{platform::TextRecognitionError::Code::requestCancelled,
+                                                  QStringLiteral("The text recognition was cancelled.")};
+        auto found = platform::FaceDetector::shared()->detect(whole);
+        if (!found) {
+            qCWarning(scanLog).noquote() << "Face detection failed: " + found.error();
+            return std::nullopt;
+        }
+        for (const platform::DetectedFace& face : *found) faces.push_back({face.bounds, face.confidence});
+        return std::nullopt;
+    };
 }
 
 } // namespace
@@ -67,11 +93,12 @@ PrivateHandoffScanner::suggestions(const std::vector<RecognitionTextFragment>& f
     const std::vector<Lines::Line> lines = FragmentLineGrouping::textFragmentLines(fragments);
     const std::set<int> references = Lines::nonSecretReferenceLineIndices(lines);
     const std::vector<Lines::RuleMatcher> matchers = Lines::ruleMatchers(detection);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PrivateHandoffRule::scanTimeBudget);
     Candidates candidates;
     for (size_t index = 0; index < lines.size(); ++index) {
         std::ranges::move(Lines::textCandidates(lines[index], language), std::back_inserter(candidates));
         std::ranges::move(Lines::maskedPaymentCardCandidates(lines[index]), std::back_inserter(candidates));
-        auto rules = Lines::ruleCandidates(lines[index], matchers, references.contains(int(index)));
+        auto rules = Lines::ruleCandidates(lines[index], matchers, references.contains(int(index)), deadline);
         if (!rules) return std::unexpected(ruleTimedOut(rules.error()));
         std::ranges::move(*rules, std::back_inserter(candidates));
     }
@@ -91,20 +118,15 @@ PrivateHandoffScanner::suggestions(const std::vector<RecognitionTextFragment>& f
 }
 
 PrivateHandoffScanner::Result PrivateHandoffScanner::scanSynchronously(const QImage& image, const QString& language,
-                                                                       const PrivateHandoffDetection& detection) {
+                                                                       const PrivateHandoffDetection& detection,
+                                                                       const platform::CancellationFlag& cancellation) {
     TiledTextRecognition::Options options;
     options.usesLanguageCorrection = true;
     options.includesWords = false;
     options.detectsQR = true;
+    options.cancellation = cancellation;
     std::vector<PrivateHandoffFaceRegion> faces;
-    if (detection.detectsFaces) {
-        options.additionalRequests.push_back([&faces](const QImage& whole) -> std::optional<platform::TextRecognitionError> {
-            auto found = platform::FaceDetector::shared()->detect(whole);
-            if (!found) return platform::TextRecognitionError{platform::TextRecognitionError::Code::operationFailed, found.error()};
-            for (const platform::DetectedFace& face : *found) faces.push_back({face.bounds, face.confidence});
-            return std::nullopt;
-        });
-    }
+    if (detection.detectsFaces) options.additionalRequests.push_back(faceRequest(faces, cancellation));
     const auto reading = TiledTextRecognition::read(image, language, options);
     if (!reading) return std::unexpected(PrivateHandoffScanError{reading.error().description});
     std::vector<RecognitionTextFragment> fragments;
@@ -118,30 +140,35 @@ PrivateHandoffScanner::Result PrivateHandoffScanner::scanSynchronously(const QIm
 }
 
 // What the background work shares with the scanner: the generation, read and written on the
-// main thread only, and whether the scanner still exists.
+// main thread only, and the running scan's cancellation flag, which a new scan or cancel() raises
+// so that a superseded recognition stops at its next tile instead of running to the end.
 struct PrivateHandoffScanner::State {
     int generation = 0;
+    platform::CancellationFlag cancellation;
 };
 
 PrivateHandoffScanner::PrivateHandoffScanner() : state_(std::make_shared<State>()) {}
 
 PrivateHandoffScanner::~PrivateHandoffScanner() { cancel(); }
 
-void PrivateHandoffScanner::cancel() { ++state_->generation; }
+void PrivateHandoffScanner::cancel() {
+    ++state_->generation;
+    state_->cancellation.cancel();
+}
 
 void PrivateHandoffScanner::scan(const ImageRef& image, const QString& language, const PrivateHandoffDetection& detection,
                                  std::function<void(Result)> completion) {
     cancel();
     const int generation = ++state_->generation;
+    state_->cancellation = platform::CancellationFlag();
+    const platform::CancellationFlag cancellation = state_->cancellation;
     std::weak_ptr<State> weakState = state_;
     platform::globalAsync(
-        [image, language, detection, completion = std::move(completion), generation, weakState]() mutable {
-            {
-                const std::shared_ptr<State> state = weakState.lock();
-                if (!state) return;
-            }
-            Result result = image ? scanSynchronously(*image, language, detection)
+        [image, language, detection, completion = std::move(completion), generation, cancellation, weakState]() mutable {
+            if (cancellation.isCancelled()) return;
+            Result result = image ? scanSynchronously(*image, language, detection, cancellation)
                                   : Result(std::unexpected(PrivateHandoffScanError{QStringLiteral("No image.")}));
+            if (cancellation.isCancelled()) return;
             platform::mainAsync([result = std::move(result), completion = std::move(completion), generation, weakState] {
                 const std::shared_ptr<State> state = weakState.lock();
                 if (state && state->generation == generation) completion(result);

@@ -5,6 +5,7 @@
 // pixel suggestions. `suggestions` is the pure part; `scanSynchronously` blocks its (background)
 // caller; a scanner object runs `scan` off the main thread and delivers only its newest result.
 
+#include "CancellationFlag.h"
 #include "ImageRef.h"
 #include "PrivateHandoffCandidate.h"
 #include "PrivateHandoffDetection.h"
@@ -38,16 +39,17 @@ public:
     PrivateHandoffScanner(const PrivateHandoffScanner&) = delete;
     PrivateHandoffScanner& operator=(const PrivateHandoffScanner&) = delete;
 
-    // Main thread. Ends any earlier scan; the completion runs once on the main queue, never for
-    // a scan cancelled, superseded or outliving its scanner.
+    // Main thread. Ends any earlier scan, stopping its recognition; the completion runs once on
+    // the main queue, never for a scan cancelled, superseded or outliving its scanner.
     void scan(const ImageRef& image, const QString& language, const PrivateHandoffDetection& detection,
               std::function<void(Result)> completion);
     void cancel();
 
-    // Never on the main thread. A recognition that fails, a face detector that cannot run with
-    // faces on, or a custom rule that runs out of time fails the scan.
+    // Never on the main thread. A recognition that fails or is cancelled, or custom rules that
+    // run out of time, fail the scan; a face detector that cannot run leaves the other findings.
     static Result scanSynchronously(const QImage& image, const QString& language,
-                                    const PrivateHandoffDetection& detection);
+                                    const PrivateHandoffDetection& detection,
+                                    const platform::CancellationFlag& cancellation = {});
 
     // Pure. `language` picks the region of phone numbers written without a country code.
     static std::expected<Suggestions, PrivateHandoffScanError>

@@ -2,10 +2,17 @@
 
 #include "FakeTextRecognizer.h"
 #include "PrivateHandoffGeometry.h"
+#include "PrivateHandoffLineCandidates.h"
+#include "TiledTextRecognition.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +121,80 @@ TEST(PrivateHandoffScanner, ACustomRuleThatRunsOutOfTimeFailsTheScanNamingIt)
     ASSERT_FALSE(result.has_value());
     EXPECT_TRUE(result.error().message.contains(QStringLiteral("Runaway")));
     EXPECT_TRUE(result.error().errorDescription().startsWith(QStringLiteral("Zentrope could not scan this capture: ")));
+}
+
+// Custom rules share one budget per scan and only the first hundred are used, so many slow
+// rules end a scan in about two seconds instead of holding it for a minute.
+TEST(PrivateHandoffScanner, CustomRulesShareOneBudgetAndAreBounded)
+{
+    namespace Lines = PrivateHandoffLineCandidates;
+    const std::vector<RecognitionTextFragment> line{fragment(QStringLiteral("ACME-1 aaaa"), 100, 100)};
+    const auto matchers = Lines::ruleMatchers(
+        {false, {PrivateHandoffRule(QStringLiteral("Slow"), QStringLiteral("(a|aa)+$"), true)}, false});
+    const auto passed = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+    EXPECT_EQ(Lines::ruleCandidates(line, matchers, false, passed), std::unexpected(Lines::RuleTimeout{"Slow", true}));
+    // Built-in patterns are ours and bounded; they do not draw on the users' budget.
+    EXPECT_EQ(Lines::ruleCandidates(line, Lines::ruleMatchers(secrets), false, passed)->size(), 0u);
+
+    std::vector<PrivateHandoffRule> rules;
+    for (int i = 0; i < 150; ++i) rules.emplace_back(QStringLiteral("Rule %1").arg(i), QStringLiteral("KEY%1Z").arg(i));
+    const auto bounded = PrivateHandoffScanner::suggestions(
+        {fragment(QStringLiteral("KEY99Z"), 100, 100), fragment(QStringLiteral("KEY100Z"), 100, 300)}, {}, {}, imageSize,
+        {false, rules, false});
+    ASSERT_TRUE(bounded.has_value());
+    ASSERT_EQ(bounded->size(), 1u);
+    EXPECT_EQ(bounded->front().label, QStringLiteral("Rule 99"));
+
+    // Rules that each finish, but not all within the budget, fail the scan as a whole.
+    std::vector<PrivateHandoffRule> slow(100, PrivateHandoffRule(QStringLiteral("Slow"), QStringLiteral("(a|aa)+$"), true));
+    std::vector<RecognitionTextFragment> lines;
+    for (int i = 0; i < 12; ++i) lines.push_back(fragment(QString(22, u'a') + u'!', 100, 40 + 80 * i));
+    const auto exhausted = PrivateHandoffScanner::suggestions(lines, {}, {}, imageSize, {false, slow, false});
+    ASSERT_FALSE(exhausted.has_value());
+    EXPECT_EQ(exhausted.error().message, QStringLiteral("The custom rules took too long to search this capture. "
+                                                        "The last one searched was “Slow”."));
+}
+
+// A new scan raises the cancellation flag of the one it replaces: the superseded recognition
+// reads no further tile.
+TEST(PrivateHandoffScanner, ASupersededScanStopsItsRecognitionBetweenTiles)
+{
+    auto recognizer = std::make_shared<platform::FakeTextRecognizer>();
+    std::atomic<int> tallReads{0};
+    std::atomic<bool> superseded{false};
+    recognizer->answer = [&](const QImage& image, const platform::TextRecognitionOptions&)
+        -> std::expected<std::vector<platform::RecognizedText>, platform::TextRecognitionError> {
+        if (image.width() == 100) {
+            ++tallReads;
+            QElapsedTimer waited;
+            waited.start();
+            while (!superseded && waited.elapsed() < 10000) QThread::msleep(1);
+        }
+        return std::vector<platform::RecognizedText>{};
+    };
+    platform::TextRecognizer::setShared(recognizer);
+    QImage tall(100, 40000, QImage::Format_RGBA8888_Premultiplied);
+    tall.fill(Qt::white);
+    QImage small(200, 100, QImage::Format_RGBA8888_Premultiplied);
+    small.fill(Qt::white);
+    const std::size_t tiles = TiledTextRecognition::tileRects(100, 40000).size();
+    ASSERT_GT(tiles, std::size_t(2 * QThread::idealThreadCount()));
+
+    PrivateHandoffScanner scanner;
+    std::vector<PrivateHandoffScanner::Result> results;
+    scanner.scan(makeImageRef(tall), QStringLiteral("en-US"), {}, [&](auto result) { results.push_back(result); });
+    QElapsedTimer clock;
+    clock.start();
+    while (tallReads == 0 && clock.elapsed() < 20000) QThread::msleep(1);
+    scanner.scan(makeImageRef(small), QStringLiteral("en-US"), {}, [&](auto result) { results.push_back(result); });
+    superseded = true;
+    while (results.empty() && clock.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results.front().has_value());
+    EXPECT_LE(tallReads, QThread::idealThreadCount()) << "of " << tiles << " tiles";
+    platform::TextRecognizer::setShared(nullptr);
 }
 
 TEST(PrivateHandoffScanner, DeliversOnlyTheNewestScanAndFailsWithTheRecognitionError)

@@ -25,6 +25,7 @@ public:
     std::function<void(const PrivateHandoffSuggestion&)> onAccept;
     std::function<void(const PrivateHandoffSuggestion&)> onReject;
 
+    const std::optional<PrivateHandoffSuggestion>& suggestion() const { return suggestion_; }
     QLabel* titleLabel() const { return titleLabel_; }
     QLabel* valueLabel() const { return valueLabel_; }
     QPushButton* acceptButton() const { return acceptButton_; }

@@ -12,7 +12,9 @@ namespace zentrope {
 
 class PrivateHandoffSuggestionRow;
 
-// The review's list: one row per suggestion, stacked from the top, rebuilt on every change.
+// The review's list: one row per suggestion, stacked from the top. A new set of suggestions
+// rebuilds it; a decision on the same set updates the rows in place, so the list never moves
+// under the pointer.
 class PrivateHandoffSuggestionsView final : public QWidget {
 public:
     static constexpr int rowHeight = 62;
@@ -33,6 +35,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool showsSameSuggestions(const std::vector<PrivateHandoffSuggestion>& suggestions) const;
+
     int contentHeight_ = 1;
     std::vector<PrivateHandoffSuggestionRow*> rows_;
 };

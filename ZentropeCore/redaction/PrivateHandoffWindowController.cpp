@@ -141,7 +141,12 @@ void PrivateHandoffWindowController::copyReviewedOutput() {
         PreviewToast::show(L("Could not prepare reviewed output"), toastDuration);
         return;
     }
-    ImagePasteboardWriter::copy(*png, clipboard ? *clipboard : platform::Clipboard::general());
+    // The review holds the only reviewed form of the capture: it stays open until the
+    // clipboard really offers it.
+    if (!ImagePasteboardWriter::copy(*png, clipboard ? *clipboard : platform::Clipboard::general())) {
+        PreviewToast::show(L("Could not copy reviewed output"), toastDuration);
+        return;
+    }
     PreviewToast::show(L("Reviewed output copied"), toastDuration);
     close();
 }

@@ -4,6 +4,7 @@
 #include "Dispatch.h"
 #include "Graphemes.h"
 #include "PreferencesForm.h"
+#include "PrivateHandoffLineCandidates.h"
 #include "RedactionRuleFormView.h"
 #include "ZentropeLocalisation.h"
 
@@ -168,8 +169,15 @@ RedactionPreferencesPane::addRule(const QString& name, const QString& pattern, b
     if (rule.pattern.isEmpty()) return RuleError::empty;
     if (platform::graphemeCount(rule.pattern) > PrivateHandoffRule::maximumPatternLength)
         return isRegularExpression ? RuleError::invalidExpression : RuleError::tooLong;
-    if (!rule.isValid()) return RuleError::invalidExpression;
+    const std::optional<platform::RegularExpression> expression = rule.expression();
+    if (!expression) return RuleError::invalidExpression;
     std::vector<PrivateHandoffRule> rules = preferences_.redactionRules();
+    if (std::ssize(rules) >= PrivateHandoffRule::maximumRuleCount) return RuleError::tooMany;
+    // A rule that runs away on some line would fail every later scan: it is tried now, while the
+    // user can still change it.
+    if (isRegularExpression &&
+        !PrivateHandoffLineCandidates::finishesOnHardLines(*expression, std::chrono::milliseconds(PrivateHandoffRule::trialTimeBudget)))
+        return RuleError::tooSlow;
     rules.push_back(rule);
     writeRules(rules);
     return std::nullopt;
@@ -189,13 +197,26 @@ void RedactionPreferencesPane::writeRules(const std::vector<PrivateHandoffRule>&
     rebuildRules();
 }
 
+QString RedactionPreferencesPane::ruleErrorText(RuleError error) {
+    switch (error) {
+    case RuleError::empty: return L(QStringLiteral("Enter the text or pattern to redact."));
+    case RuleError::tooLong: return L(QStringLiteral("That text is too long. Use at most 500 characters."));
+    case RuleError::invalidExpression: return L(QStringLiteral("That regular expression is not valid."));
+    case RuleError::tooSlow:
+        return L(QStringLiteral("That regular expression takes too long on some lines of text and would hold up every "
+                                "scan. Avoid repeating a group that repeats itself, such as (a+)+."));
+    case RuleError::tooMany:
+        return LF(QStringLiteral("You can have at most %1$ld custom rules. Remove one to add another."),
+                  qlonglong(PrivateHandoffRule::maximumRuleCount));
+    }
+    return {};
+}
+
 void RedactionPreferencesPane::showRuleError(RuleError error) {
     platform::Alert alert;
     alert.style = platform::Alert::Style::warning;
     alert.messageText = L(QStringLiteral("That rule could not be added"));
-    alert.informativeText = error == RuleError::empty     ? L(QStringLiteral("Enter the text or pattern to redact."))
-                            : error == RuleError::tooLong ? L(QStringLiteral("That text is too long. Use at most 500 characters."))
-                                                          : L(QStringLiteral("That regular expression is not valid."));
+    alert.informativeText = ruleErrorText(error);
     alert.buttons = {L(QStringLiteral("OK"))};
     // After the add form has gone.
     std::weak_ptr<platform::Dialogs> injected = dialogs_;

@@ -25,7 +25,7 @@ class Dialogs;
 // Every change is written at once; the rules live only in the store.
 class RedactionPreferencesPane final : public RedactionPreferencesPaneHosting {
 public:
-    enum class RuleError { empty, invalidExpression, tooLong };
+    enum class RuleError { empty, invalidExpression, tooLong, tooSlow, tooMany };
 
     // The desktop's dialogs when `dialogs` is empty.
     explicit RedactionPreferencesPane(ZentropePreferencesStore preferences,
@@ -42,6 +42,7 @@ public:
     void removeRuleClicked(const QString& identifier);
     std::optional<RuleError> addRule(const QString& name, const QString& pattern, bool isRegularExpression);
     void showRuleError(RuleError error);
+    static QString ruleErrorText(RuleError error);
 
     QAbstractButton* autoRedactSwitch() const;
     QAbstractButton* secretsSwitch() const;

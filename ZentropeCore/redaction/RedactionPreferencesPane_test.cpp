@@ -87,24 +87,45 @@ TEST(RedactionPreferencesPane, AddsListsAndRemovesRules)
         {QString(501, u'a'), false, RuleError::tooLong},
         {QString(501, u'a'), true, RuleError::invalidExpression},
         {QStringLiteral("(unclosed"), false, std::nullopt},
+        // Expressions that backtrack without end on some line are refused when added; the same
+        // text taken literally is harmless.
+        {QStringLiteral("(a+)+$"), true, RuleError::tooSlow},
+        {QStringLiteral("(a|aa)+$"), true, RuleError::tooSlow},
+        {QStringLiteral("^(\\d+)+!?$"), true, RuleError::tooSlow},
+        {QStringLiteral("(x+x+)+y"), true, RuleError::tooSlow},
+        {QStringLiteral("(a+)+$"), false, std::nullopt},
         {QStringLiteral("ACME-[0-9]{6}"), true, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(test.pane.addRule(QStringLiteral(" "), c.pattern, c.regularExpression), c.error) << c.pattern.toStdString();
     const auto rules = test.store.redactionRules();
-    ASSERT_EQ(rules.size(), 2u);
+    ASSERT_EQ(rules.size(), 3u);
     EXPECT_TRUE(rulesShown);
-    EXPECT_EQ(rules[1].displayName(), QStringLiteral("ACME-[0-9]{6}"));
+    EXPECT_EQ(rules[2].displayName(), QStringLiteral("ACME-[0-9]{6}"));
     // Compact JSON with the upper-case id.
     const QByteArray stored = test.defaults->value(ZentropePreferencesStore::redactionRulesKey).toByteArray();
     EXPECT_FALSE(stored.contains(' ') && stored.contains("\n"));
-    EXPECT_TRUE(stored.contains(rules[1].id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
+    EXPECT_TRUE(stored.contains(rules[2].id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
     EXPECT_TRUE(test.texts().contains(QStringLiteral("ACME-[0-9]{6} · Regular expression")));
 
     test.pane.removeRuleClicked(QStringLiteral("not a uuid"));
-    EXPECT_EQ(test.store.redactionRules().size(), 2u);
+    EXPECT_EQ(test.store.redactionRules().size(), 3u);
     test.pane.removeRuleClicked(rules[0].id.toString(QUuid::WithoutBraces).toUpper());
-    EXPECT_EQ(test.store.redactionRules(), std::vector<PrivateHandoffRule>{rules[1]});
+    EXPECT_EQ(test.store.redactionRules(), (std::vector<PrivateHandoffRule>{rules[1], rules[2]}));
+}
+
+TEST(RedactionPreferencesPane, RefusesRulesBeyondTheLimitAndSaysWhy)
+{
+    Pane test;
+    test.pane.view();
+    std::vector<PrivateHandoffRule> rules;
+    for (int i = 0; i < PrivateHandoffRule::maximumRuleCount; ++i)
+        rules.emplace_back(QString(), QStringLiteral("rule %1").arg(i));
+    test.store.setRedactionRules(rules);
+    EXPECT_EQ(test.pane.addRule(QString(), QStringLiteral("one more"), false), RuleError::tooMany);
+    EXPECT_EQ(test.store.redactionRules().size(), std::size_t(PrivateHandoffRule::maximumRuleCount));
+    EXPECT_EQ(RedactionPreferencesPane::ruleErrorText(RuleError::tooMany),
+              QStringLiteral("You can have at most 100 custom rules. Remove one to add another."));
 }
 
 TEST(RedactionPreferencesPane, UnreadableStoredRulesAreNamedAndKeptAsideBeforeTheNextWrite)

@@ -69,6 +69,8 @@ void ZentropeApplication::applicationDidFinishLaunching() {
 
     if (services_.agentBridge) services_.agentBridge->start(*this);
     if (services_.recording) services_.recording->start(*this);
+    // The first capture after start is scanned as quickly as the later ones.
+    prepareAutoRedact();
 }
 
 void ZentropeApplication::applicationWillTerminate() {

@@ -240,7 +240,8 @@ private:
     // thread, then the result moves to the main queue.
     CaptureService::Completion completionOnMainQueue(CaptureContext context);
     void completeCapture(const CaptureResult& result, const CaptureContext& context);
-    void withholdUnscannedCapture(const ActiveCapture& capture, std::optional<double> startedAt, CaptureMode captureMode);
+    void withholdUnscannedCapture(const ActiveCapture& capture, std::optional<double> startedAt, CaptureMode captureMode,
+                                  const QString& reason = {});
     void presentAfterDelivery(const ActiveCapture& capture, const std::optional<AutoRedactEditorSource>& editorSource);
     bool deliverToHandoffBoard(const ActiveCapture& capture);
     void startAreaCapture(const AreaSelection& selection);

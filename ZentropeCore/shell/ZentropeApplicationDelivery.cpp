@@ -103,9 +103,11 @@ void ZentropeApplication::screenAndDeliver(const ActiveCapture& capture, std::op
                 self->autoRedactProgressController_->close();
                 self->autoRedactProgressController_.reset();
             }
+            // Later scans find the recogniser ready for the language and face setting of now.
+            self->prepareAutoRedact();
             if (!findings) {
                 qCWarning(lcCapture).noquote() << "Auto Redact scan failed: " + findings.error();
-                self->withholdUnscannedCapture(capture, startedAt, captureMode);
+                self->withholdUnscannedCapture(capture, startedAt, captureMode, findings.error());
                 return;
             }
             if (findings->empty()) {
@@ -124,9 +126,11 @@ void ZentropeApplication::screenAndDeliver(const ActiveCapture& capture, std::op
 }
 
 void ZentropeApplication::withholdUnscannedCapture(const ActiveCapture& capture, std::optional<double> startedAt,
-                                                   CaptureMode captureMode) {
+                                                   CaptureMode captureMode, const QString& reason) {
     deliver(capture, startedAt, captureMode, false);
-    showToast(L("Auto Redact could not scan this capture. Nothing was copied."), 3);
+    // The reason names what the user can change, such as a custom rule that takes too long.
+    if (reason.isEmpty()) showToast(L("Auto Redact could not scan this capture. Nothing was copied."), 3);
+    else showToast(LF("Nothing was copied: %1$@", reason), 5);
 }
 
 void ZentropeApplication::deliver(const ActiveCapture& capture, std::optional<double> startedAt, CaptureMode captureMode,

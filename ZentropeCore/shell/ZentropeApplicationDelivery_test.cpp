@@ -152,21 +152,27 @@ TEST_F(Delivery, AnUnscannedCaptureIsShownButNotCopied) {
         const char* name;
         bool scanFails;
         bool drawingFails;
+        QString toast;
+        double duration;
     };
-    for (const Case& testCase : {Case{"scan fails", true, false}, Case{"drawing fails", false, true}}) {
+    const Case cases[] = {
+        {"scan fails", true, false,
+         QStringLiteral("Nothing was copied: The custom rule “ACME” took too long."), 5},
+        {"drawing fails", false, true, QStringLiteral("Auto Redact could not scan this capture. Nothing was copied."), 3},
+    };
+    for (const Case& testCase : cases) {
         enableAutoRedact();
         autoRedact->drawingFails = testCase.drawingFails;
         launched();
         captureAreaImage(solidImage(100, 80));
         if (testCase.scanFails)
-            autoRedact->finish(std::unexpected(QStringLiteral("no recogniser")));
+            autoRedact->finish(std::unexpected(QStringLiteral("The custom rule “ACME” took too long.")));
         else
             autoRedact->finish(std::vector<Rect>{Rect(1, 1, 4, 4)});
         EXPECT_TRUE(app().activeCaptureStore().current()) << testCase.name;
         EXPECT_TRUE(clipboard->items().empty()) << testCase.name;
         EXPECT_EQ(preview->shown.size(), 1u) << testCase.name;
-        EXPECT_EQ(toasts.back(), std::make_pair(QStringLiteral("Auto Redact could not scan this capture. Nothing was copied."), 3.0))
-            << testCase.name;
+        EXPECT_EQ(toasts.back(), std::make_pair(testCase.toast, testCase.duration)) << testCase.name;
         application.reset();
         preview->shown.clear();
     }

@@ -219,6 +219,14 @@ TEST_F(Lifecycle, ScanSettingChangesWarmAutoRedactOnlyWhileItIsOn) {
     EXPECT_EQ(autoRedact->prepared, (std::vector<std::pair<QString, bool>>{{"en-US", true}}));
 }
 
+TEST_F(Lifecycle, LaunchWarmsAutoRedactWhenItIsOn) {
+    auto autoRedact = std::make_shared<FakeAutoRedact>();
+    services.autoRedact = autoRedact;
+    ZentropePreferencesStore::standard().setAutoRedactEnabled(true);
+    app().applicationDidFinishLaunching();
+    EXPECT_EQ(autoRedact->prepared, (std::vector<std::pair<QString, bool>>{{"en-US", false}}));
+}
+
 TEST_F(Lifecycle, WorkflowsRunOnlyWhenTheyExistAndHaveActions) {
     const QUuid empty = QUuid::createUuid();
     const QUuid full = QUuid::createUuid();

@@ -1,9 +1,10 @@
 #include "FaceDetector.h"
 
-#include <dlib/image_processing/frontal_face_detector.h>
+#include "FrontalFaceScan.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -11,8 +12,17 @@ namespace zentrope::platform {
 
 namespace {
 
-// The largest image read at native size; bigger ones are halved first so one scan stays short.
-constexpr qint64 maximumPixels = 40'000'000;
+// dlib's detector looks through an 80-pixel window. Upsampling the image lets it find faces of
+// about 80 / scale pixels; the detector's own pyramid then covers the larger ones.
+constexpr double largestScale = 2;
+
+QImage greyAtScale(const QImage& image, double scale)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    if (scale == 1 || grey.isNull()) return grey;
+    const QSize size(std::max(int(std::lround(grey.width() * scale)), 1), std::max(int(std::lround(grey.height() * scale)), 1));
+    return grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 class DlibFaceDetector final : public FaceDetector {
 public:
@@ -20,31 +30,17 @@ public:
     {
         if (image.isNull() || image.width() < 1 || image.height() < 1)
             return std::unexpected(QStringLiteral("The image is empty."));
-        if (qint64(image.width()) * image.height() > maximumPixels)
-            return std::unexpected(QStringLiteral("The image is too large for face detection."));
-        const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-        dlib::array2d<unsigned char> pixels(grey.height(), grey.width());
-        for (int y = 0; y < grey.height(); ++y) {
-            const uchar* line = grey.constScanLine(y);
-            std::copy(line, line + grey.width(), &pixels[y][0]);
-        }
-        // The detector keeps scratch state while it runs: each thread has its own copy.
-        thread_local dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
-        std::vector<dlib::rect_detection> found;
-        try {
-            detector(pixels, found, 0.0);
-        } catch (const std::exception& error) {
-            return std::unexpected(QString::fromUtf8(error.what()));
-        }
+        const QImage grey = greyAtScale(image, FaceDetector::detectionScale(image.size()));
+        if (grey.isNull()) return std::unexpected(QStringLiteral("There is not enough memory for face detection."));
+        const auto found = scanFrontalFaces(grey.constBits(), grey.width(), grey.height(), long(grey.bytesPerLine()));
+        if (!found) return std::unexpected(found.error());
         std::vector<DetectedFace> faces;
         const double width = grey.width(), height = grey.height();
-        for (const dlib::rect_detection& face : found) {
-            const dlib::rectangle box = face.rect.intersect(dlib::rectangle(0, 0, grey.width() - 1, grey.height() - 1));
-            if (box.is_empty()) continue;
-            // dlib counts rows from the top and includes the last pixel.
-            const Rect bounds(box.left() / width, 1 - (box.bottom() + 1) / height, box.width() / width,
-                              box.height() / height);
-            faces.push_back({bounds, float(1 / (1 + std::exp(-face.detection_confidence)))});
+        for (const FrontalFace& face : *found) {
+            // Normalised boxes are the same at every scale, so nothing is mapped back by hand.
+            const Rect bounds(face.left / width, 1 - face.bottom / height, (face.right - face.left) / width,
+                              (face.bottom - face.top) / height);
+            faces.push_back({bounds, float(1 / (1 + std::exp(-face.score)))});
         }
         return faces;
     }
@@ -58,6 +54,12 @@ std::shared_ptr<FaceDetector>& sharedDetector()
 }
 
 } // namespace
+
+double FaceDetector::detectionScale(QSize size)
+{
+    const double pixels = double(std::max(size.width(), 1)) * std::max(size.height(), 1);
+    return std::min(largestScale, std::sqrt(double(maximumDetectionPixels) / pixels));
+}
 
 std::shared_ptr<FaceDetector> FaceDetector::shared()
 {

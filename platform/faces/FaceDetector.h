@@ -1,11 +1,15 @@
 #pragma once
 
 // Finds frontal faces in an image. Boxes are normalised to the whole image (0…1, origin at the
-// bottom left). The Linux implementation is dlib's HOG frontal face detector at the image's
-// native size: it finds faces from about 80 pixels across. Tests use FakeFaceDetector.
+// bottom left). The Linux implementation is dlib's HOG frontal face detector, which looks through
+// an 80-pixel window: it reads the image scaled so that the detector's work stays within a fixed
+// number of pixels, up to twice the image's size. Faces are found from about 40 pixels across in
+// captures up to about two megapixels (1920 × 1080), from about 80 pixels at eight megapixels,
+// and proportionally larger beyond. Tests use FakeFaceDetector.
 
 #include "Geometry.h"
 
+#include <QSize>
 #include <QString>
 
 #include <expected>
@@ -30,6 +34,12 @@ public:
     // Every face, most confident first. Runs on the calling thread; several may run at once.
     // The error is a description of why the detector could not run.
     virtual std::expected<std::vector<DetectedFace>, QString> detect(const QImage& image) = 0;
+
+    // The pixels one detection reads at most: about a second of work.
+    static constexpr qint64 maximumDetectionPixels = 8'000'000;
+    // The factor the image is scaled by before detection: up to 2, less for large images, so
+    // that the scaled image has at most maximumDetectionPixels.
+    static double detectionScale(QSize size);
 
     // dlib's detector unless another was set.
     static std::shared_ptr<FaceDetector> shared();

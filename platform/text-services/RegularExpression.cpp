@@ -41,11 +41,23 @@ RegularExpression::RegularExpression(RegularExpression&&) noexcept = default;
 RegularExpression& RegularExpression::operator=(RegularExpression&&) noexcept = default;
 RegularExpression::~RegularExpression() = default;
 
+namespace {
+
+// ICU asks between slices of a search (a few thousand steps) whether to go on.
+UBool beforeDeadline(const void* context, int32_t)
+{
+    return std::chrono::steady_clock::now() < *static_cast<const RegularExpression::Deadline*>(context);
+}
+
+} // namespace
+
 // Runs the pattern over the text; `limit` stops after that many matches (0: no limit).
 std::expected<std::vector<RegularExpression::Match>, RegularExpression::TimedOut>
-RegularExpression::run(QStringView text, size_t limit) const
+RegularExpression::run(QStringView text, size_t limit, std::optional<Deadline> deadline) const
 {
     std::vector<Match> result;
+    if (deadline && std::chrono::steady_clock::now() >= *deadline)
+        return std::unexpected(TimedOut{});
     UErrorCode status = U_ZERO_ERROR;
     // A matcher per call: the compiled pattern is shared between threads, matchers are not.
     std::unique_ptr<icu::RegexMatcher> matcher(compiled_->pattern->matcher(status));
@@ -53,6 +65,12 @@ RegularExpression::run(QStringView text, size_t limit) const
         return result;
     if (compiled_->timeLimit > 0)
         matcher->setTimeLimit(compiled_->timeLimit, status);
+    if (deadline) {
+        // ICU counts steps, and asks the callback, only while a time limit is set.
+        if (compiled_->timeLimit <= 0)
+            matcher->setTimeLimit(INT32_MAX, status);
+        matcher->setMatchCallback(&beforeDeadline, &*deadline, status);
+    }
     const icu::UnicodeString input = icutext::alias(text);
     matcher->reset(input);
     const int32_t groups = matcher->groupCount();
@@ -67,7 +85,7 @@ RegularExpression::run(QStringView text, size_t limit) const
         if (limit && result.size() >= limit)
             break;
     }
-    if (status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW)
+    if (status == U_REGEX_TIME_OUT || status == U_REGEX_STACK_OVERFLOW || status == U_REGEX_STOPPED_BY_CALLER)
         return std::unexpected(TimedOut{});
     return result;
 }
@@ -78,9 +96,9 @@ std::vector<RegularExpression::Match> RegularExpression::matches(QStringView tex
 }
 
 std::expected<std::vector<RegularExpression::Match>, RegularExpression::TimedOut>
-RegularExpression::boundedMatches(QStringView text) const
+RegularExpression::boundedMatches(QStringView text, std::optional<Deadline> deadline) const
 {
-    return run(text, 0);
+    return run(text, 0, deadline);
 }
 
 std::optional<RegularExpression::Match> RegularExpression::firstMatch(QStringView text) const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -50,15 +51,21 @@ public:
 
     // Every non-overlapping match, left to right. Safe to call from several threads at once.
     std::vector<Match> matches(QStringView text) const;
-    // The same, reporting a search that ran out of time instead of its partial result.
-    std::expected<std::vector<Match>, TimedOut> boundedMatches(QStringView text) const;
+    // A moment after which a search ends as timed out: one budget shared by many searches.
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    // The same, reporting a search that ran out of time instead of its partial result. With a
+    // deadline the search also ends once it has passed, whatever the pattern's own limit.
+    std::expected<std::vector<Match>, TimedOut> boundedMatches(QStringView text,
+                                                               std::optional<Deadline> deadline = std::nullopt) const;
     std::optional<Match> firstMatch(QStringView text) const;
     const QString& pattern() const { return pattern_; }
 
 private:
     struct Compiled;
     RegularExpression(QString pattern, std::shared_ptr<const Compiled> compiled);
-    std::expected<std::vector<Match>, TimedOut> run(QStringView text, size_t limit) const;
+    std::expected<std::vector<Match>, TimedOut> run(QStringView text, size_t limit,
+                                                    std::optional<Deadline> deadline = std::nullopt) const;
 
     QString pattern_;
     std::shared_ptr<const Compiled> compiled_;

@@ -36,3 +36,22 @@ TEST(RegularExpression, ATimeLimitEndsARunawaySearch)
     EXPECT_TRUE(bounded->matches(text).empty());
     EXPECT_EQ(bounded->boundedMatches(u"aaa")->size(), 1u);
 }
+
+// One deadline bounds a search whatever the pattern's own limit, and a passed deadline ends the
+// next search before it starts, however quick it would be.
+TEST(RegularExpression, ADeadlineEndsSearchesThatShareIt)
+{
+    using namespace std::chrono;
+    const QString runaway = QString(40, u'a') + u'!';
+    for (const int timeLimit : {0, 1'000'000}) {
+        const auto slow = RegularExpression::make(QStringLiteral("(a|aa)+$"), {.timeLimit = timeLimit});
+        ASSERT_TRUE(slow.has_value());
+        const auto started = steady_clock::now();
+        EXPECT_EQ(slow->boundedMatches(runaway, started + milliseconds(50)), std::unexpected(RegularExpression::TimedOut{}));
+        EXPECT_LT(steady_clock::now() - started, seconds(5)) << timeLimit;
+    }
+    const auto quick = RegularExpression::make(QStringLiteral("a"));
+    EXPECT_EQ(quick->boundedMatches(u"aa", steady_clock::now() + seconds(60))->size(), 2u);
+    EXPECT_EQ(quick->boundedMatches(u"aa", steady_clock::now() - milliseconds(1)),
+              std::unexpected(RegularExpression::TimedOut{}));
+}
