@@ -51,10 +51,12 @@ ScrollWheelEvent ScrollingCaptureTarget::makeBrowserScrollEvent(Point location, 
     return {location, amount, 0, usesLines, usesLines ? 0 : 1};
 }
 
-Point ScrollingCaptureTarget::scrollEventLocation(const Rect& frame, const std::vector<Rect>& excluding) {
+Point ScrollingCaptureTarget::scrollEventLocation(const Rect& frame, const std::vector<Rect>& excluding,
+                                                  const std::optional<Point>& preferred) {
     const auto free = [&](Point point) {
         return std::none_of(excluding.begin(), excluding.end(), [&](const Rect& rect) { return rect.contains(point); });
     };
+    if (preferred && frame.contains(*preferred) && free(*preferred)) return *preferred;
     const Point centre{frame.midX(), frame.midY()};
     if (free(centre)) return centre;
     for (int row = 0; row < 9; ++row) {
@@ -65,6 +67,15 @@ Point ScrollingCaptureTarget::scrollEventLocation(const Rect& frame, const std::
         }
     }
     return centre;
+}
+
+bool ScrollingCaptureTarget::switchToScrollEvents() {
+    if (!wheelFallbackPID) return false;
+    scrollEventPID = wheelFallbackPID;
+    scrollEventUsesLines = true;
+    if (const auto pointer = services_.input->pointerLocation())
+        originalPointerLocation = ScrollTargetCoordinates::quartzPoint(*pointer, services_.screens);
+    return true;
 }
 
 std::expected<double, CaptureError> ScrollingCaptureTarget::currentValue() {
@@ -96,7 +107,8 @@ std::vector<Rect> ScrollingCaptureTarget::zentropeWindowFrames() const {
 std::expected<void, CaptureError> ScrollingCaptureTarget::postClicks(int clicks) {
     platform::Input& input = *services_.input;
     if (!scrollEventPID || !input.isProcessRunning(*scrollEventPID)) return std::unexpected(noScrollEvent());
-    const Point location = scrollEventLocation(quartzFrame, zentropeWindowFrames());
+    const std::optional<Point> preferred = findsViewportFromFrames ? originalPointerLocation : std::nullopt;
+    const Point location = scrollEventLocation(quartzFrame, zentropeWindowFrames(), preferred);
     if (scrollEventUsesLines || !input.isApplicationActive(*scrollEventPID)) {
         input.activateApplication(*scrollEventPID);
         services_.sleep(activationPause);
@@ -237,10 +249,9 @@ void ScrollingCaptureTarget::correctByMeasurement(const std::function<std::optio
 }
 
 void ScrollingCaptureTarget::restore(const std::function<std::optional<int>()>& offsetFromStart) {
-    if (!usesScrollEvents()) {
-        if (scrollBar) scrollBar->setValue(originalValue);
-        return;
-    }
+    // A scroll bar target that went on by wheel events has both to put back.
+    if (scrollBar) scrollBar->setValue(originalValue);
+    if (!usesScrollEvents()) return;
     if (pendingScrollOffset) {
         if (pendingClicks_) (void)postClicks(-*pendingClicks_);
         pendingScrollOffset.reset();

@@ -95,6 +95,8 @@ struct ScrollingCaptureTarget::Discovery {
                 target->maximumValue = maximum;
                 target->originalValue = scrollBar->value().value_or(minimum);
                 target->scrollBar = scrollBar;
+                target->scrollEventElement = element;
+                target->wheelFallbackPID = element->processID();
                 return target;
             }
         }
@@ -179,9 +181,39 @@ struct ScrollingCaptureTarget::Discovery {
     }
 };
 
+std::unique_ptr<ScrollingCaptureTarget> ScrollingCaptureTarget::windowUnderPointer(const Services& services) {
+    const auto pointer = services.input->pointerLocation();
+    const auto windows = services.windowList->windows(services.screens);
+    if (!pointer || !windows) return nullptr;
+    for (const platform::WindowInfo& window : *windows) {
+        if (!window.isOnScreen || window.isOwn || !window.pixelFrame.contains(*pointer)) continue;
+        if (window.layer != 0 || !window.processID || *window.processID == services.ownProcessID) return nullptr;
+        auto target = std::make_unique<ScrollingCaptureTarget>(services);
+        target->applicationName = window.applicationName.isEmpty() ? L("the frontmost app") : window.applicationName;
+        target->quartzFrame = window.quartzFrame;
+        target->scrollEventPID = window.processID;
+        target->scrollEventUsesLines = true;
+        target->findsViewportFromFrames = true;
+        target->originalPointerLocation = ScrollTargetCoordinates::quartzPoint(*pointer, services.screens);
+        return target;
+    }
+    return nullptr;
+}
+
 std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError>
 ScrollingCaptureTarget::frontmost(const Services& services) {
-    if (!services.accessibility->isTrusted(true)) return std::unexpected(CaptureError::accessibilityPermissionMissing());
+    // Without the accessibility interface, or where it shows nothing to scroll, the window under
+    // the pointer is scrolled by wheel events: terminals and many applications never take part.
+    std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError> found =
+        std::unexpected(CaptureError::accessibilityPermissionMissing());
+    if (services.accessibility->isTrusted(true)) found = accessibleTarget(services);
+    if (found) return found;
+    if (auto window = windowUnderPointer(services)) return window;
+    return found;
+}
+
+std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError>
+ScrollingCaptureTarget::accessibleTarget(const Services& services) {
     Discovery discovery{services, {}};
     const auto application = discovery.frontmostApplication();
     if (!application) return std::unexpected(application.error());

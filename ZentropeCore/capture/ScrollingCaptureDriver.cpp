@@ -28,6 +28,15 @@ constexpr std::chrono::seconds mainThreadTimeout{10};
 
 CaptureError mainThreadSilent() { return StillImageCapture::error(platform::GrabError::timedOut); }
 
+// A run that never scrolled has nothing a screenshot would not give.
+CaptureError notScrolled() {
+    return CaptureError::unavailable(L("The content did not scroll. Put the pointer over the content you want to capture, "
+                                       "scroll to where the capture should start, and try again."));
+}
+
+// A window's part that changed less than this in points is no viewport (a cursor, a clock).
+constexpr double minimumViewport = 100;
+
 // Each step may take its frame again twice: the frame of a view that is still moving, or whose
 // elements did not show the movement yet.
 constexpr int retryLimit = 2;
@@ -113,30 +122,73 @@ struct ScrollingCaptureDriver::Run {
         Result first = environment().captureArea(frame);
         if (!first) return first;
         if (environment().isCancelled()) return cancelled();
+        std::optional<QImage> probed;
+        if (target.findsViewportFromFrames) {
+            auto found = probeViewport(*first);
+            if (!found) return std::unexpected(found.error());
+            if (!*found) return std::unexpected(notScrolled());
+            probed = std::move(**found);
+        }
         start = ScrollingFrameFingerprint::make(*first);
         auto made = ScrollingCaptureStitcher::make(makeImageRef(std::move(*first)), maximumHeight, target.isWebContent());
         if (!made) return std::unexpected(made.error());
         stitcher.emplace(std::move(*made));
         if (!stitcher->isAtLimit()) {
-            const Step scrolled = target.usesScrollEvents() ? eventStrategy() : valueStrategy();
+            const Step scrolled = target.usesScrollEvents() ? eventStrategy(std::move(probed)) : valueStrategy();
             if (!scrolled) return std::unexpected(scrolled.error());
+            if (!stitcher->hasScrolled()) return std::unexpected(notScrolled());
         }
         std::optional<QImage> image = stitcher->makeImage();
         if (!image) return std::unexpected(CaptureError::unavailable(L("Zentrope could not compose the scrolling capture.")));
         return std::move(*image);
     }
 
-    Step eventStrategy() {
+    // A window found without the accessibility interface shows its viewport only by scrolling:
+    // the rows one step changes. Both frames are cut to them, and so is the captured area. The
+    // frame after the step, or none when nothing scrolled; the step stays pending.
+    std::expected<std::optional<QImage>, CaptureFailure> probeViewport(QImage& first) {
+        const std::int32_t step = eventStep(frame.height());
+        Result after = scrollAndTake(step, [&] { return driver.captureSettledArea(frame); });
+        if (!after) return std::unexpected(after.error());
+        const auto before = ScrollingFrameFingerprint::make(first);
+        const auto now = ScrollingFrameFingerprint::make(*after);
+        const auto rows = before && now ? before->changedRows(*now) : std::nullopt;
+        const double scale = captureScale(first);
+        if (!rows || rows->height() < minimumViewport * scale) {
+            target.discardUnmovedScroll();
+            show();
+            return std::nullopt;
+        }
+        first = first.copy(0, rows->top, first.width(), rows->height());
+        frame = Rect(frame.minX(), frame.maxY() - (rows->bottom + 1) / scale, frame.width(), rows->height() / scale);
+        const Rect& window = target.quartzFrame;
+        target.quartzFrame = Rect(window.minX(), window.minY() + rows->top / scale, window.width(), rows->height() / scale);
+        return after->copy(0, rows->top, after->width(), rows->height());
+    }
+
+    // One step down and the frame after it; the caller's windows stay hidden.
+    template <typename Take>
+    Result scrollAndTake(std::int32_t step, const Take& take) {
+        if (!mayGoOn()) return cancelled();
+        if (!hide()) return std::unexpected(mainThreadSilent());
+        if (auto scrolled = target.scrollDown(step); !scrolled) return std::unexpected(scrolled.error());
+        if (target.scrollEventUsesLines && !wait(lineEventPause)) return cancelled();
+        return take();
+    }
+
+    // `scrolled` is the frame of a step already taken.
+    Step eventStrategy(std::optional<QImage> scrolled = std::nullopt) {
         const std::int32_t step = eventStep(frame.height());
         const bool lines = target.scrollEventUsesLines;
-        // Line events move at once; pixel scrolling may glide, so its frame waits for stillness.
-        const auto take = [&]() { return lines ? environment().captureArea(frame) : driver.captureSettledArea(frame); };
+        // Only elements can show a step before the frames do; without them the frames measure.
+        const bool watchesElements = lines && target.scrollEventElement;
+        // Line events move at once; pixel scrolling may glide, and so may a view whose way of
+        // scrolling is unknown, so their frames wait for stillness.
+        const bool settles = !lines || target.findsViewportFromFrames;
+        const auto take = [&]() { return settles ? driver.captureSettledArea(frame) : environment().captureArea(frame); };
         for (;;) {
-            if (!mayGoOn()) return cancelled();
-            if (!hide()) return std::unexpected(mainThreadSilent());
-            if (auto scrolled = target.scrollDown(step); !scrolled) return std::unexpected(scrolled.error());
-            if (lines && !wait(lineEventPause)) return cancelled();
-            Result captured = take();
+            Result captured = scrolled ? Result(std::move(*scrolled)) : scrollAndTake(step, take);
+            scrolled.reset();
             if (!captured) return std::unexpected(captured.error());
             for (int retries = 0;; ++retries) {
                 if (environment().isCancelled()) return cancelled();
@@ -144,7 +196,7 @@ struct ScrollingCaptureDriver::Run {
                 const double scale = captureScale(*image);
                 const std::optional<int> observed = target.observedScrollDisplacement(scale);
                 const bool retriesLeft = retries < retryLimit;
-                if (!(lines && !observed && retriesLeft)) {
+                if (!(watchesElements && !observed && retriesLeft)) {
                     const std::optional<int> requested = lines ? std::nullopt : target.requestedDisplacement(scale);
                     const auto appended = stitcher->append(image, observed, requested);
                     if (!appended && !retriesLeft) {
@@ -184,6 +236,13 @@ struct ScrollingCaptureDriver::Run {
         return std::nullopt;
     }
 
+    // Where the scroll bar does not move the view on the first step (a toolkit whose scroll bar
+    // takes values without scrolling, or one that reads as at its end), wheel events go on.
+    Step wheelInstead() {
+        if (!target.switchToScrollEvents()) return {};
+        return eventStrategy();
+    }
+
     Step valueStrategy() {
         const double maximum = target.maximumValue;
         const double range = maximum - target.minimumValue;
@@ -192,7 +251,7 @@ struct ScrollingCaptureDriver::Run {
             if (!mayGoOn()) return cancelled();
             const auto before = target.currentValue();
             if (!before) return std::unexpected(before.error());
-            if (!(*before < maximum - range / 4096)) return {};
+            if (!(*before < maximum - range / 4096)) return stitcher->hasScrolled() ? Step{} : wheelInstead();
             if (!hide()) return std::unexpected(mainThreadSilent());
             if (auto set = target.setValue(std::min(maximum, *before + step)); !set) return std::unexpected(set.error());
             if (!wait(valuePause)) return cancelled();
@@ -201,7 +260,7 @@ struct ScrollingCaptureDriver::Run {
             if (!(*after > *before + range / 8192)) {
                 // The view did not move: it is at its end.
                 show();
-                return {};
+                return stitcher->hasScrolled() ? Step{} : wheelInstead();
             }
             const double stepInUse = step;
             bool sawContentEnd = false;
@@ -233,6 +292,11 @@ struct ScrollingCaptureDriver::Run {
                     continue;
                 }
                 show();
+                if (appended->kind == Kind::contentEnd && !stitcher->hasScrolled()) {
+                    // The value moved but the view did not.
+                    if (auto back = target.setValue(*before); !back) return std::unexpected(back.error());
+                    return wheelInstead();
+                }
                 if (appended->kind != Kind::appended) return {};
                 break;
             }

@@ -9,6 +9,8 @@
 #include "ScrollingCaptureTarget.h"
 #include "ScrollingCaptureTestImages.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace zentrope {
@@ -77,11 +79,17 @@ struct FakeView {
             result->minimumValue = *bar->minimum;
             result->maximumValue = *bar->maximum;
             result->originalValue = offset;
+            result->scrollEventElement = element;
+            result->wheelFallbackPID = 42;
         }
         return result;
     }
 
     ScrollingCaptureDriver driver() {
+        return ScrollingCaptureDriver(environment(), [this](bool visible) { visibility.push_back(visible); });
+    }
+
+    ScrollingCaptureDriver::Environment environment() {
         ScrollingCaptureDriver::Environment environment;
         environment.captureArea = [this](const Rect&) { return capture(); };
         environment.isCapturing = [this] { return capturing; };
@@ -98,7 +106,7 @@ struct FakeView {
             work();
             return true;
         };
-        return ScrollingCaptureDriver(std::move(environment), [this](bool visible) { visibility.push_back(visible); });
+        return environment;
     }
 
     ScrollingCaptureDriver::Result run(ScrollingCaptureTarget& target, int maximumHeight = 20000) {
@@ -148,30 +156,92 @@ TEST(ScrollingCaptureDriver, ScrollBarTargetGivesTheWholePageAndGoesBack) {
     EXPECT_EQ(view.offset, 0);
 }
 
-TEST(ScrollingCaptureDriver, ScrollBarTargetThatDoesNotScroll) {
+TEST(ScrollingCaptureDriver, ScrollBarAboveTheMaximumHeightGivesTheFirstFrameCut) {
+    FakeView view(2000, 0);
+    auto target = view.target(false);
+    const auto result = view.run(*target, 300);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, view.expected(300));
+    EXPECT_EQ(view.bar->valuesSet, std::vector<double>{0});
+    EXPECT_TRUE(view.input->events.empty());
+}
+
+// A scroll bar that does not move the view on the first step (GTK's, for one) hands the run to
+// wheel events at once; both are put back at the end.
+TEST(ScrollingCaptureDriver, ScrollBarThatDoesNotMoveTheViewGoesOnByWheel) {
+    for (bool valueMoves : {false, true}) {
+        FakeView view(2000, 0);
+        view.barMoves = false;
+        if (valueMoves) view.bar->onValueSet = [&view](double value) { view.bar->currentValue = value; };
+        auto target = view.target(false);
+        const auto result = view.run(*target);
+        ASSERT_TRUE(result.has_value()) << valueMoves;
+        EXPECT_EQ(*result, view.expected(2000)) << valueMoves;
+        EXPECT_EQ(view.offset, 0) << valueMoves;
+        EXPECT_EQ(view.bar->valuesSet.back(), 0) << valueMoves;
+        EXPECT_EQ(view.input->pointer, QPoint(900, 700)) << valueMoves;
+        EXPECT_TRUE(view.visibility.back()) << valueMoves;
+    }
+}
+
+// A capture that never scrolled is no scrolling capture: it says so, and nothing moved.
+TEST(ScrollingCaptureDriver, ARunThatNeverScrolledSaysSo) {
     const struct {
         const char* name;
+        bool events;
         int start;
-        bool moves;
-        int maximumHeight;
-        int height;
-        std::size_t valuesSet;
     } cases[] = {
-        {"maximum below the viewport: no scrolling, the first frame cut", 0, true, 300, 300, 1},
-        {"already at the end", 1600, true, 20000, 400, 1},
-        {"a value that does not move the view", 0, false, 20000, 400, 2},
+        {"scroll bar at its end, and wheel events move nothing either", false, 1600},
+        {"wheel target at its end", true, 800},
     };
     for (const auto& c : cases) {
-        FakeView view(2000, c.start);
-        view.barMoves = c.moves;
-        auto target = view.target(false);
-        const auto result = view.run(*target, c.maximumHeight);
-        ASSERT_TRUE(result.has_value()) << c.name;
-        EXPECT_EQ(*result, view.page.copy(0, c.start, viewportWidth, c.height).convertToFormat(QImage::Format_RGBA8888_Premultiplied))
+        FakeView view(c.events ? 1200 : 2000, c.start);
+        auto target = view.target(c.events);
+        const auto result = view.run(*target);
+        ASSERT_FALSE(result.has_value()) << c.name;
+        ASSERT_TRUE(result.error().error()) << c.name;
+        EXPECT_TRUE(result.error().error()->localizedDescription().startsWith(QStringLiteral("The content did not scroll.")))
             << c.name;
-        EXPECT_EQ(view.bar->valuesSet.size(), c.valuesSet) << c.name;
-        EXPECT_EQ(view.bar->valuesSet.back(), c.start) << c.name;
-        EXPECT_TRUE(view.visibility.empty() || view.visibility.back()) << c.name;
+        EXPECT_EQ(view.offset, c.start) << c.name;
+        EXPECT_TRUE(view.visibility.back()) << c.name;
+    }
+}
+
+// A window outside the accessibility interface: a title bar above the view and buttons below it
+// that never move. One step shows which rows scroll; the capture holds those rows alone.
+TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFromTheFrames) {
+    constexpr int title = 30;
+    constexpr int buttons = 50;
+    constexpr int windowHeight = title + viewportHeight + buttons;
+    for (int start : {0, 120}) {
+        FakeView view(1500, start);
+        const QImage top = testing::band(viewportWidth, title, 1);
+        const QImage bottom = testing::band(viewportWidth, buttons, 2);
+        // Frames are asked for in bottom-left points of a window standing at the origin.
+        const auto window = [&](const Rect& rect) -> ScrollingCaptureDriver::Result {
+            QImage image(viewportWidth, windowHeight, QImage::Format_RGB32);
+            QPainter painter(&image);
+            painter.drawImage(0, 0, top);
+            painter.drawImage(0, title, view.page.copy(0, view.offset, viewportWidth, viewportHeight));
+            painter.drawImage(0, title + viewportHeight, bottom);
+            painter.end();
+            return image.copy(int(rect.minX()), windowHeight - int(rect.maxY()), int(rect.width()), int(rect.height()));
+        };
+        auto target = view.target(true);
+        target->scrollEventElement = nullptr;
+        target->findsViewportFromFrames = true;
+        target->quartzFrame = Rect(0, 0, viewportWidth, windowHeight);
+        ScrollingCaptureDriver::Environment environment = view.environment();
+        environment.captureArea = window;
+        ScrollingCaptureDriver driver(std::move(environment), nullptr);
+        const auto result = driver.captureScrolling(*target, Rect(0, 0, viewportWidth, windowHeight), 20000);
+        ASSERT_TRUE(result.has_value()) << start << " " << result.error().error()->localizedDescription().toStdString();
+        EXPECT_EQ(*result, view.page.copy(0, start, viewportWidth, 1500 - start).convertToFormat(QImage::Format_RGBA8888_Premultiplied))
+            << start;
+        EXPECT_EQ(target->quartzFrame, Rect(0, title, viewportWidth, viewportHeight)) << start;
+        EXPECT_EQ(view.offset, start) << start;
+        // No element shows movement, so no step waits for one: only the end is looked at thrice.
+        EXPECT_EQ(std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::retryPause), 2) << start;
     }
 }
 

@@ -44,6 +44,8 @@ public:
     std::optional<QImage> makeImage() const;
 
     int height() const { return height_; }
+    // Whether any frame after the first moved the content.
+    bool hasScrolled() const { return !steps_.empty(); }
     bool isAtLimit() const { return height_ >= maximumHeight_; }
     int maximumHeight() const { return maximumHeight_; }
     bool isWebContent() const { return isWebContent_; }

@@ -72,9 +72,13 @@ public:
     // --- Discovery ---
 
     // The target in the frontmost other application: the focused view, the view under the
-    // pointer or the best view of the focused window. Asks the desktop for accessibility when
-    // it is not granted yet.
+    // pointer or the best view of the focused window; else the window under the pointer. Asks
+    // the desktop for accessibility when it is not granted yet.
     static std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError> frontmost(const Services& services);
+    // The other application's window under the pointer, scrolled by wheel events at the pointer,
+    // for applications that do not take part in the accessibility interface (terminals among
+    // them): its viewport and its movement show only in its frames. None without such a window.
+    static std::unique_ptr<ScrollingCaptureTarget> windowUnderPointer(const Services& services);
 
     static bool supportsEventScrolling(const QString& role);
     static bool shouldPreferEventScrollFrame(const Rect& candidate, const std::optional<Rect>& current);
@@ -84,6 +88,10 @@ public:
                                       bool trimBottomEdge = true, bool trimLeftEdge = false);
 
     // --- Control ---
+
+    // From now on this scroll bar target scrolls by wheel events over its view: its scroll bar
+    // did not move the view. False when no process takes the events.
+    bool switchToScrollEvents();
 
     std::expected<double, CaptureError> currentValue();
     std::expected<void, CaptureError> setValue(double value);
@@ -106,7 +114,9 @@ public:
     static ScrollWheelEvent makeBrowserScrollEvent(Point location, std::int32_t offset, bool usesLines = false);
     // Where to scroll in `frame`: its centre, else the first point of a 9 × 9 grid (rows from the
     // top, columns from the left) that no excluded rectangle holds, else the centre.
-    static Point scrollEventLocation(const Rect& frame, const std::vector<Rect>& excluding);
+    // A preferred point wins when it lies in the frame and outside the excluded rectangles.
+    static Point scrollEventLocation(const Rect& frame, const std::vector<Rect>& excluding,
+                                     const std::optional<Point>& preferred = std::nullopt);
 
     // --- The record ---
 
@@ -123,6 +133,11 @@ public:
     std::vector<std::int32_t> confirmedScrollOffsets;
     std::optional<std::int32_t> pendingScrollOffset;
     std::map<QString, std::vector<double>> pendingAnchorPositions;
+    // The process that takes wheel events should the scroll bar not move the view.
+    std::optional<std::int64_t> wheelFallbackPID;
+    // A window found without the accessibility interface: its viewport is the part of the window
+    // that a step changes, and wheel events go where the pointer stood.
+    bool findsViewportFromFrames = false;
 
     bool usesScrollEvents() const { return scrollEventPID.has_value(); }
     bool isWebContent() const { return usesScrollEvents() && !scrollEventUsesLines; }
@@ -132,6 +147,8 @@ public:
 private:
     // Discovery's walks over the other application's elements.
     struct Discovery;
+    // The target the accessibility interface finds in the frontmost other application.
+    static std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError> accessibleTarget(const Services& services);
 
     // Posts one scroll of `offset` points (positive scrolls back up); returns the clicks posted.
     std::expected<int, CaptureError> postScroll(std::int32_t offset);

@@ -256,6 +256,52 @@ TEST(ScrollingCaptureTarget, WithoutTrustTheDesktopIsAskedAndTheCaptureFails) {
     EXPECT_EQ(desktop.accessibility->prompts, 1);
 }
 
+// Terminals and applications outside the accessibility interface: the window under the pointer
+// is scrolled by wheel events, whether the interface is off or finds nothing to scroll.
+TEST(ScrollingCaptureTarget, TheWindowUnderThePointerStandsInWhereAccessibilityFindsNothing) {
+    constexpr std::int64_t terminal = 55;
+    const QRect terminalFrame(100, 50, 640, 480);
+    const platform::WindowInfo own{1, QRect(0, 0, 800, 600), {}, {}, {}, ownApp, true, 0, true};
+    const platform::WindowInfo dock{2, QRect(0, 0, 800, 600), {}, {}, {}, 99, true, 20, false};
+    const platform::WindowInfo shell{3, terminalFrame, Rect(100, 50, 640, 480), {}, QStringLiteral("XTerm"), terminal, true, 0, false};
+    platform::WindowInfo anonymous = shell;
+    anonymous.processID.reset();
+    const struct {
+        const char* name;
+        bool trusted;
+        std::vector<platform::WindowInfo> windows;
+        QPoint pointer;
+        std::optional<CaptureError> error; // none: the terminal's window is the target
+    } cases[] = {
+        {"assistive technologies off", false, {shell}, QPoint(300, 200), std::nullopt},
+        {"nothing accessible to scroll", true, {shell}, QPoint(300, 200), std::nullopt},
+        {"own windows in front are passed over", true, {own, shell}, QPoint(300, 200), std::nullopt},
+        {"a dock in front is no window to scroll", true, {dock, shell}, QPoint(300, 200), CaptureError::noScrollableContent()},
+        {"the pointer over no window", true, {shell}, QPoint(20, 20), CaptureError::noScrollableContent()},
+        {"off, and the pointer over no window", false, {shell}, QPoint(20, 20), CaptureError::accessibilityPermissionMissing()},
+        {"a window of no known process", true, {anonymous}, QPoint(300, 200), CaptureError::noScrollableContent()},
+    };
+    for (const auto& c : cases) {
+        Desktop desktop;
+        desktop.accessibility->trusted = c.trusted;
+        desktop.windows->list = c.windows;
+        desktop.input->pointer = c.pointer;
+        const auto target = desktop.frontmost();
+        EXPECT_EQ(desktop.accessibility->prompts, 1) << c.name;
+        ASSERT_EQ(target.has_value(), !c.error.has_value()) << c.name;
+        if (c.error) {
+            EXPECT_EQ(target.error(), *c.error) << c.name;
+            continue;
+        }
+        const ScrollingCaptureTarget& found = **target;
+        EXPECT_EQ(found.quartzFrame, Rect(100, 50, 640, 480)) << c.name;
+        EXPECT_EQ(found.scrollEventPID, terminal) << c.name;
+        EXPECT_TRUE(found.findsViewportFromFrames && found.scrollEventUsesLines && !found.scrollEventElement) << c.name;
+        EXPECT_EQ(found.applicationName, QStringLiteral("XTerm")) << c.name;
+        EXPECT_EQ(found.originalPointerLocation, Point(300, 200)) << c.name;
+    }
+}
+
 TEST(ScrollingCaptureTarget, BrowserScrollEvents) {
     const struct {
         std::int32_t offset;

@@ -252,6 +252,25 @@ std::optional<int> ScrollingFrameFingerprint::fixedOverlayTop(const ScrollingFra
     return top;
 }
 
+std::optional<ScrollingFrameFingerprint::RowSpan>
+ScrollingFrameFingerprint::changedRows(const ScrollingFrameFingerprint& next) const {
+    if (!hasSameSize(next)) return std::nullopt;
+    std::optional<RowSpan> span;
+    // Rows are stored from the bottom up, so the last stored row that changed is the top one.
+    for (int r = 0; r < height_; ++r) {
+        const std::uint8_t* a = row(r);
+        const std::uint8_t* b = next.row(r);
+        const bool changed = std::any_of(a, a + width_, [&](const std::uint8_t& value) {
+            return std::abs(int(value) - int(b[&value - a])) >= visibleChange;
+        });
+        if (!changed) continue;
+        const int fromTop = height_ - 1 - r;
+        if (!span) span = RowSpan{fromTop, fromTop};
+        span->top = fromTop;
+    }
+    return span;
+}
+
 bool ScrollingFrameFingerprint::differsFrom(const ScrollingFrameFingerprint& other) const {
     if (!hasSameSize(other)) return true;
     std::size_t changed = 0;

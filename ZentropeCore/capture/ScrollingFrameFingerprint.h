@@ -33,6 +33,16 @@ public:
     // stayed put while the content moved by `rows` (a sticky footer); none when there is none.
     std::optional<int> fixedOverlayTop(const ScrollingFrameFingerprint& next, int rows) const;
 
+    // The rows, counted from the frame's top, from the first to the last that changed visibly
+    // between this frame and the next one of the same size; none when no row changed.
+    struct RowSpan {
+        int top = 0;
+        int bottom = 0; // inclusive
+        int height() const { return bottom - top + 1; }
+        friend bool operator==(const RowSpan&, const RowSpan&) = default;
+    };
+    std::optional<RowSpan> changedRows(const ScrollingFrameFingerprint& next) const;
+
     // Frames differ when more than 0.2 % of their fingerprints' grey levels changed by 13 or more.
     bool differsFrom(const ScrollingFrameFingerprint& other) const;
 

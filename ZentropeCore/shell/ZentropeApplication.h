@@ -122,6 +122,8 @@ public:
                  bool copiesToClipboard = true, std::optional<AutoRedactEditorSource> editorSource = std::nullopt);
     void copyCaptureToClipboard(const ActiveCapture& capture);
     void showCaptureError(const CaptureError& error);
+    // Sets the desktop's assistive technologies switch and tells what came of it.
+    void turnOnAssistiveTechnologies();
     void prepareAutoRedact();
     void cancelAutoRedactScan();
 

@@ -209,7 +209,24 @@ void ZentropeApplication::showCaptureError(const CaptureError& error) {
     alert.informativeText = error.localizedDescription();
     alert.buttons = {L("OK")};
     if (offersAssistiveTechnologies) alert.buttons.append(L("Turn On Assistive Technologies"));
-    if (dialogs().runAlert(alert) == 1 && offersAssistiveTechnologies) platform::Accessibility::shared()->isTrusted(true);
+    if (dialogs().runAlert(alert) == 1 && offersAssistiveTechnologies) turnOnAssistiveTechnologies();
+}
+
+void ZentropeApplication::turnOnAssistiveTechnologies() {
+    // The switch is a request to the desktop's accessibility bus; what the bus then says is the answer.
+    const std::shared_ptr<platform::Accessibility> accessibility = platform::Accessibility::shared();
+    accessibility->isTrusted(true);
+    const bool on = accessibility->isTrusted(false);
+    platform::Alert alert;
+    alert.style = on ? platform::Alert::Style::informational : platform::Alert::Style::warning;
+    alert.messageText = on ? L("Assistive technologies are on") : L("Assistive technologies could not be turned on");
+    alert.informativeText =
+        on ? L("Applications that were already running take part only after they are restarted. Until then, and in "
+               "terminals, Scrolling capture scrolls the window under the pointer.")
+           : L("The desktop's accessibility service did not answer. Scrolling capture still scrolls the window under the "
+               "pointer with the mouse wheel.");
+    alert.buttons = {L("OK")};
+    dialogs().runAlert(alert);
 }
 
 void ZentropeApplication::prepareAutoRedact() {

@@ -94,15 +94,27 @@ TEST_F(Delivery, AFailedCaptureAlertsOnceAndOffersOnlyWhatTheDesktopCanDo) {
     dialogs->alertAnswers = {1};
     capture->complete(std::unexpected(CaptureFailure(CaptureError::accessibilityPermissionMissing())));
     settle();
-    ASSERT_EQ(dialogs->alerts.size(), 2u);
+    ASSERT_EQ(dialogs->alerts.size(), 3u);
     EXPECT_EQ(dialogs->alerts[1].buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("Turn On Assistive Technologies")}));
     EXPECT_EQ(accessibility->prompts, 1) << "the button sets the desktop's assistive technologies switch";
+    // What the switch did is read back and told, with what it means for running applications.
+    EXPECT_EQ(dialogs->alerts[2].messageText, QStringLiteral("Assistive technologies are on"));
+    EXPECT_TRUE(dialogs->alerts[2].informativeText.contains(QStringLiteral("restarted")));
+
+    accessibility->trusted = false; // a desktop whose accessibility bus does not answer
+    app().captureFullDisplay();
+    dialogs->alertAnswers = {1};
+    capture->complete(std::unexpected(CaptureFailure(CaptureError::accessibilityPermissionMissing())));
+    settle();
+    ASSERT_EQ(dialogs->alerts.size(), 5u);
+    EXPECT_EQ(dialogs->alerts[4].messageText, QStringLiteral("Assistive technologies could not be turned on"));
+    EXPECT_EQ(dialogs->alerts[4].style, platform::Alert::Style::warning);
 
     app().captureFullDisplay();
     capture->complete(std::unexpected(CaptureFailure(CaptureError::noDisplay())));
     settle();
-    ASSERT_EQ(dialogs->alerts.size(), 3u);
-    EXPECT_EQ(dialogs->alerts[2].buttons, QStringList{QStringLiteral("OK")});
+    ASSERT_EQ(dialogs->alerts.size(), 6u);
+    EXPECT_EQ(dialogs->alerts[5].buttons, QStringList{QStringLiteral("OK")});
     EXPECT_FALSE(app().activeCaptureStore().current());
     platform::Accessibility::setShared(nullptr);
 }
