@@ -405,7 +405,7 @@ void RecognitionPanelView::layoutNow() {
     const double h = height();
     place(iconTile_, Rect(16, h - 54, 38, 38));
     place(titleLabel_, Rect(66, h - 35, std::max(w - 158, 0.0), 18));
-    place(statusLabel_, Rect(66, h - 66, std::max(w - 138, 0.0), 28));
+    place(statusLabel_, Rect(66, h - 66, std::max(w - 158, 0.0), 28));
     place(closeButton_, Rect(w - 38, h - 49, 24, 24));
     place(retryButton_, Rect(w - 68, h - 49, 24, 24));
     const double bodyHeight = std::max(h - 72 - 64, 0.0);

@@ -1,6 +1,7 @@
 #include "FoundLinkReader.h"
 
 #include "RecognitionTestImages.h"
+#include "Dispatch.h"
 #include "EditorTextIndexer.h"
 #include "FakeTextRecognizer.h"
 #include "TestSupport.h"
