@@ -3,6 +3,9 @@
 #include <QColorDialog>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace zentrope {
 
@@ -17,12 +20,39 @@ void EditorColourWell::setColour(const QColor& colour) {
 }
 
 void EditorColourWell::choose() {
+    if (window()->windowType() == Qt::Popup) return chooseInPopover();
     // The desktop's own chooser may live in another process; the Qt one stays on top of the editor.
     const QColor chosen = QColorDialog::getColor(colour_, window(), toolTip(),
                                                  QColorDialog::DontUseNativeDialog | QColorDialog::ShowAlphaChannel);
-    if (!chosen.isValid()) return;
-    setColour(chosen);
-    if (onChange) onChange(chosen);
+    if (chosen.isValid()) picked(chosen);
+}
+
+void EditorColourWell::chooseInPopover() {
+    // Any window but another popup takes the pointer from the popover, which closes it at the
+    // first click; a popup stacks above it and leaves it open when it closes.
+    if (chooser_) return;
+    chooser_ = new QColorDialog(colour_, this);
+    chooser_->setWindowFlags(Qt::Popup);
+    chooser_->setOptions(QColorDialog::DontUseNativeDialog | QColorDialog::ShowAlphaChannel);
+    chooser_->setAttribute(Qt::WA_DeleteOnClose);
+    chooser_->setWindowTitle(toolTip());
+    connect(chooser_, &QColorDialog::colorSelected, this, &EditorColourWell::picked);
+    chooser_->adjustSize();
+    // Beside the popover, so its live preview stays in sight, and on the screen.
+    const QRect popover = window()->frameGeometry();
+    const QRect screen = window()->screen() ? window()->screen()->availableGeometry() : popover;
+    QRect placed(QPoint(popover.right() + 6, popover.top()), chooser_->size());
+    if (placed.right() > screen.right()) placed.moveRight(popover.left() - 6);
+    placed.moveLeft(std::clamp(placed.left(), screen.left(), std::max(screen.left(), screen.right() - placed.width())));
+    placed.moveTop(std::clamp(placed.top(), screen.top(), std::max(screen.top(), screen.bottom() - placed.height())));
+    chooser_->move(placed.topLeft());
+    chooser_->show();
+}
+
+void EditorColourWell::picked(const QColor& colour) {
+    if (!colour.isValid()) return;
+    setColour(colour);
+    if (onChange) onChange(colour);
 }
 
 void EditorColourWell::paintEvent(QPaintEvent*) {

@@ -156,15 +156,19 @@ void EditorFrameSettingsView::layoutViews() {
     const int b = width();
     const int t = height();
     const int contentWidth = std::max(b - 32, 0);
-    const int popupWidth = std::max(b - 124, 0);
+    // The label column is as wide as its longest label ("Seitenverhältnis"), so no translation
+    // is cut; the controls take what is left.
+    int labelColumn = 82;
+    for (QLabel* label : {presetLabel_, aspectLabel_, mockupLabel_, customColourLabel_, gradientStartLabel_, gradientEndLabel_})
+        labelColumn = std::max(labelColumn, label->sizeHint().width());
+    labelColumn = std::min(labelColumn, std::max(b / 2 - 26, 82));
+    const int controlX = 16 + labelColumn + 10;
+    const int popupWidth = std::max(b - controlX - 16, 0);
     headingLabel_->setGeometry(16, 16, contentWidth, 22);
     noteLabel_->setGeometry(16, 43, contentWidth, 34);
-    const auto row = [](QLabel* label, QWidget* control, int labelY, int controlY, QSize controlSize) {
-        // Right-aligned against the controls; a longer translation grows to the left rather than
-        // being cut.
-        const int labelWidth = std::max(82, std::min(label->sizeHint().width(), 98));
-        label->setGeometry(98 - labelWidth, labelY, labelWidth, 18);
-        control->setGeometry(108, controlY, controlSize.width(), controlSize.height());
+    const auto row = [&](QLabel* label, QWidget* control, int labelY, int controlY, QSize controlSize) {
+        label->setGeometry(16, labelY, labelColumn, 18);
+        control->setGeometry(controlX, controlY, controlSize.width(), controlSize.height());
     };
     row(presetLabel_, presetPopup_, 90, 85, {popupWidth, 26});
     row(aspectLabel_, aspectPopup_, 124, 119, {popupWidth, 26});

@@ -5,6 +5,7 @@
 #include "EditorDragButton.h"
 #include "EditorMagnifySettingsView.h"
 #include "RunWorkflowControl.h"
+#include "ShortcutText.h"
 #include "WorkflowPicker.h"
 #include "ZentropeConfiguration.h"
 #include "ZentropeLocalisation.h"
@@ -147,8 +148,8 @@ EditorToolbarView::EditorToolbarView(QWidget* parent)
     if (!SymbolImage::named(QStringLiteral("translate"))) translateButton_->setSymbol(QStringLiteral("globe"), L("Translate"));
     connect(translateButton_, &QAbstractButton::clicked, this, [this] { if (onTranslate) onTranslate(translateButton_); });
     connect(framesButton_, &QAbstractButton::clicked, this, [this] { if (onFrames) onFrames(framesButton_); });
-    copyButton_->setToolTip(LF("%1$@ (%2$@)", L("Copy edited image"), QStringLiteral("Ctrl+C")));
-    copyPDFButton_->setToolTip(LF("%1$@ (%2$@)", L("Copy as PDF"), QStringLiteral("Shift+Ctrl+C")));
+    copyButton_->setToolTip(LF("%1$@ (%2$@)", L("Copy edited image"), ctrlShortcutText(QLatin1Char('c'))));
+    copyPDFButton_->setToolTip(LF("%1$@ (%2$@)", L("Copy as PDF"), ctrlShortcutText(QLatin1Char('c'), true)));
     ChromeButton* runButton = workflowControl_->button();
     runButton->setFixedSize(toolButtonWidth, toolButtonHeight);
     auto* divider = new QWidget(this);

@@ -1,6 +1,7 @@
 #include "EditorWindowController.h"
 
 #include "Clipboard.h"
+#include "Dispatch.h"
 #include "DockPresence.h"
 #include "EditorCanvasView.h"
 #include "EditorContentView.h"
@@ -50,6 +51,7 @@ EditorWindowController::~EditorWindowController() {
     window_->onWillClose = {};
     window_->onMoved = {};
     window_->onResized = {};
+    if (placeTimer_ && placeTimer_->isActive()) storeWindowOrigin();
     // The controllers reach into the canvas; they go before the window's views.
     findController_.reset();
     linkController_.reset();
@@ -113,7 +115,7 @@ void EditorWindowController::configureCallbacks() {
     window.onChooseWorkflow = [self] { if (self) self->toolbarView_->showWorkflowPicker(); };
     window.onEscape = [self] { return self && self->escape(); };
     window.onWillClose = weak(&EditorWindowController::windowWillClose);
-    window.onMoved = [self] { if (self && self->window_->isVisible()) self->storeWindowOrigin(); };
+    window.onMoved = [self] { if (self && self->window_->isVisible()) self->windowMoved(); };
     window.onResized = weak(&EditorWindowController::windowDidResize);
     window.onEditCommand = [self](const char* command) {
         if (!self) return;
@@ -458,9 +460,25 @@ void EditorWindowController::relayoutAfterPanelChange() {
     }
 }
 
-void EditorWindowController::storeWindowOrigin() const {
-    SurfacePositionStore::save(platform::globalRectFromQt(QRectF(window_->frameGeometry())).origin,
-                               PostCaptureSurface::editor, defaults());
+void EditorWindowController::windowMoved() {
+    if (!placeTimer_) {
+        placeTimer_ = std::make_unique<QTimer>();
+        placeTimer_->setSingleShot(true);
+        placeTimer_->setInterval(placeSettleMilliseconds);
+        QObject::connect(placeTimer_.get(), &QTimer::timeout, this, [this] { storeWindowOrigin(); });
+    }
+    placeTimer_->start();
+}
+
+void EditorWindowController::storeWindowOrigin() {
+    if (placeTimer_) placeTimer_->stop();
+    const Point origin = platform::globalRectFromQt(QRectF(window_->frameGeometry())).origin;
+    std::shared_ptr<platform::UserDefaults> store =
+        environment_.defaults ? environment_.defaults : platform::UserDefaults::standard();
+    if (!placeQueue_) placeQueue_ = std::make_unique<platform::SerialQueue>(QStringLiteral("com.zentrope.editor-place"));
+    placeQueue_->async([origin, store = std::move(store)] {
+        SurfacePositionStore::save(origin, PostCaptureSurface::editor, *store);
+    });
 }
 
 void EditorWindowController::windowWillClose() {

@@ -32,6 +32,8 @@
 class QAction;
 class QScrollArea;
 
+class QTimer;
+
 namespace zentrope {
 
 class EditorCanvasView;
@@ -51,10 +53,13 @@ class UsageAnalytics;
 
 namespace platform {
 class Clipboard;
+class SerialQueue;
 } // namespace platform
 
 class EditorWindowController : public QObject, public EditorWindowControlling {
 public:
+    // How long the window rests after a move before its place is stored.
+    static constexpr int placeSettleMilliseconds = 400;
     // What the editor reaches outside itself; empty members use the desktop's own.
     struct Environment {
         std::shared_ptr<PinnedCaptureStoring> pins;
@@ -179,7 +184,10 @@ private:
     void bringWindowForward();
     void refitLater();
     void prepareTextReader();
-    void storeWindowOrigin() const;
+    // A move restarts the wait; when the window has rested, its place is written off the main
+    // thread (the settings file is rewritten and synced on every write).
+    void windowMoved();
+    void storeWindowOrigin();
     void windowWillClose();
     void windowDidResize();
     void closeAfterTurn();
@@ -197,6 +205,8 @@ private:
     void recognitionFinished(std::int64_t requestID, std::expected<RecognitionResult, RecognitionError> outcome);
 
     Environment environment_;
+    std::unique_ptr<QTimer> placeTimer_;
+    std::unique_ptr<platform::SerialQueue> placeQueue_;
     std::unique_ptr<EditorWindow> window_;
     QScrollArea* scrollView_ = nullptr;
     EditorCanvasView* canvasView_ = nullptr;

@@ -21,8 +21,12 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
+#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace zentrope {
 namespace {
@@ -163,11 +167,53 @@ TEST_F(EditorWindowControllerTest, aKeptDockIconSurvivesClosing) {
     controller->keepsDockIconVisible = [] { return true; };
     showCapture();
     const std::size_t requests = policies.size();
-    controller->editorWindow()->move(123, 234);
-    EXPECT_TRUE(defaults->value(QStringLiteral("zentrope.surfacePosition.editor")).isValid())
-        << "a move is remembered at once";
     controller->close();
     EXPECT_EQ(policies.size(), requests);
+}
+
+// Counts the writes of the editor's place and the threads they come from.
+class PlaceCountingDefaults final : public platform::UserDefaults {
+public:
+    QVariant value(const QString& key) const override { return inner.value(key); }
+    void setValue(const QString& key, const QVariant& value) override {
+        if (key == QStringLiteral("zentrope.surfacePosition.editor")) {
+            ++placeWrites;
+            if (QThread::currentThread() == qApp->thread()) ++mainThreadWrites;
+        }
+        inner.setValue(key, value);
+    }
+    void removeValue(const QString& key) override { inner.removeValue(key); }
+    QStringList keys() const override { return inner.keys(); }
+    platform::MemoryUserDefaults inner;
+    std::atomic<int> placeWrites = 0, mainThreadWrites = 0;
+};
+
+TEST_F(EditorWindowControllerTest, aDraggedWindowStoresItsPlaceOnceItRestsAndOffTheMainThread) {
+    auto counting = std::make_shared<PlaceCountingDefaults>();
+    EditorWindowController::Environment environment;
+    environment.defaults = counting;
+    environment.setActivationPolicy = [](platform::ActivationPolicy) {};
+    environment.prepareTextReader = [](const QString&) {};
+    environment.recognise = [](ImageRef, const QString&, RecognitionService::Completion) {};
+    EditorWindowController editor(std::move(environment));
+    editor.findController()->indexer = [](ImageRef, const QString&, EditorFindController::Completion) {};
+    editor.show(capture(), {}, {}, RedactionStyle::opaque);
+    turn();
+    const int before = counting->placeWrites;
+    for (int i = 0; i < 40; ++i) {
+        editor.editorWindow()->move(100 + i * 3, 200 + i);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(counting->placeWrites, before) << "a drag in progress writes nothing";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counting->placeWrites > before; }, 5000));
+    QTest::qWait(EditorWindowController::placeSettleMilliseconds);
+    EXPECT_EQ(counting->placeWrites, before + 1);
+    EXPECT_EQ(counting->mainThreadWrites, 0);
+    const QVariantList stored = counting->value(QStringLiteral("zentrope.surfacePosition.editor")).toList();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[0].toDouble(), editor.editorWindow()->frameGeometry().x());
+    editor.close();
+    turn();
 }
 
 TEST_F(EditorWindowControllerTest, recalledEditsGoByImageIdentity) {

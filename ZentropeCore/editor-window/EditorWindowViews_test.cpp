@@ -9,7 +9,12 @@
 #include "EditorWindowController.h"
 #include "EditorZoomBarView.h"
 
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QLabel>
 #include <QSlider>
 
@@ -186,6 +191,34 @@ TEST(EditorFrameSettingsTest, styleChoosesTheColourRowsAndThePreviewShowsItsSize
     view.setPreview(nullptr);
     EXPECT_FALSE(view.previewUnavailableLabel()->isHidden());
     EXPECT_EQ(view.dimensionsLabel()->text(), QStringLiteral("Output dimensions unavailable"));
+}
+
+TEST(EditorFrameSettingsTest, choosingAColourKeepsThePopoverOpen) {
+    QWidget popover(nullptr, Qt::Popup);
+    auto* view = new EditorFrameSettingsView(&popover);
+    popover.resize(view->size());
+    ShareReadyFrameConfiguration custom;
+    custom.preset = ShareReadyFramePreset::custom;
+    view->setConfiguration(custom);
+    std::vector<ShareReadyFrameConfiguration> reported;
+    view->onChange = [&](const ShareReadyFrameConfiguration& configuration) { reported.push_back(configuration); };
+    popover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+
+    QTest::mouseClick(view->customColourWell(), Qt::LeftButton);
+    QPointer<QColorDialog> chooser = view->customColourWell()->chooser();
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    EXPECT_TRUE(popover.isVisible());
+    chooser->setCurrentColor(QColor(10, 200, 30));
+    auto* buttons = chooser->findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(buttons);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(popover.isVisible()) << "the popover and its preview stay while a colour is chosen";
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].customColour.toQColor().toRgb(), QColor(10, 200, 30));
+    EXPECT_TRUE(!chooser || !chooser->isVisible());
 }
 
 TEST(EditorFramePreviewImageViewTest, showsTransparencyOverAGreyCheckerboard) {

@@ -87,7 +87,9 @@ void RecognitionPanelView::configure() {
 
     iconTile_ = new RecognitionIconTile(this);
     titleLabel_ = label(this, L("Recognition"), 15, QFont::DemiBold, NamedColor::label);
-    statusLabel_ = label(this, L("Ready to scan"), 11, QFont::Normal, NamedColor::secondaryLabel);
+    // Two lines rather than an ellipsis: a longer language's counts ("1 Zahlungskarte") stay whole.
+    statusLabel_ = wrappingLabel(this, L("Ready to scan"), 11, QFont::Normal, NamedColor::secondaryLabel);
+    statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     closeButton_ = new ChromeButton(QStringLiteral("xmark"), L("Close recognition"), 12, this);
     retryButton_ = new ChromeButton(QStringLiteral("arrow.clockwise"), L("Scan again"), 12, this);
     bodyScrollView_ = new QScrollArea(this);
@@ -248,6 +250,8 @@ QString RecognitionPanelView::summary(const RecognitionResult& result, qsizetype
     if (cards > 0) parts << LF("%1$ld %2$@", cards, countWord(cards, "payment card", "payment cards"));
     if (codes > 0) parts << LF("%1$ld QR %2$@", codes, countWord(codes, "code", "codes"));
     if (result.isEmpty()) return L("Nothing found");
+    // A count never breaks from its word; lines break only between counts.
+    for (QString& part : parts) part.replace(QLatin1Char(' '), QChar(0x00A0));
     return parts.join(QStringLiteral("  \u00B7  "));
 }
 
@@ -401,7 +405,7 @@ void RecognitionPanelView::layoutNow() {
     const double h = height();
     place(iconTile_, Rect(16, h - 54, 38, 38));
     place(titleLabel_, Rect(66, h - 35, std::max(w - 158, 0.0), 18));
-    place(statusLabel_, Rect(66, h - 52, std::max(w - 158, 0.0), 14));
+    place(statusLabel_, Rect(66, h - 66, std::max(w - 158, 0.0), 28));
     place(closeButton_, Rect(w - 38, h - 49, 24, 24));
     place(retryButton_, Rect(w - 68, h - 49, 24, 24));
     const double bodyHeight = std::max(h - 72 - 64, 0.0);

@@ -69,7 +69,7 @@ public:
 
     // Parts, for tests and accessibility.
     QLabel* titleLabel() const { return titleLabel_; }
-    RecognitionElidingLabel* statusLabel() const { return statusLabel_; }
+    QLabel* statusLabel() const { return statusLabel_; }
     ChromeButton* closeButton() const { return closeButton_; }
     ChromeButton* retryButton() const { return retryButton_; }
     QScrollArea* bodyScrollView() const { return bodyScrollView_; }
@@ -123,7 +123,7 @@ private:
     void layoutFooter();
 
     QLabel* titleLabel_ = nullptr;
-    RecognitionElidingLabel* statusLabel_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
     RecognitionIconTile* iconTile_ = nullptr;
     ChromeButton* closeButton_ = nullptr;
     ChromeButton* retryButton_ = nullptr;

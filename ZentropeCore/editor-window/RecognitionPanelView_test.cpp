@@ -69,10 +69,10 @@ TEST(RecognitionPanelView, aResultFillsTheSectionsTopToBottomAndSummarisesTheCou
     panel.view.show(cardsAndCodes(), false);
     panel.settle();
     RecognitionPanelView& view = panel.view;
-    EXPECT_EQ(view.statusLabel()->text(), u"3 text lines  ·  2 payment cards  ·  2 QR codes"_s);
-    // Too long for the header, it is cut at its end and whole in its tooltip.
-    EXPECT_TRUE(view.statusLabel()->displayedText().endsWith(QChar(0x2026)));
-    EXPECT_EQ(view.statusLabel()->toolTip(), view.statusLabel()->text());
+    EXPECT_EQ(view.statusLabel()->text(), u"3\u00A0text\u00A0lines  ·  2\u00A0payment\u00A0cards  ·  2\u00A0QR\u00A0codes"_s)
+        << "a count keeps to its word";
+    // Too long for one line, it takes a second one rather than being cut.
+    EXPECT_LE(view.statusLabel()->heightForWidth(view.statusLabel()->width()), view.statusLabel()->height());
     EXPECT_EQ(view.transcriptCountPill()->label()->text(), u"3 lines"_s);
     EXPECT_EQ(view.transcriptView()->toPlainText(),
               u"Visa •••• •••• •••• 1111\nMastercard •••• •••• •••• 4444\nThanks"_s);
@@ -112,7 +112,7 @@ TEST(RecognitionPanelView, summariesCountEachKindWithItsOwnWord) {
     Panel panel;
     for (const Case& c : cases) {
         panel.view.show(c.result, false);
-        EXPECT_EQ(panel.view.statusLabel()->text(), c.status);
+        EXPECT_EQ(panel.view.statusLabel()->text().replace(QChar(0x00A0), u' '), c.status);
         EXPECT_EQ(panel.view.transcriptCountPill()->label()->text(), c.pill);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,29 @@ TEST(ZentropeLocalisation, EveryTableParsesAndTranslatesEveryEnglishKey) {
         EXPECT_TRUE(error.isEmpty()) << lang.toStdString() << ": " << error.toStdString();
         for (auto it = english.entries().cbegin(); it != english.entries().cend(); ++it)
             EXPECT_TRUE(table.value(it.key()).has_value()) << lang.toStdString() << " lacks \"" << it.key().toStdString() << "\"";
+    }
+}
+
+// Key names as the table names them ("Strg", "Eingabe"), never the English ones beside them, and
+// German addresses the user as "Sie" only.
+TEST(ZentropeLocalisation, TablesKeepTheirKeyNamesAndGermanItsFormOfAddress) {
+    const platform::Bundle& bundle = platform::Bundle::main();
+    for (const QString& lang : ZentropeLocalisation::supportedLanguages()) {
+        QFile file(QDir(bundle.pathForLocalization(lang).value_or(QString())).filePath("Localizable.strings"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << lang.toStdString();
+        QString error;
+        const StringsTable table = StringsTable::parse(QString::fromUtf8(file.readAll()), &error);
+        for (const char* key : {"Return", "Ctrl", "Shift"}) {
+            const QString english = QString::fromLatin1(key);
+            if (table.value(english).value_or(english) == english) continue;
+            const QRegularExpression keyName(QStringLiteral("(^|[(+ ])%1([)+ ]|$)").arg(english));
+            for (auto it = table.entries().cbegin(); it != table.entries().cend(); ++it)
+                EXPECT_FALSE(keyName.match(it.value()).hasMatch()) << lang.toStdString() << ": " << it.value().toStdString();
+        }
+        if (lang != QStringLiteral("de")) continue;
+        const QRegularExpression informal(QStringLiteral("\\b(du|dich|dir|dein\\w*|Du|Dein\\w*)\\b"));
+        for (auto it = table.entries().cbegin(); it != table.entries().cend(); ++it)
+            EXPECT_FALSE(informal.match(it.value()).hasMatch()) << it.value().toStdString();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "RecordingWindow.h"
 #include "SavedOutputPreferences.h"
 #include "ScreenRecordingError.h"
+#include "ShortcutText.h"
 #include "SymbolImage.h"
 #include "TemporaryCaptureStore.h"
 #include "ZentropeLocalisation.h"
@@ -197,17 +198,17 @@ QWidget* RecordingWindowController::makeToolbar() {
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
     trimButton_ = makeButton(L("Trim"), QStringLiteral("scissors"), QKeySequence(Qt::CTRL | Qt::Key_T),
-                             QStringLiteral("Ctrl+T"), &RecordingWindowController::trim);
+                             ctrlShortcutText(QLatin1Char('t')), &RecordingWindowController::trim);
     copyButton_ = makeButton(L("Copy"), QStringLiteral("doc.on.doc"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                             QStringLiteral("Ctrl+C"), &RecordingWindowController::copyVideo);
+                             ctrlShortcutText(QLatin1Char('c')), &RecordingWindowController::copyVideo);
     saveVideoButton_ = makeButton(L("Save Video…"), QStringLiteral("square.and.arrow.down"),
-                                  QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("Ctrl+S"),
+                                  QKeySequence(Qt::CTRL | Qt::Key_S), ctrlShortcutText(QLatin1Char('s')),
                                   &RecordingWindowController::saveVideo);
     saveGIFButton_ = makeButton(L("Save GIF…"), QStringLiteral("square.and.arrow.down.on.square"),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), QStringLiteral("Shift+Ctrl+S"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), ctrlShortcutText(QLatin1Char('s'), true),
                                 &RecordingWindowController::saveGIF);
     copyGIFButton_ = makeButton(L("Copy GIF"), QStringLiteral("photo.on.rectangle"),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), QStringLiteral("Shift+Ctrl+C"),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ctrlShortcutText(QLatin1Char('c'), true),
                                 &RecordingWindowController::copyGIF);
     for (QPushButton* button : {trimButton_, copyButton_, saveVideoButton_, saveGIFButton_, copyGIFButton_})
         row->addWidget(button);

@@ -7,12 +7,18 @@
 
 #include <QImage>
 
+#include <atomic>
+
 namespace zentrope::FoundLinkReader {
 
 namespace {
 
-std::vector<FoundLink> readLinks(const QImage& image, const QString& language) {
+std::atomic<int> pending{0};
+
+std::vector<FoundLink> readLinks(const QImage& image, const QString& language,
+                                 const platform::CancellationFlag& cancellation) {
     TiledTextRecognition::Options options;
+    options.cancellation = cancellation;
     options.usesLanguageCorrection = false;
     options.includesWords = true;
     options.detectsQR = true;
@@ -27,13 +33,28 @@ std::vector<FoundLink> readLinks(const QImage& image, const QString& language) {
 
 } // namespace
 
-void read(ImageRef image, const QString& language, Completion completion) {
-    EditorTextIndexer::readQueue().async([image = std::move(image), language, completion = std::move(completion)]() mutable {
-        std::vector<FoundLink> links = image ? readLinks(*image, language) : std::vector<FoundLink>{};
+void read(ImageRef image, const QString& language, const platform::CancellationFlag& cancellation,
+          Completion completion) {
+    ++pending;
+    std::weak_ptr<const QImage> weakImage = image;
+    image.reset();
+    EditorTextIndexer::readQueue().async([weakImage = std::move(weakImage), language, cancellation,
+                                          completion = std::move(completion)]() mutable {
+        const ImageRef image = cancellation.isCancelled() ? nullptr : weakImage.lock();
+        if (!image) {
+            --pending;
+            return;
+        }
+        std::vector<FoundLink> links = readLinks(*image, language, cancellation);
+        const bool cancelled = cancellation.isCancelled();
+        --pending;
+        if (cancelled) return;
         platform::mainAsync([completion = std::move(completion), links = std::move(links)]() mutable {
             completion(std::move(links));
         });
     });
 }
+
+int pendingReads() { return pending.load(); }
 
 } // namespace zentrope::FoundLinkReader

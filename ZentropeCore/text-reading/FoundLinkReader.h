@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CancellationFlag.h"
 #include "FoundLink.h"
 #include "ImageRef.h"
 
@@ -11,14 +12,24 @@
 namespace zentrope {
 
 // Finds the links of an image in the background: text with word boxes and QR codes, read on
-// the editor's serial text-reading queue so that it never overlaps indexing or warm-up.
+// the editor's serial text-read queue so that it never overlaps indexing or warm-up. A surface
+// keeps one read at a time, for the image it shows, and cancels it when the image goes: a
+// cancelled read that has not started is skipped, a running one stops between tiles, and a
+// queued read holds its image only weakly, so a superseded capture is freed at once.
 namespace FoundLinkReader {
 
 using Completion = std::function<void(std::vector<FoundLink>)>;
-using Read = std::function<void(ImageRef image, const QString& language, Completion completion)>;
+using Read = std::function<void(ImageRef image, const QString& language, const platform::CancellationFlag& cancellation,
+                                Completion completion)>;
 
-// Calls the completion exactly once, on the main queue; a failed reading gives no links.
-void read(ImageRef image, const QString& language, Completion completion);
+// Calls the completion once, on the main queue, unless the read was cancelled or its image was
+// released before it started; a failed reading gives no links. The caller keeps the image
+// alive for as long as it wants the links.
+void read(ImageRef image, const QString& language, const platform::CancellationFlag& cancellation,
+          Completion completion);
+
+// Reads queued or running and not yet finished.
+int pendingReads();
 
 } // namespace FoundLinkReader
 

@@ -94,7 +94,23 @@ void EditorTranslateController::translate(const QString& identifier)
     dismissProgress_ = showProgress ? showProgress(L(QStringLiteral("Translating\u2026"))) : nullptr;
     runBlocks_ = 0;
     startWatchdog(run.token);
-    indexer(run.image, language ? language() : ZentropePreferencesStore::defaultOCRLanguage,
+    translator_->sourceLanguages(run.target, [this, alive = std::weak_ptr(alive_), run](QStringList sources) mutable {
+        if (alive.expired() || !isCurrent(run)) return;
+        run.sources = std::move(sources);
+        readText(run);
+    });
+}
+
+QString EditorTranslateController::readingLanguages(const QStringList& sources, const QString& fallback)
+{
+    if (sources.isEmpty()) return fallback;
+    return sources.mid(0, maximumReadingLanguages).join(QLatin1Char('+'));
+}
+
+void EditorTranslateController::readText(const Run& run)
+{
+    const QString fallback = language ? language() : ZentropePreferencesStore::defaultOCRLanguage;
+    indexer(run.image, readingLanguages(run.sources, fallback),
             [this, alive = std::weak_ptr(alive_), run](std::optional<EditorTextIndex> index) {
                 if (!alive.expired()) textRead(run, index);
             });
@@ -109,13 +125,18 @@ void EditorTranslateController::textRead(const Run& run, const std::optional<Edi
     }
     if (trail_) trail_->mark(TranslateStage::groupingText, QString::number(index->lines().size()) + QStringLiteral(" lines"));
     const auto blocks = TranslationBlockFilter::translatable(TranslationBlockGrouper::blocks(*index), run.target);
-    const auto source = TranslationBlockFilter::dominantLanguage(blocks);
+    const auto source = TranslationBlockFilter::sourceLanguage(blocks, run.target, run.sources);
     if (!source) {
         if (blocks.empty())
             finish(L(QStringLiteral("There is no text to translate in this capture.")), QStringLiteral("no translatable text"));
         else
             finish(L(QStringLiteral("Zentrope could not tell which language the text is written in.")),
                    QStringLiteral("language not identified"));
+        return;
+    }
+    // Only short texts were left, and they read as the target itself.
+    if (source->languageCode() == run.target.languageCode()) {
+        finish(L(QStringLiteral("There is no text to translate in this capture.")), QStringLiteral("already in target"));
         return;
     }
     runBlocks_ = int(blocks.size());

@@ -16,6 +16,7 @@
 #include "TranslationBlock.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -49,7 +50,14 @@ public:
     // Reads the text of an image; the completion runs on the main queue.
     Indexer indexer;
     // The recognition language, read at every run: the user's setting, "en-US" without one.
+    // Text is read in the languages the installed pairs translate from; this one only when
+    // the translator cannot name them.
     std::function<QString()> language;
+    // The most languages text is read in at once (each makes reading slower).
+    static constexpr int maximumReadingLanguages = 3;
+    // The languages a run reads text in: the sources, up to the maximum, joined by "+"; the
+    // fallback when there are none.
+    static QString readingLanguages(const QStringList& sources, const QString& fallback);
     std::function<void(const QString&)> showNotice;
     // Where copyTranslation() writes; the general clipboard when unset.
     platform::Clipboard* pasteboard = nullptr;
@@ -88,9 +96,12 @@ private:
         EditSession* session = nullptr;
         ImageRef image;
         platform::LanguageTag target{QString()};
+        // What installed pairs translate from into the target; empty when unknown.
+        QStringList sources;
     };
 
     bool isCurrent(const Run& run) const;
+    void readText(const Run& run);
     void textRead(const Run& run, const std::optional<EditorTextIndex>& index);
     void translateBlocks(const Run& run, const std::vector<TranslationBlock>& blocks, const platform::LanguageTag& source);
     void translated(const Run& run, const std::vector<TranslationBlock>& blocks, const platform::LanguageTag& source,

@@ -128,6 +128,37 @@ TEST_F(EditorTranslateControllerTest, ASuccessfulRunPlacesTheTranslationsInOneSt
     EXPECT_TRUE(session.annotations().empty());
 }
 
+TEST_F(EditorTranslateControllerTest, TextIsReadInThePairsSourcesAndShortTextGoesToAnInstalledPair)
+{
+    EXPECT_EQ(EditorTranslateController::readingLanguages({}, u"en-US"_s), u"en-US"_s);
+    EXPECT_EQ(EditorTranslateController::readingLanguages({u"en"_s, u"fr"_s, u"pt"_s, u"de"_s}, u"en-US"_s),
+              u"en+fr+pt"_s);
+
+    engine->sources = {{u"en"_s, {u"es"_s}}};
+    recognizer->answers = {{u"Cancelar\nBuscar"_s, {u"gl"_s, 0.94}}, {u"Cancelar"_s, {u"gl"_s, 0.9}},
+                           {u"Buscar"_s, {u"pt"_s, 0.87}}};
+    recognizer->hintedAnswers = {{u"Cancelar\nBuscar"_s, {u"es"_s, 0.94}}};
+    controller.translate(u"en"_s);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0].language, u"es"_s) << "read with the source's data, not the recognition language";
+    readText(EditorTextIndex({EditorTextLine(u"Cancelar"_s, Rect(20, 200, 120, 30)),
+                              EditorTextLine(u"Buscar"_s, Rect(20, 100, 120, 30))},
+                             Size{400, 300}));
+    ASSERT_TRUE(awaitBatch());
+    EXPECT_EQ(engine->pending()->source, u"es"_s);
+    EXPECT_EQ(engine->pending()->requests.size(), 2u);
+
+    // Short text that reads as the target and no other pair: nothing to do, said plainly.
+    engine->sources = {{u"es"_s, {u"en"_s, u"fr"_s}}};
+    recognizer->answers = {{u"Cancel"_s, {u"es"_s, 0.9}}};
+    notices.clear();
+    controller.translate(u"es"_s);
+    EXPECT_EQ(reads.back().language, u"en+fr"_s);
+    readText(EditorTextIndex({EditorTextLine(u"Cancel"_s, Rect(20, 200, 120, 30))}, Size{400, 300}));
+    EXPECT_EQ(notices, QStringList{u"There is no text to translate in this capture."_s});
+    EXPECT_EQ(trailDetails().constLast(), u"finished: already in target"_s);
+}
+
 TEST_F(EditorTranslateControllerTest, EveryFailureEndsWithItsNoticeAndLeavesTheCaptureAlone)
 {
     struct Case {

@@ -52,6 +52,10 @@ public:
                            std::function<void(Result)> completion) = 0;
     // Main thread. The pending translation then completes with a cancellation.
     virtual void cancel() = 0;
+    // Main thread. The languages installed pairs translate from into the target (identifiers
+    // such as "es"); the completion runs on the main thread, with an empty list when the
+    // translator cannot tell.
+    virtual void sourceLanguages(const platform::LanguageTag& target, std::function<void(QStringList)> completion);
 };
 
 } // namespace zentrope

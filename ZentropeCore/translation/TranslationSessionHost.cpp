@@ -85,6 +85,12 @@ void TranslationSessionHost::cancel()
     translator_->cancel();
 }
 
+void TranslationSessionHost::sourceLanguages(const platform::LanguageTag& target,
+                                             std::function<void(QStringList)> completion)
+{
+    translator_->sourceLanguages(target.identifier(), std::move(completion));
+}
+
 QStringList TranslationSessionHost::mapped(const std::vector<platform::TranslationResponse>& responses, qsizetype count)
 {
     QStringList texts(count);

@@ -28,6 +28,7 @@ public:
     void translate(const QStringList& texts, const platform::LanguageTag& source, const platform::LanguageTag& target,
                    StageCallback onStage, std::function<void(Result)> completion) override;
     void cancel() override;
+    void sourceLanguages(const platform::LanguageTag& target, std::function<void(QStringList)> completion) override;
 
     QWidget* parent() const { return parent_; }
 

@@ -10,9 +10,19 @@ namespace zentrope::platform {
 
 std::optional<LanguageHypothesis> Cld2LanguageRecognizer::dominantLanguage(const QString& text) const
 {
+    return dominantLanguage(text, {});
+}
+
+std::optional<LanguageHypothesis> Cld2LanguageRecognizer::dominantLanguage(const QString& text,
+                                                                           const QStringList& likely) const
+{
     const QByteArray utf8 = text.toUtf8();
     if (utf8.isEmpty()) return std::nullopt;
-    CLD2::CLDHints hints{nullptr, nullptr, CLD2::UNKNOWN_ENCODING, CLD2::UNKNOWN_LANGUAGE};
+    QStringList codes;
+    for (const QString& language : likely) codes.append(language.section(QLatin1Char('-'), 0, 0).toLower());
+    const QByteArray contentLanguages = codes.join(QLatin1Char(',')).toLatin1();
+    CLD2::CLDHints hints{contentLanguages.isEmpty() ? nullptr : contentLanguages.constData(), nullptr,
+                         CLD2::UNKNOWN_ENCODING, CLD2::UNKNOWN_LANGUAGE};
     CLD2::Language languages[3];
     int percents[3] = {0, 0, 0};
     double scores[3] = {0, 0, 0};

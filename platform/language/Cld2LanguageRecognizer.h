@@ -9,6 +9,8 @@ namespace zentrope::platform {
 class Cld2LanguageRecognizer final : public LanguageRecognizer {
 public:
     std::optional<LanguageHypothesis> dominantLanguage(const QString& text) const override;
+    // The likely languages go to CLD2 as a content-language hint.
+    std::optional<LanguageHypothesis> dominantLanguage(const QString& text, const QStringList& likely) const override;
 };
 
 } // namespace zentrope::platform

@@ -18,6 +18,11 @@ std::shared_ptr<LanguageRecognizer>& sharedRecognizer()
 
 } // namespace
 
+std::optional<LanguageHypothesis> LanguageRecognizer::dominantLanguage(const QString& text, const QStringList&) const
+{
+    return dominantLanguage(text);
+}
+
 std::shared_ptr<LanguageRecognizer> LanguageRecognizer::shared()
 {
     const std::lock_guard lock(sharedMutex);

@@ -4,6 +4,7 @@
 // FakeLanguageRecognizer.
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -25,6 +26,9 @@ public:
     // The most likely language of the text; none when the recogniser cannot name one. Safe
     // from any thread.
     virtual std::optional<LanguageHypothesis> dominantLanguage(const QString& text) const = 0;
+    // The same, told that the text is likely in one of the languages ("es", "pt"); the answer
+    // may still be another. Without a way to take the hint, dominantLanguage(text).
+    virtual std::optional<LanguageHypothesis> dominantLanguage(const QString& text, const QStringList& likely) const;
 
     // CLD2 unless another was set.
     static std::shared_ptr<LanguageRecognizer> shared();

@@ -179,6 +179,14 @@ TesseractTextRecognizer::~TesseractTextRecognizer() = default;
 
 std::optional<QString> TesseractTextRecognizer::dataName(const QString& language)
 {
+    if (language.contains(QLatin1Char('+'))) {
+        // Several languages read together ("spa+fra"); those without data are left out.
+        QStringList names;
+        for (const QString& part : language.split(QLatin1Char('+'), Qt::SkipEmptyParts))
+            if (const auto name = dataName(part); name && !names.contains(*name)) names.append(*name);
+        if (names.isEmpty()) return std::nullopt;
+        return names.join(QLatin1Char('+'));
+    }
     static const QStringList installed = RecognitionLanguages::installedDataNames();
     const QString wanted = language.isEmpty() ? QStringLiteral("en-US") : language;
     const QString wantedLanguage = wanted.section(QLatin1Char('-'), 0, 0).toLower();

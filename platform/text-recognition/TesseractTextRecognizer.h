@@ -41,7 +41,8 @@ public:
     recognise(const QImage& image, const TextRecognitionOptions& options, const CancellationFlag& cancellation) override;
 
     // The Tesseract data name for a language tag ("en-US" → "eng"); none when no installed
-    // data reads that language. An empty tag gives English.
+    // data reads that language. An empty tag gives English. Tags joined by "+" give the names
+    // of those with data joined the same way ("es+fr" → "spa+fra").
     static std::optional<QString> dataName(const QString& language);
 
 private:

@@ -214,7 +214,23 @@ TEST(TesseractTextRecognizer, LanguageTagsToData)
 {
     const std::pair<QString, std::optional<QString>> cases[] = {
         {"en-US", "eng"}, {"", "eng"}, {"en-GB", "eng"}, {"de-DE", "deu"}, {"pt-PT", "por"}, {"xx-XX", std::nullopt},
+        {"es+fr", "spa+fra"}, {"es+xx-XX+pt", "spa+por"}, {"es+es-ES", "spa"}, {"xx+yy", std::nullopt},
     };
     for (const auto& [tag, data] : cases)
         EXPECT_EQ(TesseractTextRecognizer::dataName(tag), data) << tag.toStdString();
+}
+
+TEST(TesseractTextRecognizer, SpanishTextReadsRightWithSpanishData)
+{
+    const QImage image = rendered({QString::fromUtf8("Mañana tenemos una reunión")}, 18, false);
+    const auto read = [&](const QString& language) {
+        const auto lines = recognizer().recognise(image, {language, true, false}, {});
+        EXPECT_TRUE(lines.has_value());
+        QStringList texts;
+        if (lines)
+            for (const auto& line : *lines) texts.append(line.text);
+        return texts.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(read(QStringLiteral("es")), QString::fromUtf8("Mañana tenemos una reunión"));
+    EXPECT_EQ(read(QStringLiteral("es+fr")), QString::fromUtf8("Mañana tenemos una reunión"));
 }

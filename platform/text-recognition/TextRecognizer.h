@@ -21,7 +21,8 @@ class QImage;
 namespace zentrope::platform {
 
 struct TextRecognitionOptions {
-    // One BCP-47 tag ("en-US", "de-DE"); empty leaves the recogniser's default language.
+    // One BCP-47 tag ("en-US", "de-DE"), or several joined by "+" to read text that may be in
+    // any of them ("es+fr"); empty leaves the recogniser's default language.
     QString language;
     bool usesLanguageCorrection = true;
     // Fills RecognizedText::characterBoxes.

@@ -84,4 +84,12 @@ std::optional<ApertiumMode> choose(const std::vector<ApertiumMode>& modes, const
     return plain != byCode.end() ? *plain : byCode.front();
 }
 
+QStringList sources(const std::vector<ApertiumMode>& modes, const QString& target)
+{
+    QStringList found;
+    for (const auto& mode : modes)
+        if (!found.contains(mode.source) && choose(modes, mode.source, target)) found.append(mode.source);
+    return found;
+}
+
 } // namespace zentrope::platform::ApertiumModes

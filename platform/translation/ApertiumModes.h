@@ -42,6 +42,10 @@ QStringList targets(const std::vector<ApertiumMode>& modes);
 // identifiers, else one whose sides have their language codes; none when no pair is installed.
 std::optional<ApertiumMode> choose(const std::vector<ApertiumMode>& modes, const QString& source, const QString& target);
 
+// The source languages of the modes that translate into the target (as choose() finds them), in
+// mode order, without repeats.
+QStringList sources(const std::vector<ApertiumMode>& modes, const QString& target);
+
 } // namespace ApertiumModes
 
 } // namespace zentrope::platform

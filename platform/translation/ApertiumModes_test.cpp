@@ -55,4 +55,11 @@ TEST(ApertiumModes, TargetsAndChoiceOfTheDebianPairs)
         EXPECT_EQ(chosen ? std::optional(chosen->name) : std::nullopt, c.mode)
             << c.source.toStdString() << " to " << c.target.toStdString();
     }
+
+    // The languages text is read in for a target: what the pairs into it translate from.
+    EXPECT_EQ(ApertiumModes::sources(modes, u"en"_s), QStringList{u"es"_s});
+    EXPECT_EQ(ApertiumModes::sources(modes, u"en-GB"_s), QStringList{u"es"_s});
+    EXPECT_EQ(ApertiumModes::sources(modes, u"es"_s), (QStringList{u"en"_s, u"fr"_s, u"pt"_s}));
+    EXPECT_EQ(ApertiumModes::sources(modes, u"pt-BR"_s), QStringList{u"es"_s});
+    EXPECT_TRUE(ApertiumModes::sources(modes, u"de"_s).isEmpty());
 }

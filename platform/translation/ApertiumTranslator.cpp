@@ -98,6 +98,14 @@ void ApertiumTranslator::supportedLanguages(std::function<void(QStringList)> com
     }, QualityOfService::userInitiated);
 }
 
+void ApertiumTranslator::sourceLanguages(const QString& target, std::function<void(QStringList)> completion)
+{
+    globalAsync([folder = modesFolder_, target, completion = std::move(completion)]() mutable {
+        QStringList languages = ApertiumModes::sources(ApertiumModes::read(folder), target);
+        mainAsync([completion = std::move(completion), languages = std::move(languages)] { completion(languages); });
+    }, QualityOfService::userInitiated);
+}
+
 void ApertiumTranslator::translate(const QString& source, const QString& target,
                                    std::vector<TranslationRequest> requests, std::function<void()> onStarted,
                                    std::function<void(Result)> completion)

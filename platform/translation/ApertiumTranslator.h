@@ -22,6 +22,7 @@ public:
     ApertiumTranslator& operator=(const ApertiumTranslator&) = delete;
 
     void supportedLanguages(std::function<void(QStringList)> completion) override;
+    void sourceLanguages(const QString& target, std::function<void(QStringList)> completion) override;
     QString engineLabel() const override { return QStringLiteral("single engine"); }
     void translate(const QString& source, const QString& target, std::vector<TranslationRequest> requests,
                    std::function<void()> onStarted, std::function<void(Result)> completion) override;

@@ -2,6 +2,8 @@
 
 #include "Translator.h"
 
+#include <QHash>
+
 #include <optional>
 
 namespace zentrope::platform {
@@ -16,9 +18,15 @@ public:
     };
 
     QStringList languages;
+    // What sourceLanguages() answers, by target; a target not listed has none.
+    QHash<QString, QStringList> sources;
     QString label = QStringLiteral("single engine");
 
     void supportedLanguages(std::function<void(QStringList)> completion) override;
+    void sourceLanguages(const QString& target, std::function<void(QStringList)> completion) override
+    {
+        completion(sources.value(target));
+    }
     QString engineLabel() const override { return label; }
     void translate(const QString& source, const QString& target, std::vector<TranslationRequest> requests,
                    std::function<void()> onStarted, std::function<void(Result)> completion) override;

@@ -22,6 +22,11 @@ std::shared_ptr<Translator> Translator::shared()
     return translator;
 }
 
+void Translator::sourceLanguages(const QString&, std::function<void(QStringList)> completion)
+{
+    completion({});
+}
+
 void Translator::setShared(std::shared_ptr<Translator> translator)
 {
     sharedTranslator() = std::move(translator);

@@ -50,6 +50,10 @@ public:
     // the completion runs on the main thread.
     virtual void supportedLanguages(std::function<void(QStringList)> completion) = 0;
 
+    // The languages installed pairs translate from into the target, found off the main thread;
+    // the completion runs on the main thread. Empty when the translator cannot tell.
+    virtual void sourceLanguages(const QString& target, std::function<void(QStringList)> completion);
+
     // The name of the engine a batch runs on ("single engine").
     virtual QString engineLabel() const = 0;
 

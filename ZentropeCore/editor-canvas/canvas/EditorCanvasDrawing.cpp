@@ -12,6 +12,7 @@
 #include "EditorRulerLegend.h"
 #include "NamedColor.h"
 #include "RasterEffects.h"
+#include "ZentropeLocalisation.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -196,6 +197,7 @@ void EditorCanvasView::paintEvent(QPaintEvent* event) {
     }
 
     drawCropOverlay(painter, image);
+    drawPlacementCaption(painter);
     if (tool_ == EditorTool::ruler) drawRulerLegend(painter);
 }
 
@@ -218,24 +220,63 @@ void EditorCanvasView::drawCropOverlay(QPainter& painter, const Rect& image) {
         painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.55f), 1));
         painter.drawRect(widgetRect(selection.insetBy(1, 1)));
     }
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const Rect visible(0, 0, width(), height());
+    const std::vector<Rect> labels = cropLabelRects();
+    if (!labels.empty()) drawCaption(painter, labels[0], EditorCropSelection::sizeText(*shown));
+    if (labels.size() > 1) drawCaption(painter, labels[1], cropCaption());
+    painter.restore();
+}
+
+std::vector<Rect> EditorCanvasView::cropLabelRects() const {
+    const std::optional<Rect>& shown = cropDragRect_ ? cropDragRect_ : pendingCrop_;
+    if (!shown || !session_) return {};
+    const Rect selection = viewRect(*shown);
+    const Rect visible = visibleViewRect();
+    const QFontMetricsF metrics(chromeFont());
+    const auto label = [&](const QString& text, bool below) {
+        return EditorCropSelection::labelRect({metrics.horizontalAdvance(text), metrics.height()}, selection, visible,
+                                              below);
+    };
+    std::vector<Rect> labels{label(EditorCropSelection::sizeText(*shown), false)};
+    if (!cropDragRect_) labels.push_back(label(cropCaption(), true));
+    return labels;
+}
+
+void EditorCanvasView::drawCaption(QPainter& painter, const Rect& label, const QString& text) {
     const QFont font = chromeFont();
     const QFontMetricsF metrics(font);
-    const auto drawLabel = [&](const QString& text, bool below) {
-        const Size textSize{metrics.horizontalAdvance(text), metrics.height()};
-        const Rect label = EditorCropSelection::labelRect(textSize, selection, visible, below);
-        const QRectF widget = widgetRect(label);
-        QPainterPath background;
-        background.addRoundedRect(widget, 6, 6);
-        painter.fillPath(background, QColor::fromRgbF(0, 0, 0, 0.72f));
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QPointF(widget.left() + 8, widget.bottom() - 4 - metrics.descent()), text);
-    };
-    drawLabel(EditorCropSelection::sizeText(*shown), false);
-    if (!cropDragRect_) drawLabel(cropCaption(), true);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF widget = widgetRect(label);
+    QPainterPath background;
+    background.addRoundedRect(widget, 6, 6);
+    painter.fillPath(background, QColor::fromRgbF(0, 0, 0, 0.72f));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QPointF(widget.left() + 8, widget.bottom() - 4 - metrics.descent()), text);
     painter.restore();
+}
+
+QString EditorCanvasView::placementCaption() const {
+    if (!session_ || textEditor_) return {};
+    if (tool_ == EditorTool::text)
+        return pendingTextAnchor_ ? L("Click where the text goes") : L("Click the spot the text points to");
+    if (tool_ == EditorTool::magnify)
+        return pendingMagnifyAnchor_ ? L("Click where the magnified view goes") : L("Click the spot to magnify");
+    return {};
+}
+
+std::optional<Rect> EditorCanvasView::placementCaptionRect() const {
+    const QString text = placementCaption();
+    if (text.isEmpty()) return std::nullopt;
+    // Centred at the bottom of the part in view, where it covers least of the picture.
+    const QFontMetricsF metrics(chromeFont());
+    const Rect visible = visibleViewRect();
+    const double w = metrics.horizontalAdvance(text) + 16, h = metrics.height() + 8;
+    return Rect(std::max(visible.minX() + 4, visible.midX() - w / 2), visible.minY() + 12, w, h);
+}
+
+void EditorCanvasView::drawPlacementCaption(QPainter& painter) {
+    if (const auto label = placementCaptionRect()) drawCaption(painter, *label, placementCaption());
 }
 
 void EditorCanvasView::drawRulerLegend(QPainter& painter) {

@@ -124,9 +124,10 @@ void EditorCanvasView::updateLinkBubble() {
     linkBubble_->show(hoveredLink_->link);
     const int h = linkBubble_->fittingSize().height();
     const Rect v = viewRect(hoveredLink_->rect);
-    const Rect visible(0, 0, width(), height());
+    const Rect visible = visibleViewRect();
     double y = v.minY() - 8 - h;
     if (y < visible.minY() + 4) y = v.maxY() + 8;
+    y = std::max(visible.minY() + 4, std::min(y, visible.maxY() - 4 - h));
     const double x = std::min(std::max(visible.minX() + 8, visible.maxX() - 8 - EditorLinkBubble::width),
                               std::max(v.minX(), visible.minX() + 8));
     linkBubble_->setGeometry(widgetRect(Rect(x, y, EditorLinkBubble::width, h)).toAlignedRect());

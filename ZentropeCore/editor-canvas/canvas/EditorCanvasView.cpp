@@ -5,6 +5,7 @@
 #include "ZentropeLocalisation.h"
 
 #include <QCursor>
+#include <QMoveEvent>
 #include <QNativeGestureEvent>
 #include <QWheelEvent>
 
@@ -58,6 +59,19 @@ Point EditorCanvasView::imagePoint(QPointF widgetPosition) const {
 QRectF EditorCanvasView::widgetRect(const Rect& viewRect) const {
     const Rect r = viewRect.standardized();
     return QRectF(r.minX(), height() - r.maxY(), r.width(), r.height());
+}
+
+Rect EditorCanvasView::visibleViewRect() const {
+    QRect shown = visibleRegion().boundingRect();
+    if (shown.isEmpty()) shown = rect();
+    return Rect(shown.left(), height() - (shown.top() + shown.height()), shown.width(), shown.height());
+}
+
+// Scrolling moves the canvas inside its viewport: chrome pinned to the visible part moves with it.
+void EditorCanvasView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (hoveredLink_) updateLinkBubble();
+    else if (pendingCrop_ || cropDragRect_ || !placementCaption().isEmpty()) update();
 }
 
 Point EditorCanvasView::pointerViewPoint() const { return viewPoint(mapFromGlobal(QCursor::pos().toPointF())); }

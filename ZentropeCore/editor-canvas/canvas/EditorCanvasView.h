@@ -117,6 +117,9 @@ public:
     Point imagePoint(QPointF widgetPosition) const;
     Point viewPoint(QPointF widgetPosition) const;
     QRectF widgetRect(const Rect& viewRect) const;
+    // The part of the canvas the scroll view shows, in view points; the whole canvas when it is
+    // not on screen. Chrome that must be read (captions, the link bubble) stays inside it.
+    Rect visibleViewRect() const;
 
     void selectLastAnnotation(bool keepTool = false);
     void notifySelectionChanged();
@@ -133,6 +136,12 @@ public:
 
     // Crop.
     static const QString& cropCaption();
+    // Where the crop's size label and (for a pending crop) its caption are drawn, in view points.
+    std::vector<Rect> cropLabelRects() const;
+    // What the next click of the text or magnify tool does; empty for other tools.
+    QString placementCaption() const;
+    // Where placementCaption() is drawn, in view points.
+    std::optional<Rect> placementCaptionRect() const;
     bool handleCropKey(QKeyEvent* event);
     void applyPendingCrop();
     const std::optional<Rect>& pendingCrop() const { return pendingCrop_; }
@@ -181,6 +190,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     bool event(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     bool hasSelection() const;
@@ -202,6 +212,8 @@ private:
     bool paste();
     void drawCropOverlay(QPainter& painter, const Rect& imageRect);
     void drawRulerLegend(QPainter& painter);
+    void drawPlacementCaption(QPainter& painter);
+    void drawCaption(QPainter& painter, const Rect& label, const QString& text);
     void drawFoundLinks(QPainter& painter);
     Point pointerViewPoint() const;
 

@@ -3,10 +3,15 @@
 #include "ActiveCapture.h"
 #include "EditorCropSelection.h"
 #include "EditorInlineTextField.h"
+#include "EditorLinkBubble.h"
 #include "MacKeys.h"
+#include "ZentropeLocalisation.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -234,6 +239,75 @@ TEST_F(EditorCanvasViewTest, CropRectanglesWidenToWholePixelsAndReachTheSessionF
     EXPECT_EQ(session->image()->pixelColor(0, 0), QColor(Qt::white));
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(canvas->pendingCrop());
+}
+
+bool inside(const Rect& inner, const Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+TEST_F(EditorCanvasViewTest, CaptionsAndTheLinkBubbleStayInThePartInViewWhenZoomedAndScrolled) {
+    session = makeSession(solid(400, 300));
+    QScrollArea scroll;
+    scroll.resize(420, 320);
+    auto* view = new EditorCanvasView;
+    view->resize(1600, 1200);
+    view->setZoom(4);
+    view->setSession(session.get());
+    scroll.setWidget(view);
+    scroll.show();
+    scroll.horizontalScrollBar()->setValue(600);
+    scroll.verticalScrollBar()->setValue(500);
+    QCoreApplication::sendPostedEvents();
+    const Rect visible = view->visibleViewRect();
+    ASSERT_LT(visible.width(), 500);
+    ASSERT_GT(visible.minX(), 500);
+
+    // A crop of nearly the whole picture: beside it would be far outside the part in view.
+    view->setTool(EditorTool::crop);
+    const auto at = [&](Point p) { return QPointF(p.x * 4, 1200 - p.y * 4); };
+    QTest::mousePress(view, Qt::LeftButton, {}, at({2, 298}).toPoint());
+    QTest::mouseMove(view, at({398, 2}).toPoint());
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at({398, 2}).toPoint());
+    ASSERT_TRUE(view->pendingCrop());
+    const std::vector<Rect> labels = view->cropLabelRects();
+    ASSERT_EQ(labels.size(), 2u);
+    for (const Rect& label : labels) EXPECT_TRUE(inside(label, visible));
+
+    // The bubble of a link that runs off the top of the part in view.
+    view->setTool(EditorTool::select);
+    const FoundLink link{FoundLink::Kind::web, QUrl("https://example.com/a/long/path"), {Rect(150, 100, 100, 150)}, {}};
+    view->setFoundLinks({link});
+    view->updateLinkHover(Point{visible.minX() + 30, visible.minY() + 30});
+    ASSERT_TRUE(view->linkBubble() && view->linkBubble()->isVisible());
+    const QRect bubble = view->linkBubble()->geometry();
+    EXPECT_TRUE(inside(Rect(bubble.x(), 1200 - bubble.y() - bubble.height(), bubble.width(), bubble.height()), visible));
+    // What is copied from the bubble is the address, with nothing slipped in to let it wrap.
+    QTextEdit* address = view->linkBubble()->addressView();
+    address->selectAll();
+    EXPECT_EQ(address->textCursor().selectedText(), "https://example.com/a/long/path");
+}
+
+TEST_F(EditorCanvasViewTest, TextAndMagnifierSayWhatTheNextClickDoes) {
+    open(solid(400, 300));
+    EXPECT_TRUE(canvas->placementCaption().isEmpty());
+    canvas->setTool(EditorTool::text);
+    EXPECT_EQ(canvas->placementCaption(), L("Click the spot the text points to"));
+    click({50, 50});
+    EXPECT_EQ(canvas->placementCaption(), L("Click where the text goes"));
+    const auto label = canvas->placementCaptionRect();
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(inside(*label, canvas->visibleViewRect()));
+    click({200, 150});
+    EXPECT_TRUE(canvas->placementCaption().isEmpty()) << "the field is open: typing needs no hint";
+    canvas->cancelTextEditing();
+
+    canvas->setTool(EditorTool::magnify);
+    EXPECT_EQ(canvas->placementCaption(), L("Click the spot to magnify"));
+    click({100, 100});
+    EXPECT_EQ(canvas->placementCaption(), L("Click where the magnified view goes"));
+    click({200, 100});
+    EXPECT_TRUE(canvas->placementCaption().isEmpty());
 }
 
 TEST_F(EditorCanvasViewTest, SmallHighlightsSnapToWordsAndMissesAreReported) {

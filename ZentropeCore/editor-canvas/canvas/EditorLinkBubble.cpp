@@ -6,8 +6,9 @@
 #include "ZentropeLocalisation.h"
 
 #include <QFontDatabase>
-#include <QLabel>
+#include <QTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -19,25 +20,26 @@ namespace {
 constexpr int textWidth = 280;
 constexpr int maximumTextHeight = 48;
 
-// Breaks after every character, so that an address without spaces wraps anywhere.
-QString breakable(const QString& text) {
-    QString result;
-    for (QChar c : text) result += c, result += QChar(0x200B);
-    return result;
-}
-
 } // namespace
 
 EditorLinkBubble::EditorLinkBubble(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("EditorLinkBubble"));
     QFrame::hide();
-    addressLabel_ = new QLabel(this);
+    // A read-only text view, not a label: it wraps an address without spaces anywhere, and what
+    // the user selects and copies is exactly the address.
+    addressView_ = new QTextEdit(this);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(12);
-    addressLabel_->setFont(font);
-    addressLabel_->setWordWrap(true);
-    addressLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    addressLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    addressView_->setFont(font);
+    addressView_->setReadOnly(true);
+    addressView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    addressView_->setWordWrapMode(QTextOption::WrapAnywhere);
+    addressView_->setFrameShape(QFrame::NoFrame);
+    addressView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    addressView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    addressView_->document()->setDocumentMargin(0);
+    addressView_->viewport()->setAutoFillBackground(false);
+    addressView_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
     openButton_ = new QPushButton(L("Open"), this);
     copyButton_ = new QPushButton(L("Copy"), this);
     connect(openButton_, &QPushButton::clicked, this, [this] {
@@ -53,18 +55,19 @@ EditorLinkBubble::EditorLinkBubble(QWidget* parent) : QFrame(parent) {
 void EditorLinkBubble::show(const FoundLink& link) {
     link_ = link;
     const QString address = link.address();
-    addressLabel_->setText(breakable(address));
-    addressLabel_->setProperty("address", address);
+    addressView_->setPlainText(address);
     openButton_->setText(link.kind == FoundLink::Kind::email ? L("Write Email") : L("Open"));
     openButton_->setToolTip(address);
     setAccessibleName(address);
     layOut();
 }
 
-QString EditorLinkBubble::address() const { return addressLabel_->property("address").toString(); }
+QString EditorLinkBubble::address() const { return link_ ? link_->address() : QString(); }
 
 QSize EditorLinkBubble::fittingSize() const {
-    const int text = std::min(maximumTextHeight, addressLabel_->heightForWidth(textWidth));
+    QTextDocument* document = addressView_->document();
+    document->setTextWidth(textWidth);
+    const int text = std::min(maximumTextHeight, int(std::ceil(document->size().height())));
     return QSize(width, std::max(text, 0) + 10 + 8 + 24 + 10);
 }
 
@@ -79,7 +82,7 @@ void EditorLinkBubble::layOut() {
     const int copy = std::max(64, copyButton_->sizeHint().width());
     openButton_->setGeometry(10, height() - 10 - 24, open, 24);
     copyButton_->setGeometry(10 + open + 6, height() - 10 - 24, copy, 24);
-    addressLabel_->setGeometry(10, 10, width - 20, std::max(0, height() - 10 - 24 - 8 - 10));
+    addressView_->setGeometry(10, 10, width - 20, std::max(0, height() - 10 - 24 - 8 - 10));
 }
 
 void EditorLinkBubble::updateAppearance() {

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class QLabel;
+class QTextEdit;
 class QPushButton;
 
 namespace zentrope {
@@ -26,6 +26,7 @@ public:
     QSize fittingSize() const;
     QPushButton* openButton() const { return openButton_; }
     QPushButton* copyButton() const { return copyButton_; }
+    QTextEdit* addressView() const { return addressView_; }
     const std::optional<FoundLink>& link() const { return link_; }
 
 protected:
@@ -35,7 +36,7 @@ private:
     void layOut();
     void updateAppearance();
 
-    QLabel* addressLabel_ = nullptr;
+    QTextEdit* addressView_ = nullptr;
     QPushButton* openButton_ = nullptr;
     QPushButton* copyButton_ = nullptr;
     std::optional<FoundLink> link_;

@@ -15,6 +15,13 @@ EditorLinkController::EditorLinkController(EditorCanvasView* canvas) : canvas_(c
     language = [] { return ZentropePreferencesStore::standard().ocrLanguage(); };
 }
 
+EditorLinkController::~EditorLinkController() { cancelRead(); }
+
+void EditorLinkController::cancelRead() {
+    readCancellation_.cancel();
+    readingImage_.reset();
+}
+
 void EditorLinkController::clearCanvas() {
     if (canvas_) canvas_->setFoundLinks({});
 }
@@ -22,8 +29,8 @@ void EditorLinkController::clearCanvas() {
 void EditorLinkController::setSession(EditSession* session) {
     session_ = session;
     ++generation_;
+    cancelRead();
     linkedImage_.reset();
-    readingImage_.reset();
     clearCanvas();
     readIfNeeded();
 }
@@ -42,11 +49,13 @@ void EditorLinkController::readIfNeeded() {
     if (!read) return;
     const ImageRef image = session_->image();
     if (image == linkedImage_ || image == readingImage_) return;
+    cancelRead();
     linkedImage_.reset();
     readingImage_ = image;
+    readCancellation_ = platform::CancellationFlag();
     const std::int64_t generation = ++generation_;
     QPointer<EditorLinkController> self(this);
-    read(image, language(), [self, generation, image](std::vector<FoundLink> links) {
+    read(image, language(), readCancellation_, [self, generation, image](std::vector<FoundLink> links) {
         if (!self || generation != self->generation_) return;
         self->readingImage_.reset();
         self->linkedImage_ = image;

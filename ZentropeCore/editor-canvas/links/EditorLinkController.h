@@ -1,9 +1,11 @@
 #pragma once
 
 // Finds the links of the session's current image and hands them to the canvas. Each image is
-// read at most once, on the editor's text-read queue; results for an image no longer shown, or
-// for an earlier session, are dropped by a generation counter. Main thread only.
+// read at most once, on the editor's text-read queue, and only the image on screen: a read for
+// an image no longer shown, or for an earlier session, is cancelled (and its result dropped by
+// a generation counter). Main thread only.
 
+#include "CancellationFlag.h"
 #include "FoundLink.h"
 #include "ImageRef.h"
 
@@ -23,9 +25,10 @@ class EditorLinkController : public QObject {
     Q_OBJECT
 public:
     using Completion = std::function<void(std::vector<FoundLink>)>;
-    using Reader = std::function<void(ImageRef, const QString&, Completion)>;
+    using Reader = std::function<void(ImageRef, const QString&, const platform::CancellationFlag&, Completion)>;
 
     explicit EditorLinkController(EditorCanvasView* canvas);
+    ~EditorLinkController() override;
 
     // Unset: the system's link reader, which the application sets through `defaultReader`.
     Reader reader;
@@ -40,12 +43,14 @@ public:
 private:
     void clearCanvas();
     void readIfNeeded();
+    void cancelRead();
 
     QPointer<EditorCanvasView> canvas_;
     EditSession* session_ = nullptr;
     ImageRef linkedImage_;
     ImageRef readingImage_;
     std::int64_t generation_ = 0;
+    platform::CancellationFlag readCancellation_;
 };
 
 } // namespace zentrope

@@ -35,13 +35,15 @@ protected:
         canvas.setSession(session.get());
         canvas.show();
         controller = std::make_unique<EditorLinkController>(&canvas);
-        controller->reader = [this](ImageRef image, const QString&, EditorLinkController::Completion done) {
-            requests.push_back({std::move(image), std::move(done)});
+        controller->reader = [this](ImageRef image, const QString&, const platform::CancellationFlag& cancellation,
+                                    EditorLinkController::Completion done) {
+            requests.push_back({std::move(image), std::move(done), cancellation});
         };
     }
     struct Request {
         ImageRef image;
         EditorLinkController::Completion done;
+        platform::CancellationFlag cancellation;
     };
     std::unique_ptr<EditSession> session;
     EditorCanvasView canvas;
@@ -65,11 +67,19 @@ TEST_F(EditorLinkControllerTest, ReadsEachImageOnceAndDropsStaleResults) {
     ASSERT_TRUE(session->crop(Rect(0, 0, 250, 150)));
     controller->sessionDidChange();
     ASSERT_EQ(requests.size(), 3u);
+    EXPECT_TRUE(requests[1].cancellation.isCancelled()) << "the image no longer shown is not read";
+    EXPECT_FALSE(requests[2].cancellation.isCancelled());
     requests[1].done({web("https://old.example", Rect(1, 1, 5, 5))});
     EXPECT_TRUE(canvas.foundLinks().empty());
     requests[2].done({web("https://new.example", Rect(1, 1, 5, 5))});
     ASSERT_EQ(canvas.foundLinks().size(), 1u);
     EXPECT_EQ(canvas.foundLinks()[0].url, QUrl("https://new.example"));
+
+    // Closing the editor (no session) stops what is still reading.
+    ASSERT_TRUE(session->crop(Rect(0, 0, 100, 100)));
+    controller->sessionDidChange();
+    controller->setSession(nullptr);
+    EXPECT_TRUE(requests.back().cancellation.isCancelled());
 }
 
 TEST_F(EditorLinkControllerTest, LinksUnderRedactionsAreHiddenAndTheBubbleFollowsThePointer) {

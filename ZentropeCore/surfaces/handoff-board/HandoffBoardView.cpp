@@ -4,6 +4,7 @@
 #include "EditorDragButton.h"
 #include "HandoffBoardCardsView.h"
 #include "NamedColor.h"
+#include "ShortcutText.h"
 #include "SymbolImage.h"
 #include "ZentropeLocalisation.h"
 
@@ -27,13 +28,13 @@ HandoffBoardView::HandoffBoardView(QWidget* parent)
     : QWidget(parent), titleLabel_(new QLabel(L("Handoff Board"), this)), statusLabel_(new QLabel(this)),
       collectButton_(makeButton(L("Stop collecting"), QStringLiteral("stop.circle"), QString())),
       scrollArea_(new QScrollArea(this)), cardsView_(new HandoffBoardCardsView),
-      copyButton_(makeButton(L("Copy PNG"), QStringLiteral("doc.on.doc"), withKey(L("Copy PNG"), QStringLiteral("Ctrl+C")))),
+      copyButton_(makeButton(L("Copy PNG"), QStringLiteral("doc.on.doc"), withKey(L("Copy PNG"), ctrlShortcutText(QLatin1Char('c'))))),
       saveButton_(makeButton(L("Save PNG"), QStringLiteral("square.and.arrow.down"),
-                             withKey(L("Save PNG"), QStringLiteral("Ctrl+S")))),
+                             withKey(L("Save PNG"), ctrlShortcutText(QLatin1Char('s'))))),
       dragButton_(new EditorDragButton(QStringLiteral("hand.draw"), L("Drag PNG"), 16, this)),
       guideButton_(makeButton(L("Export Guide"), QStringLiteral("list.number"),
                               withKey(L("Export the Board as a numbered guide: a PDF or a web page"),
-                                      QStringLiteral("Ctrl+E")))),
+                                      ctrlShortcutText(QLatin1Char('e'))))),
       discardButton_(makeButton(L("Discard"), QStringLiteral("trash"), QString())) {
     setObjectName(QStringLiteral("handoffBoard.content"));
     setAutoFillBackground(true);

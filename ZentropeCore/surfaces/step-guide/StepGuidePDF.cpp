@@ -107,7 +107,9 @@ std::optional<QByteArray> data(const StepGuide& guide, QSizeF pageSize) {
     writer.setCreator(QStringLiteral("Zentrope"));
     QPainter painter;
     if (!painter.begin(&writer)) return std::nullopt;
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    // Screenshots are text and sharp edges: JPEG blurs them, so pictures go in as Flate (PNG-like).
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
+                           QPainter::LosslessImageRendering);
 
     const double height = pageSize.height();
     const double contentWidth = pageSize.width() - 2 * margin;

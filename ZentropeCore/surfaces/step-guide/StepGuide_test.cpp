@@ -113,6 +113,18 @@ TEST(StepGuidePDFTest, writesTitledPagesOfTheGivenSize) {
         << text.mid(text.indexOf(QStringLiteral("/MediaBox")), 40).toStdString();
 }
 
+TEST(StepGuidePDFTest, picturesAreStoredLosslessly) {
+    // A photo-like picture, which the PDF writer would otherwise store as JPEG.
+    QImage noisy(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x) noisy.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    const std::optional<QByteArray> pdf = StepGuidePDF::data(
+        StepGuide(QStringLiteral("Setup"), {StepGuide::Step{1, QString(), makeImageRef(noisy)}}), StepGuidePDF::a4);
+    ASSERT_TRUE(pdf);
+    EXPECT_TRUE(pdf->contains("/Subtype /Image"));
+    EXPECT_FALSE(pdf->contains("/DCTDecode"));
+}
+
 TEST(StepGuideFormatTest, onlyExactlyHtmlIsRememberedAsTheWebPage) {
     platform::MemoryUserDefaults defaults;
     EXPECT_EQ(StepGuideFormats::saved(defaults), StepGuideFormat::pdf);

@@ -2,6 +2,7 @@
 
 #include "ChromeButton.h"
 #include "NamedColor.h"
+#include "ShortcutText.h"
 #include "Windows.h"
 #include "ZentropeLocalisation.h"
 
@@ -16,7 +17,7 @@ constexpr double kPointSize = 16;
 } // namespace
 
 QString PreviewFooterView::keyText(QChar key, bool shift) {
-    return (shift ? QStringLiteral("Shift+") : QString()) + QStringLiteral("Ctrl+") + key.toUpper();
+    return ctrlShortcutText(key, shift);
 }
 
 PreviewFooterView::PreviewFooterView(QWidget* parent) : QWidget(parent) {

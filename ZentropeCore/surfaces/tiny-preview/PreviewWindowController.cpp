@@ -44,6 +44,7 @@ PreviewWindowController::PreviewWindowController()
     window_->onMoved = call(&PreviewWindowController::rememberPosition);
     window_->onClosed = [self] {
         if (!self) return;
+        self->linkReadCancellation_.cancel();
         self->removeEscapeMonitor();
         self->rememberPosition();
     };
@@ -206,11 +207,13 @@ void PreviewWindowController::returnKeyboardAfterDialog(QWidget* closing) {
 
 void PreviewWindowController::readLinks(const ActiveCapture& capture) {
     const int generation = ++linkReadGeneration_;
+    linkReadCancellation_.cancel();
+    linkReadCancellation_ = platform::CancellationFlag();
     if (!linkReader) return;
     const QString language = ZentropePreferencesStore::standard().ocrLanguage();
     const ImageRef image = capture.image();
     QPointer<PreviewWindowController> self(this);
-    linkReader(image, language, [self, generation, image](std::vector<FoundLink> links) {
+    linkReader(image, language, linkReadCancellation_, [self, generation, image](std::vector<FoundLink> links) {
         if (!self || generation != self->linkReadGeneration_) return;
         if (!self->currentCapture_ || self->currentCapture_->image() != image) return;
         self->previewView_->showLinks(links);

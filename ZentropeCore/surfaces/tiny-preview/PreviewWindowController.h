@@ -65,6 +65,8 @@ private:
     std::optional<ActiveCapture> currentCapture_;
     bool escapeMonitorInstalled_ = false;
     int linkReadGeneration_ = 0;
+    // The read of the capture on screen; a newer capture or closing cancels it.
+    platform::CancellationFlag linkReadCancellation_;
 };
 
 } // namespace zentrope

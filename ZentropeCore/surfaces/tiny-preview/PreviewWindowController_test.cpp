@@ -178,13 +178,20 @@ TEST_F(PreviewWindowControllerTest, escapeElsewhereClosesThePreviewButNotFromAPi
 
 TEST_F(PreviewWindowControllerTest, staleLinkReadsAreDroppedAndOnlyTheLatestCaptureShowsItsLinks) {
     std::vector<FoundLinkReader::Completion> pending;
-    controller->linkReader = [&](ImageRef, const QString&, FoundLinkReader::Completion done) { pending.push_back(done); };
+    std::vector<platform::CancellationFlag> cancellations;
+    controller->linkReader = [&](ImageRef, const QString&, const platform::CancellationFlag& cancellation,
+                                 FoundLinkReader::Completion done) {
+        pending.push_back(done);
+        cancellations.push_back(cancellation);
+    };
     const ActiveCapture first = capture();
     controller->show(first);
     controller->show(first); // the same capture again: only the second read counts
     const ActiveCapture second = capture();
     controller->show(second);
     ASSERT_EQ(pending.size(), 3u);
+    EXPECT_TRUE(cancellations[0].isCancelled() && cancellations[1].isCancelled()) << "superseded reads stop";
+    EXPECT_FALSE(cancellations[2].isCancelled());
     const std::vector<FoundLink> links{{FoundLink::Kind::web, QUrl(QStringLiteral("https://example.com/docs")), {}, {}}};
     pending[0](links);
     pending[1](links);
