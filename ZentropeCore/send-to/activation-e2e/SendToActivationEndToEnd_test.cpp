@@ -84,8 +84,7 @@ TEST_F(SendToActivationEndToEnd, BringsTheTargetForwardAndFocusesItsComposer) {
 
     ASSERT_TRUE(workspace->activate(pid));
     std::optional<bool> ready;
-    SendToActivation::wait(SendToActivation::defaultTimeout, SendToActivation::defaultInterval, *workspace,
-                           [pid] { return SendToActivation::state(pid); }, [&](bool result) { ready = result; });
+    SendToActivation::wait({pid}, [&](bool result) { ready = result; });
     ASSERT_TRUE(waitUntil([&] { return ready.has_value(); }));
     EXPECT_TRUE(*ready);
     EXPECT_EQ(workspace->frontmostApplication(), pid);
