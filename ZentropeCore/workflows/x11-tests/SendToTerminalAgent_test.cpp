@@ -65,7 +65,7 @@ protected:
         terminal.setProcessEnvironment(environment);
         terminal.setWorkingDirectory(project);
         terminal.start(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("80x20+100+100"),
-                                                 QStringLiteral("-T"), name, QStringLiteral("-e"), QStringLiteral("python3"), program});
+                                                 QStringLiteral("-T"), name, QStringLiteral("-e"), QStringLiteral("/usr/bin/python3"), program});
         if (!terminal.waitForStarted()) return std::nullopt;
         std::optional<std::uint32_t> window;
         waitUntil(
