@@ -35,11 +35,14 @@ int writeAll(int fd, const QByteArray& data) {
     return synced;
 }
 
-// Creates the file; fails when anything, a link included, is already there.
+// Creates the file; fails when anything, a link included, is already there. A write that fails
+// part way (a full disk) takes its file away again: a cut-off image would look like a capture.
 int writeNew(int folder, const QByteArray& name, const QByteArray& data, mode_t mode) {
     const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return errno;
-    return writeAll(fd, data);
+    const int code = writeAll(fd, data);
+    if (code != 0) ::unlinkat(folder, name.constData(), 0);
+    return code;
 }
 
 bool exists(int folder, const QByteArray& name) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -24,6 +27,48 @@ void touch(const QString& path, const QDateTime& when) {
     file.close();
     const utimbuf times{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
     ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+}
+
+// Lowers the largest file this process may write, as a full disk would cut a write short.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*signal_)(int) = nullptr;
+};
+
+TEST(AgentInbox, AWriteCutShortLeavesNoPartialImageAndIsReported) {
+    QTemporaryDir dir;
+    const QString project = dir.filePath("shop");
+    const QDateTime now(QDate(2026, 3, 1), QTime(9, 5, 7));
+    ASSERT_TRUE(AgentInbox::deliver("small", project, now).has_value());
+    const QByteArray large(64 * 1024, 'x');
+    for (const QDateTime when : {now.addSecs(1), now.addSecs(2)}) {
+        std::expected<QString, AgentInbox::Error> delivered;
+        {
+            FileSizeLimit limit(4096);
+            delivered = AgentInbox::deliver(large, project, when);
+        }
+        ASSERT_FALSE(delivered.has_value());
+        EXPECT_EQ(delivered.error().code, EFBIG);
+        EXPECT_FALSE(delivered.error().message.isEmpty());
+    }
+    // Only what was whole stays: no cut-off capture, no cut-off copy set aside for "latest.png".
+    EXPECT_EQ(QDir(project + "/.zentrope").entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{".gitignore", "Zentrope-20260301-090507.png", "latest.png"}));
+    EXPECT_EQ(read(project + "/.zentrope/latest.png"), "small");
 }
 
 TEST(AgentInbox, WritesTimestampedCapturesLatestAndGitignore) {

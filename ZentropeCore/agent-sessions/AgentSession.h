@@ -5,9 +5,22 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
 #include <optional>
 
 namespace zentrope {
+
+// The top-level window that shows an agent, and the process that owns it: the window whose
+// _NET_WM_PID is one of the agent's ancestors. Several terminal windows of one application, or
+// of one server process, are told apart here, where the desktop entry alone cannot.
+struct HostWindow {
+    std::int64_t process = 0;
+    // The X11 window.
+    std::uint32_t id = 0;
+    // The class of its WM_CLASS ("XTerm", "kitty"): which keys the terminal pastes with.
+    QString windowClass{};
+    friend bool operator==(const HostWindow&, const HostWindow&) = default;
+};
 
 // One running AI coding-agent session a capture can be sent to: an agent process or a thread of
 // a desktop agent application. A plain value, built afresh by every scan; the derived texts are
@@ -27,6 +40,8 @@ struct AgentSession {
     // A link that opens exactly this session in its host.
     std::optional<QUrl> activationURL{};
     std::optional<QString> sessionIdentifier{};
+    // The host's window that shows this session, when the scan could tell it.
+    std::optional<HostWindow> hostWindow{};
 
     // The display name, else the folder's name.
     QString projectName() const;
@@ -39,7 +54,8 @@ struct AgentSession {
     // What the Send to search matches words against.
     QString searchText() const;
 
-    // Field by field; texts under canonical equivalence.
+    // Field by field, the host window included (two terminal windows are two targets); texts
+    // under canonical equivalence.
     friend bool operator==(const AgentSession& a, const AgentSession& b);
 
 private:

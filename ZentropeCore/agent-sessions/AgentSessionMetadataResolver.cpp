@@ -238,19 +238,32 @@ AgentSessionMetadata AgentSessionMetadataResolver::resolveClaude(const QStringLi
                                                                  const QString& claudeHome) const {
     const auto sessionID = claudeSessionID(arguments);
     if (!sessionID || !workingDirectory) return {};
-    QString key = *workingDirectory;
-    key.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString folder = claudeHome + QStringLiteral("/projects/") + key;
     // The identifier comes from another program's command line: it must stay one file name.
     if (sessionID->contains(QLatin1Char('/')) || *sessionID == QLatin1String("..")) return {};
-    if (const auto tail = readTail(folder + QLatin1Char('/') + *sessionID + QStringLiteral(".jsonl"), tailLimit)) {
-        if (auto title = claudeTitle(*tail)) return {title};
-    }
-    QFile index(folder + QStringLiteral("/sessions-index.json"));
-    if (QFileInfo(index).isFile() && index.size() <= sessionsIndexLimit && index.open(QIODevice::ReadOnly)) {
-        if (auto title = claudeTitle(index.readAll(), *sessionID)) return {title};
+    for (const QString& key : claudeProjectKeys(*workingDirectory)) {
+        const QString folder = claudeHome + QStringLiteral("/projects/") + key;
+        if (const auto tail = readTail(folder + QLatin1Char('/') + *sessionID + QStringLiteral(".jsonl"), tailLimit)) {
+            if (auto title = claudeTitle(*tail)) return {title};
+        }
+        QFile index(folder + QStringLiteral("/sessions-index.json"));
+        if (QFileInfo(index).isFile() && index.size() <= sessionsIndexLimit && index.open(QIODevice::ReadOnly)) {
+            if (auto title = claudeTitle(index.readAll(), *sessionID)) return {title};
+        }
     }
     return {};
+}
+
+QStringList AgentSessionMetadataResolver::claudeProjectKeys(const QString& workingDirectory) {
+    // Current releases replace every character outside [A-Za-z0-9] with "-", older ones only "/".
+    QString everyOther = workingDirectory;
+    for (QChar& c : everyOther) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (!kept) c = QLatin1Char('-');
+    }
+    QString slashes = workingDirectory;
+    slashes.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return everyOther == slashes ? QStringList{everyOther} : QStringList{everyOther, slashes};
 }
 
 std::optional<QString> AgentSessionMetadataResolver::codexThreadID(const std::vector<QString>& openFiles) {

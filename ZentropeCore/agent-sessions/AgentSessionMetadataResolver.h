@@ -46,6 +46,8 @@ public:
     static std::optional<QString> claudeSessionID(const QStringList& arguments);
     static std::optional<QString> claudeTitle(const QByteArray& jsonLines);
     static std::optional<QString> claudeTitle(const QByteArray& sessionsIndex, const QString& sessionID);
+    // The names Claude Code gives a project's folder under ~/.claude/projects, the current form first.
+    static QStringList claudeProjectKeys(const QString& workingDirectory);
     static std::optional<QString> codexThreadID(const std::vector<QString>& openFiles);
     static std::optional<QString> codexTitle(const QByteArray& sessionIndex, const QString& threadID);
     // The conversation identifier and its base folder of an Antigravity "brain" path.

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace zentrope {
@@ -124,6 +126,30 @@ TEST_F(MetadataFixture, ClaudeReadsTheTranscriptThenTheIndexOfTheProjectKey) {
     EXPECT_EQ(r.resolve(1, "Claude Code", {"claude", "--resume", "s2"}, std::nullopt), AgentSessionMetadata{});
     EXPECT_EQ(r.resolve(1, "Claude Code", {"claude", "--resume", "../../x"}, project), AgentSessionMetadata{});
     EXPECT_EQ(r.resolve(1, "Gemini CLI", {"gemini"}, project), AgentSessionMetadata{});
+}
+
+TEST_F(MetadataFixture, ClaudeFindsProjectsWhoseFoldersHoldDotsUnderscoresAndSpaces) {
+    // Both the current key (every character outside [A-Za-z0-9] a "-") and the older one ("/" only).
+    struct Case {
+        QString folder;
+        QString keyTail;
+        bool currentForm;
+    };
+    const Case cases[] = {
+        {"/my.app_v2 x", "-my-app-v2-x", true},
+        {"/Caf\u00e9", "-Caf-", true},
+        {"/my.app_v2 x", "-my.app_v2 x", false},
+    };
+    QString homeKey = home;
+    homeKey.replace(QRegularExpression("[^A-Za-z0-9]"), "-");
+    for (const Case& c : cases) {
+        QDir(home + "/.claude").removeRecursively();
+        QDir().mkpath(home + c.folder);
+        const QString key = (c.currentForm ? homeKey : QString(home).replace('/', '-')) + c.keyTail;
+        writeFile(home + "/.claude/projects/" + key + "/s1.jsonl", "{\"type\":\"summary\",\"summary\":\"Kept title\"}\n");
+        EXPECT_EQ(resolver().resolve(1, "Claude Code", {"claude", "--resume", "s1"}, home + c.folder).threadTitle, "Kept title")
+            << c.folder.toStdString() << " as " << key.toStdString();
+    }
 }
 
 TEST(AgentSessionMetadata, CodexThreadIdentifiersFromOpenFiles) {

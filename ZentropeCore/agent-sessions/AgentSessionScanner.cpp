@@ -5,6 +5,7 @@
 #include "T3CodeThreads.h"
 #include "TaskGroup.h"
 #include "TernPanes.h"
+#include "WindowList.h"
 #include "Workspace.h"
 
 #include <QDir>
@@ -32,7 +33,17 @@ AgentSessionScanner::Services AgentSessionScanner::Services::live() {
             QDir::homePath(),
             [](const QString& path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; },
             &platform::Workspace::bundlePath,
-            [](const QString&) { return false; }};
+            [](const QString&) { return false; },
+            [] {
+                std::vector<WindowRow> rows;
+                const auto windows = platform::WindowList::shared()->windows({});
+                if (!windows) return rows;
+                for (const platform::WindowInfo& window : *windows) {
+                    if (window.processID && window.layer == 0 && !window.isOwn)
+                        rows.push_back({window.id, *window.processID, window.applicationName, window.title});
+                }
+                return rows;
+            }};
 }
 
 std::vector<AgentSession> AgentSessionScanner::scan() { return scan(Services::live()); }
@@ -112,6 +123,7 @@ std::vector<AgentSession> AgentSessionScanner::scan(const Services& services) {
     inputs.executablePath = executablePath;
     inputs.backgroundAppPIDs = backgroundPIDs;
     inputs.isBackgroundBundle = services.isBackgroundBundle;
+    if (services.windows) inputs.windows = services.windows();
     const AgentSessionMetadataResolver resolver{services.processes, services.homeDirectory, services.isWritable};
     inputs.metadata = [&](const ProcessRow& row, const QString& agent, const std::optional<QString>& path) {
         return resolver.resolve(row.pid, agent, arguments(row), path);
@@ -198,10 +210,43 @@ std::vector<AgentSession> AgentSessionScanner::sessions(const AssemblyInputs& in
         session.threadTitle = entry.meta.threadTitle;
         session.inTerminal = row->hasTerminal;
         if (pane) session.sessionIdentifier = QStringLiteral("tern:") + pane->id;
+        // The agent itself first: a desktop agent application owns its own window.
+        ancestors.insert(ancestors.begin(), row->pid);
+        session.hostWindow = hostWindow(ancestors, in.windows, session.threadTitle, session.projectName());
         result.push_back(std::move(session));
     }
     sort(result);
     return result;
+}
+
+std::optional<HostWindow> AgentSessionScanner::hostWindow(const std::vector<std::int32_t>& ancestors,
+                                                          const std::vector<WindowRow>& windows,
+                                                          const std::optional<QString>& threadTitle,
+                                                          const QString& projectName) {
+    for (const std::int32_t ancestor : ancestors) {
+        std::vector<const WindowRow*> owned;
+        for (const WindowRow& window : windows) {
+            if (window.process == ancestor) owned.push_back(&window);
+        }
+        if (owned.empty()) continue;
+        const auto named = [&](const std::optional<QString>& text) -> const WindowRow* {
+            const QString wanted = text ? text->trimmed() : QString();
+            if (wanted.isEmpty()) return nullptr;
+            const WindowRow* found = nullptr;
+            for (const WindowRow* window : owned) {
+                if (!window->title.contains(wanted, Qt::CaseInsensitive)) continue;
+                if (found) return nullptr;
+                found = window;
+            }
+            return found;
+        };
+        const WindowRow* chosen = owned.size() == 1 ? owned.front() : nullptr;
+        if (!chosen) chosen = named(threadTitle);
+        if (!chosen) chosen = named(projectName);
+        if (!chosen) chosen = owned.front();
+        return HostWindow{chosen->process, chosen->id, chosen->windowClass};
+    }
+    return std::nullopt;
 }
 
 std::vector<AgentSession> AgentSessionScanner::merge(std::vector<AgentSession> processSessions,

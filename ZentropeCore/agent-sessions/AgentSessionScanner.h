@@ -47,6 +47,14 @@ public:
         friend bool operator==(const HostReference&, const HostReference&) = default;
     };
 
+    // One ordinary top-level window of the desktop, front to back.
+    struct WindowRow {
+        std::uint32_t id = 0;
+        std::int64_t process = 0;
+        QString windowClass;
+        QString title;
+    };
+
     // The system services a scan reads; tests replace each.
     struct Services {
         std::shared_ptr<platform::Processes> processes;
@@ -59,6 +67,8 @@ public:
         std::function<std::optional<QString>(const QString&)> bundlePath;
         // Whether an application bundle runs without a presence in the taskbar.
         std::function<bool(const QString&)> isBackgroundBundle;
+        // The desktop's ordinary windows with their processes; none when not given.
+        std::function<std::vector<WindowRow>()> windows{};
         // The desktop's services and the user's home folder.
         static Services live();
     };
@@ -106,9 +116,16 @@ public:
             return AgentSessionMetadata{};
         };
         std::function<bool(const QString&)> isBackgroundBundle{};
+        std::vector<WindowRow> windows{};
     };
     // The sessions of agent processes, sorted.
     static std::vector<AgentSession> sessions(const AssemblyInputs& inputs);
+    // The window that shows an agent: one of the nearest ancestor that owns windows. Where that
+    // process owns several (one terminal server for every window), the one whose title names the
+    // thread, else the project, tells; otherwise the frontmost of them.
+    static std::optional<HostWindow> hostWindow(const std::vector<std::int32_t>& ancestors,
+                                                const std::vector<WindowRow>& windows,
+                                                const std::optional<QString>& threadTitle, const QString& projectName);
     // Process sessions without those a hosted session's application runs, with the hosted ones.
     static std::vector<AgentSession> merge(std::vector<AgentSession> processSessions,
                                            const std::vector<AgentSession>& hostedSessions);

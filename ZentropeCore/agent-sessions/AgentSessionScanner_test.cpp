@@ -114,11 +114,43 @@ TEST(AgentSessionScanner, ScansThroughItsServices) {
     workspace->applications = {{100, "Editor", "editor", QUrl::fromLocalFile("/apps/editor.desktop"), "/opt/Editor/editor", true}};
     AgentSessionScanner::Services services{processes, workspace, home.path(), [](const QString&) { return true; },
                                            &platform::Workspace::bundlePath, {}};
+    services.windows = [] { return std::vector<AgentSessionScanner::WindowRow>{{7, 100, "Editor", "shop"}}; };
     const auto sessions = AgentSessionScanner::scan(services);
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0].title(), "shop · Claude Code · Editor");
     EXPECT_EQ(sessions[0].hostURL, QUrl::fromLocalFile("/apps/editor.desktop"));
+    EXPECT_EQ(sessions[0].hostWindow, (HostWindow{100, 7, "Editor"}));
     EXPECT_TRUE(sessions[0].inTerminal);
+}
+
+TEST(AgentSessionScanner, HostWindowIsTheNearestAncestorsWindow) {
+    using W = AgentSessionScanner::WindowRow;
+    // Front to back: a plain xterm opened first is behind the agent's own xterm only by chance.
+    const std::vector<W> windows{{11, 500, "XTerm", "bash"},
+                                 {12, 600, "XTerm", "claude"},
+                                 {21, 700, "Gnome-terminal", "~/web"},
+                                 {22, 700, "Gnome-terminal", "Fix login · shop"},
+                                 {23, 700, "Gnome-terminal", "shop"}};
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> ancestors;
+        std::optional<QString> thread;
+        QString project;
+        std::optional<std::uint32_t> window;
+    };
+    const Case cases[] = {
+        {"own terminal process", {601, 600, 1}, {}, "shop", 12},
+        {"an agent in the first xterm gets that one", {501, 500, 1}, {}, "shop", 11},
+        {"no window anywhere", {42, 1}, {}, "shop", {}},
+        {"one server, the thread's title", {801, 700, 1}, "Fix login", "shop", 22},
+        {"one server, the project's title alone", {801, 700, 1}, {}, "web", 21},
+        {"one server, ambiguous: frontmost", {801, 700, 1}, {}, "shop", 21},
+    };
+    for (const Case& c : cases) {
+        const auto found = AgentSessionScanner::hostWindow(c.ancestors, windows, c.thread, c.project);
+        EXPECT_EQ(found ? std::optional<std::uint32_t>(found->id) : std::nullopt, c.window) << c.name;
+    }
+    EXPECT_EQ(AgentSessionScanner::hostWindow({600}, windows, {}, "x"), (HostWindow{600, 12, "XTerm"}));
 }
 
 TEST(AgentSessionScanner, ApplicationFoldersHostTheirHelpers) {

@@ -11,6 +11,7 @@
 #include "SearchPickerPlate.h"
 #include "SearchPickerRowDelegate.h"
 #include "SearchPickerSnapOverlay.h"
+#include "Windows.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -327,7 +328,9 @@ void SearchPicker::show(const std::optional<Rect>& anchor) {
 
 void SearchPicker::claimFocus() {
     panel_->raise();
-    panel_->activateWindow();
+    // Right after a global hot key the application is not active, and focus-stealing prevention
+    // would refuse a plain request, leaving the picker without the keyboard.
+    platform::Windows::current().activate(panel_->windowHandle());
     if (panel_->focusWidget() != field_) list_->setFocus();
 }
 

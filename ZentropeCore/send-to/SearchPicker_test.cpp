@@ -1,6 +1,7 @@
 #include "SearchPicker.h"
 
 #include "FakeGlobalButtonMonitor.h"
+#include "FakeWindows.h"
 #include "TestSupport.h"
 
 #include <QLineEdit>
@@ -32,10 +33,13 @@ protected:
             buttons = monitor.get();
             return monitor;
         });
+        windows = std::make_shared<platform::FakeWindows>();
+        platform::Windows::setCurrent(windows);
     }
     void TearDown() override {
         if (auto picker = SearchPicker::active()) picker->handle(SearchPicker::Key::cancel);
         platform::GlobalButtonMonitor::setFactory(nullptr);
+        platform::Windows::setCurrent(nullptr);
     }
     std::shared_ptr<SearchPicker> open(std::vector<SearchPickerItem> items, SearchPickerLabels texts = labels,
                                        std::optional<int> category = {}) {
@@ -45,6 +49,7 @@ protected:
         return SearchPicker::choose(std::move(items), std::move(texts), category, std::nullopt, std::nullopt, std::move(callbacks));
     }
     platform::FakeGlobalButtonMonitor* buttons = nullptr;
+    std::shared_ptr<platform::FakeWindows> windows;
     std::vector<std::optional<int>> results;
     std::vector<std::optional<int>> categories;
 };
@@ -103,6 +108,13 @@ TEST_F(SearchPickerTest, ViewSizesFollowRowsCategoriesAndHints) {
     const Rect after = picker->panelFrame();
     EXPECT_EQ(after.maxY(), before.maxY());
     EXPECT_EQ(after.minY() - before.minY(), 240);
+}
+
+TEST_F(SearchPickerTest, OpensThroughTheWindowManagersActivation) {
+    // A plain activation request is refused by focus-stealing prevention right after a hot key.
+    auto picker = open({row("a")});
+    ASSERT_FALSE(windows->activated.empty());
+    EXPECT_EQ(windows->activated.back(), picker->panel()->windowHandle());
 }
 
 TEST_F(SearchPickerTest, KeysChooseOnceCancelAndCycleCategories) {

@@ -110,6 +110,9 @@ Candidate readCandidate(AccessibleElement& element, const std::optional<QString>
     candidate.role = knownRole ? *knownRole : element.role().value_or(QString());
     candidate.description = element.descriptionText();
     candidate.placeholder = element.placeholder();
+    candidate.subrole = element.subrole();
+    if (!candidate.subrole && isSearchPlaceholder(candidate.placeholder))
+        candidate.subrole = AccessibleElement::searchFieldSubrole;
     candidate.frame = element.frame().value_or(QRect());
     if (const auto states = element.states()) {
         candidate.isEnabled = states->enabled;
@@ -122,8 +125,23 @@ Candidate readCandidate(AccessibleElement& element, const std::optional<QString>
     return candidate;
 }
 
+bool isSearchPlaceholder(const std::optional<QString>& placeholder) {
+    // The first word of the hint, in the interface languages: toolkits outside the web rarely say
+    // "search box" in any other way.
+    static const QSet<QString> words{
+        QStringLiteral("search"),    QStringLiteral("find"),    QStringLiteral("filter"),  QStringLiteral("suchen"),
+        QStringLiteral("suche"),     QStringLiteral("rechercher"), QStringLiteral("recherche"), QStringLiteral("buscar"),
+        QStringLiteral("pesquisar"), QStringLiteral("procurar"), QStringLiteral("szukaj"), QStringLiteral("wyszukaj"),
+        QStringLiteral("ara"),       QStringLiteral("filtrele")};
+    if (!placeholder) return false;
+    const QString text = trimmed(*placeholder);
+    qsizetype end = 0;
+    while (end < text.size() && text[end].isLetter()) ++end;
+    return words.contains(text.left(end).toLower());
+}
+
 bool isAlreadyEditableFocus(const Candidate& c, bool requireTextArea) {
-    if (!c.isEnabled || !c.isEditable || c.subrole == QStringLiteral("AXSearchField")) return false;
+    if (!c.isEnabled || !c.isEditable || c.subrole == AccessibleElement::searchFieldSubrole) return false;
     if (!c.frame.isNull() && (c.frame.width() < 40 || c.frame.height() < 14)) return false;
     if (requireTextArea) return c.role == AccessibleElement::textAreaRole;
     return c.role == AccessibleElement::textAreaRole || c.role == AccessibleElement::textFieldRole ||
@@ -138,7 +156,7 @@ std::optional<std::size_t> bestCandidate(const std::vector<Candidate>& candidate
         const Candidate& c = candidates[i];
         const bool role = c.role == AccessibleElement::textAreaRole || (allowsTextField && c.role == AccessibleElement::textFieldRole);
         const bool editable = c.isEditable || (c.placeholder && !trimmed(*c.placeholder).isEmpty());
-        if (role && c.subrole != QStringLiteral("AXSearchField") &&
+        if (role && c.subrole != AccessibleElement::searchFieldSubrole &&
             (!c.identifier || !messageHistoryIdentifiers.contains(*c.identifier)) && c.isEnabled &&
             (c.isFocusable || c.supportsPress) && editable && c.frame.width() >= 80 && c.frame.height() >= 16 &&
             (!windowCounts || windowFrame->contains(centre(c.frame))))

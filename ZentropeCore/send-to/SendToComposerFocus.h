@@ -64,6 +64,8 @@ void performFocus(std::int64_t pid, bool requireTextArea, const std::optional<QS
 bool titleMatches(const std::optional<QString>& title, const std::optional<QString>& expected);
 Candidate readCandidate(platform::AccessibleElement& element, const std::optional<QString>& knownRole = std::nullopt);
 bool isAlreadyEditableFocus(const Candidate& candidate, bool requireTextArea);
+// A hint that begins with a word for searching ("Search", "Find…", "Suchen"): a search box.
+bool isSearchPlaceholder(const std::optional<QString>& placeholder);
 std::optional<std::size_t> bestCandidate(const std::vector<Candidate>& candidates, const std::optional<QRect>& windowFrame,
                                          bool allowsTextField = false);
 platform::AccessibleElementRef focusedOrFirstWindow(platform::AccessibleElement& application);

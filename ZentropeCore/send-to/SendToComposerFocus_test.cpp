@@ -120,6 +120,36 @@ TEST_F(ComposerFixture, AnEditableFocusedFieldIsKeptUnlessATextAreaIsRequired) {
     EXPECT_EQ(composer->focusRequests, 1);
 }
 
+TEST_F(ComposerFixture, AFocusedSearchBoxIsNotTheComposer) {
+    // A web page's searchbox role, and a toolkit's field known only by its hint.
+    struct Case {
+        const char* name;
+        std::optional<QString> subrole;
+        std::optional<QString> placeholder;
+        bool isSearch;
+    };
+    const Case cases[] = {
+        {"searchbox role", AccessibleElement::searchFieldSubrole, std::nullopt, true},
+        {"hint Search", std::nullopt, "Search", true},
+        {"hint Find in chat", std::nullopt, "  Find in chat\u2026", true},
+        {"German hint", std::nullopt, "Suchen (Strg+K)", true},
+        {"composer hint", std::nullopt, "Message #general", false},
+        {"a word that only begins like one", std::nullopt, "Searchlight notes", false},
+    };
+    for (const Case& c : cases) {
+        top->subroleName = c.subrole;
+        top->placeholderText = c.placeholder;
+        top->stateSet->focused = true;
+        application->focus = top;
+        composer->focusRequests = 0;
+        composer->stateSet->focused = false;
+        EXPECT_EQ(SendToComposerFocus::readCandidate(*top).subrole == AccessibleElement::searchFieldSubrole, c.isSearch)
+            << c.name;
+        SendToComposerFocus::performFocus(42, false, std::nullopt, services());
+        EXPECT_EQ(composer->focusRequests, c.isSearch ? 1 : 0) << c.name;
+    }
+}
+
 TEST_F(ComposerFixture, IneligibleTargetsOnlyComplete) {
     accessibility->trusted = false;
     bool completed = false;

@@ -7,6 +7,7 @@
 #include "CaptureWorkflowPaste.h"
 #include "Geometry.h"
 #include "RunningApp.h"
+#include "SendToActivation.h"
 #include "SendToTarget.h"
 
 #include <QDateTime>
@@ -47,6 +48,8 @@ public:
             openSessionURL;
         // Starts or activates the host application of a desktop entry; its process when found.
         std::function<void(const QUrl& host, std::function<void(std::optional<std::int64_t>)>)> openHost;
+        // Activates exactly the window that shows an agent; its process once it is in front.
+        std::function<void(const HostWindow&, std::function<void(std::optional<std::int64_t>)>)> openHostWindow;
         std::function<void(std::int64_t pid, const std::optional<QString>& bundleIdentifier, bool requireTextArea,
                            const std::optional<QString>& expectedThreadTitle, std::function<void()>)>
             focusComposer;
@@ -83,8 +86,10 @@ private:
     void deliver(const AgentSession& session, const CaptureWorkflowAction& action);
     void bringForward(const AgentSession& session, std::function<void(std::optional<std::int64_t>)> then);
     // Presses the paste key after the step's delay; with a target, only while it is in front.
-    void press(const CaptureWorkflowAction& action, bool control, const QString& withoutPermission,
-               std::optional<std::int64_t> target = std::nullopt, const QString& targetName = {});
+    void press(const CaptureWorkflowAction& action, platform::PasteKey key, const QString& withoutPermission,
+               std::optional<SendToActivation::Target> target = std::nullopt, const QString& targetName = {});
+    // The clipboard of a Send to an agent: the image, its file's address and its path as text.
+    bool copyDelivered(const QString& path, const QByteArray& png, platform::PasteKey key) const;
 
     std::vector<CaptureWorkflowAction> actions_;
     ActiveCapture capture_;

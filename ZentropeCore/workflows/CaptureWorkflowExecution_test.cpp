@@ -31,6 +31,9 @@ struct RunFixture : ::testing::Test {
     std::vector<QString> counted;
     std::vector<std::pair<QString, double>> toasts;
     int presses = 0;
+    std::vector<platform::PasteKey> keys;
+    std::optional<std::uint32_t> activeWindow;
+    std::vector<std::uint32_t> openedWindows;
     bool keysAllowed = true;
     std::optional<std::int64_t> frontmost = 42;
     std::vector<RunningApp> apps;
@@ -69,8 +72,16 @@ struct RunFixture : ::testing::Test {
             return live(png, folder);
         };
         s.keyboard.isAllowed = [this] { return keysAllowed; };
-        s.keyboard.press = [this](bool) { ++presses; };
+        s.keyboard.press = [this](platform::PasteKey key) {
+            ++presses;
+            keys.push_back(key);
+        };
         s.keyboard.frontmost = [this] { return frontmost; };
+        s.keyboard.activeWindow = [this] { return activeWindow; };
+        s.openHostWindow = [this](const HostWindow& window, std::function<void(std::optional<std::int64_t>)> done) {
+            openedWindows.push_back(window.id);
+            done(window.process);
+        };
         return s;
     }
 
@@ -231,7 +242,48 @@ TEST_F(RunFixture, SendToAnAgentDeliversAndPutsThePathOnTheClipboard) {
     ASSERT_TRUE(inbox.open(QIODevice::ReadOnly));
     EXPECT_EQ(inbox.readAll(), delivered[0].first);
     EXPECT_EQ(clipboard->items().at(0).data(platform::ClipboardType::uriList), QUrl::fromLocalFile(path).toEncoded());
+    // The image too, for agents that attach it from the clipboard.
+    EXPECT_EQ(clipboard->items().at(0).data(platform::ClipboardType::png), delivered[0].first);
     EXPECT_EQ(presses, 1);
+}
+
+TEST_F(RunFixture, SendToATerminalAgentActivatesItsWindowAndPressesWhatItExpects) {
+    using platform::PasteKey;
+    struct Case {
+        const char* name;
+        QString agent;
+        QString windowClass;
+        std::optional<std::uint32_t> active;
+        std::optional<PasteKey> pressed;
+        bool selectionHoldsPath;
+    };
+    const Case cases[] = {
+        {"Claude Code: ^V, it reads the image", "Claude Code", "XTerm", 12, PasteKey::controlV, false},
+        {"a text agent in xterm: Shift+Insert", "Gemini CLI", "XTerm", 12, PasteKey::shiftInsert, true},
+        {"a text agent elsewhere: Ctrl+Shift+V", "OpenCode", "kitty", 12, PasteKey::controlShiftV, false},
+        // Another window of the same process in front (a second terminal window): nothing pressed.
+        {"another window of the terminal", "Claude Code", "XTerm", 13, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        CaptureWorkflowAction sendTo(Kind::sendTo);
+        sendTo.pasteDelay = 0;
+        AgentSession session{c.agent, QUrl::fromLocalFile(folder.path())};
+        session.inTerminal = true;
+        session.hostWindow = HostWindow{42, 12, c.windowClass};
+        choice = SendToTarget(session);
+        sessions = {session};
+        keys.clear();
+        openedWindows.clear();
+        toasts.clear();
+        clipboard->writeSelectionText("before");
+        activeWindow = c.active;
+        run({sendTo});
+        EXPECT_EQ(openedWindows, std::vector<std::uint32_t>{12}) << c.name;
+        EXPECT_EQ(keys, c.pressed ? std::vector<PasteKey>{*c.pressed} : std::vector<PasteKey>{}) << c.name;
+        const QString path = QString::fromUtf8(*clipboard->items().at(0).data(platform::ClipboardType::plainText));
+        EXPECT_EQ(clipboard->selectionText() == path, c.selectionHoldsPath) << c.name;
+        if (!c.pressed) EXPECT_TRUE(toasts.back().first.contains("did not come forward")) << c.name;
+    }
 }
 
 } // namespace

@@ -29,9 +29,7 @@ void awaitHost(std::shared_ptr<platform::Workspace> workspace, QUrl entry,
                std::function<void(std::optional<std::int64_t>)> completion, int attemptsLeft = 30) {
     if (const std::optional<std::int64_t> pid = runningProcess(*workspace, entry)) {
         workspace->activate(*pid);
-        SendToActivation::wait(SendToActivation::defaultTimeout, SendToActivation::defaultInterval, *workspace,
-                               [pid = *pid] { return SendToActivation::state(pid); },
-                               [completion, pid = *pid](bool) { completion(pid); });
+        SendToActivation::wait({*pid}, [completion, pid = *pid](bool) { completion(pid); });
         return;
     }
     if (attemptsLeft == 0) return completion(std::nullopt);
@@ -54,8 +52,7 @@ CaptureWorkflowExecution::Services CaptureWorkflowExecution::Services::live() {
     };
     services.bringAppForward = [workspace](const RunningApp& app, std::function<void(bool)> completion) {
         if (!workspace->activate(app.processIdentifier) && app.bundleURL) workspace->launchApplication(*app.bundleURL);
-        SendToActivation::wait(SendToActivation::defaultTimeout, SendToActivation::defaultInterval, *workspace,
-                               [pid = app.processIdentifier] { return SendToActivation::state(pid); }, std::move(completion));
+        SendToActivation::wait({app.processIdentifier}, std::move(completion));
     };
     services.focusPane = [](const TerminalPane& pane) {
         if (const std::optional<QString> binary = TernPanes::binary())
@@ -64,6 +61,11 @@ CaptureWorkflowExecution::Services CaptureWorkflowExecution::Services::live() {
     services.openHost = [workspace](const QUrl& host, std::function<void(std::optional<std::int64_t>)> completion) {
         if (!runningProcess(*workspace, host)) workspace->launchApplication(host);
         awaitHost(workspace, host, std::move(completion));
+    };
+    services.openHostWindow = [workspace](const HostWindow& window, std::function<void(std::optional<std::int64_t>)> completion) {
+        workspace->activateWindow(window.id);
+        SendToActivation::wait({window.process, window.id},
+                               [completion, process = window.process](bool) { completion(process); });
     };
     services.openSessionURL = [workspace](const QUrl& activation, const QUrl& host,
                                           std::function<void(std::optional<std::int64_t>)> completion) {

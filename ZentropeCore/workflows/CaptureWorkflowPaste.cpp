@@ -8,8 +8,9 @@ namespace zentrope::CaptureWorkflowPaste {
 Keyboard Keyboard::over(std::shared_ptr<platform::Input> input, std::shared_ptr<platform::Workspace> workspace) {
     Keyboard keyboard;
     keyboard.isAllowed = [input] { return input->canPostKeys(); };
-    keyboard.press = [input](bool) { input->postPasteKey(); };
+    keyboard.press = [input](platform::PasteKey key) { input->postPasteKey(key); };
     keyboard.frontmost = [workspace] { return workspace->frontmostApplication(); };
+    keyboard.activeWindow = [workspace] { return workspace->activeWindow(); };
     return keyboard;
 }
 

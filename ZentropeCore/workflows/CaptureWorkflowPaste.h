@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Input.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -8,7 +10,6 @@
 namespace zentrope {
 
 namespace platform {
-class Input;
 class Workspace;
 } // namespace platform
 
@@ -18,11 +19,11 @@ namespace CaptureWorkflowPaste {
 struct Keyboard {
     // Whether keys can be posted to other applications (an X11 session with XTest).
     std::function<bool()> isAllowed;
-    // Posts Ctrl+V. Terminals pass it to their program as ^V, which is what a terminal agent
-    // reads, so `control` (the terminal form) presses the same key.
-    std::function<void(bool control)> press;
-    // The process of the active window, to check that a target is still in front.
+    // Posts the paste key the target expects (SendToPasteKey).
+    std::function<void(platform::PasteKey key)> press;
+    // The process of the active window, and the window, to check that a target is still in front.
     std::function<std::optional<std::int64_t>()> frontmost;
+    std::function<std::optional<std::uint32_t>()> activeWindow;
 
     static Keyboard live();
     static Keyboard over(std::shared_ptr<platform::Input> input, std::shared_ptr<platform::Workspace> workspace);

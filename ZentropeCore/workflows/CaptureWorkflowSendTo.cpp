@@ -4,6 +4,7 @@
 
 #include "Clipboard.h"
 #include "Dispatch.h"
+#include "SendToPasteKey.h"
 #include "ZentropeLocalisation.h"
 
 #include <QBuffer>
@@ -17,11 +18,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcSendTo, "com.zentrope.workflows.send-to")
 
-const QString pasteKey = QStringLiteral("⌘V");
-const QString terminalPasteKey = QStringLiteral("⌃V");
+using platform::PasteKey;
 
-QString permissionMessage(const QString& key) {
-    return LF("Copied. Press %1$@ to paste: pasting for you needs the Accessibility permission.", L(key));
+QString permissionMessage(const QString& keyLabel) {
+    return LF("Copied. Press %1$@ to paste: pasting for you needs the Accessibility permission.", keyLabel);
 }
 
 std::optional<QByteArray> pngData(const QImage& image) {
@@ -34,25 +34,28 @@ std::optional<QByteArray> pngData(const QImage& image) {
 } // namespace
 
 void CaptureWorkflowExecution::paste(const CaptureWorkflowAction& action) {
-    press(action, false, L("Paste needs the Accessibility permission. Nothing was pasted."));
+    press(action, PasteKey::controlV, L("Paste needs the Accessibility permission. Nothing was pasted."));
 }
 
-void CaptureWorkflowExecution::press(const CaptureWorkflowAction& action, bool control, const QString& withoutPermission,
-                                     std::optional<std::int64_t> target, const QString& targetName) {
+void CaptureWorkflowExecution::press(const CaptureWorkflowAction& action, PasteKey key, const QString& withoutPermission,
+                                     std::optional<SendToActivation::Target> target, const QString& targetName) {
     if (!services_.keyboard.isAllowed || !services_.keyboard.isAllowed()) {
         toast(withoutPermission, 3.5);
         return advance();
     }
     auto self = shared_from_this();
-    platform::mainAfter(action.pasteDelay, [self, control, target, targetName] {
+    platform::mainAfter(action.pasteDelay, [self, key, target, targetName] {
         const CaptureWorkflowPaste::Keyboard& keyboard = self->services_.keyboard;
         // The person may have switched away during the wait, or the target never came
-        // forward: pressing then would paste into the wrong window, perhaps the wrong chat.
-        if (target && (!keyboard.frontmost || keyboard.frontmost() != *target)) {
+        // forward: pressing then would paste into the wrong window, perhaps the wrong chat or
+        // another window of the same terminal.
+        const bool inFront = !target || ((keyboard.frontmost && keyboard.frontmost() == target->process) &&
+                                         (!target->window || (keyboard.activeWindow && keyboard.activeWindow() == target->window)));
+        if (!inFront) {
             self->toast(LF("Copied. %1$@ did not come forward: switch to it and press ⌘V.", targetName), 4);
             return self->finish();
         }
-        keyboard.press(control);
+        keyboard.press(key);
         self->didSucceed_ = true;
         platform::mainAfter(0.3, [self] { self->advance(); });
     });
@@ -94,12 +97,15 @@ void CaptureWorkflowExecution::send(const RunningApp& app, bool ready, const Cap
         return finish();
     }
     toast(LF("Sent to %1$@", app.name), 2.5);
-    const QString message = permissionMessage(pasteKey);
+    const QString message = permissionMessage(L("⌘V"));
+    const SendToActivation::Target target{app.processIdentifier};
     if (!services_.keyboard.isAllowed || !services_.keyboard.isAllowed() || !services_.focusComposer)
-        return press(action, false, message, app.processIdentifier, app.name);
+        return press(action, PasteKey::controlV, message, target, app.name);
     auto self = shared_from_this();
     services_.focusComposer(app.processIdentifier, app.bundleIdentifier, false, std::nullopt,
-                            [self, action, message, app] { self->press(action, false, message, app.processIdentifier, app.name); });
+                            [self, action, message, app, target] {
+                                self->press(action, PasteKey::controlV, message, target, app.name);
+                            });
 }
 
 void CaptureWorkflowExecution::deliver(const AgentSession& session, const CaptureWorkflowAction& action) {
@@ -110,7 +116,7 @@ void CaptureWorkflowExecution::deliver(const AgentSession& session, const Captur
             std::optional<std::expected<QString, QString>> delivered;
             if (data && self->services_.deliverToInbox)
                 delivered = self->services_.deliverToInbox(*data, session.projectURL.toLocalFile());
-            platform::mainAsync([self, session, action, delivered] {
+            platform::mainAsync([self, session, action, delivered, bytes = data.value_or(QByteArray())] {
                 if (!delivered) {
                     self->toast(LF("Could not send the capture: %1$@",
                                    L("Zentrope could not encode the selected image format.")),
@@ -123,22 +129,42 @@ void CaptureWorkflowExecution::deliver(const AgentSession& session, const Captur
                     return self->finish();
                 }
                 const QString path = **delivered;
-                platform::ClipboardItem item(platform::ClipboardType::uriList, QUrl::fromLocalFile(path).toEncoded());
-                item.set(platform::ClipboardType::plainText, path.toUtf8());
-                platform::Clipboard::general().clearContents();
-                platform::Clipboard::general().writeItems({item});
+                const PasteKey key = SendToPasteKey::forSession(session);
+                if (!self->copyDelivered(path, bytes, key)) {
+                    self->toast(L("Could not copy the file path."), 3);
+                    return self->finish();
+                }
                 self->didSucceed_ = true;
                 self->toast(LF("Sent to %1$@", session.title()), 2.5);
-                self->bringForward(session, [self, session, action](std::optional<std::int64_t> host) {
-                    const QString message = permissionMessage(session.inTerminal ? terminalPasteKey : pasteKey);
+                self->bringForward(session, [self, session, action, key](std::optional<std::int64_t> host) {
+                    const QString message =
+                        permissionMessage(session.inTerminal ? SendToPasteKey::label(key) : L("⌘V"));
                     // A host that never came up is not in front either: -1 is no process.
-                    const std::optional<std::int64_t> target =
-                        session.hostURL ? std::optional<std::int64_t>(host.value_or(-1)) : std::nullopt;
-                    self->press(action, session.inTerminal, message, target, session.hostName.value_or(session.title()));
+                    std::optional<SendToActivation::Target> target;
+                    if (session.hostWindow)
+                        target = SendToActivation::Target{session.hostWindow->process, session.hostWindow->id};
+                    else if (session.hostURL)
+                        target = SendToActivation::Target{host.value_or(-1)};
+                    self->press(action, key, message, target, session.hostName.value_or(session.title()));
                 });
             });
         },
         platform::QualityOfService::userInitiated);
+}
+
+bool CaptureWorkflowExecution::copyDelivered(const QString& path, const QByteArray& png, PasteKey key) const {
+    // The image for agents that attach it from the clipboard, and for every other reader the
+    // file's address and, on every text target, its plain path.
+    platform::ClipboardItem item(platform::ClipboardType::png, png);
+    item.set(platform::ClipboardType::uriList, QUrl::fromLocalFile(path).toEncoded());
+    item.set(platform::ClipboardType::plainText, path.toUtf8());
+    platform::Clipboard& clipboard = platform::Clipboard::general();
+    clipboard.clearContents();
+    clipboard.writeItems({item});
+    if (key == PasteKey::shiftInsert) clipboard.writeSelectionText(path);
+    const std::vector<platform::ClipboardItem> written = clipboard.items();
+    return !written.empty() && written.front().data(platform::ClipboardType::plainText) == path.toUtf8() &&
+           (key != PasteKey::shiftInsert || !clipboard.selectionText() || clipboard.selectionText() == path);
 }
 
 void CaptureWorkflowExecution::bringForward(const AgentSession& session,
@@ -163,7 +189,7 @@ void CaptureWorkflowExecution::bringForward(const AgentSession& session,
             platform::mainAsync([join] { join->leave(); });
         });
     }
-    if (session.hostURL) {
+    if (session.hostURL || (session.hostWindow && services_.openHostWindow)) {
         ++join->pending;
         auto hostCame = [self, join, session](std::optional<std::int64_t> pid) {
             join->host = pid;
@@ -174,7 +200,11 @@ void CaptureWorkflowExecution::bringForward(const AgentSession& session,
             const std::optional<QString> title = session.activationURL ? session.threadTitle : std::nullopt;
             self->services_.focusComposer(*pid, std::nullopt, true, title, [join] { join->leave(); });
         };
-        if (session.activationURL && services_.openSessionURL)
+        // The window that shows the agent, not whichever window of its terminal application
+        // happens to be in front.
+        if (session.hostWindow && services_.openHostWindow)
+            services_.openHostWindow(*session.hostWindow, hostCame);
+        else if (session.activationURL && services_.openSessionURL)
             services_.openSessionURL(*session.activationURL, *session.hostURL, hostCame);
         else if (services_.openHost)
             services_.openHost(*session.hostURL, hostCame);

@@ -79,6 +79,10 @@ public:
     virtual bool grabFocus() { return false; }
     // The hint an empty text field shows.
     virtual std::optional<QString> placeholder() { return std::nullopt; }
+    // A finer role where the toolkit tells one: searchFieldSubrole for a search box (a web
+    // page's role "searchbox", exposed as the "xml-roles" attribute).
+    static inline const QString searchFieldSubrole = QStringLiteral("AXSearchField");
+    virtual std::optional<QString> subrole() { return std::nullopt; }
     // The toolkit's identifier of the element (a developer-given name), if any.
     virtual std::optional<QString> accessibleID() { return std::nullopt; }
     // For an application: its top-level windows.

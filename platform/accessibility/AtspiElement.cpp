@@ -2,6 +2,8 @@
 
 #include "AtspiSession.h"
 
+#include <QStringList>
+
 #include <atspi/atspi.h>
 
 #include <deque>
@@ -312,15 +314,25 @@ bool AtspiElement::grabFocus() {
     return attempt([&](GError** e) { return atspi_component_grab_focus(component.object, e); }).value_or(false);
 }
 
-std::optional<QString> AtspiElement::placeholder() {
+std::optional<QString> AtspiElement::attribute(const char* name) {
     auto guard = atspi::lock();
     const auto attributes = attempt([&](GError** e) { return atspi_accessible_get_attributes(accessible_, e); });
     if (!attributes || !*attributes) return std::nullopt;
     std::optional<QString> result;
-    if (const auto* value = static_cast<const char*>(g_hash_table_lookup(*attributes, "placeholder-text")))
+    if (const auto* value = static_cast<const char*>(g_hash_table_lookup(*attributes, name)))
         result = QString::fromUtf8(value);
     g_hash_table_unref(*attributes);
     return result;
+}
+
+std::optional<QString> AtspiElement::placeholder() { return attribute("placeholder-text"); }
+
+std::optional<QString> AtspiElement::subrole() {
+    // "xml-roles" holds the page's ARIA roles, space-separated ("searchbox", "combobox searchbox").
+    const auto roles = attribute("xml-roles");
+    if (roles && roles->split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(QLatin1String("searchbox")))
+        return searchFieldSubrole;
+    return std::nullopt;
 }
 
 std::optional<QString> AtspiElement::accessibleID() {

@@ -43,6 +43,7 @@ public:
     bool performAction(const QString& name) override;
     bool grabFocus() override;
     std::optional<QString> placeholder() override;
+    std::optional<QString> subrole() override;
     std::optional<QString> accessibleID() override;
 
     // Whether the element's current states include the AT-SPI state.
@@ -52,6 +53,7 @@ private:
     explicit AtspiElement(AtspiAccessible* accessible) : accessible_(accessible) {}
     std::optional<QRect> frameLocked();
     std::optional<QString> roleLocked();
+    std::optional<QString> attribute(const char* name);
 
     AtspiAccessible* accessible_;
 };

@@ -48,6 +48,7 @@ public:
     AccessibleElementRef focusedElement() override { return focus; }
     AccessibleElementRef elementAt(QPoint location) override { return hit ? hit(location) : nullptr; }
     std::optional<States> states() override { return stateSet; }
+    std::optional<QString> subrole() override { return subroleName; }
     std::vector<QString> actionNames() override { return actions; }
     bool performAction(const QString& name) override {
         performed.push_back(name);
@@ -91,6 +92,7 @@ public:
     bool acceptsFocus = true;
     int focusRequests = 0;
     std::optional<QString> placeholderText;
+    std::optional<QString> subroleName;
     std::optional<QString> developerID;
 };
 

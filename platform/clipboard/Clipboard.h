@@ -52,6 +52,10 @@ public:
     // are offered together as one (the first data of each type wins).
     virtual void writeItems(const std::vector<ClipboardItem>& items) = 0;
     virtual std::vector<ClipboardItem> items() const = 0;
+    // The primary selection, which terminals of the xterm family paste with Shift+Insert; none
+    // where the desktop has no such selection.
+    virtual void writeSelectionText(const QString& /*text*/) {}
+    virtual std::optional<QString> selectionText() const { return std::nullopt; }
 
     // Convenience: replaces the contents with one plain-text item.
     void writeText(const QString& text);

@@ -11,6 +11,8 @@ public:
     void clearContents() override;
     void writeItems(const std::vector<ClipboardItem>& items) override;
     std::vector<ClipboardItem> items() const override;
+    void writeSelectionText(const QString& text) override;
+    std::optional<QString> selectionText() const override;
 };
 
 } // namespace zentrope::platform

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -33,4 +34,20 @@ TEST(QtClipboard, TextIsOfferedUnderThePlainTextTargetsToo) {
     EXPECT_EQ(offered->text(), text);
     EXPECT_TRUE(offered->formats().contains(QStringLiteral("text/plain")));
     EXPECT_EQ(clipboard.items().at(0).data(ClipboardType::plainText), text.toUtf8());
+}
+
+TEST(QtClipboard, AFileItemOffersThePlainPathAsTextNotItsAddress) {
+    // The order Send to and Copy as PDF build their items in: the address first, then the path.
+    QtClipboard clipboard;
+    const QString path = QStringLiteral("/home/u/my project/.zentrope/Zentrope-20260301-090507.png");
+    ClipboardItem item(ClipboardType::png, QByteArray("\x89PNG", 4));
+    item.set(ClipboardType::uriList, QUrl::fromLocalFile(path).toEncoded());
+    item.set(ClipboardType::plainText, path.toUtf8());
+    clipboard.writeItems({item});
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->data(QStringLiteral("text/plain")), path.toUtf8());
+    EXPECT_EQ(offered->text(), path);
+    EXPECT_EQ(offered->urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+    EXPECT_EQ(offered->data(ClipboardType::png), QByteArray("\x89PNG", 4));
 }

@@ -41,8 +41,9 @@ public:
         return true;
     }
     bool canPostKeys() override { return postsKeys; }
-    bool postPasteKey() override {
+    bool postPasteKey(PasteKey key = PasteKey::controlV) override {
         events.push_back({Event::Kind::paste});
+        pasteKeys.push_back(key);
         return postsKeys;
     }
     bool isProcessRunning(std::int64_t processID) override { return processID == runningProcess; }
@@ -54,6 +55,7 @@ public:
     }
 
     std::vector<Event> events;
+    std::vector<PasteKey> pasteKeys;
     std::optional<QPoint> pointer = QPoint(0, 0);
     std::int64_t runningProcess = 0;
     std::int64_t activeProcess = 0;

@@ -8,6 +8,11 @@
 
 namespace zentrope::platform {
 
+// The keys that paste: Ctrl+V in desktop applications (and, passed on as ^V, the key with which
+// terminal agents attach the clipboard's image), the terminals' own Ctrl+Shift+V, and
+// Shift+Insert, with which xterm and rxvt paste the primary selection.
+enum class PasteKey { controlV, controlShiftV, shiftInsert };
+
 // Synthetic pointer and wheel input that other applications receive like the user's own, and
 // the activation of another application. Locations are in the desktop's device pixels (origin at
 // its top left, y down). Any thread; every call blocks at most 10 s and reports failure then.
@@ -29,10 +34,9 @@ public:
 
     // Whether keys can be posted to other applications at all (an X server with XTest).
     virtual bool canPostKeys() { return false; }
-    // Posts the paste key, V with exactly Ctrl held, to the focused window. Desktop applications
-    // paste on it and terminals pass it to their program as ^V. The key-ups are posted even when
-    // a key-down failed, so no key is left held.
-    virtual bool postPasteKey() { return false; }
+    // Posts a paste key to the focused window with exactly its modifiers held. The key-ups are
+    // posted even when a key-down failed, so no key is left held.
+    virtual bool postPasteKey(PasteKey /*key*/ = PasteKey::controlV) { return false; }
 
     // Whether the process is still running.
     virtual bool isProcessRunning(std::int64_t processID) = 0;

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -53,7 +54,19 @@ std::optional<std::uint32_t> frontWindow(std::int64_t processID) {
 }
 
 constexpr std::uint32_t keysymV = 0x0076;
+constexpr std::uint32_t keysymInsert = 0xff63;
 constexpr std::uint32_t keysymControlL = 0xffe3;
+constexpr std::uint32_t keysymShiftL = 0xffe1;
+
+// The key and the modifiers held for it, outermost first.
+std::pair<std::uint32_t, std::vector<std::uint32_t>> chord(PasteKey key) {
+    switch (key) {
+    case PasteKey::controlShiftV: return {keysymV, {keysymControlL, keysymShiftL}};
+    case PasteKey::shiftInsert: return {keysymInsert, {keysymShiftL}};
+    case PasteKey::controlV: break;
+    }
+    return {keysymV, {keysymControlL}};
+}
 
 // The first key code that produces the keysym in the server's keyboard map.
 std::optional<xcb_keycode_t> keycode(xcb_connection_t* connection, std::uint32_t keysym) {
@@ -156,24 +169,27 @@ bool X11Input::canPostKeys() {
     return x && hasXTest(x->get());
 }
 
-bool X11Input::postPasteKey() {
+bool X11Input::postPasteKey(PasteKey pasteKey) {
     std::lock_guard lock(mutex_);
     xcb::Connection* x = connection();
     if (!x || !hasXTest(x->get())) return false;
     xcb_connection_t* c = x->get();
-    const std::optional<xcb_keycode_t> control = keycode(c, keysymControlL);
-    const std::optional<xcb_keycode_t> v = keycode(c, keysymV);
-    const auto post = [c](std::uint8_t type, const std::optional<xcb_keycode_t>& key) {
-        if (key) xcb_test_fake_input(c, type, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    const auto [keysym, modifierKeysyms] = chord(pasteKey);
+    const std::optional<xcb_keycode_t> key = keycode(c, keysym);
+    std::vector<std::optional<xcb_keycode_t>> modifiers;
+    for (const std::uint32_t modifier : modifierKeysyms) modifiers.push_back(keycode(c, modifier));
+    const auto post = [c](std::uint8_t type, const std::optional<xcb_keycode_t>& code) {
+        if (code) xcb_test_fake_input(c, type, *code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     };
-    // Without a V there is nothing to paste with; without a Ctrl the V alone would type a letter.
-    const bool pressed = control && v;
+    // Without the key there is nothing to paste with; without every modifier the key alone would
+    // type a letter or insert something else.
+    const bool pressed = key && std::all_of(modifiers.begin(), modifiers.end(), [](const auto& m) { return m.has_value(); });
     if (pressed) {
-        post(XCB_KEY_PRESS, control);
-        post(XCB_KEY_PRESS, v);
+        for (const auto& modifier : modifiers) post(XCB_KEY_PRESS, modifier);
+        post(XCB_KEY_PRESS, key);
     }
-    post(XCB_KEY_RELEASE, v);
-    post(XCB_KEY_RELEASE, control);
+    post(XCB_KEY_RELEASE, key);
+    for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) post(XCB_KEY_RELEASE, *modifier);
     return settle() && pressed;
 }
 

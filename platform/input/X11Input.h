@@ -25,7 +25,7 @@ public:
     bool postWheelClicks(int clicks) override;
     bool click(QPoint location) override;
     bool canPostKeys() override;
-    bool postPasteKey() override;
+    bool postPasteKey(PasteKey key = PasteKey::controlV) override;
     bool isProcessRunning(std::int64_t processID) override;
     bool isApplicationActive(std::int64_t processID) override;
     bool activateApplication(std::int64_t processID) override;

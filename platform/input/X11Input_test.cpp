@@ -37,7 +37,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() != Qt::Key_Control) keys.emplace_back(event->key(), event->modifiers());
+        if (event->key() != Qt::Key_Control && event->key() != Qt::Key_Shift) keys.emplace_back(event->key(), event->modifiers());
     }
     void wheelEvent(QWheelEvent* event) override {
         (event->angleDelta().y() < 0 ? wheelDown : wheelUp) += 1;
@@ -60,17 +60,28 @@ protected:
     Target target;
 };
 
-TEST_F(X11InputTest, PasteKeyIsOneCtrlV) {
+TEST_F(X11InputTest, EachPasteKeyIsOneChordWithExactlyItsModifiers) {
     ASSERT_TRUE(input.activateApplication(getpid()));
     target.activateWindow();
     ASSERT_TRUE(waitUntil([&] { return target.isActiveWindow(); }));
     ASSERT_TRUE(input.canPostKeys());
-    ASSERT_TRUE(input.postPasteKey());
-    ASSERT_TRUE(waitUntil([&] { return !target.keys.empty(); }));
-    testing::spinEventLoop(std::chrono::milliseconds(200));
-    ASSERT_EQ(target.keys.size(), 1u);
-    EXPECT_EQ(target.keys[0].first, Qt::Key_V);
-    EXPECT_EQ(target.keys[0].second, Qt::ControlModifier);
+    struct Case {
+        PasteKey key;
+        Qt::Key qtKey;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {{PasteKey::controlV, Qt::Key_V, Qt::ControlModifier},
+                          {PasteKey::controlShiftV, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier},
+                          {PasteKey::shiftInsert, Qt::Key_Insert, Qt::ShiftModifier}};
+    for (const Case& c : cases) {
+        target.keys.clear();
+        ASSERT_TRUE(input.postPasteKey(c.key));
+        ASSERT_TRUE(waitUntil([&] { return !target.keys.empty(); }));
+        testing::spinEventLoop(std::chrono::milliseconds(200));
+        ASSERT_EQ(target.keys.size(), 1u) << int(c.key);
+        EXPECT_EQ(target.keys[0].first, c.qtKey);
+        EXPECT_EQ(target.keys[0].second, c.modifiers);
+    }
 }
 
 TEST_F(X11InputTest, WarpMovesThePointer) {

@@ -23,6 +23,8 @@ namespace zentrope::platform {
 
 namespace {
 
+constexpr std::uint32_t userActionSource = 2;
+
 template <typename R, typename Cookie>
 xcb::Reply<R> await(xcb_connection_t* connection, Cookie cookie) {
     xcb::WaitOutcome outcome;
@@ -149,6 +151,27 @@ std::optional<std::int64_t> DesktopWorkspace::frontmostApplication() {
     const auto active = longs(property(c, connection_->root(), atoms.active, 1).get());
     if (active.empty() || active.front() == XCB_NONE) return std::nullopt;
     return windowPID(c, atoms, active.front());
+}
+
+std::optional<std::uint32_t> DesktopWorkspace::activeWindow() {
+    std::lock_guard lock(mutex_);
+    if (!connection_ || connection_->hasError()) connection_ = xcb::Connection::open();
+    if (!connection_) return std::nullopt;
+    xcb_connection_t* c = connection_->get();
+    const auto active = longs(property(c, connection_->root(), internAtoms(c).active, 1).get());
+    if (active.empty() || active.front() == XCB_NONE) return std::nullopt;
+    return active.front();
+}
+
+bool DesktopWorkspace::activateWindow(std::uint32_t window) {
+    std::lock_guard lock(mutex_);
+    if (!connection_ || connection_->hasError()) connection_ = xcb::Connection::open();
+    if (!connection_ || window == XCB_NONE) return false;
+    xcb_connection_t* c = connection_->get();
+    // Source 2, the user's own action (a task bar), which window managers honour without
+    // focus-stealing checks; a minimised window is restored by the same request.
+    xcb::sendToManager(c, connection_->root(), window, internAtoms(c).active, {userActionSource, XCB_CURRENT_TIME});
+    return xcb::sync(c, xcb::deadlineFromNow()) == xcb::WaitOutcome::reply;
 }
 
 bool DesktopWorkspace::activate(std::int64_t processIdentifier) {

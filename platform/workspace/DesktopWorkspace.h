@@ -27,6 +27,8 @@ public:
     std::vector<RunningApplication> runningApplications() override;
     std::optional<std::int64_t> frontmostApplication() override;
     bool activate(std::int64_t processIdentifier) override;
+    std::optional<std::uint32_t> activeWindow() override;
+    bool activateWindow(std::uint32_t window) override;
     std::expected<void, QString> launchApplication(const QUrl& desktopEntry) override;
     std::expected<void, QString> openFile(const QString& path, const QUrl& desktopEntry) override;
     bool revealFile(const QString& path) override;

@@ -20,6 +20,11 @@ public:
         activated.push_back(processIdentifier);
         return accepts;
     }
+    std::optional<std::uint32_t> activeWindow() override { return active; }
+    bool activateWindow(std::uint32_t window) override {
+        activatedWindows.push_back(window);
+        return accepts;
+    }
     std::expected<void, QString> launchApplication(const QUrl& desktopEntry) override {
         launched.push_back(desktopEntry);
         return outcome();
@@ -66,6 +71,8 @@ public:
     std::vector<RunningApplication> applications;
     std::optional<std::int64_t> frontmost;
     std::vector<std::int64_t> activated;
+    std::optional<std::uint32_t> active;
+    std::vector<std::uint32_t> activatedWindows;
     std::vector<QUrl> launched;
     std::vector<std::pair<QString, QUrl>> openedWith;
     std::vector<QString> openedFiles;

@@ -45,6 +45,11 @@ public:
     virtual std::optional<std::int64_t> frontmostApplication() { return std::nullopt; }
     // Asks the window manager to bring the process's window forward.
     virtual bool activate(std::int64_t /*processIdentifier*/) { return false; }
+    // The active window (an X11 window), any thread; and a request to the window manager to
+    // make exactly this window active, as a task bar would. The window lists of one terminal
+    // application hold many windows: the process alone does not say which.
+    virtual std::optional<std::uint32_t> activeWindow() { return std::nullopt; }
+    virtual bool activateWindow(std::uint32_t /*window*/) { return false; }
     // Starts the application of a desktop entry, by its Exec line split into an argument vector.
     // A failure carries the system's reason, empty when there is none to give (no command).
     virtual std::expected<void, QString> launchApplication(const QUrl& /*desktopEntry*/) {

@@ -13,6 +13,7 @@
 #include <QDBusMessage>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,7 @@ TEST_F(SendToActivationEndToEnd, BringsTheTargetForwardAndFocusesItsComposer) {
 
     ASSERT_TRUE(workspace->activate(pid));
     std::optional<bool> ready;
-    SendToActivation::wait(SendToActivation::defaultTimeout, SendToActivation::defaultInterval, *workspace,
-                           [pid] { return SendToActivation::state(pid); }, [&](bool result) { ready = result; });
+    SendToActivation::wait({pid}, [&](bool result) { ready = result; });
     ASSERT_TRUE(waitUntil([&] { return ready.has_value(); }));
     EXPECT_TRUE(*ready);
     EXPECT_EQ(workspace->frontmostApplication(), pid);
@@ -107,6 +107,38 @@ TEST_F(SendToActivationEndToEnd, BringsTheTargetForwardAndFocusesItsComposer) {
     EXPECT_FALSE(after.mid(after.lastIndexOf(QLatin1String("composer"))).contains(QLatin1String("line")))
         << lines_.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(input->pointerLocation(), pointer);
+}
+
+TEST_F(SendToActivationEndToEnd, AFocusedSearchBoxIsLeftForTheComposerOfAGtkWindow) {
+    // A real GTK 3 window: its search box says it is one only through its hint.
+    QProcess gtk;
+    QStringList said;
+    QObject::connect(&gtk, &QProcess::readyReadStandardOutput, [&] {
+        while (gtk.canReadLine()) said << QString::fromUtf8(gtk.readLine()).trimmed();
+    });
+    gtk.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(GTK_COMPOSER_FIXTURE)});
+    const auto stop = qScopeGuard([&] {
+        gtk.kill();
+        gtk.waitForFinished();
+    });
+    if (!waitUntil([&] { return said.contains(QStringLiteral("ready")) || gtk.state() == QProcess::NotRunning; },
+                   std::chrono::seconds(20)) ||
+        !said.contains(QStringLiteral("ready")))
+        GTEST_SKIP() << "GTK 3 for Python (python3-gi, gir1.2-gtk-3.0) is missing: " << gtk.readAllStandardError().toStdString();
+    const std::int64_t pid = gtk.processId();
+    ASSERT_TRUE(waitUntil([&] { return platform::Accessibility::shared()->application(pid) != nullptr; }, std::chrono::seconds(10)));
+    auto workspace = platform::Workspace::shared();
+    ASSERT_TRUE(workspace->activate(pid));
+    ASSERT_TRUE(waitUntil([&] { return workspace->frontmostApplication() == pid; }));
+    ASSERT_TRUE(waitUntil([&] { return said.contains(QStringLiteral("focus search")); }));
+
+    bool done = false;
+    const qsizetype before = said.size();
+    // A chat application's target: text fields count as composers, unless they are search boxes.
+    SendToComposerFocus::ensureFocused(pid, QStringLiteral("slack"), false, std::nullopt, [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, std::chrono::seconds(15)));
+    EXPECT_TRUE(waitUntil([&] { return said.mid(before).contains(QStringLiteral("focus composer")); }, std::chrono::seconds(3)))
+        << said.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
