@@ -114,13 +114,14 @@ TEST_F(PinnedCaptureStoreTest, resizingKeepsTheFirstAspectAndStopsAtTheMinimum) 
     EXPECT_EQ(pin->panel()->size(), QSize(120, 60));
 }
 
-// Thin captures open at their own size, whole and unstretched, and resize in their aspect.
+// Thin captures open at their own size (all within 40 % of the test screen), whole and
+// unstretched, and resize in their aspect.
 TEST_F(PinnedCaptureStoreTest, thinCapturesOpenAtTheirSizeAndKeepTheirAspect) {
     struct Case { QSize pixels; QSize opened; QSize grown; };
     const Case cases[] = {
         {{200, 30}, {200, 30}, {400, 60}},
-        {{30, 400}, {30, 400}, {60, 800}},
-        {{400, 300}, {400, 300}, {800, 600}},
+        {{30, 300}, {30, 300}, {60, 600}},
+        {{300, 200}, {300, 200}, {450, 300}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.pixels.width()).arg(c.pixels.height()).toStdString());
