@@ -84,14 +84,14 @@ Services Services::live() {
 
 void ensureFocused(std::int64_t pid, const std::optional<QString>& bundleIdentifier, bool requireTextArea,
                    const std::optional<QString>& expectedThreadTitle, std::function<void()> completion, Services services) {
-    if (pid <= 0 || !services.accessibility->isTrusted(false) ||
-        (!requireTextArea && !supportsComposerAutoFocus(bundleIdentifier))) {
+    if (pid <= 0 || (!requireTextArea && !supportsComposerAutoFocus(bundleIdentifier))) {
         platform::mainAsync(std::move(completion));
         return;
     }
+    // Even the trust check asks the session bus: never on the main thread.
     platform::globalAsync(
         [=, services = std::move(services), completion = std::move(completion)]() mutable {
-            performFocus(pid, requireTextArea, expectedThreadTitle, services);
+            if (services.accessibility->isTrusted(false)) performFocus(pid, requireTextArea, expectedThreadTitle, services);
             platform::mainAsync(std::move(completion));
         },
         platform::QualityOfService::userInitiated);

@@ -81,7 +81,12 @@ TEST_F(SendToActivationEndToEnd, BringsTheTargetForwardAndFocusesItsComposer) {
     cover.show();
     cover.activateWindow();
     auto workspace = platform::Workspace::shared();
-    ASSERT_TRUE(waitUntil([&] { return workspace->frontmostApplication() == QCoreApplication::applicationPid(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return workspace->frontmostApplication() == QCoreApplication::applicationPid() && cover.isActiveWindow();
+    }));
+    // Qt sends its own activation request once the window is mapped; the window manager may
+    // focus the new window before that and then hear the request after ours.
+    zentrope::testing::spinEventLoop(std::chrono::milliseconds(500));
 
     ASSERT_TRUE(workspace->activate(pid));
     std::optional<bool> ready;
