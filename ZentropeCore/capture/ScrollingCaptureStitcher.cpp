@@ -54,7 +54,7 @@ ScrollingCaptureStitcher::append(ImageRef frame, std::optional<int> expectedDisp
     std::optional<int> rows;
     if (isWebContent_ && expectedDisplacement && isUsable(*expectedDisplacement, frameHeight_, margin)) {
         rows = expectedDisplacement;
-    } else if (fingerprint->bytes() == previousFingerprint_.bytes()) {
+    } else if (*fingerprint == previousFingerprint_) {
         return AppendResult::contentEnd();
     } else if (isWebContent_ && requestedDisplacement && isUsable(*requestedDisplacement, frameHeight_, margin) &&
                previousFingerprint_.isConsistent(*fingerprint, *requestedDisplacement)) {

@@ -68,11 +68,19 @@ std::optional<ScrollingFrameFingerprint> ScrollingFrameFingerprint::make(const Q
         columnOf[x] = int(qint64(x) * columns / sourceWidth);
         ++pixelsIn[columnOf[x]];
     }
+    // The source columns of the band, for the rows' hashes.
+    const Band band = result.band();
+    const int hashFirst = int(std::lower_bound(columnOf.begin(), columnOf.end(), band.first) - columnOf.begin());
+    const int hashEnd = int(std::lower_bound(columnOf.begin(), columnOf.end(), band.first + band.count) - columnOf.begin());
     std::vector<int> sums(columns);
     for (int y = 0; y < height; ++y) {
         std::fill(sums.begin(), sums.end(), 0);
         const uchar* line = source.constScanLine(y);
         for (int x = 0; x < sourceWidth; ++x) sums[columnOf[x]] += greyOf(line + 4 * x, pixels);
+        std::uint64_t hash = 1469598103934665603ull;
+        const auto* words = reinterpret_cast<const std::uint32_t*>(line);
+        for (int x = hashFirst; x < hashEnd; ++x) hash = (hash ^ words[x]) * 1099511628211ull;
+        result.hashes_[std::size_t(height - 1 - y)] = hash;
         std::uint8_t* out = result.bytes_.data() + std::size_t(height - 1 - y) * columns;
         for (int column = 0; column < columns; ++column) {
             out[column] = std::uint8_t((sums[column] + pixelsIn[column] / 2) / pixelsIn[column]);
@@ -97,7 +105,8 @@ int ScrollingFrameFingerprint::rowDifference(const std::uint8_t* a, const std::u
 
 std::vector<bool> ScrollingFrameFingerprint::staticRows(const ScrollingFrameFingerprint& next, Band band) const {
     std::vector<bool> result(height_);
-    for (int r = 0; r < height_; ++r) result[r] = rowDifference(row(r), next.row(r), band) < staticRowLimit;
+    for (int r = 0; r < height_; ++r)
+        result[r] = hashes_[r] == next.hashes_[r] && rowDifference(row(r), next.row(r), band) < staticRowLimit;
     return result;
 }
 
@@ -135,6 +144,8 @@ std::optional<int> ScrollingFrameFingerprint::displacement(const ScrollingFrameF
     std::optional<double> zeroScore;
     std::optional<int> best;
     double bestScore = 0;
+    // Per displacement that matches, the share of its compared rows whose pixels reappear exactly.
+    std::vector<std::pair<int, double>> agreements;
     std::vector<double> scores;
     scores.reserve(160);
     for (int k = 0; k <= largest; ++k) {
@@ -143,6 +154,7 @@ std::optional<int> ScrollingFrameFingerprint::displacement(const ScrollingFrameF
         if (usable < 16) continue;
         const int samples = std::min(usable, 160);
         scores.clear();
+        int agreeing = 0;
         for (int i = 0; i < samples; ++i) {
             const int r = skipped + (i * usable) / samples;
             const RowTraits& a = before[r];
@@ -156,6 +168,7 @@ std::optional<int> ScrollingFrameFingerprint::displacement(const ScrollingFrameF
             int sum = 0;
             for (int x = band.first; x < band.first + band.count; ++x) sum += std::abs(int(p[x]) - int(q[x]));
             scores.push_back(double(sum) / band.count);
+            if (hashes_[r] == next.hashes_[r + k]) ++agreeing;
         }
         const int count = int(scores.size());
         const bool enough = usable <= 79 ? count > 3 : count >= samples / 20;
@@ -165,6 +178,7 @@ std::optional<int> ScrollingFrameFingerprint::displacement(const ScrollingFrameF
         double total = 0;
         for (int i = 0; i < kept; ++i) total += scores[i];
         const double score = total / kept;
+        if (k > 0 && score <= matchLimit) agreements.emplace_back(k, double(agreeing) / count);
 
         if (k == 0) {
             zeroScore = score;
@@ -184,9 +198,32 @@ std::optional<int> ScrollingFrameFingerprint::displacement(const ScrollingFrameF
             }
         }
     }
-    if (best && bestScore <= matchLimit) return best;
+    if (best && bestScore <= matchLimit) return exactly(*best, agreements);
     if (zeroScore && *zeroScore <= stillLimit) return 0;
     return std::nullopt;
+}
+
+std::optional<int> ScrollingFrameFingerprint::exactly(int chosen, const std::vector<std::pair<int, double>>& agreements) {
+    // Screen grabs copy scrolled pixels unchanged, so the true displacement shows most rows again
+    // exactly; look-alike lines match the squeezed rows at every multiple of their pitch.
+    constexpr double reappearing = 0.5;
+    constexpr double clearlyMore = 0.2;
+    double chosenAgreement = 0;
+    std::optional<std::pair<int, double>> mostAgreeing;
+    for (const auto& candidate : agreements) {
+        if (candidate.first == chosen) chosenAgreement = candidate.second;
+        if (!mostAgreeing || candidate.second > mostAgreeing->second) mostAgreeing = candidate;
+    }
+    if (mostAgreeing && mostAgreeing->second >= reappearing && mostAgreeing->second > chosenAgreement + clearlyMore)
+        return mostAgreeing->first;
+    // Nothing reappears while rows elsewhere look just as alike: the content moved further than
+    // the frames overlap.
+    const bool lookAlikesElsewhere = std::any_of(agreements.begin(), agreements.end(), [&](const auto& candidate) {
+        return std::abs(candidate.first - chosen) > 2;
+    });
+    if (chosenAgreement < reappearing && (!mostAgreeing || mostAgreeing->second < reappearing) && lookAlikesElsewhere)
+        return std::nullopt;
+    return chosen;
 }
 
 bool ScrollingFrameFingerprint::isConsistent(const ScrollingFrameFingerprint& next, int rows) const {
@@ -258,12 +295,8 @@ ScrollingFrameFingerprint::changedRows(const ScrollingFrameFingerprint& next) co
     std::optional<RowSpan> span;
     // Rows are stored from the bottom up, so the last stored row that changed is the top one.
     for (int r = 0; r < height_; ++r) {
-        const std::uint8_t* a = row(r);
-        const std::uint8_t* b = next.row(r);
-        const bool changed = std::any_of(a, a + width_, [&](const std::uint8_t& value) {
-            return std::abs(int(value) - int(b[&value - a])) >= visibleChange;
-        });
-        if (!changed) continue;
+        // Exactly: the top rows of look-alike lines differ in a few pixels only.
+        if (hashes_[r] == next.hashes_[r]) continue;
         const int fromTop = height_ - 1 - r;
         if (!span) span = RowSpan{fromTop, fromTop};
         span->top = fromTop;

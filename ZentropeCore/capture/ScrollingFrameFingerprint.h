@@ -9,7 +9,9 @@
 namespace zentrope {
 
 // A frame of a scrolling capture reduced to grey levels and squeezed to at most 64 columns, so
-// that comparing frames costs little whatever the display's width. Rows are stored from the
+// that comparing frames costs little whatever the display's width. Squeezed, the lines of a
+// log or a numbered listing look alike; so each row also keeps a hash of its pixels, which
+// tells a row that truly reappears from one that only looks like it. Rows are stored from the
 // frame's bottom upwards: row 0 is the frame's bottom pixel row, and every row number below
 // counts from the bottom. When the content moved up by d rows between a previous and a new
 // frame, previous row r shows what new row r + d shows.
@@ -33,8 +35,8 @@ public:
     // stayed put while the content moved by `rows` (a sticky footer); none when there is none.
     std::optional<int> fixedOverlayTop(const ScrollingFrameFingerprint& next, int rows) const;
 
-    // The rows, counted from the frame's top, from the first to the last that changed visibly
-    // between this frame and the next one of the same size; none when no row changed.
+    // The rows, counted from the frame's top, from the first to the last whose pixels within the
+    // band changed between this frame and the next one of the same size; none when none did.
     struct RowSpan {
         int top = 0;
         int bottom = 0; // inclusive
@@ -49,7 +51,8 @@ public:
     friend bool operator==(const ScrollingFrameFingerprint&, const ScrollingFrameFingerprint&) = default;
 
 private:
-    ScrollingFrameFingerprint(int width, int height) : width_(width), height_(height), bytes_(std::size_t(width) * height) {}
+    ScrollingFrameFingerprint(int width, int height)
+        : width_(width), height_(height), bytes_(std::size_t(width) * height), hashes_(std::size_t(height)) {}
 
     const std::uint8_t* row(int r) const { return bytes_.data() + std::size_t(r) * width_; }
     bool hasSameSize(const ScrollingFrameFingerprint& other) const {
@@ -62,12 +65,18 @@ private:
     };
     Band band() const;
     int rowDifference(const std::uint8_t* a, const std::uint8_t* b, Band band) const;
+    // The displacement chosen from the squeezed rows, checked against the rows' pixels: where
+    // another displacement shows clearly more rows again exactly, that one; none when no
+    // displacement shows rows again and look-alike rows match at several.
+    static std::optional<int> exactly(int chosen, const std::vector<std::pair<int, double>>& agreements);
     // Rows that show the same in both frames at the same place (a toolbar, a fixed header).
     std::vector<bool> staticRows(const ScrollingFrameFingerprint& next, Band band) const;
 
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> bytes_;
+    // Per row, stored like the bytes, a hash of the pixels within the band's columns.
+    std::vector<std::uint64_t> hashes_;
 };
 
 } // namespace zentrope

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace zentrope {
 namespace {
 
@@ -56,6 +58,43 @@ TEST(ScrollingFrameFingerprint, ExpectedDisplacementDecidesBetweenEqualMatches) 
         int result;
     } cases[] = {{std::nullopt, 350}, {50, 50}, {150, 150}, {250, 250}};
     for (const auto& c : cases) EXPECT_EQ(before.displacement(after, c.expected), c.result) << c.expected.value_or(-1);
+}
+
+// A listing whose lines look alike once squeezed, as a log or numbered lines do: the same marks
+// on every 18-row line but for a small number-like patch near the left edge.
+QImage listing(int width, int height) {
+    const QImage marks = scrollingDocument(width, 18);
+    QImage page(width, height, marks.format());
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(page.scanLine(y), marks.constScanLine(y % 18), std::size_t(width) * 4);
+        if (y % 18 >= 12) continue;
+        for (int x = 40; x < 52; ++x) {
+            if (testing::scrambled(std::uint32_t(y / 18), std::uint32_t(x / 2), std::uint32_t(y % 18)) % 2)
+                page.setPixel(x, y, qRgb(30, 30, 30));
+        }
+    }
+    return page;
+}
+
+TEST(ScrollingFrameFingerprint, LookAlikeLinesAreToldApartByTheirPixels) {
+    const QImage page = listing(600, 3000);
+    const auto before = rows(page, 0, 400);
+    const struct {
+        int moved;
+        std::optional<int> displacement;
+    } cases[] = {{180, 180}, {126, 126}, {0, 0}, {540, std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(before.displacement(rows(page, c.moved, 400), std::nullopt), c.displacement) << c.moved;
+}
+
+TEST(ScrollingFrameFingerprint, ChangedRowsLieBetweenWhatStaysPut) {
+    const QImage page = listing(600, 3000);
+    const QImage title = testing::band(600, 30, 1);
+    const QImage buttons = testing::band(600, 50, 2);
+    const auto before = fingerprint(testing::withBands(page.copy(0, 0, 600, 480), title, buttons));
+    const auto after = fingerprint(testing::withBands(page.copy(0, 180, 600, 480), title, buttons));
+    // Between the bands, rows 30 to 35 and 426 to 429 fall between lines in both frames.
+    EXPECT_EQ(before.changedRows(after), (ScrollingFrameFingerprint::RowSpan{36, 425}));
+    EXPECT_EQ(before.changedRows(before), std::nullopt);
 }
 
 TEST(ScrollingFrameFingerprint, FixedBandAtTheBottom) {

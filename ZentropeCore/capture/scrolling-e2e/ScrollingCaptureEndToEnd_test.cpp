@@ -3,21 +3,17 @@
 // application's own rendering of its whole text row for row, with the progress panel shown over
 // the view, and the view and the pointer must be back where they were.
 
-#include "Accessibility.h"
+#include "AccessibilityBus.h"
 #include "CaptureService.h"
 #include "Input.h"
 #include "ScrollingCaptureProgressPanel.h"
 #include "TestSupport.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -26,14 +22,8 @@
 namespace zentrope {
 namespace {
 
+using zentrope::testing::offMainThread;
 using zentrope::testing::waitUntil;
-
-bool accessibilityBusAnswers() {
-    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                                                             QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toString().isEmpty();
-}
 
 // The other application, with what it printed so far.
 class Fixture {
@@ -76,29 +66,7 @@ struct Start {
 class ScrollingCaptureEndToEndBase {
 protected:
     void startAccessibility() {
-        if (!accessibilityBusAnswers()) {
-            // Outside a desktop session nobody starts the bus; the launcher comes with AT-SPI.
-            launcher_.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
-            if (!waitUntil(accessibilityBusAnswers, std::chrono::seconds(5)))
-                GTEST_SKIP() << "The accessibility bus (at-spi-bus-launcher) could not be started in this session.";
-        }
-        // Asking for trust switches the bus on, as the first scrolling capture on a desktop would.
-        platform::Accessibility::shared()->isTrusted(true);
-        ASSERT_TRUE(waitUntil([] { return platform::Accessibility::shared()->isTrusted(false); }));
-    }
-    void stopAccessibility() {
-        if (launcher_.state() != QProcess::NotRunning) {
-            launcher_.terminate();
-            launcher_.waitForFinished();
-        }
-    }
-
-    // Runs a blocking call on another thread while this one's event loop turns.
-    template <typename Work>
-    static auto offMainThread(Work work) {
-        auto future = std::async(std::launch::async, std::move(work));
-        EXPECT_TRUE(waitUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        return future.get();
+        if (!bus_.start()) GTEST_SKIP() << "The accessibility bus (at-spi-bus-launcher) could not be started in this session.";
     }
 
     // Whether the fixture showed its view and joined the accessibility bus.
@@ -113,14 +81,13 @@ protected:
         });
     }
 
-    QProcess launcher_;
+    zentrope::testing::AccessibilityBus bus_;
 };
 
 template <typename Parameter>
 class AccessibleFixtureTest : public ::testing::TestWithParam<Parameter>, protected ScrollingCaptureEndToEndBase {
 protected:
     void SetUp() override { startAccessibility(); }
-    void TearDown() override { stopAccessibility(); }
 };
 
 using ScrollingCaptureEndToEnd = AccessibleFixtureTest<Start>;

@@ -1,0 +1,211 @@
+// Scrolling capture of applications no one here wrote, the way a person captures them: each
+// shows 400 numbered lines from their top, the pointer rests over the text, and the capture
+// runs through the capture service. Read back with the text reader, the stitched image holds
+// the first and the last line, and every line read stands once, in order, at one pitch: no
+// band of the content is lost or doubled, so the image is as tall as the content.
+// A GTK 3 text view (zenity), a Qt text editor (Qt's application example), a WebKit page (surf) and xterm's
+// scroll-back, which never joins the accessibility bus.
+
+#include "AccessibilityBus.h"
+#include "CaptureService.h"
+#include "Input.h"
+#include "Screens.h"
+#include "TestSupport.h"
+#include "TiledTextRecognition.h"
+#include "WindowList.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace zentrope {
+namespace {
+
+using zentrope::testing::offMainThread;
+using zentrope::testing::waitUntil;
+
+constexpr int lineCount = 400;
+
+QString numberedLine(int n) { return QStringLiteral("Line %1 of the long text").arg(n, 3, 10, QLatin1Char('0')); }
+
+struct Application {
+    const char* name;
+    const char* program;
+    // The arguments, given the text file and an HTML page of the same lines.
+    std::function<QStringList(const QString& text, const QString& page)> arguments;
+    // Wheel clicks up once the window shows, for views that open at their end.
+    int clicksToTop = 0;
+    // How long the window takes to show its content once mapped.
+    int drawSeconds = 3;
+};
+
+class DesktopApplication : public ::testing::TestWithParam<Application> {
+protected:
+    void SetUp() override {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(GetParam().program)).isEmpty())
+            GTEST_SKIP() << GetParam().program << " is not installed (scripts/setup installs it)";
+        if (!bus_.start()) GTEST_SKIP() << "The accessibility bus could not be started in this session.";
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            folder_.setAutoRemove(false);
+            ADD_FAILURE() << "files kept in " << folder_.path().toStdString();
+        }
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+
+    // The application's window, once it shows, in desktop pixels.
+    std::optional<QRect> start(const QString& textPath, const QString& pagePath) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // WebKit's sandbox needs namespaces that a test container may not give; its GPU process
+        // needs a GPU.
+        environment.insert(QStringLiteral("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("WEBKIT_DISABLE_COMPOSITING_MODE"), QStringLiteral("1"));
+        process_.setProcessEnvironment(environment);
+        process_.start(QString::fromLatin1(GetParam().program), GetParam().arguments(textPath, pagePath));
+        if (!process_.waitForStarted()) return std::nullopt;
+        std::optional<QRect> frame;
+        waitUntil(
+            [&] {
+                frame = offMainThread([pid = process_.processId()]() -> std::optional<QRect> {
+                    const auto windows = platform::WindowList::shared()->windows(platform::Screens::current().screens());
+                    if (!windows) return std::nullopt;
+                    for (const platform::WindowInfo& window : *windows)
+                        if (window.isOnScreen && window.processID == pid && window.pixelFrame.height() > 200)
+                            return window.pixelFrame;
+                    return std::nullopt;
+                });
+                return frame.has_value();
+            },
+            std::chrono::seconds(30));
+        return frame;
+    }
+
+    QTemporaryDir folder_;
+    QProcess process_;
+    zentrope::testing::AccessibilityBus bus_;
+};
+
+// Where each numbered line was read: its number and the top of its box, in pixels from the top.
+std::map<int, std::vector<double>> readLines(const QImage& image) {
+    const auto reading = TiledTextRecognition::read(image, QStringLiteral("en-US"));
+    std::map<int, std::vector<double>> found;
+    if (!reading) return found;
+    static const QRegularExpression number(QStringLiteral("Line (\\d{3})"));
+    for (const RecognisedTextLine& line : reading->lines) {
+        const auto match = number.match(line.text);
+        if (!match.hasMatch()) continue;
+        found[match.captured(1).toInt()].push_back((1 - line.bounds.maxY()) * image.height());
+    }
+    return found;
+}
+
+TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
+    const QTemporaryDir& folder = folder_;
+    QString text;
+    QString page = QStringLiteral("<html><body style=\"font: 16px monospace\">");
+    for (int n = 1; n <= lineCount; ++n) {
+        text += numberedLine(n) + QLatin1Char('\n');
+        page += numberedLine(n) + QStringLiteral("<br>\n");
+    }
+    page += QStringLiteral("</body></html>\n");
+    const QString textPath = folder.filePath(QStringLiteral("lines.txt"));
+    const QString pagePath = folder.filePath(QStringLiteral("lines.html"));
+    for (const auto& [path, content] : {std::pair{textPath, text}, std::pair{pagePath, page}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content.toUtf8()) == content.toUtf8().size());
+    }
+
+    const std::optional<QRect> window = start(textPath, pagePath);
+    ASSERT_TRUE(window) << GetParam().name << " showed no window";
+    // Time to draw and, for those that take part, to join the accessibility bus.
+    zentrope::testing::spinEventLoop(std::chrono::seconds(GetParam().drawSeconds));
+    auto input = platform::Input::shared();
+    const QPoint pointer = window->center();
+    ASSERT_TRUE(input->warpPointer(pointer));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(pointer.x()),
+                                                            QString::number(pointer.y()), QStringLiteral("click"),
+                                                            QStringLiteral("1")}),
+              0);
+    if (GetParam().clicksToTop > 0) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"),
+                                                      QString::number(GetParam().clicksToTop), QStringLiteral("--delay"),
+                                                      QStringLiteral("5"), QStringLiteral("4")});
+    }
+    zentrope::testing::spinEventLoop(std::chrono::seconds(1));
+
+    std::mutex mutex;
+    std::optional<CaptureService::ImageResult> outcome;
+    CaptureService service;
+    service.captureScrolling(20000, nullptr, [&](CaptureService::ImageResult result, double) {
+        std::lock_guard lock(mutex);
+        outcome.emplace(std::move(result));
+    });
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return outcome.has_value();
+        },
+        std::chrono::seconds(240)));
+    ASSERT_TRUE(outcome->has_value()) << outcome->error().error()->localizedDescription().toStdString();
+    const QImage stitched = (**outcome)->convertToFormat(QImage::Format_RGB32);
+    stitched.save(folder.filePath(QStringLiteral("stitched.png")));
+    QFile::copy(folder.filePath(QStringLiteral("stitched.png")), QStringLiteral("/tmp/s25/") + QString::fromLatin1(GetParam().name) + QStringLiteral(".png"));
+
+    const std::map<int, std::vector<double>> lines = readLines(stitched);
+    ASSERT_TRUE(lines.contains(1) && lines.contains(lineCount))
+        << "first or last line missing; lines read: " << lines.size();
+    EXPECT_GE(lines.size(), std::size_t(lineCount * 9 / 10)) << "too few lines read";
+    // Every line once, and the lines at one pitch from the first: a lost or doubled band of
+    // rows moves every line below it off that pitch.
+    const double first = lines.at(1).front();
+    const double pitch = (lines.at(lineCount).front() - first) / (lineCount - 1);
+    for (const auto& [n, tops] : lines) {
+        EXPECT_EQ(tops.size(), 1u) << "line " << n << " read " << tops.size() << " times";
+        EXPECT_NEAR(tops.front(), first + (n - 1) * pitch, pitch / 3) << "line " << n;
+    }
+    // As tall as the content: the lines, and no more than the view's own margins around them.
+    const double content = lineCount * pitch;
+    EXPECT_GE(stitched.height(), content - pitch);
+    EXPECT_LE(stitched.height(), content + 4 * pitch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktop, DesktopApplication,
+    ::testing::Values(
+        Application{"GtkTextView", "zenity",
+                    [](const QString& text, const QString&) {
+                        return QStringList{QStringLiteral("--text-info"), QStringLiteral("--filename=") + text,
+                                           QStringLiteral("--width=700"), QStringLiteral("--height=500")};
+                    }},
+        // Qt's own editor example, as Debian ships it: a QPlainTextEdit.
+        Application{"QtTextEditor", "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets/mainwindows/application/application",
+                    [](const QString& text, const QString&) { return QStringList{text}; }},
+        Application{"WebKitPage", "surf",
+                    [](const QString&, const QString& page) { return QStringList{QStringLiteral("file://") + page}; }, 0,
+                    15},
+        // A terminal opens at its end: the person scrolls its scroll-back to the top first.
+        Application{"XTermScrollBack", "xterm",
+                    [](const QString& text, const QString&) {
+                        return QStringList{QStringLiteral("-sl"), QStringLiteral("2000"), QStringLiteral("-fa"),
+                                           QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-fs"), QStringLiteral("13"),
+                                           QStringLiteral("-geometry"),
+                                           QStringLiteral("80x30"), QStringLiteral("-e"), QStringLiteral("sh"),
+                                           QStringLiteral("-c"), QStringLiteral("cat '%1'; exec sleep 600").arg(text)};
+                    },
+                    200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zentrope
