@@ -64,8 +64,12 @@ void PreviewHeaderView::paintEvent(QPaintEvent*) {
 }
 
 void PreviewHeaderView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && window()->windowHandle())
-        platform::Windows::current().beginMove(window()->windowHandle());
+    if (event->button() != Qt::LeftButton) return;
+    // A press on the header gives the preview the keyboard as one on the image does; the move
+    // that may follow belongs to the window manager, which does not hand the keys back.
+    window()->activateWindow();
+    window()->setFocus(Qt::MouseFocusReason);
+    if (window()->windowHandle()) platform::Windows::current().beginMove(window()->windowHandle());
 }
 
 } // namespace zentrope
