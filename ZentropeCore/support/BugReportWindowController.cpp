@@ -188,8 +188,11 @@ QWidget* BugReportWindowController::buildContent() {
 
     auto* privacyColumn = new QVBoxLayout;
     privacyColumn->setSpacing(2);
-    privacyColumn->addWidget(secondaryLabel(
-        L("Reports are emailed to Zentrope support and used only to investigate the problem and reply to you.")));
+    QLabel* privacyNote = secondaryLabel(
+        L("Reports are emailed to Zentrope support and used only to investigate the problem and reply to you."));
+    // Nothing can go to support from a build with neither a service nor a support address.
+    privacyNote->setVisible(client_.endpoint() || supportAddress_);
+    privacyColumn->addWidget(privacyNote);
     if (privacyURL_) {
         auto* privacy = new QPushButton(L("Privacy policy"));
         privacy->setFlat(true);

@@ -140,6 +140,9 @@ TEST(BugReportWindow, WithoutASupportAddressNoTextPointsToEmail) {
     EXPECT_FALSE(c.detailsView()->isEnabled());
     EXPECT_FALSE(c.emailField()->isEnabled());
     EXPECT_FALSE(c.sendButton()->isEnabled());
+    for (const QLabel* label : c.findChildren<QLabel*>())
+        EXPECT_FALSE(label->isVisibleTo(&c) && label->text().contains("email", Qt::CaseInsensitive))
+            << label->text().toStdString();
 
     Window configured(std::nullopt, true, std::nullopt, std::nullopt);
     auto& d = *configured.controller;

@@ -64,8 +64,24 @@ protected:
         if (!savedDisplay_.isEmpty()) qputenv("DISPLAY", savedDisplay_);
     }
 
+    // Where the window's contents really are: xwininfo's absolute place (xdotool counts the
+    // window manager's frame twice).
+    static QRect placeOf(const QString& window) {
+        QRect place;
+        for (const QByteArray& line : run("xwininfo", {"-id", window}).split('\n')) {
+            const QList<QByteArray> pair = line.split(':');
+            if (pair.size() != 2) continue;
+            const QByteArray name = pair[0].trimmed();
+            const int value = pair[1].trimmed().toInt();
+            if (name == "Absolute upper-left X") place.moveLeft(value);
+            if (name == "Absolute upper-left Y") place.moveTop(value);
+            if (name == "Width") place.setWidth(value);
+            if (name == "Height") place.setHeight(value);
+        }
+        return place;
+    }
     static void expectOnScreen(const QString& window, const char* what) {
-        const QRect frame = windowGeometry(window);
+        const QRect frame = placeOf(window);
         EXPECT_TRUE(QRect(QPoint(0, 0), screenSize).contains(frame)) << what << " at " << frame.x() << "," << frame.y()
                                                                      << " " << frame.width() << "x" << frame.height();
     }
@@ -87,10 +103,10 @@ TEST_F(SmallScreen, everyPreferencesPaneStaysOnTheScreen) {
     spinEventLoop(500ms);
     expectOnScreen(preferences, "General");
     // The toolbar's tabs, from the left: General, Hotkeys, Workflows, Redaction, …
-    for (const auto& [x, name] : {std::pair(179, "Workflows"), std::pair(251, "Redaction"), std::pair(108, "Hotkeys")}) {
-        const int before = windowGeometry(preferences).height();
+    for (const auto& [x, name] : {std::pair(172, "Workflows"), std::pair(250, "Redaction"), std::pair(100, "Hotkeys")}) {
+        const int before = placeOf(preferences).height();
         clickInWindow(preferences, {x, 27});
-        waitUntil([&] { return windowGeometry(preferences).height() != before; }, 3s);
+        waitUntil([&] { return placeOf(preferences).height() != before; }, 3s);
         spinEventLoop(300ms);
         expectOnScreen(preferences, name);
     }

@@ -5,6 +5,7 @@
 #include "Windows.h"
 #include "ZentropeLocalisation.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -108,12 +109,22 @@ Qt::Edges PinnedCapturePanel::edgesAt(QPointF point) const {
 
 void PinnedCapturePanel::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const Qt::Edges edges = edgesAt(event->position());
-    if (edges) platform::Windows::current().beginResize(windowHandle(), edges);
-    else platform::Windows::current().beginMove(windowHandle());
+    press_ = Press{event->globalPosition(), edgesAt(event->position())};
 }
 
+void PinnedCapturePanel::mouseReleaseEvent(QMouseEvent*) { press_.reset(); }
+
 void PinnedCapturePanel::mouseMoveEvent(QMouseEvent* event) {
+    // The window manager moves or resizes the pin only once the pointer is dragged: begun on a
+    // mere click it would wait for a release that already came, holding pointer and keyboard.
+    if (press_ && (event->buttons() & Qt::LeftButton)) {
+        if ((event->globalPosition() - press_->at).manhattanLength() < QApplication::startDragDistance()) return;
+        const Qt::Edges pressed = press_->edges;
+        press_.reset();
+        if (pressed) platform::Windows::current().beginResize(windowHandle(), pressed);
+        else platform::Windows::current().beginMove(windowHandle());
+        return;
+    }
     const Qt::Edges edges = edgesAt(event->position());
     if ((edges & (Qt::LeftEdge | Qt::RightEdge)) && (edges & (Qt::TopEdge | Qt::BottomEdge)))
         setCursor(edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge) ? Qt::SizeFDiagCursor

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace zentrope {
 
@@ -34,6 +35,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void updateShape();
@@ -41,6 +43,12 @@ private:
 
     PinnedCaptureView* content_;
     double aspect_;
+    // The left button's press, until a drag hands the window to the window manager.
+    struct Press {
+        QPointF at;
+        Qt::Edges edges;
+    };
+    std::optional<Press> press_;
 };
 
 } // namespace zentrope

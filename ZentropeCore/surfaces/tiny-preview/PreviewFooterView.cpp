@@ -6,6 +6,7 @@
 #include "Windows.h"
 #include "ZentropeLocalisation.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QWindow>
 
@@ -82,8 +83,17 @@ void PreviewFooterView::resizeEvent(QResizeEvent*) {
 }
 
 void PreviewFooterView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && window()->windowHandle())
-        platform::Windows::current().beginMove(window()->windowHandle());
+    if (event->button() == Qt::LeftButton) pressedAt_ = event->globalPosition();
 }
+
+// As the header: the move starts with a drag, never with a click.
+void PreviewFooterView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
+    if ((event->globalPosition() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    pressedAt_.reset();
+    if (window()->windowHandle()) platform::Windows::current().beginMove(window()->windowHandle());
+}
+
+void PreviewFooterView::mouseReleaseEvent(QMouseEvent*) { pressedAt_.reset(); }
 
 } // namespace zentrope

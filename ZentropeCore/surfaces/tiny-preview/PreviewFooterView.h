@@ -45,8 +45,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Where the left button went down, until a drag starts the move or the button comes up.
+    std::optional<QPointF> pressedAt_;
     ChromeButton* configure(const QString& symbol, const QString& label, QChar key, bool shift,
                             std::function<void()> PreviewFooterView::*callback);
     void reportHover(ChromeButton* button, bool hovering);

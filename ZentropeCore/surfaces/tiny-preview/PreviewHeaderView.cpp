@@ -6,6 +6,7 @@
 #include "Windows.h"
 #include "ZentropeLocalisation.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -64,8 +65,22 @@ void PreviewHeaderView::paintEvent(QPaintEvent*) {
 }
 
 void PreviewHeaderView::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && window()->windowHandle())
-        platform::Windows::current().beginMove(window()->windowHandle());
+    if (event->button() != Qt::LeftButton) return;
+    // A press on the header gives the preview the keyboard as one on the image does.
+    window()->activateWindow();
+    window()->setFocus(Qt::MouseFocusReason);
+    pressedAt_ = event->globalPosition();
 }
+
+// The window manager moves the preview only once the pointer is dragged: begun on a mere click
+// it would wait for a release that already came, holding pointer and keyboard meanwhile.
+void PreviewHeaderView::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
+    if ((event->globalPosition() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    pressedAt_.reset();
+    if (window()->windowHandle()) platform::Windows::current().beginMove(window()->windowHandle());
+}
+
+void PreviewHeaderView::mouseReleaseEvent(QMouseEvent*) { pressedAt_.reset(); }
 
 } // namespace zentrope

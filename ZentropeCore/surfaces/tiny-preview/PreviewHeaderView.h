@@ -3,6 +3,8 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include <optional>
+
 #include <functional>
 
 class QLabel;
@@ -29,9 +31,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void updateAppearance();
+
+    // Where the left button went down, until the drag starts the move or the button comes up.
+    std::optional<QPointF> pressedAt_;
 
     ChromeButton* closeButton_;
     QLabel* sizeLabel_;

@@ -8,6 +8,7 @@
 #include "PinnedCaptureWindowController.h"
 #include "PreviewFooterView.h"
 #include "PreviewFrameView.h"
+#include "PreviewHeaderView.h"
 #include "PreviewLinkChip.h"
 #include "RefusingClipboard.h"
 #include "SurfaceAnimation.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -119,6 +121,21 @@ TEST_F(PreviewWindowControllerTest, aDialogGivesTheKeyboardBackAndKeysWorkInEver
     ASSERT_EQ(clipboard->items().size(), 1u);
     EXPECT_EQ(clipboard->items()[0].data(QStringLiteral("image/png")), shown.pngData());
     EXPECT_FALSE(controller->isVisible());
+}
+
+// A click on the header is no move: begun on the press, the window manager would hold pointer
+// and keyboard waiting for a release that already came.
+TEST_F(PreviewWindowControllerTest, theHeaderHandsTheWindowToTheManagerOnlyWhenDragged) {
+    controller->show(capture());
+    auto* header = controller->window()->findChild<PreviewHeaderView*>();
+    ASSERT_TRUE(header);
+    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(170, 12));
+    EXPECT_TRUE(windows->moved.empty());
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(170, 12));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(200, 12), header->mapToGlobal(QPointF(200, 12)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(header, &drag);
+    EXPECT_EQ(windows->moved.size(), 1u);
 }
 
 TEST_F(PreviewWindowControllerTest, runWorkflowClosesFirstAndHandsOverThePreCloseFrameOnTheNextTurn) {
