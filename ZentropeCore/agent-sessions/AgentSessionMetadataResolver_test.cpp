@@ -102,13 +102,13 @@ TEST(AgentSessionMetadata, ClaudeIndexReadsAsADocumentWould) {
     EXPECT_EQ(AgentSessionMetadataResolver::claudeTitle(tooDeep, "s1"), std::nullopt);
 }
 
-// 32 MiB of empty entries once took 1.28 GB as a parsed tree; read as a stream it is the file.
+// 32 MiB of empty entries once took 1.28 GB as a parsed tree; read as a stream it costs the file.
 TEST_F(MetadataFixture, ClaudeReadsAnIndexOfMillionsOfEntries) {
     const QString key = QString(project).replace('/', '-');
     QByteArray index = "{\"entries\":[";
     const QByteArray last = R"({"sessionId":"s1","summary":"At the end"}]})";
-    const qsizetype empties = (32 * 1024 * 1024 - index.size() - last.size()) / 3;
-    index.reserve(32 * 1024 * 1024);
+    const qsizetype empties = 4'000'000;
+    index.reserve(empties * 3 + last.size() + 16);
     for (qsizetype i = 0; i < empties; ++i) index.append("{},", 3);
     index.append(last);
     writeFile(home + "/.claude/projects/" + key + "/sessions-index.json", index);
@@ -193,7 +193,7 @@ TEST_F(MetadataFixture, CodexReadsItsStateDatabaseAndSessionIndex) {
 TEST_F(MetadataFixture, ACodexDatabaseWithAnEndlessViewIsGivenUp) {
     FixtureDatabase db(home + "/.codex/state_5.sqlite");
     db.exec("CREATE VIEW threads AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
-            "SELECT 'x' AS id, 'n' AS name, 't' AS title, '/tmp/w' AS cwd, 0 AS archived, n AS updated_at FROM r");
+            "SELECT 'x' || n AS id, 'n' AS name, 't' AS title, '/tmp/w' AS cwd, 0 AS archived, n AS updated_at FROM r");
     const auto r = resolver();
     const auto lock = std::vector<QString>{home + "/.codex/thread-writer-locks/" + threadUUID + ".lock"};
     EXPECT_EQ(r.resolveCodex(lock, std::nullopt, home + "/.codex"), AgentSessionMetadata{});

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -124,9 +125,11 @@ TEST(ApertiumTranslator, DISABLED_BatchUntilKilled)
     for (int i = 0; i < 20'000; ++i) texts << u"El gato est\u00E1 en la casa n\u00FAmero %1."_s.arg(i);
     run(translator, u"es"_s, u"en"_s, texts, outcome);
     ASSERT_TRUE(zentrope::testing::waitUntil([&] { return outcome.started; }, std::chrono::seconds(30)));
+    zentrope::testing::spinEventLoop(std::chrono::milliseconds(1500));
     std::printf("group %d\n", int(*translator.runningProcessGroup()));
     std::fflush(stdout);
-    zentrope::testing::waitUntil([] { return false; }, std::chrono::seconds(120));
+    // A busy main thread reads nothing more: the pipeline's pipes fill, as they do under load.
+    std::this_thread::sleep_for(std::chrono::seconds(120));
 }
 
 // A killed application once left the whole Apertium pipeline running behind it.
@@ -147,12 +150,11 @@ TEST(ApertiumTranslator, ThePipelineDiesWithTheApplication)
         },
         std::chrono::seconds(60)));
     ASSERT_GT(*group, 1);
-    // Let the pipeline get going: every program of it runs once the text reaches it.
-    zentrope::testing::spinEventLoop(std::chrono::milliseconds(1500));
     ASSERT_GT(zentrope::testing::livingProcessesInGroup(*group), 3);
     ::kill(pid_t(helper.processId()), SIGKILL);
     helper.waitForFinished(10'000);
+    // Left alone, the pipeline works through what its pipes hold for seconds before it notices.
     EXPECT_TRUE(zentrope::testing::waitUntil([&] { return zentrope::testing::livingProcessesInGroup(*group) == 0; },
-                                             std::chrono::seconds(5)));
+                                             std::chrono::milliseconds(1000)));
     ::kill(pid_t(-*group), SIGKILL);
 }
