@@ -4,6 +4,7 @@
 #include "AgentBridgeListener.h"
 #include "AgentBridgeSocket.h"
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <grp.h>
@@ -260,6 +261,51 @@ TEST_F(AgentBridgeTransport, ConnectingToAnApplicationThatNeverAcceptsIsBounded)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     for (int descriptor : waiting) close(descriptor);
     close(server);
+}
+
+TEST_F(AgentBridgeTransport, AcceptingAtTheDescriptorLimitPausesInsteadOfSpinning) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A listener alone in a process that has no descriptor left for a connection.
+        AgentBridgeListener listener(path, [](const AgentBridgeRequest&, AgentBridgeListener::Reply reply, auto) { reply({}); });
+        if (!listener.start()) _exit(255);
+        const int lowestFree = dup(0);
+        close(lowestFree);
+        const rlimit limit{rlim_t(lowestFree), rlim_t(lowestFree)};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(254);
+        (void)!write(ready[1], "r", 1);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        getrusage(RUSAGE_SELF, &after);
+        const auto milliseconds = [](const rusage& usage) {
+            return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+        };
+        // Tenths of a second of processor time in the 3 s.
+        _exit(int(std::min<long>((milliseconds(after) - milliseconds(before)) / 100, 250)));
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    std::vector<int> waiting;
+    for (int index = 0; index < 6; ++index) {
+        const int descriptor = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        const auto address = AgentBridgeSocket::address(path);
+        if (connect(descriptor, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) waiting.push_back(descriptor);
+        else close(descriptor);
+    }
+    EXPECT_FALSE(waiting.empty());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // A loop that retries at once burns all 30 tenths.
+    EXPECT_LT(WEXITSTATUS(status), 5) << "tenths of a second of processor time in 3 s";
+    for (int descriptor : waiting) close(descriptor);
+    close(ready[0]);
+    close(ready[1]);
 }
 
 TEST(AgentBridgeSocketLimits, SixtyFourMebibytesAreRefusedBothWays) {

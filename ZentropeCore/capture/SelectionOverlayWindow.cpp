@@ -1,7 +1,6 @@
 #include "SelectionOverlayWindow.h"
 
 #include "ScreenCoordinates.h"
-#include "Windows.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -37,10 +36,7 @@ void SelectionOverlayWindow::orderFront() {
 
 void SelectionOverlayWindow::makeKeyAndOrderFront() {
     orderFront();
-    // Qt's own activation is stamped with its last event time, which the server refuses when
-    // an earlier overlay's going changed the focus later (an agent's second capture_area):
-    // the first Escape then went to a hidden window of ours.
-    platform::Windows::current().activate(windowHandle());
+    activateWindow();
     contentView_->setFocus(Qt::ActiveWindowFocusReason);
     // On X11 an active keyboard grab: Escape reaches the overlay whoever had the focus.
     grabKeyboard();

@@ -99,11 +99,14 @@ TEST_F(MCPTool, OutsideABundleNobodyListeningFailsAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "no retries without a bundle";
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 2);
-    const json call = json::parse(lines[0].toStdString());
+    // The call runs beside the reader, so the two replies come in either order.
+    json call = json::parse(lines[0].toStdString());
+    json initialize = json::parse(lines[1].toStdString());
+    if (call["id"] == 2) std::swap(call, initialize);
+    EXPECT_EQ(call["id"], 1);
     EXPECT_EQ(call["result"]["isError"], true);
     EXPECT_EQ(call["result"]["content"][0]["text"],
               "Zentrope is not running, or AI agents are switched off in Zentrope Preferences > Advanced.");
-    const json initialize = json::parse(lines[1].toStdString());
     EXPECT_EQ(initialize["id"], 2);
     EXPECT_EQ(initialize["result"]["serverInfo"]["version"], "0");
 }

@@ -23,8 +23,7 @@ public:
     // again, while it stays in the taskbar and the pager like any application window.
     virtual void keepAbove(QWindow* window) = 0;
     // Gives the window the keyboard even right after a global hot key, when the application
-    // was not active (focus-stealing prevention would refuse a plain request). A window that
-    // bypasses the window manager takes the input focus directly.
+    // was not active (focus-stealing prevention would refuse a plain request).
     virtual void activate(QWindow* window) = 0;
     // Hands a move or resize by the pointer to the window manager (call during a press).
     virtual void beginMove(QWindow* window) = 0;

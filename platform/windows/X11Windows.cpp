@@ -196,18 +196,9 @@ void X11Windows::sendActivation(QWindow* window) {
         window->requestActivate();
         return;
     }
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    if (window->flags() & Qt::X11BypassWindowManagerHint) {
-        // No window manager looks after an override-redirect window (a selection overlay), so
-        // it takes the focus itself. Not with Qt's last event time: that may be older than the
-        // last focus change (the previous overlay going), and the server then ignores the
-        // request, leaving Qt's focus on a hidden window of ours that swallows the next key.
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
-    } else {
-        const std::uint32_t time = serverTime().value_or(XCB_CURRENT_TIME);
-        xcb::sendToManager(connection, xcb::qtRootWindow(), id, floatingAtoms(connection).activeWindow,
-                           {fromApplication, time, 0});
-    }
+    const std::uint32_t time = serverTime().value_or(XCB_CURRENT_TIME);
+    xcb::sendToManager(connection, xcb::qtRootWindow(), static_cast<xcb_window_t>(window->winId()),
+                       floatingAtoms(connection).activeWindow, {fromApplication, time, 0});
     xcb_flush(connection);
 }
 

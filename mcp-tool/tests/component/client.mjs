@@ -1,5 +1,9 @@
 // The official MCP client drives zentrope-mcp over stdio: initialize, the tool list (checked
-// by the SDK's own schemas), capture_window by application name, then read_text without a path.
+// by the SDK's own schemas), capture_window by application name, then read_text without a path;
+// a capture_area cancelled through the SDK, a batch, and wrong argument types.
+// With "access-off" as the only argument after the helper, it checks the answer of an
+// application whose agent access is switched off.
+import { execFileSync, spawn } from 'node:child_process';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
@@ -12,9 +16,49 @@ function check(condition, message) {
   }
 }
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Mapped windows of the application that cover the whole screen: the selection overlay.
+function overlayCount() {
+  const size = (args) => {
+    const info = execFileSync('xwininfo', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    return `${info.match(/Width: (\d+)/)[1]}x${info.match(/Height: (\d+)/)[1]}`;
+  };
+  let ids = [];
+  try {
+    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'zentrope'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).split('\n').filter(Boolean);
+  } catch {
+    return 0; // xdotool fails when nothing matches
+  }
+  const screen = size(['-root']);
+  return ids.filter((id) => {
+    try {
+      return size(['-id', id]) === screen;
+    } catch {
+      return false; // gone since the search
+    }
+  }).length;
+}
+
+async function waitFor(condition, ms, message) {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) if (condition()) return;
+  check(condition(), message);
+}
+
 const transport = new StdioClientTransport({ command: helper, args: [], env: process.env, stderr: 'inherit' });
 const client = new Client({ name: 'zentrope-component-test', version: '1.0.0' });
 await client.connect(transport);
+
+if (appName === 'access-off') {
+  const started = Date.now();
+  const off = await client.callTool({ name: 'list_windows', arguments: {} });
+  check(Date.now() - started < 3000, `access off took ${Date.now() - started} ms`);
+  check(off.isError && off.content[0].text === 'AI agents are switched off in Zentrope Preferences > Advanced.',
+        `access off: ${JSON.stringify(off.content)}`);
+  await client.close();
+  console.log('component test (access off) passed');
+  process.exit(0);
+}
 const server = client.getServerVersion();
 check(server?.name === 'zentrope', `server name ${JSON.stringify(server)}`);
 check(typeof client.getInstructions() === 'string', 'instructions');
@@ -22,6 +66,11 @@ check(typeof client.getInstructions() === 'string', 'instructions');
 const { tools } = await client.listTools();
 check(tools.length === 10, `ten tools, got ${tools.length}`);
 check(tools[3].name === 'capture_area' && tools[3].annotations?.readOnlyHint === false, 'capture_area is not read-only');
+// Model APIs refuse, and some clients drop, tools whose schema combines alternatives at the top.
+for (const tool of tools) {
+  const extra = Object.keys(tool.inputSchema).filter((key) => !['type', 'properties', 'required'].includes(key));
+  check(extra.length === 0, `${tool.name} schema has ${extra.join(', ')}`);
+}
 
 const capture = await client.callTool({ name: 'capture_window', arguments: { app: appName } });
 check(!capture.isError, `capture_window: ${JSON.stringify(capture.content)}`);
@@ -35,6 +84,50 @@ check(text.includes(sentence), `read_text gave ${JSON.stringify(text)}`);
 
 const missing = await client.callTool({ name: 'capture_window', arguments: { window_id: 4294967295 } });
 check(missing.isError && missing.content[0].text.startsWith('No on-screen window matches window_id 4294967295.'), 'no match');
+
+// Wrong argument types are refused, not read as "the latest capture".
+let refused;
+try {
+  await client.callTool({ name: 'read_text', arguments: { path: ['/tmp/a.png'] } });
+} catch (error) {
+  refused = error;
+}
+check(refused?.code === -32602, `read_text with an array path: ${refused}`);
+
+// A batch is an invalid request, answered at once with id null. The SDK's transport drops
+// messages with a null id before anyone sees them, so the answer is read from a helper of its
+// own; the SDK's connection only has to survive the batch.
+const raw = spawn(helper, [], { env: process.env, stdio: ['pipe', 'pipe', 'inherit'] });
+const firstLine = new Promise((resolve) => {
+  let text = '';
+  raw.stdout.on('data', (chunk) => {
+    text += chunk;
+    if (text.includes('\n')) resolve(text.slice(0, text.indexOf('\n')));
+  });
+});
+raw.stdin.write(JSON.stringify([{ jsonrpc: '2.0', id: 901, method: 'ping' }]) + '\n');
+const batch = JSON.parse(await Promise.race([firstLine, sleep(5000).then(() => 'null')]));
+raw.kill();
+check(batch?.id === null && batch.error?.code === -32600, `batch answered ${JSON.stringify(batch)}`);
+await transport.send([{ jsonrpc: '2.0', id: 902, method: 'ping' }]);
+await client.ping();
+
+// capture_area waits for the person; the agent cancels it and the overlay goes with it.
+check(overlayCount() === 0, 'an overlay before capture_area');
+for (let round = 1; round <= 2; ++round) {
+  const controller = new AbortController();
+  const area = client.callTool({ name: 'capture_area', arguments: {} }, undefined, { signal: controller.signal, timeout: 600000 });
+  let settled = false;
+  area.then(() => { settled = true; }, () => { settled = true; });
+  await waitFor(() => overlayCount() === 1 || settled, 10000, `round ${round}: no overlay appeared`);
+  check(!settled, `round ${round}: capture_area answered at once (busy?)`);
+  controller.abort('the agent changed its mind');
+  await area.catch(() => {});
+  await waitFor(() => overlayCount() === 0, 5000, `round ${round}: the overlay stayed after the cancellation`);
+}
+const started = Date.now();
+const listed = await client.callTool({ name: 'list_windows', arguments: {} });
+check(!listed.isError && Date.now() - started < 5000, `list_windows after the cancellations: ${JSON.stringify(listed.content)}`);
 
 await client.close();
 console.log('component test passed');

@@ -39,7 +39,8 @@ sentence="The quick brown fox jumps over the lazy dog"
 "$fixture" ZentropeAgentFixture "$sentence" &
 pids+=($!)
 "$app" &
-pids+=($!)
+app_pid=$!
+pids+=($app_pid)
 socket="$HOME/.local/share/$bundle/agent.sock"
 for _ in $(seq 1 300); do
   [ -S "$socket" ] && break
@@ -48,3 +49,13 @@ done
 [ -S "$socket" ] || { echo "FAILED: zentrope did not open $socket"; exit 1; }
 
 node "$work/client.mjs" "$helper" ZentropeAgentFixture "$sentence"
+
+# The running application with agent access switched off: the helper answers at once.
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+printf '{"zentrope.agents.enabled": false}\n' > "$XDG_CONFIG_HOME/$bundle/defaults.json"
+"$app" &
+pids+=($!)
+sleep 2
+[ ! -e "$socket" ] || { echo "FAILED: the socket is open with agent access off"; exit 1; }
+node "$work/client.mjs" "$helper" access-off
