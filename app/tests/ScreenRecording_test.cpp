@@ -6,7 +6,11 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,7 +59,7 @@ protected:
             process->kill();
             process->waitForFinished(10000);
         }
-        for (QProcess* helper : {tray.get(), compositor.get()}) {
+        for (QProcess* helper : {tray.get(), compositor.get(), surface.get()}) {
             if (!helper) continue;
             helper->terminate();
             helper->waitForFinished(5000);
@@ -70,12 +74,29 @@ protected:
         return window;
     }
 
-    // The status menu while it shows: a window of the program named Zentrope, far larger than the icon.
+    // The status menu while it shows: a window of the program straight under the root, as no
+    // managed window is, named Zentrope and far larger than the icon.
     bool menuShows() const {
-        for (const QString& window : zentrope::testing::visibleWindows(process->processId()))
-            if (windowGeometry(window).height() > 100 && run("xdotool", {"getwindowname", window}).trimmed() == "Zentrope")
+        const QByteArray windows =
+            run("xdotool", {"search", "--onlyvisible", "--maxdepth", "1", "--pid", QString::number(process->processId())});
+        for (const QByteArray& line : windows.split('\n')) {
+            const QString window = QString::fromLatin1(line.trimmed());
+            if (!window.isEmpty() && windowGeometry(window).height() > 100 &&
+                run("xdotool", {"getwindowname", window}).trimmed() == "Zentrope")
                 return true;
+        }
         return false;
+    }
+
+    // How many pixels of the display's area are not white.
+    static int pixelsBelowWhite(const QRect& area) {
+        const QImage shown =
+            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (qGray(shown.pixel(x, y)) < 250) ++count;
+        return count;
     }
 
     // Opens Preferences from the tray menu, where it is the third item from the end.
@@ -117,6 +138,7 @@ protected:
     std::unique_ptr<QProcess> process;
     std::unique_ptr<QProcess> tray;
     std::unique_ptr<QProcess> compositor;
+    std::unique_ptr<QProcess> surface;
     QByteArray log;
 };
 
@@ -147,11 +169,16 @@ TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVi
     EXPECT_TRUE(uris.startsWith("file://" + QFile::encodeName(captures)));
 }
 
-// Preferences, moved by the person over the area of a white desktop, are in no frame, with and
+// Preferences, moved by the person over the area of a white xterm, are in no frame, with and
 // without a compositing manager that draws shadows; neither is the recording's outline nor any
 // shadow of it. Afterwards Preferences are where the person left them.
 TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) {
     run("xsetroot", {"-solid", "white"});
+    // A compositing manager paints the desktop grey: the white is another program's window.
+    surface = std::make_unique<QProcess>();
+    surface->start("xterm", {"-bg", "white", "-fg", "white", "-geometry", "130x50+200+150", "-title", "White"});
+    if (!surface->waitForStarted(5000)) GTEST_SKIP() << "xterm is not installed";
+    ASSERT_TRUE(waitUntil([] { return !windowNamed("White").isEmpty(); }, 10s));
     const QString preferences = openPreferences();
     if (preferences.isEmpty()) GTEST_SKIP() << "needs trayer to open Preferences";
     for (const bool composited : {false, true}) {
@@ -208,6 +235,8 @@ TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) 
         run("xdotool", {"windowactivate", "--sync", review});
         run("xdotool", {"key", "Escape"});
         ASSERT_TRUE(waitUntil([&] { return windowNamed("Screen Recording").isEmpty(); }, 10s));
+        // Preferences show again on the white desktop, opaque.
+        EXPECT_TRUE(waitUntil([&] { return pixelsBelowWhite(placed) > placed.width() * placed.height() / 5; }, 5s));
     }
 }
 
