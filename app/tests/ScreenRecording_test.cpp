@@ -253,6 +253,24 @@ TEST_F(ScreenRecording, aLeftClickOnTheIndicatorStopsWithoutOpeningTheMenu) {
     EXPECT_FALSE(waitUntil([&] { return menuShows(); }, 2s));
 }
 
+// A recording whose process is killed keeps what it had written, and that plays.
+TEST_F(ScreenRecording, aKilledRecordingLeavesAVideoThatPlays) {
+    startRecording();
+    ASSERT_TRUE(logShows("indicator \" 0:01\""));
+    // The pointer moving over the area gives frames.
+    for (int step = 0; step < 60; ++step) {
+        run("xdotool", {"mousemove", QString::number(250 + step % 10 * 10), QString::number(250 + step % 7 * 10)});
+        spinEventLoop(50ms);
+    }
+    ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+    ASSERT_TRUE(process->waitForFinished(20000));
+    const QStringList files = recordings();
+    ASSERT_EQ(files.size(), 1);
+    const QString file = captures + "/" + files.first();
+    EXPECT_GE(zentrope::platform::testing::probe(file, "nb_read_frames", true).toInt(), 20);
+    EXPECT_GT(zentrope::platform::testing::probeDuration(file), 1.0);
+}
+
 TEST_F(ScreenRecording, theSessionEndingDuringARecordingFinishesTheFileFirst) {
     startRecording();
     ASSERT_TRUE(logShows("indicator \" 0:01\""));
