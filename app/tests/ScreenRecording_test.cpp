@@ -108,15 +108,15 @@ protected:
         return preferences;
     }
 
-    // Presses the recording hot key and drags an area.
-    void startRecording() {
+    // Presses the recording hot key and drags an area from its top left, in five steps.
+    void startRecording(QPoint from = {200, 200}, QPoint step = {40, 30}) {
         run("xdotool", {"key", "ctrl+alt+6"});
         // The area overlay first takes a still of the display; the drag waits until it covers
         // the screen, however long that takes on a loaded machine.
         ASSERT_TRUE(waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s));
-        run("xdotool", {"mousemove", "200", "200", "mousedown", "1"});
-        for (int step = 1; step <= 5; ++step)
-            run("xdotool", {"mousemove", QString::number(200 + step * 40), QString::number(200 + step * 30)});
+        run("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+        for (int i = 1; i <= 5; ++i)
+            run("xdotool", {"mousemove", QString::number(from.x() + i * step.x()), QString::number(from.y() + i * step.y())});
         run("xdotool", {"mouseup", "1"});
     }
 
@@ -198,12 +198,7 @@ TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) 
         log.clear();
 
         // From (250, 200) to (850, 700): Preferences lie inside.
-        run("xdotool", {"key", "ctrl+alt+6"});
-        ASSERT_TRUE(waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s));
-        run("xdotool", {"mousemove", "250", "200", "mousedown", "1"});
-        for (int step = 1; step <= 5; ++step)
-            run("xdotool", {"mousemove", QString::number(250 + step * 120), QString::number(200 + step * 100)});
-        run("xdotool", {"mouseup", "1"});
+        startRecording({250, 200}, {120, 100});
         run("xdotool", {"mousemove", "1500", "900"});
         ASSERT_TRUE(logShows("indicator \" 0:02\""));
         run("xdotool", {"key", "ctrl+alt+6"});
