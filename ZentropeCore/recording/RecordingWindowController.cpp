@@ -410,7 +410,6 @@ void RecordingWindowController::exportGIF(const QString& destination, std::funct
 // comes after that leaves the GIF saved. A staged file that holds no GIF does not stay.
 void RecordingWindowController::runGIFExport(const QString& staged, const std::optional<QString>& destination,
                                              std::function<void(const QString&)> completion) {
-    if (gifTask_) return;
     const RecordingDelivery::KeptRange range = keptRange();
     progress_->setValue(0);
     progress_->show();

@@ -101,7 +101,8 @@ private:
     QWidget* makeToolbar();
     QPushButton* makeButton(const QString& title, const QString& symbol, const QKeySequence& key, const QString& keyText,
                             void (RecordingWindowController::*action)());
-    // Writes the GIF into `staged`, then over the destination when there is one.
+    // Writes the GIF into `staged`, then over the destination when there is one. The caller
+    // makes sure that no export runs.
     void runGIFExport(const QString& staged, const std::optional<QString>& destination,
                       std::function<void(const QString&)> completion);
     void beginSavePanel(const QString& filter, const QString& name, std::function<void(const QString&)> completion);

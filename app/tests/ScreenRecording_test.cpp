@@ -6,7 +6,11 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,7 +59,7 @@ protected:
             process->kill();
             process->waitForFinished(10000);
         }
-        for (QProcess* helper : {tray.get(), compositor.get()}) {
+        for (QProcess* helper : {tray.get(), compositor.get(), surface.get()}) {
             if (!helper) continue;
             helper->terminate();
             helper->waitForFinished(5000);
@@ -70,12 +74,29 @@ protected:
         return window;
     }
 
-    // The status menu while it shows: a window of the program named Zentrope, far larger than the icon.
+    // The status menu while it shows: a window of the program straight under the root, as no
+    // managed window is, named Zentrope and far larger than the icon.
     bool menuShows() const {
-        for (const QString& window : zentrope::testing::visibleWindows(process->processId()))
-            if (windowGeometry(window).height() > 100 && run("xdotool", {"getwindowname", window}).trimmed() == "Zentrope")
+        const QByteArray windows =
+            run("xdotool", {"search", "--onlyvisible", "--maxdepth", "1", "--pid", QString::number(process->processId())});
+        for (const QByteArray& line : windows.split('\n')) {
+            const QString window = QString::fromLatin1(line.trimmed());
+            if (!window.isEmpty() && windowGeometry(window).height() > 100 &&
+                run("xdotool", {"getwindowname", window}).trimmed() == "Zentrope")
                 return true;
+        }
         return false;
+    }
+
+    // How many pixels of the display's area are not white.
+    static int pixelsBelowWhite(const QRect& area) {
+        const QImage shown =
+            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (qGray(shown.pixel(x, y)) < 250) ++count;
+        return count;
     }
 
     // Opens Preferences from the tray menu, where it is the third item from the end.
@@ -87,15 +108,15 @@ protected:
         return preferences;
     }
 
-    // Presses the recording hot key and drags an area.
-    void startRecording() {
+    // Presses the recording hot key and drags an area from its top left, in five steps.
+    void startRecording(QPoint from = {200, 200}, QPoint step = {40, 30}) {
         run("xdotool", {"key", "ctrl+alt+6"});
         // The area overlay first takes a still of the display; the drag waits until it covers
         // the screen, however long that takes on a loaded machine.
         ASSERT_TRUE(waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s));
-        run("xdotool", {"mousemove", "200", "200", "mousedown", "1"});
-        for (int step = 1; step <= 5; ++step)
-            run("xdotool", {"mousemove", QString::number(200 + step * 40), QString::number(200 + step * 30)});
+        run("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+        for (int i = 1; i <= 5; ++i)
+            run("xdotool", {"mousemove", QString::number(from.x() + i * step.x()), QString::number(from.y() + i * step.y())});
         run("xdotool", {"mouseup", "1"});
     }
 
@@ -117,6 +138,7 @@ protected:
     std::unique_ptr<QProcess> process;
     std::unique_ptr<QProcess> tray;
     std::unique_ptr<QProcess> compositor;
+    std::unique_ptr<QProcess> surface;
     QByteArray log;
 };
 
@@ -147,11 +169,16 @@ TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVi
     EXPECT_TRUE(uris.startsWith("file://" + QFile::encodeName(captures)));
 }
 
-// Preferences, moved by the person over the area of a white desktop, are in no frame, with and
+// Preferences, moved by the person over the area of a white xterm, are in no frame, with and
 // without a compositing manager that draws shadows; neither is the recording's outline nor any
 // shadow of it. Afterwards Preferences are where the person left them.
 TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) {
     run("xsetroot", {"-solid", "white"});
+    // A compositing manager paints the desktop grey: the white is another program's window.
+    surface = std::make_unique<QProcess>();
+    surface->start("xterm", {"-bg", "white", "-fg", "white", "-geometry", "130x50+200+150", "-title", "White"});
+    if (!surface->waitForStarted(5000)) GTEST_SKIP() << "xterm is not installed";
+    ASSERT_TRUE(waitUntil([] { return !windowNamed("White").isEmpty(); }, 10s));
     const QString preferences = openPreferences();
     if (preferences.isEmpty()) GTEST_SKIP() << "needs trayer to open Preferences";
     for (const bool composited : {false, true}) {
@@ -171,12 +198,7 @@ TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) 
         log.clear();
 
         // From (250, 200) to (850, 700): Preferences lie inside.
-        run("xdotool", {"key", "ctrl+alt+6"});
-        ASSERT_TRUE(waitUntil([&] { return processCoversDisplay(process->processId()); }, 20s));
-        run("xdotool", {"mousemove", "250", "200", "mousedown", "1"});
-        for (int step = 1; step <= 5; ++step)
-            run("xdotool", {"mousemove", QString::number(250 + step * 120), QString::number(200 + step * 100)});
-        run("xdotool", {"mouseup", "1"});
+        startRecording({250, 200}, {120, 100});
         run("xdotool", {"mousemove", "1500", "900"});
         ASSERT_TRUE(logShows("indicator \" 0:02\""));
         run("xdotool", {"key", "ctrl+alt+6"});
@@ -208,6 +230,8 @@ TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) 
         run("xdotool", {"windowactivate", "--sync", review});
         run("xdotool", {"key", "Escape"});
         ASSERT_TRUE(waitUntil([&] { return windowNamed("Screen Recording").isEmpty(); }, 10s));
+        // Preferences show again on the white desktop, opaque.
+        EXPECT_TRUE(waitUntil([&] { return pixelsBelowWhite(placed) > placed.width() * placed.height() / 5; }, 5s));
     }
 }
 
@@ -222,6 +246,24 @@ TEST_F(ScreenRecording, aLeftClickOnTheIndicatorStopsWithoutOpeningTheMenu) {
     run("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
     ASSERT_FALSE(awaitReviewWindow().isEmpty());
     EXPECT_FALSE(waitUntil([&] { return menuShows(); }, 2s));
+}
+
+// A recording whose process is killed keeps what it had written, and that plays.
+TEST_F(ScreenRecording, aKilledRecordingLeavesAVideoThatPlays) {
+    startRecording();
+    ASSERT_TRUE(logShows("indicator \" 0:01\""));
+    // The pointer moving over the area gives frames.
+    for (int step = 0; step < 60; ++step) {
+        run("xdotool", {"mousemove", QString::number(250 + step % 10 * 10), QString::number(250 + step % 7 * 10)});
+        spinEventLoop(50ms);
+    }
+    ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+    ASSERT_TRUE(process->waitForFinished(20000));
+    const QStringList files = recordings();
+    ASSERT_EQ(files.size(), 1);
+    const QString file = captures + "/" + files.first();
+    EXPECT_GE(zentrope::platform::testing::probe(file, "nb_read_frames", true).toInt(), 20);
+    EXPECT_GT(zentrope::platform::testing::probeDuration(file), 1.0);
 }
 
 TEST_F(ScreenRecording, theSessionEndingDuringARecordingFinishesTheFileFirst) {

@@ -145,11 +145,12 @@ std::expected<void, VideoError> H264Mp4Writer::open(const QString& path, QSize s
 
     if (int code = avio_open(&encoder->output->pb, name.constData(), AVIO_FLAG_WRITE); code < 0)
         return std::unexpected(ffmpeg::failure(VideoError::Kind::writeFailed, code));
-    // Fragmented as it goes: each run of frames from a key frame on is written out whole with
-    // its own index, so a recording whose process dies keeps what was written and plays;
-    // an index written only at the end would leave nothing that plays.
+    // Fragmented as it goes: each second of frames (and each run from a key frame on) is
+    // written out whole with its own index, so a recording whose process dies keeps what was
+    // written and plays; an index written only at the end would leave nothing that plays.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    av_dict_set(&options, "frag_duration", "1000000", 0);
     av_dict_set(&options, "flush_packets", "1", 0);
     const int header = avformat_write_header(encoder->output.get(), &options);
     av_dict_free(&options);

@@ -92,8 +92,7 @@ TEST(VideoWriter, aFileNeverFinishedPlaysUpToItsLastKeyFrame) {
         while (writer->append(pixels.data(), 320 * 4, {320, 180}, 1s + i * 33'333'333ns) == VideoWriter::Appended::dropped)
             std::this_thread::sleep_for(5ms);
     }
-    // Key frames at 0, 2 and 4 s: the first two runs of frames are complete once the encoder
-    // has caught up.
+    // A fragment a second: the first four are complete once the encoder has caught up.
     const QString left = dir.filePath("left.mp4");
     for (int look = 0; look < 100 && probe(left, "nb_read_frames", true).toInt() < 120; ++look) {
         std::this_thread::sleep_for(50ms);

@@ -1,10 +1,10 @@
 #include "AreaSelection.h"
+#include "ForeignTestWindow.h"
 #include "RecordingGeometry.h"
 #include "RecordingOutlineWindow.h"
 #include "ScreenCoordinates.h"
-#include "ScreenRecorder.h"
-#include "ForeignTestWindow.h"
 #include "ScreenGrabber.h"
+#include "ScreenRecorder.h"
 #include "TestSupport.h"
 #include "VideoTestSupport.h"
 
@@ -12,9 +12,9 @@
 #include <QPalette>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWindow>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -63,21 +63,10 @@ TEST(ScreenRecorderX11, twoSecondsOfAnAnimatedWindowGiveAbout60FramesOfHighProfi
     AnimatedWindow window(QRect(150, 120, 301, 201));
     ASSERT_TRUE(window.waitUntilShown());
     const Rect area = platform::globalRectFromQt(QRectF(window.geometry()).adjusted(20, 20, -20, -20));
-    const std::optional<RecordingGeometry> geometry = RecordingGeometry::make(area, AreaSelection::geometries(area));
-    ASSERT_TRUE(geometry);
-
     QTemporaryDir dir;
-    const QString path = dir.filePath("recording.mp4");
-    std::optional<ScreenRecorder::StartResult> started;
-    ScreenRecorder::start(*geometry, path, ScreenRecorder::Environment::desktop(),
-                          [&](ScreenRecorder::StartResult result) { started = result; });
-    ASSERT_TRUE(waitUntil([&] { return started.has_value(); }));
-    ASSERT_TRUE(*started);
-    zentrope::testing::spinEventLoop(2s);
-    std::optional<ScreenRecorder::StopResult> stopped;
-    (**started)->stop([&](ScreenRecorder::StopResult result) { stopped = result; });
-    ASSERT_TRUE(waitUntil([&] { return stopped.has_value(); }));
-    ASSERT_TRUE(*stopped);
+    const std::optional<ScreenRecorder::Output> stopped = record(area, dir.filePath("recording.mp4"), 2s);
+    ASSERT_TRUE(stopped);
+    const QString path = stopped->url;
 
     using platform::testing::probe;
     EXPECT_EQ(probe(path, "codec_name"), "h264");
@@ -85,11 +74,11 @@ TEST(ScreenRecorderX11, twoSecondsOfAnAnimatedWindowGiveAbout60FramesOfHighProfi
     EXPECT_EQ(probe(path, "has_b_frames"), "0");
     EXPECT_EQ(probe(path, "width").toInt() % 2, 0);
     EXPECT_EQ(probe(path, "height").toInt() % 2, 0);
-    EXPECT_EQ(probe(path, "width").toInt(), geometry->pixelWidth);
+    EXPECT_EQ(probe(path, "width").toInt(), stopped->pixelWidth);
     const int frames = probe(path, "nb_read_frames", true).toInt();
     EXPECT_GE(frames, 50);
     EXPECT_LE(frames, 63);
-    EXPECT_NEAR((*stopped)->duration, 2.0, 0.25);
+    EXPECT_NEAR(stopped->duration, 2.0, 0.25);
 }
 
 TEST(RecordingOutline, theFourEdgesMakeARingWhollyOutsideTheRecordedRectangle) {
