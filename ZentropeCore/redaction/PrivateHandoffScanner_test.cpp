@@ -1,5 +1,6 @@
 #include "PrivateHandoffScanner.h"
 
+#include "FaceDetector.h"
 #include "FakeTextRecognizer.h"
 #include "PrivateHandoffGeometry.h"
 #include "PrivateHandoffLineCandidates.h"
@@ -195,6 +196,27 @@ TEST(PrivateHandoffScanner, ASupersededScanStopsItsRecognitionBetweenTiles)
     EXPECT_TRUE(results.front().has_value());
     EXPECT_LE(tallReads, QThread::idealThreadCount()) << "of " << tiles << " tiles";
     platform::TextRecognizer::setShared(nullptr);
+}
+
+// With faces on, a detector that cannot run costs the faces only: the text findings stand.
+TEST(PrivateHandoffScanner, AFailedFaceDetectionKeepsTheTextFindings)
+{
+    auto recognizer = std::make_shared<platform::FakeTextRecognizer>();
+    recognizer->answer = [](const QImage&, const platform::TextRecognitionOptions&)
+        -> std::expected<std::vector<platform::RecognizedText>, platform::TextRecognitionError> {
+        return std::vector<platform::RecognizedText>{{QStringLiteral("jane@example.com"), Rect(0.1, 0.1, 0.5, 0.1), {}}};
+    };
+    platform::TextRecognizer::setShared(recognizer);
+    platform::FaceDetector::setShared(
+        std::make_shared<platform::FakeFaceDetector>(std::unexpected(QStringLiteral("no detector"))));
+    QImage pixels(200, 100, QImage::Format_RGBA8888_Premultiplied);
+    pixels.fill(Qt::white);
+    const auto found = PrivateHandoffScanner::scanSynchronously(pixels, QStringLiteral("en-US"), {false, {}, true});
+    platform::FaceDetector::setShared(nullptr);
+    platform::TextRecognizer::setShared(nullptr);
+    ASSERT_TRUE(found.has_value()) << found.error().message.toStdString();
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ(found->front().kind, Kind::email);
 }
 
 TEST(PrivateHandoffScanner, DeliversOnlyTheNewestScanAndFailsWithTheRecognitionError)
