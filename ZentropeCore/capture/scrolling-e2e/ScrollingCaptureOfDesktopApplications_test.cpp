@@ -102,11 +102,15 @@ std::map<int, std::vector<double>> readLines(const QImage& image) {
     const auto reading = TiledTextRecognition::read(image, QStringLiteral("en-US"));
     std::map<int, std::vector<double>> found;
     if (!reading) return found;
-    static const QRegularExpression number(QStringLiteral("Line (\\d{3})"));
+    // Monospaced fonts draw their zero with a dot or a slash, which the reader may take for a letter.
+    static const QRegularExpression number(QStringLiteral("Line ([0-9OoØ@]{3})"));
     for (const RecognisedTextLine& line : reading->lines) {
         const auto match = number.match(line.text);
         if (!match.hasMatch()) continue;
-        found[match.captured(1).toInt()].push_back((1 - line.bounds.maxY()) * image.height());
+        QString digits = match.captured(1);
+        for (QChar& c : digits)
+            if (!c.isDigit()) c = QLatin1Char('0');
+        found[digits.toInt()].push_back((1 - line.bounds.maxY()) * image.height());
     }
     return found;
 }
@@ -161,7 +165,6 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     ASSERT_TRUE(outcome->has_value()) << outcome->error().error()->localizedDescription().toStdString();
     const QImage stitched = (**outcome)->convertToFormat(QImage::Format_RGB32);
     stitched.save(folder.filePath(QStringLiteral("stitched.png")));
-    QFile::copy(folder.filePath(QStringLiteral("stitched.png")), QStringLiteral("/tmp/s25/") + QString::fromLatin1(GetParam().name) + QStringLiteral(".png"));
 
     const std::map<int, std::vector<double>> lines = readLines(stitched);
     ASSERT_TRUE(lines.contains(1) && lines.contains(lineCount))
