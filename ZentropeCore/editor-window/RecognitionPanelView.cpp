@@ -88,7 +88,7 @@ void RecognitionPanelView::configure() {
     iconTile_ = new RecognitionIconTile(this);
     titleLabel_ = label(this, L("Recognition"), 15, QFont::DemiBold, NamedColor::label);
     // Two lines rather than an ellipsis: a longer language's counts ("1 Zahlungskarte") stay whole.
-    statusLabel_ = wrappingLabel(this, L("Ready to scan"), 11, QFont::Normal, NamedColor::secondaryLabel);
+    statusLabel_ = RecognitionPanelStyle::wrappingLabel(this, L("Ready to scan"), 11, QFont::Normal, NamedColor::secondaryLabel);
     statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     closeButton_ = new ChromeButton(QStringLiteral("xmark"), L("Close recognition"), 12, this);
     retryButton_ = new ChromeButton(QStringLiteral("arrow.clockwise"), L("Scan again"), 12, this);
