@@ -2,11 +2,10 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QColorDialog>
 #include <QPointer>
 
 #include <functional>
-
-class QColorDialog;
 
 namespace zentrope {
 

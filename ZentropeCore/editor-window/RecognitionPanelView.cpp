@@ -88,7 +88,7 @@ void RecognitionPanelView::configure() {
     iconTile_ = new RecognitionIconTile(this);
     titleLabel_ = label(this, L("Recognition"), 15, QFont::DemiBold, NamedColor::label);
     // Two lines rather than an ellipsis: a longer language's counts ("1 Zahlungskarte") stay whole.
-    statusLabel_ = wrappingLabel(this, L("Ready to scan"), 11, QFont::Normal, NamedColor::secondaryLabel);
+    statusLabel_ = RecognitionPanelStyle::wrappingLabel(this, L("Ready to scan"), 11, QFont::Normal, NamedColor::secondaryLabel);
     statusLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     closeButton_ = new ChromeButton(QStringLiteral("xmark"), L("Close recognition"), 12, this);
     retryButton_ = new ChromeButton(QStringLiteral("arrow.clockwise"), L("Scan again"), 12, this);
@@ -134,8 +134,10 @@ void RecognitionPanelView::configure() {
     emptyMessageLabel_ = RecognitionPanelStyle::wrappingLabel(emptyCard_, {}, 12, QFont::Normal, NamedColor::secondaryLabel);
     emptyMessageLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    selectionHintLabel_ =
-        label(footerBackground_, L("Select text to copy part of it"), 11, QFont::Normal, NamedColor::tertiaryLabel);
+    // Wraps beside a wide button rather than losing its end ("Zum Kopieren Text aus…").
+    selectionHintLabel_ = RecognitionPanelStyle::wrappingLabel(footerBackground_, L("Select text to copy part of it"), 11,
+                                                               QFont::Normal, NamedColor::tertiaryLabel);
+    selectionHintLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     copySelectionButton_ = new QPushButton(L("Copy selection"), footerBackground_);
     copyAllButton_ = new RecognitionPrimaryButton(footerBackground_);
     copyAllButton_->configure(L("Copy all"));
@@ -476,7 +478,7 @@ void RecognitionPanelView::layoutFooter() {
     const double copyAllX = w - 16 - copyAllWidth;
     place(copyAllButton_, Rect(copyAllX, 17, copyAllWidth, 30));
     const double leftWidth = std::max(copyAllX - 32, 0.0);
-    if (copySelectionButton_->isHidden()) place(selectionHintLabel_, Rect(16, 23, leftWidth, 16));
+    if (copySelectionButton_->isHidden()) place(selectionHintLabel_, Rect(16, 16, leftWidth, 32));
     else place(copySelectionButton_, Rect(16, 17, leftWidth, 30));
 }
 

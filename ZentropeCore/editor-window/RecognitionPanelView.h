@@ -89,7 +89,7 @@ public:
     QLabel* emptyMessageLabel() const { return emptyMessageLabel_; }
     ProgressSpinner* progressIndicator() const { return progressIndicator_; }
     QWidget* footerBackground() const { return footerBackground_; }
-    RecognitionElidingLabel* selectionHintLabel() const { return selectionHintLabel_; }
+    QLabel* selectionHintLabel() const { return selectionHintLabel_; }
     QPushButton* copySelectionButton() const { return copySelectionButton_; }
     RecognitionPrimaryButton* copyAllButton() const { return copyAllButton_; }
 
@@ -145,7 +145,7 @@ private:
     QLabel* emptyMessageLabel_ = nullptr;
     ProgressSpinner* progressIndicator_ = nullptr;
     QWidget* footerBackground_ = nullptr;
-    RecognitionElidingLabel* selectionHintLabel_ = nullptr;
+    QLabel* selectionHintLabel_ = nullptr;
     QPushButton* copySelectionButton_ = nullptr;
     RecognitionPrimaryButton* copyAllButton_ = nullptr;
 

@@ -3,6 +3,7 @@
 #include "Dispatch.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -151,6 +152,11 @@ void ApertiumTranslator::start(const std::shared_ptr<Run>& run, const std::vecto
     process->setProgram(executable);
     process->setArguments({QStringLiteral("-u"), QStringLiteral("-f"), QStringLiteral("txt"), mode->name});
     process->setProcessChannelMode(QProcess::SeparateChannels);
+    // Apertium's programs abort on a locale the system has not generated, and the pipeline still
+    // ends with status 0 and no output; the texts are UTF-8 whatever the desktop's language.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process->setProcessEnvironment(environment);
     process->setChildProcessModifier([application = ::getpid()] { prepareChild(application); });
     const std::weak_ptr<Run> weakRun = run;
     QObject::connect(process, &QProcess::started, process, [this, weakRun, process] {

@@ -76,6 +76,24 @@ TEST(ApertiumTranslator, TranslatesEachLineOfABatch)
     EXPECT_EQ(translator.runningProcessGroup(), std::nullopt);
 }
 
+// A desktop whose locale is not generated on the system (LANG=de_DE.UTF-8 without the locale):
+// Apertium's programs would abort, the pipeline would still exit 0, and every text come back
+// empty.
+TEST(ApertiumTranslator, TranslatesUnderALocaleTheSystemLacks)
+{
+    const QByteArray previous = qgetenv("LC_ALL");
+    qputenv("LC_ALL", "xx_XX.UTF-8");
+    ApertiumTranslator translator;
+    Outcome outcome;
+    run(translator, u"es"_s, u"en"_s, {u"Ma\u00F1ana tenemos una reuni\u00F3n"_s}, outcome);
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return outcome.result.has_value(); }, std::chrono::seconds(60)));
+    if (previous.isNull()) qunsetenv("LC_ALL");
+    else qputenv("LC_ALL", previous);
+    ASSERT_TRUE(outcome.result->has_value()) << outcome.result->error().detail.toStdString();
+    ASSERT_EQ((*outcome.result)->size(), 1u);
+    EXPECT_EQ((**outcome.result)[0].targetText, u"Tomorrow we have a meeting"_s);
+}
+
 TEST(ApertiumTranslator, APairThatIsNotInstalledIsUnsupported)
 {
     ApertiumTranslator translator;

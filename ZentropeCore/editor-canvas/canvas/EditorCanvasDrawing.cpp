@@ -268,11 +268,11 @@ QString EditorCanvasView::placementCaption() const {
 std::optional<Rect> EditorCanvasView::placementCaptionRect() const {
     const QString text = placementCaption();
     if (text.isEmpty()) return std::nullopt;
-    // Centred at the bottom of the part in view, where it covers least of the picture.
+    // Centred at the top of the part in view: the zoom bar floats over the bottom.
     const QFontMetricsF metrics(chromeFont());
     const Rect visible = visibleViewRect();
     const double w = metrics.horizontalAdvance(text) + 16, h = metrics.height() + 8;
-    return Rect(std::max(visible.minX() + 4, visible.midX() - w / 2), visible.minY() + 12, w, h);
+    return Rect(std::max(visible.minX() + 4, visible.midX() - w / 2), visible.maxY() - 12 - h, w, h);
 }
 
 void EditorCanvasView::drawPlacementCaption(QPainter& painter) {
