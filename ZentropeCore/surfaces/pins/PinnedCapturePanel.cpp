@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QTimer>
 #include <QPainterPath>
 #include <QRegion>
 #include <QVBoxLayout>
@@ -90,7 +91,10 @@ void PinnedCapturePanel::resizeEvent(QResizeEvent* event) {
 
 void PinnedCapturePanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    platform::Windows::current().keepAspect(windowHandle(), QSize(int(std::lround(aspect_ * 1000)), 1000));
+    // Qt writes the window's size hints afresh as it maps it, after this event.
+    QTimer::singleShot(0, this, [this] {
+        platform::Windows::current().keepAspect(windowHandle(), QSize(int(std::lround(aspect_ * 1000)), 1000));
+    });
 }
 
 void PinnedCapturePanel::closeEvent(QCloseEvent* event) {

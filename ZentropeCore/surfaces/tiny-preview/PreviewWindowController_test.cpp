@@ -127,7 +127,7 @@ TEST_F(PreviewWindowControllerTest, aDialogGivesTheKeyboardBackAndKeysWorkInEver
 // and keyboard waiting for a release that already came.
 TEST_F(PreviewWindowControllerTest, theHeaderHandsTheWindowToTheManagerOnlyWhenDragged) {
     controller->show(capture());
-    auto* header = controller->window()->findChild<PreviewHeaderView*>();
+    PreviewHeaderView* header = controller->previewView()->headerView();
     ASSERT_TRUE(header);
     QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(170, 12));
     EXPECT_TRUE(windows->moved.empty());
