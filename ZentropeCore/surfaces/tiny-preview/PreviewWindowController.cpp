@@ -188,6 +188,10 @@ bool PreviewWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (PinnedCapturePresentation::isPinWindow(target)) return false;
     if (QApplication::activeModalWidget()) return false;
     if (previewView_->isWorkflowPickerShown()) return false;
+    // A window of ours that holds the keyboard (a selection overlay over the preview, opened by
+    // an agent's capture_area or a hot key) owns its Escape: taken here, the first Escape would
+    // close the preview hidden under it and leave the overlay open.
+    if (QWidget* grabber = QWidget::keyboardGrabber(); grabber && grabber->window() != window_) return false;
     // One key press visits the filter for each widget it is offered to; act on the first.
     closePreview();
     return true;

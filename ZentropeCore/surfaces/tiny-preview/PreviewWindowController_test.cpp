@@ -78,6 +78,20 @@ TEST_F(PreviewWindowControllerTest, showsTheCaptureFloatingActiveAndWhereItWasLe
     EXPECT_EQ(controller->window()->pos(), moved);
 }
 
+TEST_F(PreviewWindowControllerTest, escapeBelongsToAWindowOfOursThatHoldsTheKeyboard) {
+    controller->show(capture());
+    // A selection overlay opened over the preview grabs the keyboard.
+    QWidget overlay;
+    overlay.show();
+    overlay.grabKeyboard();
+    if (QWidget::keyboardGrabber() != &overlay) GTEST_SKIP() << "this platform grants no keyboard grab";
+    pressEscapeIn(&overlay);
+    EXPECT_TRUE(controller->isVisible()) << "the overlay's Escape closed the preview under it";
+    overlay.releaseKeyboard();
+    pressEscapeIn(controller->window());
+    EXPECT_FALSE(controller->isVisible());
+}
+
 TEST_F(PreviewWindowControllerTest, copyPutsThePNGAloneOnTheClipboardAndClosesEvenWithoutData) {
     const ActiveCapture shown = capture();
     controller->show(shown);
