@@ -74,6 +74,21 @@ TEST_F(AutomationEntry, FailuresAnswerWithTheirOwnError) {
              test.selection->chooseWindow(std::nullopt);
          },
          ZentropeAutomationError::cancelled()},
+        // An agent that cancels or goes away closes the overlay it asked for.
+        {"caller gone during an area selection", ZentropeAutomationCaptureType::area,
+         [](AutomationEntry& test) {
+             test.app().cancelAutomationCapture();
+             EXPECT_FALSE(test.selection->isOpen());
+         },
+         ZentropeAutomationError::cancelled()},
+        {"caller gone during a window selection", ZentropeAutomationCaptureType::window,
+         [](AutomationEntry& test) {
+             test.capture->windowListings.front()(std::vector<WindowSelection>{{3, Rect(0, 0, 10, 10), {}, {}}});
+             settle();
+             test.app().cancelAutomationCapture();
+             EXPECT_FALSE(test.selection->isOpen());
+         },
+         ZentropeAutomationError::cancelled()},
         {"window list failed", ZentropeAutomationCaptureType::window,
          [](AutomationEntry& test) { test.capture->windowListings.front()(std::unexpected(CaptureError::noWindow())); },
          ZentropeAutomationError::failed(CaptureError::noWindow().localizedDescription())},
