@@ -570,24 +570,43 @@ ImageRef EditorImageRenderer::erasingTranslations(const ImageRef& base, const st
     return rects.empty() ? base : EraseFill::render(base, rects);
 }
 
+namespace {
+
+// The histogram reads at most about this many pixels, on a regular grid: a capture's background
+// covers far more of it than any sampling gap, and reading every pixel of a 4K capture on the
+// main thread costs tens of milliseconds.
+constexpr double dominantColourSamples = 1 << 20;
+
+// One row as a bitmap, converting that row only.
+QImage bitmapRow(const QImage& image, int y) {
+    QImage row(image.constScanLine(y), image.width(), 1, image.bytesPerLine(), image.format());
+    if (!image.colorTable().isEmpty()) row.setColorTable(image.colorTable());
+    return RasterEffects::asBitmap(row);
+}
+
+} // namespace
+
 EditorColor EditorImageRenderer::dominantColor(const ImageRef& image) {
     const EditorColor white = EditorColor::white();
     if (!image || !ImageSizeLimits::isRenderable(image->width(), image->height())) return white;
-    const QImage bitmap = RasterEffects::asBitmap(*image);
-    if (bitmap.isNull()) return white;
+    const int step = std::max(1, int(std::ceil(std::sqrt(double(image->width()) * image->height() /
+                                                         dominantColourSamples))));
 
     struct Bin {
         std::uint64_t count = 0, red = 0, green = 0, blue = 0;
     };
     std::vector<Bin> bins(4096);
-    for (int y = 0; y < bitmap.height(); ++y) {
-        const std::uint8_t* p = bitmap.constScanLine(y);
-        for (int x = 0; x < bitmap.width(); ++x, p += 4) {
-            const unsigned alpha = p[3];
+    for (int y = 0; y < image->height(); y += step) {
+        const QImage row = bitmapRow(*image, y);
+        if (row.isNull()) return white;
+        const std::uint8_t* p = row.constScanLine(0);
+        for (int x = 0; x < row.width(); x += step) {
+            const std::uint8_t* px = p + std::size_t(x) * 4;
+            const unsigned alpha = px[3];
             if (alpha == 0) continue;
-            const unsigned r = std::min(255u, p[0] * 255u / alpha);
-            const unsigned g = std::min(255u, p[1] * 255u / alpha);
-            const unsigned b = std::min(255u, p[2] * 255u / alpha);
+            const unsigned r = std::min(255u, px[0] * 255u / alpha);
+            const unsigned g = std::min(255u, px[1] * 255u / alpha);
+            const unsigned b = std::min(255u, px[2] * 255u / alpha);
             Bin& bin = bins[((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4)];
             ++bin.count;
             bin.red += r;

@@ -71,7 +71,7 @@ struct EditorImageRenderer {
 
     // The colour an edit session extends its canvas with: the mean of the most common of 4,096
     // colour bins (4 bits per channel), opaque; white for a transparent, missing or oversized
-    // image.
+    // image. A large image is read on a regular grid of about a million pixels.
     static EditorColor dominantColor(const ImageRef& image);
 };
 

@@ -303,6 +303,15 @@ TEST(EditorImageRendererTest, LiveDrawingOfSingleMarks) {
     EXPECT_EQ(pixelAt(patch, 40, 35), kGrey);
 }
 
+// A screen of one-pixel-wide text strokes on a background, in RGB32 as captures come.
+QImage screenCapture(int width, int height, QColor background, QColor text) {
+    return testing::paintedBitmap(testing::solidBitmap(width, height, background), [&](QPainter& p) {
+               p.setPen(text);
+               for (int y = 20; y < height; y += 24)
+                   for (int x = 10; x + 600 < width; x += 700) p.drawText(x, y, QStringLiteral("drwxr-xr-x 2 user user 4096 tar -t [-f archive]"));
+           }).convertToFormat(QImage::Format_RGB32);
+}
+
 TEST(EditorImageRendererTest, DominantColour) {
     struct Case {
         const char* name;
@@ -319,6 +328,16 @@ TEST(EditorImageRendererTest, DominantColour) {
         // A tie goes to the lower bin: black before white.
         {"tie", testing::generatedBitmap(2, 1, [](int x, int) { return x ? QColor(Qt::white) : QColor(Qt::black); }),
          EditorColor{0, 0, 0, 1}},
+        // Captures large enough to be read on a grid keep the colour a full read gives.
+        {"4K page of text", screenCapture(3840, 2160, QColor(250, 250, 250), Qt::black), EditorColor{250 / 255.0, 250 / 255.0, 250 / 255.0, 1}},
+        {"4K terminal", screenCapture(3840, 2160, QColor(30, 30, 46), QColor(80, 250, 123)), EditorColor{30 / 255.0, 30 / 255.0, 46 / 255.0, 1}},
+        {"2560 window over a desktop", testing::paintedBitmap(testing::solidBitmap(2560, 1440, QColor(0, 94, 184)),
+                                                             [](QPainter& p) { p.fillRect(0, 0, 1400, 1440, QColor(240, 240, 240)); }),
+         EditorColor{240 / 255.0, 240 / 255.0, 240 / 255.0, 1}},
+        {"4K RGB32 in two shades", testing::paintedBitmap(testing::solidBitmap(3840, 2160, QColor(200, 100, 50)),
+                                                         [](QPainter& p) { p.fillRect(0, 0, 2000, 2160, QColor(16, 32, 48)); })
+                                       .convertToFormat(QImage::Format_RGB32),
+         EditorColor{16 / 255.0, 32 / 255.0, 48 / 255.0, 1}},
     };
     for (const Case& c : cases) {
         const EditorColor colour = EditorImageRenderer::dominantColor(makeImageRef(c.image));

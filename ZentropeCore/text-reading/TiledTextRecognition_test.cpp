@@ -39,7 +39,11 @@ TEST(TiledTextRecognition, TileRects)
         std::vector<qint64> tops;
     };
     const Case cases[] = {
-        {1000, 2000, 2000, {0}},                                  // exactly twice as tall: one pass
+        {1000, 2000, 430, {0, 334, 668, 1002, 1336, 1570}},       // exactly twice as tall: six shorter bands
+        {1920, 1080, 320, {0, 224, 448, 672, 760}},               // screens: bands of at least 320 rows
+        {2560, 1440, 336, {0, 240, 480, 720, 960, 1104}},
+        {3840, 2160, 456, {0, 360, 720, 1080, 1440, 1704}},       // at most six, 96 rows shared
+        {800, 600, 600, {0}},                                     // too low for two bands
         {1000, 2001, 1500, {0, 501}},
         {1000, 5000, 1500, {0, 1350, 2700, 3500}},
         {400, 900, 800, {0, 100}},                                // clamped up to 800
@@ -281,4 +285,18 @@ TEST(TiledTextRecognitionEndToEnd, ATallCaptureIsReadOnceInReadingOrder)
         EXPECT_EQ(l.words[1].range.lowerBound, 6);
         EXPECT_TRUE(l.bounds.insetBy(-0.01, -0.01).contains(l.words[5].bounds));
     }
+}
+
+TEST(TiledTextRecognitionEndToEnd, AScreenIsReadInBandsEachLineOnce)
+{
+    // 1280 x 720 is read in three bands (320 rows at 0, 224 and 400); a third of the lines lie
+    // where two bands meet, some cut by a band's edge.
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines.append(QStringLiteral("Row %1 of the process list, 42 MB resident").arg(i));
+    const QImage image = zentrope::testing::renderedLines(lines, {1280, 720}, 14, 23);
+    ASSERT_EQ(tileRects(image.width(), image.height()).size(), 3u);
+    const auto reading = read(image, QStringLiteral("en-US"));
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(texts(reading->lines), std::vector<QString>(lines.begin(), lines.end()));
 }

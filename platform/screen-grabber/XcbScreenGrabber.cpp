@@ -1,5 +1,6 @@
 #include "XcbScreenGrabber.h"
 
+#include "CaptureBufferPool.h"
 #include "OwnWindowHiding.h"
 #include "XcbConnection.h"
 
@@ -7,7 +8,6 @@
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <cstdint>
@@ -65,36 +65,22 @@ GrabError errorFor(xcb::WaitOutcome outcome) {
     return outcome == xcb::WaitOutcome::timedOut ? GrabError::timedOut : GrabError::noImage;
 }
 
-// Memory for one captured image: fresh, since a capture may live on for long, and in huge
-// pages where the system offers them, since touching millions of small pages for the first time
-// costs more than the copy itself.
-QImage newOpaqueCopy(const uchar* source, const QSize& size, PixelLayout layout) {
-    constexpr std::size_t hugePage = std::size_t(2) << 20;
+// One captured image in memory of its own, made opaque on the way. Large images take their
+// memory from the pool, small ones from the heap.
+QImage opaqueCopy(CaptureBufferPool& pool, const uchar* source, const QSize& size, PixelLayout layout) {
+    constexpr std::size_t pooledBytes = std::size_t(2) << 20;
     const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
-    if (bytes < hugePage) {
+    if (bytes < pooledBytes) {
         QImage image(source, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
         image = image.copy();
         convertImage(image, layout);
         return image;
     }
-    const std::size_t length = bytes + hugePage;
-    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED) return {};
-    auto* start = reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(base) + hugePage - 1) & ~(hugePage - 1));
-    madvise(start, bytes, MADV_HUGEPAGE);
-    XcbScreenGrabber::convertPixels(reinterpret_cast<const quint32*>(source), reinterpret_cast<quint32*>(start),
+    QImage image = pool.take(size);
+    if (image.isNull()) return image;
+    XcbScreenGrabber::convertPixels(reinterpret_cast<const quint32*>(source), reinterpret_cast<quint32*>(image.bits()),
                                     bytes / 4, layout);
-    struct Mapping {
-        void* base;
-        std::size_t length;
-    };
-    return QImage(start, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
-                  [](void* info) {
-                      const auto* mapping = static_cast<Mapping*>(info);
-                      munmap(mapping->base, mapping->length);
-                      delete mapping;
-                  },
-                  new Mapping{base, length});
+    return image;
 }
 
 } // namespace
@@ -148,7 +134,8 @@ private:
     xcb_shm_seg_t serverSegment_ = 0;
 };
 
-XcbScreenGrabber::XcbScreenGrabber(bool usesSharedMemory) : usesSharedMemory_(usesSharedMemory) {}
+XcbScreenGrabber::XcbScreenGrabber(bool usesSharedMemory)
+    : buffers_(CaptureBufferPool::create()), usesSharedMemory_(usesSharedMemory) {}
 
 XcbScreenGrabber::~XcbScreenGrabber() { disconnect(); }
 
@@ -256,7 +243,7 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& regio
                           segment_->serverSegment(), 0),
         deadline, outcome);
     if (!reply) return std::unexpected(errorFor(outcome));
-    QImage image = newOpaqueCopy(segment_->data(), region.size(), *rootLayout_);
+    QImage image = opaqueCopy(*buffers_, segment_->data(), region.size(), *rootLayout_);
     if (image.isNull()) return std::unexpected(GrabError::noImage);
     return image;
 }

@@ -11,10 +11,11 @@ namespace zentrope::platform {
 namespace xcb {
 class Connection;
 }
+class CaptureBufferPool;
 
 // Grabs the root window through MIT-SHM into one shared-memory segment that lives as long as
 // the grabber's connection, then copies each region once into the image's own memory, making
-// it opaque on the way. A fresh segment per grab would spare that copy but costs far more:
+// it opaque on the way; that memory comes back for later captures once an image is gone. A fresh segment per grab would spare that copy but costs far more:
 // the server and this process would both fault in every page of it first. Servers without
 // MIT-SHM, or that cannot attach the segment (a remote display), are read with plain GetImage,
 // whose reply the image wraps. Grabs run one at a time on a private connection.
@@ -60,6 +61,7 @@ private:
     std::mutex mutex_;
     std::unique_ptr<xcb::Connection> connection_;
     std::unique_ptr<SharedSegment> segment_;
+    std::shared_ptr<CaptureBufferPool> buffers_;
     bool usesSharedMemory_;
     std::optional<PixelLayout> rootLayout_;
     bool hasComposite_ = false;

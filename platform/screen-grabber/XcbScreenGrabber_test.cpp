@@ -175,6 +175,28 @@ TEST(XcbScreenGrabber, SharedMemoryGrabMatchesTheServersPixels) {
         EXPECT_EQ(image.pixel(client.topLeft() + quarter.at), quarter.colour.rgb()) << quarter.at.x() << "," << quarter.at.y();
 }
 
+// Later grabs write into memory of earlier captures only once those are gone.
+TEST(XcbScreenGrabber, AnEarlierCaptureKeepsItsPixelsAcrossLaterGrabs) {
+    XcbScreenGrabber grabber;
+    auto first = std::make_unique<ForeignTestWindow>(QRect(100, 100, 300, 200), red, std::vector<ForeignTestWindow::Area>{},
+                                                     QStringLiteral("First"), QStringLiteral("Fixture"));
+    ASSERT_TRUE(first->waitUntilShown());
+    const QPoint inFirst = first->clientFrame().center();
+    const auto kept = grabOffMainThread(grabber, {desktop()});
+    ASSERT_TRUE(kept);
+    first.reset();
+    const auto second = std::make_unique<ForeignTestWindow>(QRect(100, 100, 300, 200), blue,
+                                                            std::vector<ForeignTestWindow::Area>{},
+                                                            QStringLiteral("Second"), QStringLiteral("Fixture"));
+    ASSERT_TRUE(second->waitUntilShown());
+    for (int round = 0; round < 3; ++round) {
+        const auto later = grabOffMainThread(grabber, {desktop()});
+        ASSERT_TRUE(later);
+        EXPECT_EQ(later->front().pixel(inFirst), blue.rgb()) << "round " << round;
+    }
+    EXPECT_EQ(kept->front().pixel(inFirst), red.rgb());
+}
+
 TEST(XcbScreenGrabber, RegionsComeAtTheirOwnSizes) {
     const auto pattern = showPattern(QRect(500, 300, 300, 200));
     const QRect client = pattern->clientFrame();
