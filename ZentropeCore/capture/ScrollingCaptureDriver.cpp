@@ -152,13 +152,21 @@ struct ScrollingCaptureDriver::Run {
         if (!after) return std::unexpected(after.error());
         const auto before = ScrollingFrameFingerprint::make(first);
         const auto now = ScrollingFrameFingerprint::make(*after);
-        const auto rows = before && now ? before->changedRows(*now) : std::nullopt;
+        auto rows = before && now ? before->changedRows(*now) : std::nullopt;
         const double scale = captureScale(first);
         if (!rows || rows->height() < minimumViewport * scale) {
             target.discardUnmovedScroll();
             show();
             return std::nullopt;
         }
+        // Rows at the edges that look alike in both frames belong to the view when they moved too.
+        const auto band = [&](const QImage& image) {
+            return ScrollingFrameFingerprint::make(image.copy(0, rows->top, image.width(), rows->height()));
+        };
+        const auto bandBefore = band(first);
+        const auto bandAfter = band(*after);
+        if (const auto moved = bandBefore && bandAfter ? bandBefore->displacement(*bandAfter, std::nullopt) : std::nullopt)
+            rows = before->movedWith(*now, *rows, *moved);
         first = first.copy(0, rows->top, first.width(), rows->height());
         frame = Rect(frame.minX(), frame.maxY() - (rows->bottom + 1) / scale, frame.width(), rows->height() / scale);
         const Rect& window = target.quartzFrame;

@@ -35,6 +35,21 @@ std::optional<PixelLayout> layout(QImage::Format format) {
 
 inline int grey(int red, int green, int blue) { return (77 * red + 150 * green + 29 * blue + 128) >> 8; }
 
+// FNV-style over two pixels at a time in two independent lanes, so that the multiplications of
+// a row do not all wait for one another.
+std::uint64_t rowHash(const std::uint32_t* pixels, int count) {
+    constexpr std::uint64_t prime = 1099511628211ull;
+    std::uint64_t a = 1469598103934665603ull;
+    std::uint64_t b = 0x9e3779b97f4a7c15ull;
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        a = (a ^ (std::uint64_t(pixels[x]) << 32 | pixels[x + 1])) * prime;
+        b = (b ^ (std::uint64_t(pixels[x + 2]) << 32 | pixels[x + 3])) * prime;
+    }
+    for (; x < count; ++x) a = (a ^ pixels[x]) * prime;
+    return (a ^ (b >> 29)) * prime ^ b;
+}
+
 inline int greyOf(const uchar* pixel, PixelLayout layout) {
     QRgb rgba;
     if (layout.argbWords) {
@@ -77,10 +92,8 @@ std::optional<ScrollingFrameFingerprint> ScrollingFrameFingerprint::make(const Q
         std::fill(sums.begin(), sums.end(), 0);
         const uchar* line = source.constScanLine(y);
         for (int x = 0; x < sourceWidth; ++x) sums[columnOf[x]] += greyOf(line + 4 * x, pixels);
-        std::uint64_t hash = 1469598103934665603ull;
-        const auto* words = reinterpret_cast<const std::uint32_t*>(line);
-        for (int x = hashFirst; x < hashEnd; ++x) hash = (hash ^ words[x]) * 1099511628211ull;
-        result.hashes_[std::size_t(height - 1 - y)] = hash;
+        result.hashes_[std::size_t(height - 1 - y)] = rowHash(reinterpret_cast<const std::uint32_t*>(line) + hashFirst,
+                                                             hashEnd - hashFirst);
         std::uint8_t* out = result.bytes_.data() + std::size_t(height - 1 - y) * columns;
         for (int column = 0; column < columns; ++column) {
             out[column] = std::uint8_t((sums[column] + pixelsIn[column] / 2) / pixelsIn[column]);
@@ -301,6 +314,19 @@ ScrollingFrameFingerprint::changedRows(const ScrollingFrameFingerprint& next) co
         if (!span) span = RowSpan{fromTop, fromTop};
         span->top = fromTop;
     }
+    return span;
+}
+
+ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::movedWith(const ScrollingFrameFingerprint& next,
+                                                                      RowSpan span, int rows) const {
+    if (!hasSameSize(next) || rows <= 0) return span;
+    const auto stored = [&](int fromTop) { return std::size_t(height_ - 1 - fromTop); };
+    while (span.top > 0 && span.top - 1 + rows < height_ &&
+           next.hashes_[stored(span.top - 1)] == hashes_[stored(span.top - 1 + rows)])
+        --span.top;
+    while (span.bottom + 1 < height_ && span.bottom + 1 - rows >= 0 &&
+           hashes_[stored(span.bottom + 1)] == next.hashes_[stored(span.bottom + 1 - rows)])
+        ++span.bottom;
     return span;
 }
 

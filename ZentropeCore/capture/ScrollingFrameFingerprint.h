@@ -44,6 +44,9 @@ public:
         friend bool operator==(const RowSpan&, const RowSpan&) = default;
     };
     std::optional<RowSpan> changedRows(const ScrollingFrameFingerprint& next) const;
+    // The span grown by the rows next to it that moved with the content by `rows`: rows of a
+    // view that look the same before and after a step (the tops of a first line's letters).
+    RowSpan movedWith(const ScrollingFrameFingerprint& next, RowSpan span, int rows) const;
 
     // Frames differ when more than 0.2 % of their fingerprints' grey levels changed by 13 or more.
     bool differsFrom(const ScrollingFrameFingerprint& other) const;

@@ -15,6 +15,7 @@
 #include "WindowList.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -98,19 +99,26 @@ protected:
 };
 
 // Where each numbered line was read: its number and the top of its box, in pixels from the top.
-std::map<int, std::vector<double>> readLines(const QImage& image) {
+std::map<int, std::vector<double>> readLines(const QImage& stitched) {
+    // A view cut to the rows that scroll starts right at its first line's glyphs; the reader
+    // wants some background around text.
+    constexpr int border = 24;
+    QImage image(stitched.width() + 2 * border, stitched.height() + 2 * border, stitched.format());
+    image.fill(stitched.pixel(stitched.width() - 1, stitched.height() / 2));
+    QPainter(&image).drawImage(border, border, stitched);
     const auto reading = TiledTextRecognition::read(image, QStringLiteral("en-US"));
     std::map<int, std::vector<double>> found;
     if (!reading) return found;
-    // Monospaced fonts draw their zero with a dot or a slash, which the reader may take for a letter.
-    static const QRegularExpression number(QStringLiteral("Line ([0-9OoØ@]{3})"));
+    // Monospaced text is wide enough apart for the reader to take the numbers for a column of
+    // their own, and its zero, drawn with a dot, for a letter.
+    static const QRegularExpression number(QStringLiteral("(?:^|\\s)([0-9OoØ@]{3})(?:\\s|$)"));
     for (const RecognisedTextLine& line : reading->lines) {
         const auto match = number.match(line.text);
         if (!match.hasMatch()) continue;
         QString digits = match.captured(1);
         for (QChar& c : digits)
             if (!c.isDigit()) c = QLatin1Char('0');
-        found[digits.toInt()].push_back((1 - line.bounds.maxY()) * image.height());
+        found[digits.toInt()].push_back((1 - line.bounds.maxY()) * image.height() - border);
     }
     return found;
 }
@@ -167,8 +175,10 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     stitched.save(folder.filePath(QStringLiteral("stitched.png")));
 
     const std::map<int, std::vector<double>> lines = readLines(stitched);
+    ASSERT_FALSE(lines.empty()) << "no line read";
     ASSERT_TRUE(lines.contains(1) && lines.contains(lineCount))
-        << "first or last line missing; lines read: " << lines.size();
+        << "first or last line missing; lines read: " << lines.size() << ", from " << lines.begin()->first << " to "
+        << lines.rbegin()->first;
     EXPECT_GE(lines.size(), std::size_t(lineCount * 9 / 10)) << "too few lines read";
     // Every line once, and the lines at one pitch from the first: a lost or doubled band of
     // rows moves every line below it off that pitch.
