@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -167,12 +168,15 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
         << "first or last line missing; lines read: " << lines.size() << ", from " << lines.begin()->first << " to "
         << lines.rbegin()->first;
     EXPECT_GE(lines.size(), std::size_t(lineCount * 9 / 10)) << "too few lines read";
-    // Every line once, and the lines at one pitch from the first: a lost or doubled band of
-    // rows moves every line below it off that pitch.
+    // Every line at one place, and the lines at one pitch from the first: a lost or doubled
+    // band of rows moves every line below it off that pitch.
     const double first = lines.at(1).front();
     const double pitch = (lines.at(lineCount).front() - first) / (lineCount - 1);
     for (const auto& [n, tops] : lines) {
-        EXPECT_EQ(tops.size(), 1u) << "line " << n << " read " << tops.size() << " times";
+        // The reader's overlapping tiles may read a line twice, at one place; a doubled band
+        // shows it at two.
+        const auto [lowest, highest] = std::minmax_element(tops.begin(), tops.end());
+        EXPECT_LT(*highest - *lowest, pitch / 2) << "line " << n << " stands at two places";
         EXPECT_NEAR(tops.front(), first + (n - 1) * pitch, pitch / 3) << "line " << n;
     }
     // As tall as the content: the lines, and no more than the view's own margins around them.
