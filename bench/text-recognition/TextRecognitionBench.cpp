@@ -159,25 +159,6 @@ void screenshotRead(benchmark::State& state)
 }
 BENCHMARK(screenshotRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// The same screenshot read by one engine in one pass, as every screen was before it was read in
-// bands: the gain of the bands in the same run, whatever the machine's load.
-void screenshotReadOneEngine(benchmark::State& state)
-{
-    const QImage& image = screenshot().image;
-    const auto recognizer = platform::TextRecognizer::shared();
-    const platform::TextRecognitionOptions options{QStringLiteral("en-US"), true, false};
-    recognizer->recognise(image, options, {}); // starts the engine once
-    QString text;
-    for (auto _ : state) {
-        auto recognized = recognizer->recognise(image, options, {});
-        text.clear();
-        for (const auto& line : *recognized)
-            text += line.text + QLatin1Char('\n');
-    }
-    state.counters["accuracy"] = wordAccuracy(screenshot().words, text);
-}
-BENCHMARK(screenshotReadOneEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-
 struct EngineDeleter {
     void operator()(tesseract::TessBaseAPI* engine) const
     {
