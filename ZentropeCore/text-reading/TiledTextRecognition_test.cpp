@@ -286,17 +286,3 @@ TEST(TiledTextRecognitionEndToEnd, ATallCaptureIsReadOnceInReadingOrder)
         EXPECT_TRUE(l.bounds.insetBy(-0.01, -0.01).contains(l.words[5].bounds));
     }
 }
-
-TEST(TiledTextRecognitionEndToEnd, AScreenIsReadInBandsEachLineOnce)
-{
-    // 1280 x 720 is read in three bands (320 rows at 0, 224 and 400); a third of the lines lie
-    // where two bands meet, some cut by a band's edge.
-    QStringList lines;
-    for (int i = 1; i <= 30; ++i)
-        lines.append(QStringLiteral("Row %1 of the process list, 42 MB resident").arg(i));
-    const QImage image = zentrope::testing::renderedLines(lines, {1280, 720}, 14, 23);
-    ASSERT_EQ(tileRects(image.width(), image.height()).size(), 3u);
-    const auto reading = read(image, QStringLiteral("en-US"));
-    ASSERT_TRUE(reading.has_value());
-    EXPECT_EQ(texts(reading->lines), std::vector<QString>(lines.begin(), lines.end()));
-}

@@ -21,7 +21,7 @@ if [[ ! -x "$build/bin/text_recognition_bench" ]]; then
 fi
 
 "$build/bin/text_recognition_bench" --pixel-size="$size" --fixture="$work"
-"$build/bin/text_recognition_bench" --pixel-size="$size" --benchmark_filter='tiledRead|screenshotRead/' \
+"$build/bin/text_recognition_bench" --pixel-size="$size" --benchmark_filter='tiledRead|screenshotRead$' \
   --benchmark_format=json >"$work/bench.json"
 ms() { python3 -c 'import json,sys; print(next(b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"] if b["name"].startswith(sys.argv[2])))' "$work/bench.json" "$1"; }
 ours_ms=$(ms tiledRead)
