@@ -133,36 +133,20 @@ readTiled(const QImage& image, const std::vector<TileRect>& tiles, const platfor
 
 } // namespace
 
-namespace {
-
-// Full-width bands of `tile` pixels, each `overlap` into the next, the last flush with the bottom.
-std::vector<TileRect> bands(qint64 width, qint64 height, qint64 tile, qint64 overlap)
+std::vector<TileRect> tileRects(qint64 width, qint64 height)
 {
-    const qint64 step = tile - overlap;
+    const TileRect whole{0, 0, width, height};
+    if (!(width > 0 && height > 0 && double(height) > maximumUntiledAspect * double(width)))
+        return {whole};
+    const qint64 tile = std::clamp(roundedHalfAway(tileAspect * double(width)), minimumTileHeight, maximumTileHeight);
+    if (tile >= height)
+        return {whole};
+    const qint64 step = tile - roundedHalfAway(overlapFraction * double(tile));
     std::vector<TileRect> tiles{{0, 0, width, tile}};
     for (qint64 y = step; y + tile < height; y += step)
         tiles.push_back({0, y, width, tile});
     tiles.push_back({0, height - tile, width, tile});
     return tiles;
-}
-
-} // namespace
-
-std::vector<TileRect> tileRects(qint64 width, qint64 height)
-{
-    const TileRect whole{0, 0, width, height};
-    if (!(width > 0 && height > 0))
-        return {whole};
-    if (double(height) <= maximumUntiledAspect * double(width)) {
-        const qint64 band = std::max(minimumScreenBandHeight, (height + maximumScreenBands - 1) / maximumScreenBands + screenBandOverlap);
-        if (height < 2 * band)
-            return {whole};
-        return bands(width, height, band, screenBandOverlap);
-    }
-    const qint64 tile = std::clamp(roundedHalfAway(tileAspect * double(width)), minimumTileHeight, maximumTileHeight);
-    if (tile >= height)
-        return {whole};
-    return bands(width, height, tile, roundedHalfAway(overlapFraction * double(tile)));
 }
 
 Rect wholeImageBox(const Rect& box, const TileRect& tile, QSize imageSize)

@@ -2,9 +2,9 @@
 
 // The one place where text and QR codes are read from an image. An image more than twice as
 // tall as it is wide (a scrolled capture of a long page) is cut into overlapping full-width
-// bands of bounded height, an image of a screen's shape into a few shorter ones; the bands are
-// read in parallel, their results are mapped back to the whole image and the copies the
-// overlap produces are removed. Small images are read in one pass. Synchronous and stateless: callers run it on a queue of their own.
+// bands of bounded height that are read in parallel; their results are mapped back to the
+// whole image and the copies the overlap produces are removed. Other images are read in one
+// pass. Synchronous and stateless: callers run it on a queue of their own.
 //
 // Tile rectangles are image pixels with the origin at the top left; every box in the results
 // is normalised to the whole image with the origin at the bottom left.
@@ -28,12 +28,6 @@ namespace zentrope::TiledTextRecognition {
 
 // An image is tiled only when its height is more than this times its width.
 inline constexpr double maximumUntiledAspect = 2.0;
-// Other images (a screen) of some height are read in at most this many bands of at least the
-// minimum height, neighbours sharing a fixed overlap taller than a heading's line: one engine
-// reads a full screen in seconds, and the pool has threads to spare.
-inline constexpr qint64 maximumScreenBands = 6;
-inline constexpr qint64 minimumScreenBandHeight = 320;
-inline constexpr qint64 screenBandOverlap = 96;
 // Preferred tile height as a multiple of the image width.
 inline constexpr double tileAspect = 1.5;
 inline constexpr qint64 minimumTileHeight = 800;

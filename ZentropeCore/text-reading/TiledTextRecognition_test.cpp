@@ -39,11 +39,7 @@ TEST(TiledTextRecognition, TileRects)
         std::vector<qint64> tops;
     };
     const Case cases[] = {
-        {1000, 2000, 430, {0, 334, 668, 1002, 1336, 1570}},       // exactly twice as tall: six shorter bands
-        {1920, 1080, 320, {0, 224, 448, 672, 760}},               // screens: bands of at least 320 rows
-        {2560, 1440, 336, {0, 240, 480, 720, 960, 1104}},
-        {3840, 2160, 456, {0, 360, 720, 1080, 1440, 1704}},       // at most six, 96 rows shared
-        {800, 600, 600, {0}},                                     // too low for two bands
+        {1000, 2000, 2000, {0}},                                  // exactly twice as tall: one pass
         {1000, 2001, 1500, {0, 501}},
         {1000, 5000, 1500, {0, 1350, 2700, 3500}},
         {400, 900, 800, {0, 100}},                                // clamped up to 800

@@ -8,8 +8,7 @@
 //
 // The text is drawn N pixels high (15 by default; interface text at 1x is 11 to 15).
 // With --fixture the program writes DIR/capture.png, DIR/truth.txt (the words drawn) and
-// DIR/ours.txt (the text of one read), the same as screen*.png/txt for the screenshot, and
-// exits; compare.sh uses them.
+// DIR/ours.txt (the text of one read) and exits; compare.sh uses them.
 
 #include "TiledTextRecognition.h"
 
@@ -247,23 +246,12 @@ int writeFixture(const QString& directory)
         std::fprintf(stderr, "recognition failed: %s\n", qPrintable(reading.error().description));
         return 1;
     }
-    const auto screenReading = TiledTextRecognition::read(screenshot().image, QStringLiteral("en-US"));
-    if (!screenReading) {
-        std::fprintf(stderr, "recognition failed: %s\n", qPrintable(screenReading.error().description));
-        return 1;
-    }
-    const auto text = [](const TiledTextReading& reading) {
-        QStringList lines;
-        for (const auto& line : reading.lines)
-            lines.append(line.text);
-        return lines.join(QLatin1Char('\n'));
-    };
+    QStringList ours;
+    for (const auto& line : reading->lines)
+        ours.append(line.text);
     const bool written = capture().image.save(directory + QStringLiteral("/capture.png"))
         && writeText(directory + QStringLiteral("/truth.txt"), capture().lines.join(QLatin1Char('\n')))
-        && writeText(directory + QStringLiteral("/ours.txt"), text(*reading))
-        && screenshot().image.save(directory + QStringLiteral("/screen.png"))
-        && writeText(directory + QStringLiteral("/screen-truth.txt"), screenshot().words.join(QLatin1Char(' ')))
-        && writeText(directory + QStringLiteral("/screen-ours.txt"), text(*screenReading));
+        && writeText(directory + QStringLiteral("/ours.txt"), ours.join(QLatin1Char('\n')));
     return written ? 0 : 1;
 }
 
