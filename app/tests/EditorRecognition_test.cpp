@@ -59,7 +59,8 @@ TEST_F(EditorRecognition, theRecognitionButtonShowsTheMaskedCardTheLinkAndTheQRC
         [&] { return !(buttons = elementsNamed(application, "Recognise text, QR, or payment card")).empty(); }, 20s));
     ASSERT_TRUE(press(buttons.front()));
 
-    const QString summary = QStringLiteral("2 text lines  ·  1 link  ·  1 payment card  ·  1 QR code");
+    // Each count is held to its word by no-break spaces, so a wrapped summary never splits one.
+    const QString summary = QStringLiteral("2\u00A0text\u00A0lines  ·  1\u00A0link  ·  1\u00A0payment\u00A0card  ·  1\u00A0QR\u00A0code");
     EXPECT_TRUE(waitUntil([&] { return !elementsNamed(application, summary).empty(); }, 60s));
     std::vector<AccessibleElementRef> transcripts;
     collect(application, [](const AccessibleElementRef& element) {
