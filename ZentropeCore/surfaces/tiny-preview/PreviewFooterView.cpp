@@ -2,13 +2,11 @@
 
 #include "ChromeButton.h"
 #include "NamedColor.h"
+#include "PreviewMoveOnDrag.h"
 #include "ShortcutText.h"
-#include "Windows.h"
 #include "ZentropeLocalisation.h"
 
-#include <QApplication>
 #include <QMouseEvent>
-#include <QWindow>
 
 namespace zentrope {
 
@@ -86,13 +84,7 @@ void PreviewFooterView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) pressedAt_ = event->globalPosition();
 }
 
-// As the header: the move starts with a drag, never with a click.
-void PreviewFooterView::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
-    if ((event->globalPosition() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
-    pressedAt_.reset();
-    if (window()->windowHandle()) platform::Windows::current().beginMove(window()->windowHandle());
-}
+void PreviewFooterView::mouseMoveEvent(QMouseEvent* event) { beginMoveOnceDragged(*this, pressedAt_, *event); }
 
 void PreviewFooterView::mouseReleaseEvent(QMouseEvent*) { pressedAt_.reset(); }
 

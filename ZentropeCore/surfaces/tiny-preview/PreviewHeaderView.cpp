@@ -3,15 +3,13 @@
 #include "Appearance.h"
 #include "ChromeButton.h"
 #include "NamedColor.h"
-#include "Windows.h"
+#include "PreviewMoveOnDrag.h"
 #include "ZentropeLocalisation.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QWindow>
 
 namespace zentrope {
 
@@ -72,14 +70,7 @@ void PreviewHeaderView::mousePressEvent(QMouseEvent* event) {
     pressedAt_ = event->globalPosition();
 }
 
-// The window manager moves the preview only once the pointer is dragged: begun on a mere click
-// it would wait for a release that already came, holding pointer and keyboard meanwhile.
-void PreviewHeaderView::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
-    if ((event->globalPosition() - *pressedAt_).manhattanLength() < QApplication::startDragDistance()) return;
-    pressedAt_.reset();
-    if (window()->windowHandle()) platform::Windows::current().beginMove(window()->windowHandle());
-}
+void PreviewHeaderView::mouseMoveEvent(QMouseEvent* event) { beginMoveOnceDragged(*this, pressedAt_, *event); }
 
 void PreviewHeaderView::mouseReleaseEvent(QMouseEvent*) { pressedAt_.reset(); }
 
