@@ -6,6 +6,19 @@
 #
 # zentrope_tests(<target> LABEL <unit|gui|x11|dbus> [DEPS <targets…>])
 #   One test program made of the folder's *_test.cpp files, registered with CTest.
+#
+# Build time (decided at the end of configuration, so that every target gets it, also those
+# made with add_executable in a folder of their own): in a Debug build the test programs'
+# own sources compile without optimisation. They are the heaviest files of the build (GoogleTest,
+# Qt and the sanitizers), and -O1 costs them about twice the time for code that mostly calls
+# into the libraries, which keep -O1. A test program is any executable that links
+# zentrope_testing.
+# With ZENTROPE_UNITY_BUILD every library and program compiles its sources in batches, one
+# translation unit per batch: most of a file's compile time is parsing the same Qt, standard
+# and GoogleTest headers, which a batch parses once. So names private to a file (anonymous
+# namespaces, static functions) must differ from those of the other files of its target.
+option(ZENTROPE_UNITY_BUILD "Compile each target's sources in batches (unity build)" ON)
+set(ZENTROPE_UNITY_BUILD_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 
 # Precompiled headers (ZENTROPE_PRECOMPILED_HEADERS): one precompiled header of the common
 # standard and Qt headers, made once in zentrope_precompiled and reused by every target whose
@@ -50,6 +63,54 @@ function(zentrope_use_precompiled_headers)
     endif()
   endforeach()
 endfunction()
+
+function(zentrope_targets_below dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    zentrope_targets_below("${subdir}" below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# Xlib's macros (Status, Bool, None, …) break the Qt headers of every file after it in a batch,
+# so a source that includes an X11 header compiles on its own.
+function(zentrope_keep_xlib_apart target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(sourceDir ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${sourceDir}" OUTPUT_VARIABLE path)
+    if(EXISTS "${path}")
+      file(STRINGS "${path}" xlib REGEX "^#include <X11/" LIMIT_COUNT 1)
+      if(xlib)
+        set_source_files_properties("${path}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+function(zentrope_tune_build_time)
+  zentrope_targets_below("${PROJECT_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    if(ZENTROPE_UNITY_BUILD)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZENTROPE_UNITY_BUILD_BATCH_SIZE})
+      zentrope_keep_xlib_apart(${target})
+    endif()
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(type STREQUAL "EXECUTABLE" AND "zentrope_testing" IN_LIST links)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL zentrope_tune_build_time)
 
 function(zentrope_precompiled_donor)
   if(NOT ZENTROPE_PRECOMPILED_HEADERS)

@@ -12,7 +12,7 @@ namespace {
 
 constexpr qsizetype contextLimit = 40;
 
-bool isSpaceOrTab(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
+bool isBlankCharacter(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
 
 QString lastPathComponent(const QUrl& url) {
     QString path = url.path();
@@ -53,8 +53,8 @@ bool plainTextLess(const QString& a, const QString& b) {
 QString trimmedSpacesAndTabs(QStringView text) {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isSpaceOrTab(text[start])) ++start;
-    while (end > start && isSpaceOrTab(text[end - 1])) --end;
+    while (start < end && isBlankCharacter(text[start])) ++start;
+    while (end > start && isBlankCharacter(text[end - 1])) --end;
     return text.sliced(start, end - start).toString();
 }
 

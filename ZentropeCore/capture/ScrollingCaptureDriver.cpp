@@ -35,7 +35,7 @@ CaptureError notScrolled() {
 }
 
 // A window's part that changed less than this in points is no viewport (a cursor, a clock).
-constexpr double minimumViewport = 100;
+constexpr double minimumScrolledViewport = 100;
 
 // Each step may take its frame again twice: the frame of a view that is still moving, or whose
 // elements did not show the movement yet.
@@ -154,7 +154,7 @@ struct ScrollingCaptureDriver::Run {
         const auto now = ScrollingFrameFingerprint::make(*after);
         auto rows = before && now ? before->changedRows(*now) : std::nullopt;
         const double scale = captureScale(first);
-        if (!rows || rows->height() < minimumViewport * scale) {
+        if (!rows || rows->height() < minimumScrolledViewport * scale) {
             target.discardUnmovedScroll();
             show();
             return std::nullopt;

@@ -17,8 +17,8 @@ using zentrope::testing::rendered;
 
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 300;
+constexpr int kViewWidth = 400;
+constexpr int kViewHeight = 300;
 
 const WindowSelection kFront{1, Rect(50, 50, 100, 100), "Front", "App"};
 const WindowSelection kBack{2, Rect(100, 100, 150, 150), "Back", "App"};
@@ -26,7 +26,7 @@ const WindowSelection kBack{2, Rect(100, 100, 150, 150), "Back", "App"};
 const WindowSelection kOverhanging{3, Rect(300, 200, 200, 200), "Wide", "App"};
 
 // The widget position of a view point (origin at the bottom left).
-QPoint at(double x, double y) { return QPoint(int(x), int(kHeight - y)); }
+QPoint at(double x, double y) { return QPoint(int(x), int(kViewHeight - y)); }
 
 class PaintCounter : public QObject {
 public:
@@ -39,8 +39,8 @@ public:
 
 std::unique_ptr<WindowSelectionOverlayView> makeView(std::vector<WindowSelection> windows) {
     auto view = std::make_unique<WindowSelectionOverlayView>(std::move(windows));
-    view->resize(kWidth, kHeight);
-    view->setScreenFrame(Rect(0, 0, kWidth, kHeight));
+    view->resize(kViewWidth, kViewHeight);
+    view->setScreenFrame(Rect(0, 0, kViewWidth, kViewHeight));
     return view;
 }
 

@@ -8,7 +8,7 @@ namespace zentrope {
 namespace {
 
 using A = EditorAnnotation;
-const EditorColor red{1, 0, 0, 1};
+const EditorColor rulerRed{1, 0, 0, 1};
 const auto vertical = EditorRulerOrientation::vertical;
 const auto horizontal = EditorRulerOrientation::horizontal;
 
@@ -59,7 +59,7 @@ TEST(EditSessionRulerTest, SnapsToTheRunUnderThePoint) {
     };
     for (const Case& c : cases) {
         const EditSession session = sessionOf(c.image);
-        const A ruler = session.makeRulerAnnotation(c.orientation, c.point, red);
+        const A ruler = session.makeRulerAnnotation(c.orientation, c.point, rulerRed);
         const auto* stored = ruler.as<A::Ruler>();
         ASSERT_NE(stored, nullptr) << c.name;
         EXPECT_EQ(stored->start, c.start) << c.name;
@@ -72,7 +72,7 @@ TEST(EditSessionRulerTest, SnapsToTheRunUnderThePoint) {
 
 TEST(EditSessionRulerTest, LabelShowsTheRunLengthBesideTheLine) {
     const EditSession session = sessionOf(stripes({{30, Qt::white}, {40, Qt::black}, {30, Qt::white}}, 20, false));
-    const A ruler = session.makeRulerAnnotation(vertical, {10, 50}, red, 2);
+    const A ruler = session.makeRulerAnnotation(vertical, {10, 50}, rulerRed, 2);
     EXPECT_EQ(ruler.rulerPixels(), 40);
     const auto geometry = *ruler.rulerGeometry();
     EXPECT_EQ(geometry.labelRect.minX(), 26);

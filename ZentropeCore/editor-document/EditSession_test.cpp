@@ -15,7 +15,7 @@ namespace {
 using A = EditorAnnotation;
 using Bytes = std::array<int, 4>;
 
-const EditorColor red{1, 0, 0, 1};
+const EditorColor sessionRed{1, 0, 0, 1};
 
 QImage solid(int width, int height, QColor color) {
     QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
@@ -115,7 +115,7 @@ TEST(EditSessionTest, MovingOutsideGrowsAndMovingBackShrinksTheCanvas) {
     paint(image, {0, 0, 1, 1}, Qt::green); // marks the original bottom-left pixel
     EditSession session(capture(image), {}, {}, RedactionStyle::opaque);
     const EditorColor extension = session.extensionBackgroundColor();
-    session.add(A::Rectangle{{10, 10, 20, 20}, red, 2});
+    session.add(A::Rectangle{{10, 10, 20, 20}, sessionRed, 2});
     ASSERT_EQ(session.revision(), 1);
 
     session.moveAnnotation(0, {-110, 0});
@@ -140,24 +140,24 @@ TEST(EditSessionTest, GrowthAboveAndBelowKeepsBottomLeftPlacement) {
     QImage image = solid(40, 30, Qt::blue);
     paint(image, {0, 29, 1, 1}, Qt::green); // top-left pixel of the capture
     EditSession session(capture(image), {}, {}, RedactionStyle::opaque);
-    session.add(A::Line{{5, 5}, {10, 50}, red, 2}); // reaches 20 above the canvas
+    session.add(A::Line{{5, 5}, {10, 50}, sessionRed, 2}); // reaches 20 above the canvas
     EXPECT_EQ(session.size(), (Size{40, 50}));
     EXPECT_EQ(session.captureBounds(), (Rect{0, 0, 40, 30}));
     EXPECT_EQ(pixel(*session.image(), 0, 29), (Bytes{0, 255, 0, 255}));
-    session.add(A::Line{{5, -10}, {10, 10}, red, 2}); // and 10 below
+    session.add(A::Line{{5, -10}, {10, 10}, sessionRed, 2}); // and 10 below
     EXPECT_EQ(session.size(), (Size{40, 60}));
     EXPECT_EQ(session.captureBounds(), (Rect{0, 10, 40, 30}));
     EXPECT_EQ(pixel(*session.image(), 0, 39), (Bytes{0, 255, 0, 255}));
-    EXPECT_EQ(session.annotations()[0], A(A::Line{{5, 15}, {10, 60}, red, 2}));
+    EXPECT_EQ(session.annotations()[0], A(A::Line{{5, 15}, {10, 60}, sessionRed, 2}));
 }
 
 TEST(EditSessionTest, EditsThatChangeNothingRecordNothing) {
     EditSession session = blueSession();
-    session.add(A::Rectangle{{10, 10, 20, 20}, red, 2});
+    session.add(A::Rectangle{{10, 10, 20, 20}, sessionRed, 2});
     session.add(A::Spotlight{{5, 5, 10, 10}});
-    session.add(A::Text{QStringLiteral("Hello"), {0, 0}, {30, 30}, red, 28});
-    session.add(A::Magnify{{20, 20}, {60, 40}, 40, 2, red, 2});
-    session.add(A::Freehand{{}, red, 2}); // empty bounds: ignored
+    session.add(A::Text{QStringLiteral("Hello"), {0, 0}, {30, 30}, sessionRed, 28});
+    session.add(A::Magnify{{20, 20}, {60, 40}, 40, 2, sessionRed, 2});
+    session.add(A::Freehand{{}, sessionRed, 2}); // empty bounds: ignored
     session.add(A::Redact{{10, 10, 0, 5}}); // empty bounds: ignored
     const std::int64_t revision = session.revision();
     ASSERT_EQ(revision, 4);
@@ -169,24 +169,24 @@ TEST(EditSessionTest, EditsThatChangeNothingRecordNothing) {
     EXPECT_FALSE(session.updateText(2, QStringLiteral("  Hello\n")));
     EXPECT_FALSE(session.updateText(2, QStringLiteral(" \n\t ")));
     EXPECT_FALSE(session.updateText(0, QStringLiteral("x")));
-    EXPECT_FALSE(session.recolourAnnotation(1, red));
-    EXPECT_FALSE(session.recolourAnnotation(0, red));
+    EXPECT_FALSE(session.recolourAnnotation(1, sessionRed));
+    EXPECT_FALSE(session.recolourAnnotation(0, sessionRed));
     EXPECT_FALSE(session.updateMagnify(3, EditorMagnifyConfiguration(40, 2)));
     EXPECT_FALSE(session.updateMagnify(0, EditorMagnifyConfiguration(80, 2)));
     EXPECT_FALSE(session.moveMagnifySource(0, {1, 1}));
     EXPECT_FALSE(session.moveMagnifyCenter(3, {0, 0}));
     EXPECT_FALSE(session.removeAnnotation(4));
     session.resizeAnnotation(2, EditorResizeHandle::label, {1, 1});
-    EXPECT_FALSE(session.add(std::vector<EditorAnnotation>{A::Freehand{{}, red, 2}}));
+    EXPECT_FALSE(session.add(std::vector<EditorAnnotation>{A::Freehand{{}, sessionRed, 2}}));
     EXPECT_EQ(session.revision(), revision);
     EXPECT_FALSE(session.canRedo());
 }
 
 TEST(EditSessionTest, EditsThatChangeSomethingRecordOneStep) {
     EditSession session = blueSession();
-    session.add(A::Rectangle{{10, 10, 20, 20}, red, 2});
-    session.add(A::Text{QStringLiteral("Hello"), {20, 20}, {30, 30}, red, 28});
-    session.add(A::Magnify{{20, 20}, {60, 40}, 40, 2, red, 2});
+    session.add(A::Rectangle{{10, 10, 20, 20}, sessionRed, 2});
+    session.add(A::Text{QStringLiteral("Hello"), {20, 20}, {30, 30}, sessionRed, 28});
+    session.add(A::Magnify{{20, 20}, {60, 40}, 40, 2, sessionRed, 2});
     const EditorColor blue{0, 0, 1, 1};
 
     struct Case {
@@ -233,7 +233,7 @@ TEST(EditSessionTest, EditsThatChangeSomethingRecordOneStep) {
 
 TEST(EditSessionTest, GrowthBeyondTheLimitsIsRefused) {
     EditSession session = blueSession();
-    session.add(A::Rectangle{{10, 10, 20, 20}, red, 2});
+    session.add(A::Rectangle{{10, 10, 20, 20}, sessionRed, 2});
     const std::int64_t revision = session.revision();
     session.moveAnnotation(0, {300'000, 0});
     session.moveAnnotation(0, {0, std::numeric_limits<double>::infinity()});
@@ -242,7 +242,7 @@ TEST(EditSessionTest, GrowthBeyondTheLimitsIsRefused) {
     EXPECT_EQ(session.size(), (Size{100, 80}));
     // Within each side but above 64,000,000 pixels.
     EditSession wide(capture(solid(262'000, 1, Qt::blue)), {}, {}, RedactionStyle::opaque);
-    wide.add(A::Line{{0, 0}, {0, 300}, red, 1});
+    wide.add(A::Line{{0, 0}, {0, 300}, sessionRed, 1});
     EXPECT_EQ(wide.revision(), 0);
     EXPECT_TRUE(wide.annotations().empty());
 }
@@ -251,7 +251,7 @@ TEST(EditSessionTest, CropUsesTopLeftRectanglesAndUndoBringsAnnotationsBack) {
     QImage image = solid(100, 80, Qt::blue);
     paint(image, {0, 70, 10, 10}, Qt::green); // the top-left corner
     EditSession session(capture(image), {{0, 0, 5, 5}}, {}, RedactionStyle::opaque);
-    session.add(A::Rectangle{{10, 10, 20, 20}, red, 2});
+    session.add(A::Rectangle{{10, 10, 20, 20}, sessionRed, 2});
 
     EXPECT_FALSE(session.crop({200, 200, 10, 10}));
     EXPECT_FALSE(session.crop({10, 10, 0, 5}));
@@ -276,8 +276,8 @@ TEST(EditSessionTest, CropKeepsAnnotationsInTheNewFrameAndTheRedactionReachesThe
     QImage image = solid(100, 80, Qt::blue);
     paint(image, {20, 40, 30, 10}, Qt::white); // the secret, covered below
     EditSession session(capture(image), {{20, 40, 30, 10}, {50, 10, 30, 20}}, {}, RedactionStyle::opaque);
-    session.add(A::Arrow{{0, 0}, {30, 30}, red, 2});           // partly inside: kept whole
-    session.add(A::Rectangle{{80, 70, 10, 5}, red, 2});        // wholly outside: dropped
+    session.add(A::Arrow{{0, 0}, {30, 30}, sessionRed, 2});           // partly inside: kept whole
+    session.add(A::Rectangle{{80, 70, 10, 5}, sessionRed, 2});        // wholly outside: dropped
     session.add(A::Blur{{5, 55, 20, 20}, 4});                  // partly inside: cut
     const std::int64_t revision = session.revision();
 
@@ -286,7 +286,7 @@ TEST(EditSessionTest, CropKeepsAnnotationsInTheNewFrameAndTheRedactionReachesThe
     EXPECT_EQ(session.revision(), revision + 1);
     EXPECT_EQ(session.size(), (Size{50, 40}));
     const std::vector<A> expected{A::Redact{{10, 20, 30, 10}}, A::Redact{{40, 0, 10, 10}},
-                                  A::Arrow{{-10, -20}, {20, 10}, red, 2}, A::Blur{{0, 35, 15, 5}, 4}};
+                                  A::Arrow{{-10, -20}, {20, 10}, sessionRed, 2}, A::Blur{{0, 35, 15, 5}, 4}};
     EXPECT_EQ(session.annotations(), expected);
 
     const ImageRef output = session.outputImage();
@@ -309,14 +309,14 @@ TEST(EditSessionTest, CropKeepsAnnotationsInTheNewFrameAndTheRedactionReachesThe
 
 TEST(EditSessionTest, DuplicatesAndPastesStayOnTheCanvas) {
     EditSession session = blueSession();
-    session.add(A::Rectangle{{80, 30, 20, 20}, red, 2}); // touches the right edge only
+    session.add(A::Rectangle{{80, 30, 20, 20}, sessionRed, 2}); // touches the right edge only
     ASSERT_TRUE(session.duplicateAnnotation(0));
     EXPECT_EQ(session.annotations()[1].contentBounds(), (Rect{80, 18, 20, 20}));
     EXPECT_FALSE(session.duplicateAnnotation(5));
 
     EditorAnnotationClipboard clipboard;
     EXPECT_FALSE(session.paste(clipboard, {50, 50}));
-    clipboard.store(A::Rectangle{{0, 0, 10, 10}, red, 2});
+    clipboard.store(A::Rectangle{{0, 0, 10, 10}, sessionRed, 2});
     ASSERT_TRUE(session.paste(clipboard, {50, 50}));
     EXPECT_EQ(session.annotations()[2].contentBounds(), (Rect{45, 45, 10, 10}));
     ASSERT_TRUE(session.paste(clipboard, {-100, 500}));
@@ -333,7 +333,7 @@ TEST(EditSessionTest, DuplicatesAndPastesStayOnTheCanvas) {
 
 TEST(EditSessionTest, CopiedStepsTakeTheNextNumber) {
     EditSession session = blueSession();
-    for (int n = 1; n <= 4; ++n) session.add(A::Step{n, {10.0 * n, 20}, 20, red});
+    for (int n = 1; n <= 4; ++n) session.add(A::Step{n, {10.0 * n, 20}, 20, sessionRed});
     ASSERT_TRUE(session.duplicateAnnotation(1));
     EXPECT_EQ(session.annotations().back().as<A::Step>()->number, 5);
     EditorAnnotationClipboard clipboard;
@@ -344,9 +344,9 @@ TEST(EditSessionTest, CopiedStepsTakeTheNextNumber) {
 
 TEST(EditSessionTest, HitTestPrefersMarksUnderASpotlight) {
     EditSession session = blueSession();
-    session.add(A::Rectangle{{10, 10, 20, 20}, red, 2});
+    session.add(A::Rectangle{{10, 10, 20, 20}, sessionRed, 2});
     session.add(A::Spotlight{{0, 0, 60, 60}});
-    session.add(A::Step{1, {80, 70}, 10, red});
+    session.add(A::Step{1, {80, 70}, 10, sessionRed});
     EXPECT_EQ(session.annotationIndex({20, 20}), 0);
     EXPECT_EQ(session.annotationIndex({50, 50}), 1);
     EXPECT_EQ(session.annotationIndex({80, 70}), 2);
@@ -358,8 +358,8 @@ TEST(EditSessionTest, UndoRedoAndRevisions) {
     const ImageRef canvas = session.image();
     EXPECT_FALSE(session.undo());
     EXPECT_FALSE(session.redo());
-    session.add(A::Rectangle{{10, 10, 20, 20}, red, 2});
-    session.add(A::Rectangle{{30, 30, 20, 20}, red, 2});
+    session.add(A::Rectangle{{10, 10, 20, 20}, sessionRed, 2});
+    session.add(A::Rectangle{{30, 30, 20, 20}, sessionRed, 2});
     ASSERT_EQ(session.revision(), 2);
     // Edits inside the canvas share the bitmap instead of copying it.
     EXPECT_EQ(session.image(), canvas);
@@ -369,7 +369,7 @@ TEST(EditSessionTest, UndoRedoAndRevisions) {
     EXPECT_EQ(session.revision(), 5);
     EXPECT_EQ(session.annotations().size(), 1u);
     EXPECT_TRUE(session.canRedo());
-    session.add(A::Rectangle{{40, 40, 5, 5}, red, 2});
+    session.add(A::Rectangle{{40, 40, 5, 5}, sessionRed, 2});
     EXPECT_FALSE(session.canRedo());
     EXPECT_EQ(session.revision(), 6);
     // A frame change is undone with the rest of the state.
@@ -381,8 +381,8 @@ TEST(EditSessionTest, UndoRedoAndRevisions) {
 
 TEST(EditSessionTest, PreviewsDoNotChangeTheSession) {
     EditSession session = blueSession();
-    session.add(A::Rectangle{{10, 10, 20, 20}, red, 2});
-    const auto preview = session.previewImage(std::nullopt, A::Line{{-20, 10}, {10, 10}, red, 2});
+    session.add(A::Rectangle{{10, 10, 20, 20}, sessionRed, 2});
+    const auto preview = session.previewImage(std::nullopt, A::Line{{-20, 10}, {10, 10}, sessionRed, 2});
     ASSERT_TRUE(preview.has_value());
     EXPECT_EQ(preview->bounds, (Rect{-20, 0, 120, 80}));
     EXPECT_EQ(preview->image->size(), QSize(120, 80));

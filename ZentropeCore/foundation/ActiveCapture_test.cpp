@@ -10,7 +10,7 @@
 using namespace zentrope;
 
 namespace {
-ImageRef bitmap(int width = 64, int height = 40) {
+ImageRef captureBitmap(int width = 64, int height = 40) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::darkCyan);
     return makeImageRef(std::move(image));
@@ -24,13 +24,13 @@ TEST(ActiveCapture, ScaleIsAtLeastOne) {
     } cases[] = {{2, 2}, {1.5, 1.5}, {0.5, 1}, {0, 1}, {-1, 1}, {NAN, 1}, {inf, 1}, {-inf, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
-        EXPECT_EQ(ActiveCapture(bitmap(), c.given).scale(), c.kept);
+        EXPECT_EQ(ActiveCapture(captureBitmap(), c.given).scale(), c.kept);
     }
-    EXPECT_EQ(ActiveCapture(bitmap()).scale(), 1);
+    EXPECT_EQ(ActiveCapture(captureBitmap()).scale(), 1);
 }
 
 TEST(ActiveCapture, PngDecodesToTheBitmapsPixelSize) {
-    const ImageRef image = bitmap(288, 180);
+    const ImageRef image = captureBitmap(288, 180);
     const ActiveCapture capture(image, 2);
     EXPECT_EQ(capture.image(), image);
     ASSERT_TRUE(capture.pngData());

@@ -7,13 +7,13 @@
 namespace zentrope {
 
 namespace {
-constexpr std::array<RedactionStyle, 2> cases{RedactionStyle::opaque, RedactionStyle::pixelated};
+constexpr std::array<RedactionStyle, 2> redactionStyleCases{RedactionStyle::opaque, RedactionStyle::pixelated};
 }
 
 template <>
 std::span<const RedactionStyle> allCases<RedactionStyle>()
 {
-    return cases;
+    return redactionStyleCases;
 }
 
 QString rawValue(RedactionStyle style)

@@ -20,7 +20,7 @@ using Kind = PrivateHandoffSuggestion::Kind;
 
 namespace {
 
-ImageRef whiteImage(int width, int height) {
+ImageRef whiteReviewImage(int width, int height) {
     QImage pixels(width, height, QImage::Format_RGBA8888_Premultiplied);
     pixels.fill(Qt::white);
     return makeImageRef(pixels);
@@ -47,7 +47,7 @@ TEST(PrivateHandoffReviewView, LaysOutPreviewColumnAndButtonsAtTheInitialAndTheM
     for (const Case& c : cases) {
         PrivateHandoffReviewView view;
         view.resize(c.size);
-        view.showScanning(whiteImage(40, 20), RedactionStyle::opaque);
+        view.showScanning(whiteReviewImage(40, 20), RedactionStyle::opaque);
         EXPECT_EQ(view.titleLabel()->geometry(), QRect(22, 12, c.size.width() - 44, 26));
         EXPECT_EQ(view.warningLabel()->geometry(), QRect(22, 42, c.size.width() - 44, 32));
         EXPECT_EQ(view.imagePreview()->geometry(), c.preview);
@@ -65,7 +65,7 @@ TEST(PrivateHandoffReviewView, LaysOutPreviewColumnAndButtonsAtTheInitialAndTheM
         EXPECT_EQ(view.copyButton()->geometry().bottom() + 1, c.size.height() - 16);
         EXPECT_EQ(view.cancelButton()->geometry().right() + 1, c.size.width() - 22);
         // Retry takes the end of the status line, which gives it 100 points.
-        view.showError(whiteImage(40, 20), QStringLiteral("no engine"), RedactionStyle::opaque);
+        view.showError(whiteReviewImage(40, 20), QStringLiteral("no engine"), RedactionStyle::opaque);
         EXPECT_EQ(view.statusLabel()->width(), c.status.width() - 100);
         EXPECT_EQ(view.retryButton()->geometry().right() + 1, c.list.right() + 1);
     }
@@ -79,7 +79,7 @@ TEST(PrivateHandoffReviewView, EachDisplayStateSetsTheControls) {
     };
     PrivateHandoffReviewView view;
     view.resize(980, 680);
-    const ImageRef image = whiteImage(100, 50);
+    const ImageRef image = whiteReviewImage(100, 50);
     const auto check = [&](const char* state, const Expected& expected) {
         SCOPED_TRACE(state);
         EXPECT_EQ(view.statusLabel()->text(), expected.status);
@@ -116,15 +116,15 @@ TEST(PrivateHandoffReviewView, ButtonsAndTheCheckboxReachTheCallbacks) {
     view.onAcknowledgeReview = [&](bool on) { heard.push_back(on ? "ticked" : "unticked"); };
     view.onAccept = [&](const PrivateHandoffSuggestion& s) { heard.push_back("accept " + s.maskedValue); };
     view.onReject = [&](const PrivateHandoffSuggestion& s) { heard.push_back("reject " + s.maskedValue); };
-    view.showResults(whiteImage(100, 50), {}, {}, false, RedactionStyle::opaque);
+    view.showResults(whiteReviewImage(100, 50), {}, {}, false, RedactionStyle::opaque);
     view.acknowledgementButton()->click();
     view.acknowledgementButton()->click();
-    view.showResults(whiteImage(100, 50), threeFound, {}, true, RedactionStyle::opaque);
+    view.showResults(whiteReviewImage(100, 50), threeFound, {}, true, RedactionStyle::opaque);
     view.suggestionsView()->rows()[1]->acceptButton()->click();
     view.suggestionsView()->rows()[2]->rejectButton()->click();
     view.copyButton()->click();
     view.cancelButton()->click();
-    view.showError(whiteImage(100, 50), QStringLiteral("x"), RedactionStyle::opaque);
+    view.showError(whiteReviewImage(100, 50), QStringLiteral("x"), RedactionStyle::opaque);
     view.retryButton()->click();
     EXPECT_EQ(heard, (std::vector<QString>{"ticked", "unticked", "accept +1 •••• 0123", "reject AC•••56", "copy", "cancel",
                                            "retry"}));
@@ -170,7 +170,7 @@ TEST(PrivateHandoffSuggestionsView, StacksRowsFromTheTopAndShowsTitlesMaskedValu
 // The box on a suggestion follows its decision; the accepted area is redacted beneath it.
 TEST(PrivateHandoffImagePreview, MarksSuggestionsByDecisionOverTheRedactedPreview) {
     // 100 × 50 in a 300 × 200 view: scale 2.76 fills the width to the 12-point margin.
-    const ImageRef image = whiteImage(100, 50);
+    const ImageRef image = whiteReviewImage(100, 50);
     const std::vector<PrivateHandoffSuggestion> found = {{0, Kind::email, Rect(20, 10, 40, 20), QString()},
                                                          {1, Kind::phone, Rect(80, 40, 0, 5), QString()}};
     PrivateHandoffImagePreview preview;
@@ -221,7 +221,7 @@ TEST(PrivateHandoffReviewView, FollowsASwitchBetweenLightAndDark) {
     {
         PrivateHandoffReviewView view;
         view.resize(980, 680);
-        view.showResults(whiteImage(100, 50), threeFound, {}, false, RedactionStyle::opaque);
+        view.showResults(whiteReviewImage(100, 50), threeFound, {}, false, RedactionStyle::opaque);
         const PrivateHandoffSuggestionRow& row = *view.suggestionsView()->rows()[0];
         for (const bool dark : {true, false}) {
             SCOPED_TRACE(dark ? "dark" : "light");

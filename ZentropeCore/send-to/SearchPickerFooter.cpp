@@ -9,7 +9,7 @@ namespace zentrope {
 
 namespace {
 
-QFont systemFont(int size, QFont::Weight weight = QFont::Normal) {
+QFont footerFont(int size, QFont::Weight weight = QFont::Normal) {
     QFont font;
     font.setPixelSize(size);
     font.setWeight(weight);
@@ -38,13 +38,13 @@ SearchPickerFooter::SearchPickerFooter(const QString& title, const std::vector<S
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 0, 14, 0);
     row->setSpacing(16);
-    row->addWidget(label(title, systemFont(12, QFont::Medium), secondary(palette())));
+    row->addWidget(label(title, footerFont(12, QFont::Medium), secondary(palette())));
     row->addStretch(1);
     for (const SearchPickerHint& hint : hints) {
         auto* group = new QHBoxLayout;
         group->setSpacing(6);
-        group->addWidget(label(hint.title, systemFont(12), secondary(palette())));
-        auto* cap = new SearchPickerPlate(18, 4, 6, systemFont(11, QFont::Medium));
+        group->addWidget(label(hint.title, footerFont(12), secondary(palette())));
+        auto* cap = new SearchPickerPlate(18, 4, 6, footerFont(11, QFont::Medium));
         cap->setText(hint.key);
         cap->setTextColor(secondary(palette()));
         group->addWidget(cap);

@@ -16,7 +16,7 @@ TranslationBlock block(const QString& text, Rect bounds, double lineHeight = 30)
     return {text, bounds, lineHeight};
 }
 
-QImage white()
+QImage whiteCapture()
 {
     QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -44,14 +44,14 @@ TEST(TranslateCapture, PlacesTranslationsOverTheirBlocks)
         EditorAnnotation::Blur{Rect(250, 210, 5, 5), 8},
         EditorAnnotation::Highlight{Rect(200, 150, 100, 34), EditorColor::accent()},
     };
-    const auto placed = TranslateCapture::annotations(blocks, translations, white(), existing);
+    const auto placed = TranslateCapture::annotations(blocks, translations, whiteCapture(), existing);
     ASSERT_EQ(placed.size(), 3u);
     const auto* hello = placed[0].as<EditorAnnotation::Translation>();
     ASSERT_TRUE(hello);
     EXPECT_EQ(*hello, (EditorAnnotation::Translation{Rect(10, 250, 100, 34), u"Hello"_s, EditorColor::black(), 27}));
     EXPECT_DOUBLE_EQ(placed[1].as<EditorAnnotation::Translation>()->fontSize, 24 * 0.9);
     EXPECT_EQ(placed[2].as<EditorAnnotation::Translation>()->text, u"Marked"_s);
-    EXPECT_TRUE(TranslateCapture::annotations(blocks, {}, white(), {}).empty());
+    EXPECT_TRUE(TranslateCapture::annotations(blocks, {}, whiteCapture(), {}).empty());
 }
 
 TEST(TranslateCapture, PlainTextInReadingOrder)

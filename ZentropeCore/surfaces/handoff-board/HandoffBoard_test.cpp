@@ -6,7 +6,7 @@
 namespace zentrope {
 namespace {
 
-ActiveCapture capture(int width, int height, QColor color = Qt::darkCyan) {
+ActiveCapture colouredCapture(int width, int height, QColor color = Qt::darkCyan) {
     QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
     image.fill(color);
     return ActiveCapture(makeImageRef(image));
@@ -14,7 +14,7 @@ ActiveCapture capture(int width, int height, QColor color = Qt::darkCyan) {
 
 HandoffBoard board(std::initializer_list<QSize> sizes) {
     HandoffBoard result;
-    for (QSize size : sizes) result.add(capture(size.width(), size.height()));
+    for (QSize size : sizes) result.add(colouredCapture(size.width(), size.height()));
     return result;
 }
 
@@ -22,18 +22,18 @@ TEST(HandoffBoardTest, holdsSixCardsInOrderAndRefusesTheSeventh) {
     HandoffBoard board;
     std::vector<ActiveCapture> captures;
     for (int i = 0; i < 6; ++i) {
-        captures.push_back(capture(10 + i, 10));
+        captures.push_back(colouredCapture(10 + i, 10));
         EXPECT_TRUE(board.add(captures.back()));
     }
     EXPECT_FALSE(board.canAdd());
-    EXPECT_FALSE(board.add(capture(99, 99)));
+    EXPECT_FALSE(board.add(colouredCapture(99, 99)));
     ASSERT_EQ(board.cards().size(), 6u);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(board.cards()[std::size_t(i)].capture, captures[std::size_t(i)]);
 }
 
 TEST(HandoffBoardTest, captionsKeepTheirFirst120GraphemesUntrimmedAndIgnoreBadIndexes) {
     HandoffBoard board;
-    board.add(capture(4, 4));
+    board.add(colouredCapture(4, 4));
     const QString family = QStringLiteral("👨‍👩‍👧");
     board.updateCaption(family.repeated(200), 0);
     EXPECT_EQ(board.cards()[0].caption, family.repeated(120));
@@ -80,8 +80,8 @@ TEST(HandoffBoardRendererTest, picturesAreFittedNeverEnlargedAndCentredOnHalfPix
 
 TEST(HandoffBoardRendererTest, drawsCardsBadgesAndPicturesWhereTheLayoutSays) {
     HandoffBoard two;
-    two.add(capture(400, 300, Qt::red));
-    two.add(capture(400, 300, Qt::blue));
+    two.add(colouredCapture(400, 300, Qt::red));
+    two.add(colouredCapture(400, 300, Qt::blue));
     two.updateCaption(QStringLiteral("   \n "), 0);
     const QImage image = *HandoffBoardRenderer::render(two);
     EXPECT_EQ(image.pixelColor(720, 48 + 88 + 150), QColor(Qt::red));

@@ -16,7 +16,7 @@ namespace zentrope {
 
 namespace {
 
-constexpr double kCornerRadius = 10;
+constexpr double kImageCornerRadius = 10;
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(static_cast<float>(alpha));
@@ -59,7 +59,7 @@ void PreviewImageView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
-    path.addRoundedRect(bounds, kCornerRadius, kCornerRadius);
+    path.addRoundedRect(bounds, kImageCornerRadius, kImageCornerRadius);
     const QColor label = namedColor(NamedColor::label);
     painter.fillPath(path, withAlpha(label, 0.06));
     painter.save();
