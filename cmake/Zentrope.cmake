@@ -103,6 +103,9 @@ function(zentrope_tune_build_time)
     if(ZENTROPE_UNITY_BUILD)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZENTROPE_UNITY_BUILD_BATCH_SIZE})
       zentrope_keep_xlib_apart(${target})
+      # GCC takes every source of a batch but the first for a header and then warns about each
+      # class that uses a type of a file's anonymous namespace (GoogleTest fixtures, for one).
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
     get_target_property(links ${target} LINK_LIBRARIES)
     if(type STREQUAL "EXECUTABLE" AND "zentrope_testing" IN_LIST links)
