@@ -1,0 +1,72 @@
+# Services whose libraries are large (FFmpeg, Qt Multimedia, Tesseract, ZXing, dlib with BLAS and
+# LAPACK, libphonenumber) live in plug-in modules that the programs do not link: the dynamic loader
+# would otherwise map them, and relocate them, before Zentrope could even take its bus name. Each
+# service keeps a small front in the program (the same public API) that loads its module on first
+# use (platform/plugins/PluginLoader).
+#
+# Modules sit in lib/zentrope/plugins under the prefix, the build tree mirrors that, and the front
+# finds them from the running program's own location, never from a search path:
+#   <prefix>/bin/zentrope
+#   <prefix>/lib/zentrope/plugins/<module>.so
+#
+# zentrope_plugin(<target> MODULE <name> IMPLEMENTATION <files…> ENTRY <file>
+#                 [DEPS <targets…>] [PRIVATE_DEPS <targets…>] [IMPLEMENTATION_DEPS <targets…>])
+#   <target>                 what users link, as with zentrope_library: the front of the folder's
+#                            *.cpp files other than the implementation and the entry, and the
+#                            build-order dependency that makes sure the module is there to load.
+#   <target>_implementation  the implementation files with the heavy libraries (IMPLEMENTATION_DEPS),
+#                            for tests and benchmarks that use the concrete classes directly.
+#   <target>_module          MODULE library <name>.so: the entry file (its one extern "C" factory,
+#                            marked ZENTROPE_PLUGIN_ENTRY) and the implementation.
+#
+# One copy of everything that holds state: a module sees only its own entry symbol. Its code
+# is compiled with hidden visibility, and the static libraries linked into it (the front and the
+# small helpers of the implementation) are hidden too (--exclude-libs), so the module never binds to
+# the program's copies nor the program to the module's. What the modules use of those helpers keeps
+# its state in Qt (logging categories, threads), so a private copy is harmless; service singletons
+# (SharedService) are only ever read in the program. The other way, exporting the program's symbols
+# to the modules, was not taken: the modules would then load only into the programs that happen to
+# link every helper they need, which tests and benchmarks do not.
+
+set(ZENTROPE_PLUGIN_DIR "lib/zentrope/plugins")
+
+function(zentrope_plugin target)
+  cmake_parse_arguments(ARG "" "MODULE;ENTRY" "IMPLEMENTATION;DEPS;PRIVATE_DEPS;IMPLEMENTATION_DEPS" ${ARGN})
+  list(TRANSFORM ARG_IMPLEMENTATION PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  set(entry "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_ENTRY}")
+
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(FILTER sources EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
+  list(REMOVE_ITEM sources ${ARG_IMPLEMENTATION} "${entry}")
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${target}_front STATIC ${sources} ${headers})
+  target_include_directories(${target}_front PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target}_front PUBLIC ${ARG_DEPS} zentrope_plugins PRIVATE ${ARG_PRIVATE_DEPS})
+
+  add_library(${target}_implementation STATIC ${ARG_IMPLEMENTATION})
+  target_link_libraries(${target}_implementation PUBLIC ${target}_front PRIVATE ${ARG_IMPLEMENTATION_DEPS})
+  # Linked into a shared object as well as into test programs.
+  set_target_properties(${target}_implementation ${target}_front PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+  set(module ${target}_module)
+  add_library(${module} MODULE "${entry}")
+  target_link_libraries(${module} PRIVATE ${target}_implementation ${ARG_IMPLEMENTATION_DEPS})
+  set_target_properties(${module} PROPERTIES
+    PREFIX "" OUTPUT_NAME "${ARG_MODULE}"
+    LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/${ZENTROPE_PLUGIN_DIR}"
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_options(${module} PRIVATE "LINKER:--exclude-libs,ALL")
+  if(NOT ZENTROPE_SANITIZE AND NOT ZENTROPE_FUZZ)
+    # Every symbol resolved at link time: a module that needs the program's symbols fails to
+    # build rather than to load. (The sanitizers' and libFuzzer's run-times are the program's.)
+    target_link_options(${module} PRIVATE "LINKER:-z,defs")
+  endif()
+  install(TARGETS ${module} LIBRARY DESTINATION "${ZENTROPE_PLUGIN_DIR}")
+
+  # What users link. A module is no link dependency, so the build order is said here: whatever
+  # links the service gets its module built.
+  add_library(${target} INTERFACE)
+  target_link_libraries(${target} INTERFACE ${target}_front)
+  add_dependencies(${target} ${module})
+  set_property(GLOBAL APPEND PROPERTY ZENTROPE_TARGETS ${target}_front ${target}_implementation ${module})
+endfunction()
