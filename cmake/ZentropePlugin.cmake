@@ -30,6 +30,38 @@
 
 set(ZENTROPE_PLUGIN_DIR "lib/zentrope/plugins")
 
+# A module is a shared object: every static library it links must be position-independent code.
+# Most are already (Qt asks it of everything that links it); the rest are found once every
+# target's links are known, at the end of configuration.
+function(zentrope_plugin_position_independent)
+  get_property(pending GLOBAL PROPERTY ZENTROPE_PLUGIN_MODULES)
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" current "${current}")
+    if(current IN_LIST seen OR NOT TARGET "${current}")
+      continue()
+    endif()
+    list(APPEND seen "${current}")
+    get_target_property(imported "${current}" IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    get_target_property(type "${current}" TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      set_target_properties("${current}" PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endif()
+    get_target_property(links "${current}" LINK_LIBRARIES)
+    get_target_property(interface "${current}" INTERFACE_LINK_LIBRARIES)
+    foreach(link IN LISTS links interface)
+      if(link)
+        list(APPEND pending "${link}")
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL zentrope_plugin_position_independent)
+
 function(zentrope_plugin target)
   cmake_parse_arguments(ARG "" "MODULE;ENTRY" "IMPLEMENTATION;DEPS;PRIVATE_DEPS;IMPLEMENTATION_DEPS" ${ARGN})
   list(TRANSFORM ARG_IMPLEMENTATION PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
@@ -45,8 +77,6 @@ function(zentrope_plugin target)
 
   add_library(${target}_implementation STATIC ${ARG_IMPLEMENTATION})
   target_link_libraries(${target}_implementation PUBLIC ${target}_front PRIVATE ${ARG_IMPLEMENTATION_DEPS})
-  # Linked into a shared object as well as into test programs.
-  set_target_properties(${target}_implementation ${target}_front PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
   set(module ${target}_module)
   add_library(${module} MODULE "${entry}")
@@ -69,4 +99,5 @@ function(zentrope_plugin target)
   target_link_libraries(${target} INTERFACE ${target}_front)
   add_dependencies(${target} ${module})
   set_property(GLOBAL APPEND PROPERTY ZENTROPE_TARGETS ${target}_front ${target}_implementation ${module})
+  set_property(GLOBAL APPEND PROPERTY ZENTROPE_PLUGIN_MODULES ${module})
 endfunction()

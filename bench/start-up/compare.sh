@@ -16,8 +16,10 @@ runs="${2:-10}"
 command -v flameshot >/dev/null || { echo "The flameshot command is missing (package flameshot)." >&2; exit 1; }
 if [[ -z "${ZENTROPE_START_UP_SESSION:-}" ]]; then
   source "$root/scripts/lib.sh"
-  configure "$build" -DCMAKE_BUILD_TYPE=Release -DZENTROPE_BUILD_BENCHMARKS=ON -DZENTROPE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target zentrope >/dev/null
+  log="$(mktemp)"
+  { configure "$build" -DCMAKE_BUILD_TYPE=Release -DZENTROPE_BUILD_BENCHMARKS=ON -DZENTROPE_BUILD_TESTS=OFF &&
+    cmake --build "$build" --target zentrope; } >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+  rm -f "$log"
   export ZENTROPE_START_UP_SESSION=1
   exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$build" "$runs"
 fi
@@ -26,7 +28,7 @@ openbox >/dev/null 2>&1 &
 trap 'kill $! 2>/dev/null' EXIT
 sleep 0.5
 python3 - "$build/bin/zentrope" "$runs" <<'PY'
-import os, re, select, statistics, subprocess, sys, tempfile, time
+import os, queue, re, statistics, subprocess, sys, tempfile, threading, time
 
 program, runs = sys.argv[1], int(sys.argv[2])
 peers = [("zentrope", [program], "com.zentrope.app"),
@@ -40,21 +42,19 @@ def environment(home):
 
 def owned_at(monitor, name, deadline):
     """The bus's time stamp of the NameOwnerChanged that gives `name` an owner."""
-    lines = []
-    while time.time() < deadline:
-        ready, _, _ = select.select([monitor.stdout], [], [], deadline - time.time())
-        if not ready:
-            break
-        line = monitor.stdout.readline()
-        if not line:
-            break
-        lines.append(line.rstrip("\n"))
+    lines = queue.Queue()
+    threading.Thread(target=lambda: [lines.put(l.rstrip("\n")) for l in monitor.stdout], daemon=True).start()
+    seen = []
+    while True:
+        try:
+            seen.append(lines.get(timeout=max(deadline - time.time(), 0.01)))
+        except queue.Empty:
+            raise SystemExit(f"{name} was not owned in time")
         # A signal's header, then its three strings: name, old owner, new owner.
-        if len(lines) >= 4 and "member=NameOwnerChanged" in lines[-4]:
-            args = [re.sub(r'^\s*string "(.*)"$', r"\1", l) for l in lines[-3:]]
+        if len(seen) >= 4 and "member=NameOwnerChanged" in seen[-4]:
+            args = [re.sub(r'^\s*string "(.*)"$', r"\1", l) for l in seen[-3:]]
             if args[0] == name and args[2]:
-                return float(re.search(r"time=([0-9.]+)", lines[-4]).group(1))
-    raise SystemExit(f"{name} was not owned in time")
+                return float(re.search(r"time=([0-9.]+)", seen[-4]).group(1))
 
 def measure(command, name, home):
     monitor = subprocess.Popen(["dbus-monitor", "--session",
