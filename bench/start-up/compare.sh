@@ -18,7 +18,7 @@ if [[ -z "${ZENTROPE_START_UP_SESSION:-}" ]]; then
   source "$root/scripts/lib.sh"
   log="$(mktemp)"
   { configure "$build" -DCMAKE_BUILD_TYPE=Release -DZENTROPE_BUILD_BENCHMARKS=ON -DZENTROPE_BUILD_TESTS=OFF &&
-    cmake --build "$build" --target zentrope; } >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+    cmake --build "$build" --target zentrope zentrope-mcp; } >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
   rm -f "$log"
   export ZENTROPE_START_UP_SESSION=1
   exec dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$build" "$runs"
@@ -100,4 +100,10 @@ for label, _, _ in peers:
 ours, theirs = medians["zentrope"], medians["flameshot"]
 print(f"start-up ratio (zentrope / flameshot) {ours[0] / theirs[0]:.2f}")
 print(f"idle RSS ratio (zentrope / flameshot) {ours[1] / theirs[1]:.2f}")
+# What the dynamic loader maps before main(): the modules of recording and recognition are not
+# among them, and the agents' helper stays a small program.
+for binary in (program, os.path.join(os.path.dirname(program), "zentrope-mcp")):
+    if os.path.exists(binary):
+        linked = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout.count("=>")
+        print(f"{os.path.basename(binary)} links {linked} shared libraries")
 PY
