@@ -19,14 +19,16 @@
 #   <target>_module          MODULE library <name>.so: the entry file (its one extern "C" factory,
 #                            marked ZENTROPE_PLUGIN_ENTRY) and the implementation.
 #
-# One copy of everything that holds state: a module sees only its own entry symbol. Its code
-# is compiled with hidden visibility, and the static libraries linked into it (the front and the
-# small helpers of the implementation) are hidden too (--exclude-libs), so the module never binds to
-# the program's copies nor the program to the module's. What the modules use of those helpers keeps
-# its state in Qt (logging categories, threads), so a private copy is harmless; service singletons
-# (SharedService) are only ever read in the program. The other way, exporting the program's symbols
-# to the modules, was not taken: the modules would then load only into the programs that happen to
-# link every helper they need, which tests and benchmarks do not.
+# Duplicated globals, chosen deliberately: a module links private copies of the small static
+# libraries it needs (its service's front, logging, dispatch). They stay private: the module's
+# code is compiled with hidden visibility and the archives linked into it are hidden as well
+# (--exclude-libs), so its only exported symbol is its entry, and neither the program nor the
+# module ever binds to the other's copy. Nothing a module uses of those copies keeps state of its
+# own outside Qt: logging categories register with QtCore's one registry, a SerialQueue owns only
+# its thread, and the service singletons (SharedService) in the fronts are used by the program
+# alone. Exporting the program's symbols to the modules (ENABLE_EXPORTS) was not taken: a module
+# would then load only into programs that happen to link every helper it needs, which the tests
+# and benchmarks that load the same modules do not.
 
 set(ZENTROPE_PLUGIN_DIR "lib/zentrope/plugins")
 
