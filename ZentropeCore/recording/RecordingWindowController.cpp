@@ -12,6 +12,7 @@
 #include "ShortcutText.h"
 #include "SymbolImage.h"
 #include "TemporaryCaptureStore.h"
+#include "VideoPlayer.h"
 #include "ZentropeLocalisation.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMediaPlayer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -29,7 +29,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -71,11 +70,7 @@ QSizeF RecordingWindowController::contentSize(int pixelWidth, int pixelHeight, d
 
 RecordingWindowController::RecordingWindowController(ScreenRecorder::Output output)
     : output_(std::move(output)), window_(std::make_unique<RecordingWindow>()), videoDuration_(output_.duration) {
-    player_ = new QMediaPlayer(this);
-    player_->setSource(QUrl::fromLocalFile(output_.url));
-    connect(player_, &QMediaPlayer::durationChanged, this, [this](qint64 milliseconds) {
-        if (milliseconds > 0) videoDuration_ = double(milliseconds) / 1000;
-    });
+    player_ = platform::VideoPlayer::make(output_.url);
 
     const QSizeF video = contentSize(output_.pixelWidth, output_.pixelHeight, mainScreenScale());
     window_->resize(int(std::round(video.width())), int(std::round(video.height() + controlsHeight + toolbarHeight)));
@@ -101,8 +96,7 @@ RecordingWindowController::RecordingWindowController(ScreenRecorder::Output outp
 RecordingWindowController::~RecordingWindowController() {
     if (gifTask_) gifTask_->cancelled = true;
     // The player goes before the widget it draws into.
-    delete player_;
-    player_ = nullptr;
+    player_.reset();
 }
 
 QWidget* RecordingWindowController::makeContent() {
@@ -111,11 +105,11 @@ QWidget* RecordingWindowController::makeContent() {
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(0);
 
-    playerView_ = new QVideoWidget(container);
-    playerView_->setAccessibleName(L("Screen Recording"));
-    playerView_->setMinimumHeight(120);
-    player_->setVideoOutput(playerView_);
-    column->addWidget(playerView_, 1);
+    QWidget* playerView = player_->view();
+    playerView->setParent(container);
+    playerView->setAccessibleName(L("Screen Recording"));
+    playerView->setMinimumHeight(120);
+    column->addWidget(playerView, 1);
 
     // Inline playback controls: play or pause, and the position.
     auto* controls = new QHBoxLayout;
@@ -124,7 +118,7 @@ QWidget* RecordingWindowController::makeContent() {
     playButton_->setIcon(container->style()->standardIcon(QStyle::SP_MediaPlay));
     playButton_->setAutoRaise(true);
     connect(playButton_, &QToolButton::clicked, this, [this] {
-        if (player_->playbackState() == QMediaPlayer::PlayingState) {
+        if (player_->isPlaying()) {
             player_->pause();
             return;
         }
@@ -133,19 +127,20 @@ QWidget* RecordingWindowController::makeContent() {
         if (position < kept.start || position >= kept.end - 0.02) player_->setPosition(qint64(kept.start * 1000));
         player_->play();
     });
-    connect(player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        playButton_->setIcon(window_->style()->standardIcon(state == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause
-                                                                                                : QStyle::SP_MediaPlay));
-    });
+    player_->onPlayingChanged = [this](bool playing) {
+        playButton_->setIcon(window_->style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    };
     positionSlider_ = new QSlider(Qt::Horizontal, container);
-    connect(player_, &QMediaPlayer::durationChanged, positionSlider_, [this](qint64 ms) { positionSlider_->setRange(0, int(ms)); });
-    connect(player_, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
+    player_->onDurationChanged = [this](qint64 ms) {
+        if (ms > 0) videoDuration_ = double(ms) / 1000;
+        positionSlider_->setRange(0, int(ms));
+    };
+    player_->onPositionChanged = [this](qint64 ms) {
         if (!positionSlider_->isSliderDown()) positionSlider_->setValue(int(ms));
         // Playback keeps to the trimmed part.
-        if (forwardEnd_ && player_->playbackState() == QMediaPlayer::PlayingState && double(ms) / 1000 >= *forwardEnd_)
-            player_->pause();
-    });
-    connect(positionSlider_, &QSlider::sliderMoved, player_, [this](int ms) { player_->setPosition(ms); });
+        if (forwardEnd_ && player_->isPlaying() && double(ms) / 1000 >= *forwardEnd_) player_->pause();
+    };
+    connect(positionSlider_, &QSlider::sliderMoved, this, [this](int ms) { player_->setPosition(ms); });
     controls->addWidget(playButton_);
     controls->addWidget(positionSlider_, 1);
     column->addLayout(controls);
@@ -276,7 +271,7 @@ void RecordingWindowController::toast(const QString& text, double duration) {
 
 void RecordingWindowController::trim() {
     if (isTrimming_) return;
-    if (!(videoDuration_ > 0) || player_->error() != QMediaPlayer::NoError) {
+    if (!(videoDuration_ > 0) || player_->failed()) {
         toast(L("This recording cannot be trimmed."), 2.2);
         return;
     }

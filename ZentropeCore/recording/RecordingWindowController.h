@@ -14,15 +14,17 @@
 #include <optional>
 
 class QLabel;
-class QMediaPlayer;
 class QProgressBar;
 class QPushButton;
 class QSlider;
 class QToolButton;
 class QFileDialog;
-class QVideoWidget;
 
 namespace zentrope {
+
+namespace platform {
+class VideoPlayer;
+}
 
 class RecordingDragHandle;
 class RecordingTrimBar;
@@ -85,7 +87,7 @@ public:
     RecordingDragHandle* dragHandle() const { return dragHandle_; }
     QPushButton* saveGIFButton() const { return saveGIFButton_; }
     QPushButton* copyGIFButton() const { return copyGIFButton_; }
-    QMediaPlayer* player() const { return player_; }
+    platform::VideoPlayer* player() const { return player_.get(); }
     QLabel* details() const { return details_; }
 
 private:
@@ -113,8 +115,8 @@ private:
 
     ScreenRecorder::Output output_;
     std::unique_ptr<RecordingWindow> window_;
-    QMediaPlayer* player_ = nullptr;
-    QVideoWidget* playerView_ = nullptr;
+    // After the window: it goes before the widget it draws into.
+    std::unique_ptr<platform::VideoPlayer> player_;
     QToolButton* playButton_ = nullptr;
     QSlider* positionSlider_ = nullptr;
     RecordingTrimBar* trimBar_ = nullptr;

@@ -7,6 +7,7 @@
 #include "RecordingWindowController.h"
 #include "SelectionOverlaying.h"
 #include "TemporaryCaptureStore.h"
+#include "VideoModule.h"
 #include "ZentropeApplication.h"
 #include "ZentropeLocalisation.h"
 
@@ -70,6 +71,10 @@ void ScreenRecordingController::toggle() {
 }
 
 void ScreenRecordingController::beginScreenRecording() {
+    // FFmpeg and x264 take over a tenth of a second to load; they load while the area is
+    // chosen, so that the recording starts at once. Loaded only now: an idle tray application
+    // keeps none of it in memory.
+    platform::globalAsync([] { (void)platform::VideoModule::load(); }, platform::QualityOfService::userInitiated);
     QPointer<ScreenRecordingController> self(this);
     application_->services().captureService->availableWindowSelections([self](CaptureService::WindowSelectionsResult result) {
         platform::mainAsync([self, result = std::move(result)] {

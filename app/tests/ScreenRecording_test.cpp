@@ -142,7 +142,12 @@ protected:
     QByteArray log;
 };
 
+// FFmpeg and Qt Multimedia are mapped by the recording and its review window, not before.
 TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVideoOnTheClipboard) {
+    const QStringList videoLibraries{"/lib/zentrope/plugins/video.so", "libavcodec.so",
+                                     "/lib/zentrope/plugins/video-player.so", "libQt6Multimedia.so"};
+    const QString idle = zentrope::testing::mappedFiles(process->processId());
+    for (const QString& library : videoLibraries) EXPECT_FALSE(idle.contains(library)) << library.toStdString();
     startRecording();
     ASSERT_TRUE(logShows("indicator \" 0:01\""));
     ASSERT_TRUE(logShows("indicator \" 0:02\""));
@@ -155,6 +160,8 @@ TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVi
         },
         20s));
     ASSERT_EQ(recordings().size(), 1);
+    const QString reviewing = zentrope::testing::mappedFiles(process->processId());
+    for (const QString& library : videoLibraries) EXPECT_TRUE(reviewing.contains(library)) << library.toStdString();
 
     run("xdotool", {"windowactivate", "--sync", QString::fromLatin1(window.split('\n').first())});
     spinEventLoop(300ms);

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QDBusInterface>
+#include <QFile>
 #include <QDBusMessage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -68,5 +69,12 @@ private:
     QProcess& process_;
     QByteArray text_;
 };
+
+// The files a running process has mapped (its /proc/<pid>/maps), one line each.
+inline QString mappedFiles(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLocal8Bit(maps.readAll());
+}
 
 } // namespace zentrope::testing

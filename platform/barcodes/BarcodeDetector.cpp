@@ -1,19 +1,41 @@
 #include "BarcodeDetector.h"
 
-#include "ZXingBarcodeDetector.h"
-
+#include "PluginLoader.h"
 #include "SharedService.h"
+
+#include <mutex>
 
 namespace zentrope::platform {
 
+namespace {
+
+// ZXing, from the barcodes module, loaded by the first detection rather than at start. Without
+// the module no code is found; the loader has said why in the log.
+class ModuleBarcodeDetector final : public BarcodeDetector {
+public:
+    std::vector<DetectedBarcode> detectQRCodes(const QImage& image) override
+    {
+        std::call_once(loaded_, [this] {
+            detector_ = PluginLoader::load<BarcodeDetector>(QStringLiteral("barcodes"), "zentrope_barcodes_module").value_or(nullptr);
+        });
+        return detector_ ? detector_->detectQRCodes(image) : std::vector<DetectedBarcode>();
+    }
+
+private:
+    std::once_flag loaded_;
+    BarcodeDetector* detector_ = nullptr;
+};
+
+} // namespace
+
 std::shared_ptr<BarcodeDetector> BarcodeDetector::shared()
 {
-    return SharedService<BarcodeDetector, ZXingBarcodeDetector>::get();
+    return SharedService<BarcodeDetector, ModuleBarcodeDetector>::get();
 }
 
 void BarcodeDetector::setShared(std::shared_ptr<BarcodeDetector> detector)
 {
-    SharedService<BarcodeDetector, ZXingBarcodeDetector>::set(std::move(detector));
+    SharedService<BarcodeDetector, ModuleBarcodeDetector>::set(std::move(detector));
 }
 
 } // namespace zentrope::platform

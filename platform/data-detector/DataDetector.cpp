@@ -1,31 +1,18 @@
 #include "DataDetector.h"
 
 #include "LinkDetector.h"
+#include "PhoneNumberFinder.h"
 #include "RegularExpression.h"
-
-#include <phonenumbers/phonenumbermatch.h>
-#include <phonenumbers/phonenumbermatcher.h>
-#include <phonenumbers/phonenumberutil.h>
-
 
 #include <QStringList>
 
 #include <algorithm>
-#include <limits>
 
 namespace zentrope::platform {
 
 namespace {
 
 using Type = DataDetectorMatch::Type;
-
-// libphonenumber gives byte offsets into UTF-8; the scan counts UTF-16 code units.
-Utf16Range utf16Range(const QByteArray& utf8, int start, int length)
-{
-    const qsizetype from = QString::fromUtf8(utf8.constData(), start).size();
-    const qsizetype count = QString::fromUtf8(utf8.constData() + start, length).size();
-    return {from, count};
-}
 
 bool overlapsAny(const std::vector<DataDetectorMatch>& found, Utf16Range range)
 {
@@ -36,16 +23,12 @@ bool overlapsAny(const std::vector<DataDetectorMatch>& found, Utf16Range range)
 
 void appendPhoneNumbers(QStringView text, const QString& language, std::vector<DataDetectorMatch>& found)
 {
-    using i18n::phonenumbers::PhoneNumberMatch;
-    using i18n::phonenumbers::PhoneNumberMatcher;
-    using i18n::phonenumbers::PhoneNumberUtil;
-    const QByteArray utf8 = text.toUtf8();
-    PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), utf8.toStdString(),
-                               DataDetector::phoneRegion(language).toStdString(), PhoneNumberMatcher::POSSIBLE,
-                               std::numeric_limits<int>::max());
-    PhoneNumberMatch match;
-    while (matcher.HasNext() && matcher.Next(&match))
-        found.push_back({Type::phoneNumber, utf16Range(utf8, match.start(), match.length())});
+    // Without the module the bare digit runs below are still found; the loader has said in the
+    // log why libphonenumber is missing.
+    static const auto finder = PhoneNumberFinder::load();
+    if (finder)
+        for (const Utf16Range& range : (*finder)->phoneNumbers(text, DataDetector::phoneRegion(language)))
+            found.push_back({Type::phoneNumber, range});
     // Bare digit runs that libphonenumber does not read as numbers of the region ("Tel:
     // 12345678"): the scan's phone test decides on them.
     static const auto digitRun = RegularExpression::make(QStringLiteral("(?<![0-9])[0-9]{7,15}(?![0-9])"));

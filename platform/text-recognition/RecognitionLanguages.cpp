@@ -1,12 +1,12 @@
 #include "RecognitionLanguages.h"
 
-#include <tesseract/baseapi.h>
+#include "TextRecognitionModule.h"
+
 #include <unicode/locid.h>
 
 #include <QHash>
 
 #include <string>
-#include <vector>
 
 namespace zentrope::platform::RecognitionLanguages {
 
@@ -52,14 +52,9 @@ std::optional<QString> tag(const QString& dataName)
 
 QStringList installedDataNames()
 {
-    // An empty language loads no model, so this only settles the data folder and lists it.
-    tesseract::TessBaseAPI api;
-    api.Init(nullptr, "");
-    std::vector<std::string> names;
-    api.GetAvailableLanguagesAsVector(&names);
-    QStringList result;
-    for (const std::string& name : names) result.append(QString::fromStdString(name));
-    return result;
+    // The module has said why it is missing; no language can be read then.
+    const auto module = TextRecognitionModule::load();
+    return module ? (*module)->installedDataNames() : QStringList();
 }
 
 QStringList supported()

@@ -2,6 +2,7 @@
 
 #include "RecognitionImage.h"
 #include "RecognitionLanguages.h"
+#include "TesseractDataNames.h"
 #include "ZentropeLogging.h"
 
 #include <tesseract/baseapi.h>
@@ -187,7 +188,7 @@ std::optional<QString> TesseractTextRecognizer::dataName(const QString& language
         if (names.isEmpty()) return std::nullopt;
         return names.join(QLatin1Char('+'));
     }
-    static const QStringList installed = RecognitionLanguages::installedDataNames();
+    static const QStringList installed = installedTesseractDataNames();
     const QString wanted = language.isEmpty() ? QStringLiteral("en-US") : language;
     const QString wantedLanguage = wanted.section(QLatin1Char('-'), 0, 0).toLower();
     std::optional<QString> sameLanguage;

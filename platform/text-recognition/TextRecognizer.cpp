@@ -1,10 +1,37 @@
 #include "TextRecognizer.h"
 
-#include "TesseractTextRecognizer.h"
+#include "TextRecognitionModule.h"
 
 #include "SharedService.h"
 
+#include <mutex>
+
 namespace zentrope::platform {
+
+namespace {
+
+// Tesseract, from the text-recognition module, loaded by the first read rather than at start.
+class ModuleTextRecognizer final : public TextRecognizer {
+public:
+    std::expected<std::vector<RecognizedText>, TextRecognitionError>
+    recognise(const QImage& image, const TextRecognitionOptions& options, const CancellationFlag& cancellation) override
+    {
+        std::call_once(loaded_, [this] {
+            const auto module = TextRecognitionModule::load();
+            if (module) loadedRecognizer_ = (*module)->makeRecognizer();
+            else loadedRecognizer_ = std::unexpected(module.error());
+        });
+        if (!loadedRecognizer_)
+            return std::unexpected(TextRecognitionError{TextRecognitionError::Code::operationFailed, loadedRecognizer_.error()});
+        return (*loadedRecognizer_)->recognise(image, options, cancellation);
+    }
+
+private:
+    std::once_flag loaded_;
+    std::expected<std::shared_ptr<TextRecognizer>, QString> loadedRecognizer_;
+};
+
+} // namespace
 
 std::optional<Rect> RecognizedText::characterBounds(Utf16Range range) const
 {
@@ -20,12 +47,12 @@ std::optional<Rect> RecognizedText::characterBounds(Utf16Range range) const
 
 std::shared_ptr<TextRecognizer> TextRecognizer::shared()
 {
-    return SharedService<TextRecognizer, TesseractTextRecognizer>::get();
+    return SharedService<TextRecognizer, ModuleTextRecognizer>::get();
 }
 
 void TextRecognizer::setShared(std::shared_ptr<TextRecognizer> recognizer)
 {
-    SharedService<TextRecognizer, TesseractTextRecognizer>::set(std::move(recognizer));
+    SharedService<TextRecognizer, ModuleTextRecognizer>::set(std::move(recognizer));
 }
 
 } // namespace zentrope::platform

@@ -10,7 +10,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "GifEncoding.h"
 #include "VideoError.h"
+#include "VideoTrimming.h"
 
 #include <QString>
 
@@ -59,5 +61,11 @@ std::expected<Input, VideoError> openInput(const QString& path, int& stream);
 std::expected<Codec, VideoError> openDecoder(const AVStream& stream);
 // Closes an output's file and reports whether everything reached the disk.
 int closeOutput(Output& output);
+
+// What the module does for trimPassthrough and writeGif (VideoTrimming.h, GifEncoding.h).
+std::expected<void, VideoError> trimPassthrough(const QString& source, double start, double end,
+                                                const QString& destination);
+std::expected<void, VideoError> writeGif(const GifRequest& request, const std::function<void(double)>& progress,
+                                         const std::atomic<bool>& cancelled);
 
 } // namespace zentrope::platform::ffmpeg

@@ -335,8 +335,8 @@ Result encodeFrames(const GifRequest& request, AVFrame* palette, const std::func
 
 } // namespace
 
-std::expected<void, VideoError> writeGif(const GifRequest& request, const std::function<void(double)>& progress,
-                                         const std::atomic<bool>& cancelled) {
+std::expected<void, VideoError> ffmpeg::writeGif(const GifRequest& request, const std::function<void(double)>& progress,
+                                                 const std::atomic<bool>& cancelled) {
     if (request.frameTimes.empty() || request.delays.size() != request.frameTimes.size() || request.size.isEmpty())
         return std::unexpected(VideoError{VideoError::Kind::unreadable, {}});
     const auto report = [&progress](double value) {

@@ -17,18 +17,6 @@ namespace zentrope::platform {
 
 using namespace ffmpeg;
 
-std::int64_t VideoWriter::bitRate(int width, int height) {
-    const std::int64_t bits = std::int64_t(width) * std::int64_t(height) * 4;
-    return std::clamp<std::int64_t>(bits, 2'000'000, 50'000'000);
-}
-
-std::unique_ptr<VideoWriter> VideoWriter::make() {
-    // x264 reports every encoder's settings and statistics; only trouble belongs in the log.
-    static const bool quiet = (av_log_set_level(AV_LOG_WARNING), true);
-    (void)quiet;
-    return std::make_unique<H264Mp4Writer>();
-}
-
 namespace {
 // Grab times are kept in microseconds in the file.
 constexpr AVRational microseconds{1, 1'000'000};

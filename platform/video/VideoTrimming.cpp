@@ -79,8 +79,8 @@ std::expected<void, VideoError> copyRange(const QString& source, double start, d
 
 } // namespace
 
-std::expected<void, VideoError> trimPassthrough(const QString& source, double start, double end,
-                                                const QString& destination) {
+std::expected<void, VideoError> ffmpeg::trimPassthrough(const QString& source, double start, double end,
+                                                        const QString& destination) {
     auto copied = copyRange(source, start, end, destination);
     if (!copied) QFile::remove(destination);
     return copied;

@@ -1,0 +1,73 @@
+#include "RedactionFixture.h"
+#include "ZentropeProcess.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <span>
+
+namespace {
+
+// Each plug-in module with a library only it brings in.
+struct Module {
+    const char* file;
+    const char* library;
+};
+constexpr Module recognitionModules[] = {
+    {"/lib/zentrope/plugins/text-recognition.so", "libtesseract.so"},
+    {"/lib/zentrope/plugins/barcodes.so", "libZXing.so"},
+    {"/lib/zentrope/plugins/faces.so", "libdlib.so"},
+    {"/lib/zentrope/plugins/data-detector.so", "libphonenumber.so"},
+};
+constexpr Module videoModules[] = {
+    {"/lib/zentrope/plugins/video.so", "libavcodec.so"},
+    {"/lib/zentrope/plugins/video-player.so", "libQt6Multimedia.so"},
+};
+
+} // namespace
+
+// The program maps none of the large libraries at start and while idle; a scan that reads text,
+// codes, faces and phone numbers brings in their modules, and those alone.
+TEST(PluginModules, RecognitionLibrariesAreMappedByTheFirstScanAndNotBefore) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    QTemporaryDir home;
+    const QString config = home.filePath("config/" ZENTROPE_BUNDLE_ID);
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile defaults(config + "/defaults.json");
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write(R"({"zentrope.redaction.detectsFaces": true})");
+    defaults.close();
+
+    std::unique_ptr<QProcess> process = zentrope::testing::startZentrope(home);
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(zentrope::testing::waitUntilAnswering());
+    // What start-up does after the bus name (the capture path's warm-up) has had its turn.
+    QThread::msleep(1500);
+    const QString idle = zentrope::testing::mappedFiles(process->processId());
+    ASSERT_FALSE(idle.isEmpty());
+    for (const auto modules : {std::span<const Module>(recognitionModules), std::span<const Module>(videoModules)})
+        for (const Module& module : modules) {
+            EXPECT_FALSE(idle.contains(module.file)) << module.file << " is mapped at start";
+            EXPECT_FALSE(idle.contains(module.library)) << module.library << " is mapped at start";
+        }
+
+    QDBusMessage call = QDBusMessage::createMethodCall(ZENTROPE_BUNDLE_ID, "/com/zentrope/app",
+                                                       "com.zentrope.app.Automation", "RedactImage");
+    call << zentrope::testing::redactionFixturePNG() << QStringLiteral("Receipt.png");
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 120000);
+    const QString scanned = zentrope::testing::mappedFiles(process->processId());
+    process->terminate();
+    process->waitForFinished(20000);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    for (const Module& module : recognitionModules) {
+        EXPECT_TRUE(scanned.contains(module.file)) << module.file << " is not mapped after a scan";
+        EXPECT_TRUE(scanned.contains(module.library)) << module.library << " is not mapped after a scan";
+    }
+    for (const Module& module : videoModules) EXPECT_FALSE(scanned.contains(module.file)) << module.file;
+}
