@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,11 @@ using Code = TextRecognitionError::Code;
 TextRecognitionError failure(Code code, const char* description)
 {
     return {code, QString::fromLatin1(description)};
+}
+
+TextRecognitionError cancelledFailure()
+{
+    return failure(Code::requestCancelled, "The text recognition was cancelled.");
 }
 
 // Without correction the engine reads what it sees: no word lists steer its choices.
@@ -249,64 +255,88 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return std::vector<RecognizedText>{};
     if (cancellation.isCancelled())
-        return std::unexpected(failure(Code::requestCancelled, "The text recognition was cancelled."));
-    limitEngineThreadsOnThisThread();
+        return std::unexpected(cancelledFailure());
     const auto name = dataName(options.language);
     if (!name)
         return std::unexpected(failure(Code::unsupportedLanguage, "The recognition language is not installed."));
-    auto engine = takeEngine(*name, options.usesLanguageCorrection);
+    const PoolKey key{*name, options.usesLanguageCorrection};
+    const RecognitionImage prepared = RecognitionImage::prepare(image);
+    // Rows per band at the largest enlargement, so that no band's call outgrows the bound; but
+    // never so few that a band cannot hold a line of large text between two cuts.
+    const int largest = enlargement_ > 0 ? enlargement_ : 2;
+    const int bandRows = int(std::max<qint64>(
+        minimumBandRows, maximumCallPixels / (qint64(prepared.pixels().width()) * largest * largest)));
+    const std::vector<RecognitionImage::Band> bands = prepared.bands(bandRows);
+
+    std::vector<std::expected<std::vector<RecognizedText>, TextRecognitionError>> reads(bands.size());
+    std::atomic<bool> failed{false};
+    const auto readOne = [&](int i) {
+        // After a failure or a cancellation no further band is started.
+        if (failed || cancellation.isCancelled())
+            return;
+        reads[size_t(i)] = readBand(key, prepared, bands[size_t(i)], options, cancellation);
+        if (!reads[size_t(i)])
+            failed = true;
+    };
+    if (options.performAtOnce && bands.size() > 1)
+        options.performAtOnce(int(bands.size()), readOne);
+    else
+        for (int i = 0; i < int(bands.size()); ++i)
+            readOne(i);
+    if (cancellation.isCancelled())
+        return std::unexpected(cancelledFailure());
+    std::vector<RecognizedText> lines;
+    for (auto& read : reads) {
+        if (!read)
+            return std::unexpected(read.error());
+        std::move(read->begin(), read->end(), std::back_inserter(lines));
+    }
+    return lines;
+}
+
+std::expected<std::vector<RecognizedText>, TextRecognitionError>
+TesseractTextRecognizer::readBand(const PoolKey& key, const RecognitionImage& prepared, RecognitionImage::Band band,
+                                  const TextRecognitionOptions& options, const CancellationFlag& cancellation)
+{
+    limitEngineThreadsOnThisThread();
+    auto engine = takeEngine(key.first, key.second);
     if (!engine)
         return std::unexpected(engine.error());
-
-    auto result = read(**engine, image, options, cancellation);
+    auto result = readBand(**engine, prepared, band, options, cancellation);
     (*engine)->Clear();
-    returnEngine({*name, options.usesLanguageCorrection}, std::move(*engine));
+    returnEngine(key, std::move(*engine));
     return result;
 }
 
 std::expected<std::vector<RecognizedText>, TextRecognitionError>
-TesseractTextRecognizer::read(tesseract::TessBaseAPI& engine, const QImage& image, const TextRecognitionOptions& options,
-                              const CancellationFlag& cancellation) const
+TesseractTextRecognizer::readBand(tesseract::TessBaseAPI& engine, const RecognitionImage& prepared,
+                                  RecognitionImage::Band band, const TextRecognitionOptions& options,
+                                  const CancellationFlag& cancellation) const
 {
-    const auto cancelled = [] { return failure(Code::requestCancelled, "The text recognition was cancelled."); };
-    const RecognitionImage prepared = RecognitionImage::prepare(image);
-    const int width = prepared.pixels().width(), height = prepared.pixels().height();
-    // Rows per band at the largest enlargement, so that no band's call outgrows the bound; but
-    // never so few that a band cannot hold a line of large text between two cuts.
-    const int largest = enlargement_ > 0 ? enlargement_ : 2;
-    const int bandRows = int(std::max<qint64>(minimumBandRows, maximumCallPixels / (qint64(width) * largest * largest)));
+    RecognitionImage rows = prepared.rows(band);
+    const int lineHeight = rows.typicalLineHeight();
+    const int enlargement = enlargement_ > 0 ? enlargement_ : (lineHeight > 0 && lineHeight < smallLineHeight ? 2 : 1);
+    if (enlargement > 1)
+        rows = rows.enlarged(enlargement);
+    if (onEngineCall_)
+        onEngineCall_(rows.pixels().size());
+    setImage(engine, rows);
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &cancelRequested;
     monitor.cancel_this = const_cast<CancellationFlag*>(&cancellation);
-
-    std::vector<RecognizedText> lines;
-    for (const RecognitionImage::Band band : prepared.bands(bandRows)) {
-        if (cancellation.isCancelled())
-            return std::unexpected(cancelled());
-        RecognitionImage rows = prepared.rows(band);
-        const int lineHeight = rows.typicalLineHeight();
-        const int enlargement = enlargement_ > 0 ? enlargement_ : (lineHeight > 0 && lineHeight < smallLineHeight ? 2 : 1);
-        if (enlargement > 1)
-            rows = rows.enlarged(enlargement);
-        if (onEngineCall_)
-            onEngineCall_(rows.pixels().size());
-        setImage(engine, rows);
-        // The engine checks the flag after every word; the layout before that runs whole.
-        const int status = engine.Recognize(&monitor);
-        if (cancellation.isCancelled())
-            return std::unexpected(cancelled());
-        if (status != 0)
-            return std::unexpected(failure(Code::operationFailed, "The text recognition failed."));
-        std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
-        if (!iterator)
-            continue;
-        const double scale = double(rows.pixels().height()) / double(band.bottom - band.top);
-        auto found = PageReader(rows.pixels().size(), int(std::lround(band.top * scale)), int(std::lround(height * scale)),
-                                options.includesCharacterBoxes)
-                         .read(*iterator);
-        std::move(found.begin(), found.end(), std::back_inserter(lines));
-    }
-    return lines;
+    // The engine checks the flag after every word; the layout before that runs whole.
+    const int status = engine.Recognize(&monitor);
+    if (cancellation.isCancelled())
+        return std::unexpected(cancelledFailure());
+    if (status != 0)
+        return std::unexpected(failure(Code::operationFailed, "The text recognition failed."));
+    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+    if (!iterator)
+        return std::vector<RecognizedText>{};
+    const double scale = double(rows.pixels().height()) / double(band.bottom - band.top);
+    return PageReader(rows.pixels().size(), int(std::lround(band.top * scale)),
+                      int(std::lround(prepared.pixels().height() * scale)), options.includesCharacterBoxes)
+        .read(*iterator);
 }
 
 } // namespace zentrope::platform

@@ -9,6 +9,8 @@
 #include <QDir>
 
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 
 using namespace zentrope;
@@ -165,6 +167,34 @@ TEST(TesseractTextRecognizer, BandsOfAPageReadLikeThePageWhole)
         if (i > 0) // boxes are placed on the whole page, top line highest
             EXPECT_GT((*lines)[i - 1].boundingBox.minY(), (*lines)[i].boundingBox.maxY());
     }
+}
+
+TEST(TesseractTextRecognizer, BandsReadAtOnceGiveTheLinesOfABandByBandRead)
+{
+    QStringList page;
+    for (int i = 0; i < 50; ++i)
+        page.append(QStringLiteral("Line %1 of the settings page").arg(i));
+    const QImage image = rendered(page, 11, false);
+    const auto oneByOne = recognizer().recognise(image, {}, {});
+    ASSERT_TRUE(oneByOne.has_value());
+    std::mutex mutex;
+    std::set<std::thread::id> readers;
+    TextRecognitionOptions options;
+    options.performAtOnce = [&](int count, const std::function<void(int)>& work) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([&, i] {
+                work(i);
+                std::lock_guard lock(mutex);
+                readers.insert(std::this_thread::get_id());
+            });
+        for (auto& thread : threads)
+            thread.join();
+    };
+    const auto atOnce = recognizer().recognise(image, options, {});
+    ASSERT_TRUE(atOnce.has_value());
+    EXPECT_GT(readers.size(), 1u);
+    EXPECT_EQ(*atOnce, *oneByOne);
 }
 
 TEST(TesseractTextRecognizer, ReadsLightTextOnADarkStripOfALightWindow)
