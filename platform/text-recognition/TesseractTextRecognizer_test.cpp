@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -169,7 +170,7 @@ TEST(TesseractTextRecognizer, BandsOfAPageReadLikeThePageWhole)
     }
 }
 
-TEST(TesseractTextRecognizer, BandsReadAtOnceGiveTheLinesOfABandByBandRead)
+TEST(TesseractTextRecognizer, BlocksReadAtOnceGiveTheLinesOfABlockByBlockRead)
 {
     QStringList page;
     for (int i = 0; i < 50; ++i)
@@ -195,6 +196,50 @@ TEST(TesseractTextRecognizer, BandsReadAtOnceGiveTheLinesOfABandByBandRead)
     ASSERT_TRUE(atOnce.has_value());
     EXPECT_GT(readers.size(), 1u);
     EXPECT_EQ(*atOnce, *oneByOne);
+}
+
+TEST(TesseractTextRecognizer, KeepsTheShortOptionsOfATerminalManualPage)
+{
+    // A manual page's synopsis as xterm and less show it in DejaVu Sans Mono: commands and
+    // options bold, arguments underlined, one blank line apart, so "-A" … "-r" stand in a
+    // column of their own. Read with the engine's own layout, that column was lost:
+    // "tar [-f ARCHIVE] …". Markup: *bold*, _underlined_.
+    const QStringList marked{"*tar* *-A* [_OPTIONS_] _ARCHIVE_ _ARCHIVE_", "*tar* *-c* [*-f* _ARCHIVE_] [_OPTIONS_] [_FILE_...]",
+                             "*tar* *-d* [*-f* _ARCHIVE_] [_OPTIONS_] [_FILE_...]",
+                             "*tar* *-t* [*-f* _ARCHIVE_] [_OPTIONS_] [_MEMBER_...]",
+                             "*tar* *-r* [*-f* _ARCHIVE_] [_OPTIONS_] [_FILE_...]"};
+    QImage page(1174, 250, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QStringList expected;
+    {
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(22);
+        const int advance = QFontMetrics(font).horizontalAdvance(QLatin1Char('x'));
+        for (int i = 0; i < marked.size(); ++i) {
+            QString plain;
+            bool bold = false, underlined = false;
+            for (const QChar c : marked[i]) {
+                if (c == QLatin1Char('*') || c == QLatin1Char('_')) {
+                    (c == QLatin1Char('*') ? bold : underlined) ^= true;
+                    continue;
+                }
+                font.setBold(bold);
+                font.setUnderline(underlined);
+                painter.setFont(font);
+                painter.drawText(94 + advance * int(plain.size()), 19 + 50 * i, QString(c));
+                plain += c;
+            }
+            expected.append(plain);
+        }
+    }
+    if (qEnvironmentVariableIsSet("SAVE_FIXTURE")) page.save(qEnvironmentVariable("SAVE_FIXTURE"));
+    const auto lines = recognizer().recognise(page, {QStringLiteral("en-US"), true, false}, {});
+    ASSERT_TRUE(lines.has_value());
+    QStringList texts;
+    for (const auto& line : *lines)
+        texts.append(line.text);
+    EXPECT_EQ(texts, expected);
 }
 
 TEST(TesseractTextRecognizer, ReadsLightTextOnADarkStripOfALightWindow)
