@@ -159,8 +159,9 @@ void screenshotRead(benchmark::State& state)
 }
 BENCHMARK(screenshotRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// The same screenshot read by one engine in one pass, as every screen was before it was read in
-// bands: the gain of the bands in the same run, whatever the machine's load.
+// The same screenshot read by one engine, its blocks one after another, as every screen was
+// read before they went to the pool: the gain of the pool in the same run, whatever the
+// machine's load.
 void screenshotReadOneEngine(benchmark::State& state)
 {
     const QImage& image = screenshot().image;

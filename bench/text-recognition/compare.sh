@@ -52,7 +52,7 @@ print(f"tiled recognition  {ours_ms:8.0f} ms   word accuracy {accuracy('truth.tx
 print(f"tesseract command  {theirs_ms:8.0f} ms   word accuracy {accuracy('truth.txt', 'theirs.txt'):.3f}")
 print(f"time ratio (tiled / tesseract) {ours_ms / theirs_ms:.2f}")
 print(f"screenshot 1920 x 1080, {len(words('screen-truth.txt'))} words")
-print(f"banded recognition {screen_ours_ms:8.0f} ms   word accuracy {accuracy('screen-truth.txt', 'screen-ours.txt'):.3f}")
+print(f"our recognition    {screen_ours_ms:8.0f} ms   word accuracy {accuracy('screen-truth.txt', 'screen-ours.txt'):.3f}")
 print(f"tesseract command  {screen_theirs_ms:8.0f} ms   word accuracy {accuracy('screen-truth.txt', 'screen-theirs.txt'):.3f}")
-print(f"time ratio (banded / tesseract) {screen_ours_ms / screen_theirs_ms:.2f}")
+print(f"time ratio (ours / tesseract) {screen_ours_ms / screen_theirs_ms:.2f}")
 PY
