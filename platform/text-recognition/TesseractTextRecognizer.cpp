@@ -281,11 +281,12 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
         return std::unexpected(failure(Code::unsupportedLanguage, "The recognition language is not installed."));
     const PoolKey key{*name, options.usesLanguageCorrection};
     const RecognitionImage prepared = RecognitionImage::prepare(image);
-    // Rows per band at the largest enlargement, so that no band's call outgrows the bound; but
-    // never so few that a band cannot hold a line of large text between two cuts.
+    // Rows per band at the largest enlargement, blocks' margins included, so that no call
+    // outgrows the bound; but never so few that a band cannot hold a line of large text
+    // between two cuts.
     const int largest = enlargement_ > 0 ? enlargement_ : 2;
-    const int bandRows = int(std::max<qint64>(
-        minimumBandRows, maximumCallPixels / (qint64(prepared.pixels().width()) * largest * largest)));
+    const qint64 widest = qint64(prepared.pixels().width() + 2 * blockMargin) * largest;
+    const int bandRows = int(std::max<qint64>(minimumBandRows, maximumCallPixels / widest / largest - 2 * blockMargin));
     std::vector<RecognitionImage::Block> blocks;
     for (const RecognitionImage::Band band : prepared.bands(bandRows)) {
         const auto found = textBlocks(prepared, band);
