@@ -243,7 +243,11 @@ std::vector<RecognisedBarcode> mergeBarcodes(std::vector<RecognisedBarcode> barc
 std::expected<TiledTextReading, TextRecognitionError> read(const QImage& image, const QString& language,
                                                            const Options& options)
 {
-    const platform::TextRecognitionOptions textOptions{language, options.usesLanguageCorrection, options.includesWords};
+    // The recogniser's bands between lines run on the pool too: a screen is read by several
+    // engines at once, each line by one of them.
+    const platform::TextRecognitionOptions textOptions{
+        language, options.usesLanguageCorrection, options.includesWords,
+        [](int count, const std::function<void(int)>& work) { platform::concurrentPerform(count, work); }};
     const auto tiles = tileRects(image.width(), image.height());
     if (tiles.size() < 2)
         return readUntiled(image, textOptions, options);

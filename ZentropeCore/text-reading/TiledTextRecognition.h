@@ -4,7 +4,8 @@
 // tall as it is wide (a scrolled capture of a long page) is cut into overlapping full-width
 // bands of bounded height that are read in parallel; their results are mapped back to the
 // whole image and the copies the overlap produces are removed. Other images are read in one
-// pass. Synchronous and stateless: callers run it on a queue of their own.
+// pass, in which the recogniser reads its blocks of text on the pool. Synchronous and
+// stateless: callers run it on a queue of their own.
 //
 // Tile rectangles are image pixels with the origin at the top left; every box in the results
 // is normalised to the whole image with the origin at the bottom left.

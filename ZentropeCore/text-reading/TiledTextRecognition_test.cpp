@@ -187,6 +187,8 @@ TEST_F(TiledReadTest, UntiledImagesKeepTheRecognisersOrder)
     EXPECT_EQ(recognizer->requests()[0].options.language, QStringLiteral("de-DE"));
     EXPECT_FALSE(recognizer->requests()[0].options.usesLanguageCorrection);
     EXPECT_FALSE(recognizer->requests()[0].options.includesCharacterBoxes);
+    // The recogniser may read the image's bands on the pool.
+    EXPECT_TRUE(bool(recognizer->requests()[0].options.performAtOnce));
 }
 
 TEST_F(TiledReadTest, TallImagesAreReadBandByBandAndMerged)
@@ -281,4 +283,16 @@ TEST(TiledTextRecognitionEndToEnd, ATallCaptureIsReadOnceInReadingOrder)
         EXPECT_EQ(l.words[1].range.lowerBound, 6);
         EXPECT_TRUE(l.bounds.insetBy(-0.01, -0.01).contains(l.words[5].bounds));
     }
+}
+
+TEST(TiledTextRecognitionEndToEnd, AScreenIsReadByEnginesAtOnceEachLineOnceInOrder)
+{
+    // 1280 x 720 of 14 px text goes to the engines in several bands at once.
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i)
+        lines.append(QStringLiteral("Row %1 of the process list, 42 MB resident").arg(i));
+    const QImage image = zentrope::testing::renderedLines(lines, {1280, 720}, 14, 23);
+    const auto reading = read(image, QStringLiteral("en-US"));
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(texts(reading->lines), std::vector<QString>(lines.begin(), lines.end()));
 }

@@ -8,7 +8,8 @@
 //
 // The text is drawn N pixels high (15 by default; interface text at 1x is 11 to 15).
 // With --fixture the program writes DIR/capture.png, DIR/truth.txt (the words drawn) and
-// DIR/ours.txt (the text of one read) and exits; compare.sh uses them.
+// DIR/ours.txt (the text of one read), the same as screen*.png/txt for the screenshot, and
+// exits; compare.sh uses them.
 
 #include "TiledTextRecognition.h"
 
@@ -158,6 +159,26 @@ void screenshotRead(benchmark::State& state)
 }
 BENCHMARK(screenshotRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+// The same screenshot read by one engine, its blocks one after another, as every screen was
+// read before they went to the pool: the gain of the pool in the same run, whatever the
+// machine's load.
+void screenshotReadOneEngine(benchmark::State& state)
+{
+    const QImage& image = screenshot().image;
+    const auto recognizer = platform::TextRecognizer::shared();
+    const platform::TextRecognitionOptions options{QStringLiteral("en-US"), true, false};
+    recognizer->recognise(image, options, {}); // starts the engine once
+    QString text;
+    for (auto _ : state) {
+        auto recognized = recognizer->recognise(image, options, {});
+        text.clear();
+        for (const auto& line : *recognized)
+            text += line.text + QLatin1Char('\n');
+    }
+    state.counters["accuracy"] = wordAccuracy(screenshot().words, text);
+}
+BENCHMARK(screenshotReadOneEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 struct EngineDeleter {
     void operator()(tesseract::TessBaseAPI* engine) const
     {
@@ -246,12 +267,23 @@ int writeFixture(const QString& directory)
         std::fprintf(stderr, "recognition failed: %s\n", qPrintable(reading.error().description));
         return 1;
     }
-    QStringList ours;
-    for (const auto& line : reading->lines)
-        ours.append(line.text);
+    const auto screenReading = TiledTextRecognition::read(screenshot().image, QStringLiteral("en-US"));
+    if (!screenReading) {
+        std::fprintf(stderr, "recognition failed: %s\n", qPrintable(screenReading.error().description));
+        return 1;
+    }
+    const auto text = [](const TiledTextReading& reading) {
+        QStringList lines;
+        for (const auto& line : reading.lines)
+            lines.append(line.text);
+        return lines.join(QLatin1Char('\n'));
+    };
     const bool written = capture().image.save(directory + QStringLiteral("/capture.png"))
         && writeText(directory + QStringLiteral("/truth.txt"), capture().lines.join(QLatin1Char('\n')))
-        && writeText(directory + QStringLiteral("/ours.txt"), ours.join(QLatin1Char('\n')));
+        && writeText(directory + QStringLiteral("/ours.txt"), text(*reading))
+        && screenshot().image.save(directory + QStringLiteral("/screen.png"))
+        && writeText(directory + QStringLiteral("/screen-truth.txt"), screenshot().words.join(QLatin1Char(' ')))
+        && writeText(directory + QStringLiteral("/screen-ours.txt"), text(*screenReading));
     return written ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace zentrope::platform {
 
@@ -41,8 +42,16 @@ std::array<std::uint8_t, 256> contrastTable(const QImage& grey)
 {
     const Histogram counts = histogram(grey);
     const qint64 total = qint64(grey.width()) * grey.height();
-    const int low = percentile(counts, total, 0.01);
-    const int high = std::max(percentile(counts, total, 0.99), low + 1);
+    int low = percentile(counts, total, 0.01);
+    int high = percentile(counts, total, 0.99);
+    // Text on less than a hundredth of the image (a line on an empty window) lies outside the
+    // percentiles, which then both fall on the ground: stretched between them, the text and
+    // the ground would both turn black. The darkest and lightest levels present span it.
+    if (high <= low) {
+        low = int(std::find_if(counts.begin(), counts.end(), [](qint64 n) { return n > 0; }) - counts.begin());
+        high = 255 - int(std::find_if(counts.rbegin(), counts.rend(), [](qint64 n) { return n > 0; }) - counts.rbegin());
+    }
+    high = std::max(high, low + 1);
     std::array<std::uint8_t, 256> table{};
     for (int level = 0; level < 256; ++level)
         table[size_t(level)] = std::uint8_t(std::clamp((level - low) * 255 / (high - low), 0, 255));
@@ -101,6 +110,78 @@ QImage enlargedPixels(const QImage& grey, int scale)
         }
     }
     return out;
+}
+
+// Whether the pixel is ink.
+bool isInk(const QImage& grey, int x, int y)
+{
+    return grey.constScanLine(y)[x] < inkLevel;
+}
+
+// Runs of blank positions [first, last) at least `shortest` long, found by `blank(i)` over
+// [from, to); the runs at either end are left out: trimming takes them.
+std::vector<std::pair<int, int>> blankRuns(int from, int to, int shortest, const std::function<bool(int)>& blank)
+{
+    std::vector<std::pair<int, int>> runs;
+    int start = -1;
+    for (int i = from; i < to; ++i) {
+        if (blank(i)) {
+            if (start < 0)
+                start = i;
+        } else {
+            if (start > from && i - start >= shortest)
+                runs.emplace_back(start, i);
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+void cutBlocks(const QImage& grey, RecognitionImage::Block block, int gutter, int gap,
+               std::vector<RecognitionImage::Block>& out)
+{
+    const auto blankColumn = [&](int x) {
+        for (int y = block.top; y < block.bottom; ++y)
+            if (isInk(grey, x, y))
+                return false;
+        return true;
+    };
+    const auto blankRow = [&](int y) {
+        const uchar* row = grey.constScanLine(y);
+        return std::none_of(row + block.left, row + block.right, [](uchar v) { return v < inkLevel; });
+    };
+    // Trimmed to its ink; a part without any is no block.
+    while (block.left < block.right && blankColumn(block.left))
+        ++block.left;
+    while (block.right > block.left && blankColumn(block.right - 1))
+        --block.right;
+    while (block.top < block.bottom && blankRow(block.top))
+        ++block.top;
+    while (block.bottom > block.top && blankRow(block.bottom - 1))
+        --block.bottom;
+    if (block.left >= block.right || block.top >= block.bottom)
+        return;
+    auto gaps = blankRuns(block.top, block.bottom, gap, blankRow);
+    if (!gaps.empty()) {
+        int top = block.top;
+        for (const auto& [start, end] : gaps) {
+            cutBlocks(grey, {block.left, top, block.right, start}, gutter, gap, out);
+            top = end;
+        }
+        cutBlocks(grey, {block.left, top, block.right, block.bottom}, gutter, gap, out);
+        return;
+    }
+    auto gutters = blankRuns(block.left, block.right, gutter, blankColumn);
+    if (!gutters.empty()) {
+        int left = block.left;
+        for (const auto& [start, end] : gutters) {
+            cutBlocks(grey, {left, block.top, start, block.bottom}, gutter, gap, out);
+            left = end;
+        }
+        cutBlocks(grey, {left, block.top, block.right, block.bottom}, gutter, gap, out);
+        return;
+    }
+    out.push_back(block);
 }
 
 } // namespace
@@ -163,6 +244,36 @@ RecognitionImage RecognitionImage::rows(Band band) const
     if (band.bottom > band.top)
         result.pixels_ = QImage(pixels_.constScanLine(band.top), pixels_.width(), band.bottom - band.top,
                                 pixels_.bytesPerLine(), QImage::Format_Grayscale8);
+    return result;
+}
+
+std::vector<RecognitionImage::Block> RecognitionImage::blocks(Band band, int gutter, int gap) const
+{
+    std::vector<Block> result;
+    band.top = std::clamp(band.top, 0, pixels_.height());
+    band.bottom = std::clamp(band.bottom, band.top, pixels_.height());
+    cutBlocks(pixels_, {0, band.top, pixels_.width(), band.bottom}, std::max(gutter, 1), std::max(gap, 1), result);
+    return result;
+}
+
+RecognitionImage RecognitionImage::block(Block block, int margin) const
+{
+    block.left = std::clamp(block.left, 0, pixels_.width());
+    block.right = std::clamp(block.right, block.left, pixels_.width());
+    block.top = std::clamp(block.top, 0, pixels_.height());
+    block.bottom = std::clamp(block.bottom, block.top, pixels_.height());
+    margin = std::max(margin, 0);
+    RecognitionImage result;
+    result.scale_ = scale_;
+    if (block.right <= block.left || block.bottom <= block.top)
+        return result;
+    const int width = block.right - block.left;
+    result.pixels_ = QImage(width + 2 * margin, block.bottom - block.top + 2 * margin, QImage::Format_Grayscale8);
+    if (result.pixels_.isNull())
+        return result;
+    result.pixels_.fill(255);
+    for (int y = block.top; y < block.bottom; ++y)
+        std::copy_n(pixels_.constScanLine(y) + block.left, width, result.pixels_.scanLine(y - block.top + margin) + margin);
     return result;
 }
 

@@ -33,8 +33,25 @@ public:
     // order and without overlap. Cuts fall on rows without ink where the text leaves one, so
     // no line is split; blank stretches are left out.
     std::vector<Band> bands(int maximumRows) const;
+    // A rectangle of the image: columns [left, right), rows [top, bottom).
+    struct Block {
+        int left = 0;
+        int top = 0;
+        int right = 0;
+        int bottom = 0;
+        friend bool operator==(const Block&, const Block&) = default;
+    };
+
+    // The blocks of text of a band: the band cut again and again at blank rows at least `gap`
+    // high and at blank columns at least `gutter` wide, each part trimmed to its ink, until no
+    // part can be cut (an XY cut). Side by side columns, a sidebar and a page, a title above
+    // them come apart; the words of one line never do. Top to bottom, then left to right.
+    std::vector<Block> blocks(Band band, int gutter, int gap) const;
+
     // The rows of a band, sharing this image's pixels (which must outlive the result).
     RecognitionImage rows(Band band) const;
+    // The pixels of a block, copied, with `margin` blank pixels around them.
+    RecognitionImage block(Block block, int margin) const;
     // The typical height in pixels of the lines of text (runs of rows with ink, measured in
     // narrow columns so that text side by side does not merge); 0 without text.
     int typicalLineHeight() const;

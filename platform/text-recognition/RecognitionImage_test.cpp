@@ -18,6 +18,21 @@ TEST(RecognitionImage, DarkGroundTurnsLightAndContrastStretches)
     EXPECT_EQ(prepared.scale(), 1);
 }
 
+TEST(RecognitionImage, TextOnLessThanAHundredthOfTheImageStaysDarkOnLight)
+{
+    // One short line on an empty window: a stretch between the percentiles, which both fall on
+    // the ground, turned the whole image black and nothing was read.
+    QImage window(400, 300, QImage::Format_RGB32);
+    window.fill(QColor(246, 246, 246));
+    for (int x = 10; x < 110; x += 2)
+        for (int y = 20; y < 30; ++y)
+            window.setPixelColor(x, y, QColor(30, 30, 30));
+    const QImage prepared = RecognitionImage::prepare(window).pixels();
+    EXPECT_LT(qGray(prepared.pixel(10, 25)), 60);
+    EXPECT_GT(qGray(prepared.pixel(11, 25)), 200);
+    EXPECT_GT(qGray(prepared.pixel(300, 200)), 200);
+}
+
 TEST(RecognitionImage, PreparedGreyImagesAreNotCopiedAndEnlargingKeepsLevels)
 {
     QImage grey(30, 10, QImage::Format_Grayscale8);
@@ -80,6 +95,53 @@ TEST(RecognitionImage, BandsCutBetweenLinesAndStayBounded)
     EXPECT_EQ(image.rows({10, 20}).pixels().size(), QSize(200, 10));
     EXPECT_EQ(qGray(image.rows({10, 20}).pixels().pixel(0, 0)), 0);
     EXPECT_EQ(image.typicalLineHeight(), 10);
+}
+
+TEST(RecognitionImage, BlocksComeApartAtGuttersAndGapsButLinesStayWhole)
+{
+    using Block = RecognitionImage::Block;
+    // Strokes in every other column of the rectangles (as text is, light enough to stay as it
+    // is) on a light 300 x 120 image; the band is all of it; gutters of at least 20 columns
+    // and gaps of at least 4 rows cut.
+    struct Case {
+        const char* name;
+        std::vector<Block> ink;
+        std::vector<Block> expected;
+    };
+    const Case cases[] = {
+        {"one line", {{10, 10, 101, 20}}, {{10, 10, 101, 20}}},
+        {"words of a line stay together", {{10, 10, 41, 20}, {50, 12, 91, 20}}, {{10, 10, 91, 20}}},
+        {"a sidebar and a page", {{10, 10, 61, 20}, {100, 14, 251, 24}}, {{10, 10, 61, 20}, {100, 14, 251, 24}}},
+        {"a title above a sidebar and a page",
+         {{10, 5, 251, 15}, {10, 30, 61, 40}, {10, 42, 61, 52}, {100, 34, 251, 44}},
+         {{10, 5, 251, 15}, {10, 30, 61, 52}, {100, 34, 251, 44}}},
+        {"lines close together stay one block", {{10, 10, 101, 20}, {10, 22, 101, 32}}, {{10, 10, 101, 32}}},
+        {"lines farther apart are two, top first", {{10, 10, 101, 20}, {10, 25, 101, 35}},
+         {{10, 10, 101, 20}, {10, 25, 101, 35}}},
+        {"nothing to read", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage grey(300, 120, QImage::Format_Grayscale8);
+        grey.fill(255);
+        for (const Block& b : c.ink)
+            for (int y = b.top; y < b.bottom; ++y)
+                for (int x = b.left; x < b.right; x += 2)
+                    grey.setPixel(x, y, 0);
+        EXPECT_EQ(RecognitionImage::prepare(grey).blocks({0, 120}, 20, 4), c.expected);
+    }
+    // A block's pixels come with a blank margin.
+    QImage grey(60, 40, QImage::Format_Grayscale8);
+    grey.fill(255);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 20; x < 30; ++x)
+            grey.setPixel(x, y, 0);
+    const QImage block = RecognitionImage::prepare(grey).block({20, 10, 30, 20}, 5).pixels();
+    ASSERT_EQ(block.size(), QSize(20, 20));
+    EXPECT_EQ(qGray(block.pixel(5, 5)), 0);
+    EXPECT_EQ(qGray(block.pixel(14, 14)), 0);
+    EXPECT_EQ(qGray(block.pixel(4, 4)), 255);
+    EXPECT_EQ(qGray(block.pixel(15, 15)), 255);
 }
 
 TEST(RecognitionImage, PolarityIsDecidedPerRegion)

@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,11 @@ using Code = TextRecognitionError::Code;
 TextRecognitionError failure(Code code, const char* description)
 {
     return {code, QString::fromLatin1(description)};
+}
+
+TextRecognitionError cancelledFailure()
+{
+    return failure(Code::requestCancelled, "The text recognition was cancelled.");
 }
 
 // Without correction the engine reads what it sees: no word lists steer its choices.
@@ -80,8 +86,13 @@ void setImage(tesseract::TessBaseAPI& engine, const RecognitionImage& image)
 // Text lines lower than this (in pixels, ascenders and descenders included) are read from an
 // image enlarged twice: below it recognition misses letters, above it enlarging only costs.
 constexpr int smallLineHeight = 16;
+// Ink runs taller than this (in pixels) are no line of text that a screen shows as such.
+constexpr int pictureLineHeight = 3 * smallLineHeight;
 
 constexpr qint64 minimumBandRows = 96;
+
+// Blank pixels around each block the engine reads.
+constexpr int blockMargin = 10;
 
 bool cancelRequested(void* flag, int)
 {
@@ -94,13 +105,13 @@ QString utf8Text(tesseract::ResultIterator& iterator, tesseract::PageIteratorLev
     return text ? QString::fromUtf8(text.get()) : QString();
 }
 
-// Collects the lines of one page: the text of each line is its words joined by single
+// Collects the lines of one block: the text of each line is its words joined by single
 // spaces, and every recognised symbol keeps its box against its place in that text.
 class PageReader {
 public:
-    // `size` is the engine's image; `band` places its rows within `whole` rows (origin at the top).
-    PageReader(QSize size, int bandTop, int wholeHeight, bool keepsCharacterBoxes)
-        : size_(size), top_(bandTop), wholeHeight_(wholeHeight), keepsBoxes_(keepsCharacterBoxes)
+    // The engine read `block` of a `whole` image enlarged `scale` times.
+    PageReader(RecognitionImage::Block block, double scale, QSize whole, bool keepsCharacterBoxes)
+        : block_(block), scale_(scale), whole_(whole), keepsBoxes_(keepsCharacterBoxes)
     {
     }
 
@@ -120,11 +131,13 @@ public:
     }
 
 private:
+    // Engine pixels (origin at the top left of the block) to the whole image, normalised.
     Rect normalised(int left, int top, int right, int bottom) const
     {
-        const double w = size_.width();
-        const double h = wholeHeight_;
-        return {left / w, (h - top_ - bottom) / h, (right - left) / w, (bottom - top) / h};
+        const double w = whole_.width();
+        const double h = whole_.height();
+        return {(block_.left + left / scale_) / w, (h - block_.top - bottom / scale_) / h, (right - left) / scale_ / w,
+                (bottom - top) / scale_ / h};
     }
 
     void startLine(tesseract::ResultIterator& iterator)
@@ -154,13 +167,27 @@ private:
         current_ = {};
     }
 
-    QSize size_;
-    int top_;
-    int wholeHeight_;
+    RecognitionImage::Block block_;
+    double scale_;
+    QSize whole_;
     bool keepsBoxes_;
     RecognizedText current_;
     std::vector<RecognizedText> lines_;
 };
+
+// The blocks of a band that the engine reads one by one. Its own layout analysis, given
+// several lines of terminal or code text, takes the gaps that line up between words for
+// columns and loses the narrow ones (a column of short options, "-t", "-x"); cut here where
+// text lies side by side or above each other, each block is read as one uniform block. The
+// gaps are measured in the band's lines: a column gap is wider than two line heights, far
+// wider than a word gap or the spaces of aligned terminal text; a gap between lines is a
+// third of one, more than the gap between a letter's dot and its stem.
+std::vector<RecognitionImage::Block> textBlocks(const RecognitionImage& prepared, RecognitionImage::Band band)
+{
+    const int lineHeight = prepared.rows(band).typicalLineHeight();
+    const int line = lineHeight > 0 ? lineHeight : smallLineHeight;
+    return prepared.blocks(band, std::max(2 * line, 12), std::max(line / 3, 2));
+}
 
 } // namespace
 
@@ -230,7 +257,6 @@ TesseractTextRecognizer::takeEngine(const QString& dataName, bool usesLanguageCo
         qCWarning(lcTextRecognition).noquote() << "Text recognition could not start for" << dataName;
         return std::unexpected(failure(Code::operationFailed, "The text recognition engine could not start."));
     }
-    engine->SetPageSegMode(tesseract::PSM_AUTO);
     return engine;
 }
 
@@ -250,64 +276,100 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return std::vector<RecognizedText>{};
     if (cancellation.isCancelled())
-        return std::unexpected(failure(Code::requestCancelled, "The text recognition was cancelled."));
-    limitEngineThreadsOnThisThread();
+        return std::unexpected(cancelledFailure());
     const auto name = dataName(options.language);
     if (!name)
         return std::unexpected(failure(Code::unsupportedLanguage, "The recognition language is not installed."));
-    auto engine = takeEngine(*name, options.usesLanguageCorrection);
+    const PoolKey key{*name, options.usesLanguageCorrection};
+    const RecognitionImage prepared = RecognitionImage::prepare(image);
+    // Rows per band at the largest enlargement, blocks' margins included, so that no call
+    // outgrows the bound; but never so few that a band cannot hold a line of large text
+    // between two cuts.
+    const int largest = enlargement_ > 0 ? enlargement_ : 2;
+    const qint64 widest = qint64(prepared.pixels().width() + 2 * blockMargin) * largest;
+    const int bandRows = int(std::max<qint64>(minimumBandRows, maximumCallPixels / widest / largest - 2 * blockMargin));
+    std::vector<RecognitionImage::Block> blocks;
+    for (const RecognitionImage::Band band : prepared.bands(bandRows)) {
+        const auto found = textBlocks(prepared, band);
+        blocks.insert(blocks.end(), found.begin(), found.end());
+    }
+
+    std::vector<std::expected<std::vector<RecognizedText>, TextRecognitionError>> reads(blocks.size());
+    std::atomic<bool> failed{false};
+    const auto readOne = [&](int i) {
+        // After a failure or a cancellation no further block is started.
+        if (failed || cancellation.isCancelled())
+            return;
+        reads[size_t(i)] = readBlock(key, prepared, blocks[size_t(i)], options, cancellation);
+        if (!reads[size_t(i)])
+            failed = true;
+    };
+    if (options.performAtOnce && blocks.size() > 1)
+        options.performAtOnce(int(blocks.size()), readOne);
+    else
+        for (int i = 0; i < int(blocks.size()); ++i)
+            readOne(i);
+    if (cancellation.isCancelled())
+        return std::unexpected(cancelledFailure());
+    std::vector<RecognizedText> lines;
+    for (auto& read : reads) {
+        if (!read)
+            return std::unexpected(read.error());
+        std::move(read->begin(), read->end(), std::back_inserter(lines));
+    }
+    return lines;
+}
+
+std::expected<std::vector<RecognizedText>, TextRecognitionError>
+TesseractTextRecognizer::readBlock(const PoolKey& key, const RecognitionImage& prepared, RecognitionImage::Block block,
+                                   const TextRecognitionOptions& options, const CancellationFlag& cancellation)
+{
+    limitEngineThreadsOnThisThread();
+    auto engine = takeEngine(key.first, key.second);
     if (!engine)
         return std::unexpected(engine.error());
-
-    auto result = read(**engine, image, options, cancellation);
+    auto result = readBlock(**engine, prepared, block, options, cancellation);
     (*engine)->Clear();
-    returnEngine({*name, options.usesLanguageCorrection}, std::move(*engine));
+    returnEngine(key, std::move(*engine));
     return result;
 }
 
 std::expected<std::vector<RecognizedText>, TextRecognitionError>
-TesseractTextRecognizer::read(tesseract::TessBaseAPI& engine, const QImage& image, const TextRecognitionOptions& options,
-                              const CancellationFlag& cancellation) const
+TesseractTextRecognizer::readBlock(tesseract::TessBaseAPI& engine, const RecognitionImage& prepared,
+                                   RecognitionImage::Block block, const TextRecognitionOptions& options,
+                                   const CancellationFlag& cancellation) const
 {
-    const auto cancelled = [] { return failure(Code::requestCancelled, "The text recognition was cancelled."); };
-    const RecognitionImage prepared = RecognitionImage::prepare(image);
-    const int width = prepared.pixels().width(), height = prepared.pixels().height();
-    // Rows per band at the largest enlargement, so that no band's call outgrows the bound; but
-    // never so few that a band cannot hold a line of large text between two cuts.
-    const int largest = enlargement_ > 0 ? enlargement_ : 2;
-    const int bandRows = int(std::max<qint64>(minimumBandRows, maximumCallPixels / (qint64(width) * largest * largest)));
+    // The engine finds text that touches the edge of its image badly: each block gets a
+    // blank margin, as a page has.
+    const int margin = blockMargin;
+    RecognitionImage pixels = prepared.block(block, margin);
+    const int lineHeight = pixels.typicalLineHeight();
+    const int enlargement = enlargement_ > 0 ? enlargement_ : (lineHeight > 0 && lineHeight < smallLineHeight ? 2 : 1);
+    if (enlargement > 1)
+        pixels = pixels.enlarged(enlargement);
+    if (onEngineCall_)
+        onEngineCall_(pixels.pixels().size());
+    // A block of text lines is read as one, without the engine's own layout; one whose ink
+    // runs are taller than any line of interface or terminal text (a QR code, a photo, a
+    // drawing) goes through that layout, which sets pictures aside.
+    engine.SetPageSegMode(lineHeight > pictureLineHeight ? tesseract::PSM_AUTO : tesseract::PSM_SINGLE_BLOCK);
+    setImage(engine, pixels);
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &cancelRequested;
     monitor.cancel_this = const_cast<CancellationFlag*>(&cancellation);
-
-    std::vector<RecognizedText> lines;
-    for (const RecognitionImage::Band band : prepared.bands(bandRows)) {
-        if (cancellation.isCancelled())
-            return std::unexpected(cancelled());
-        RecognitionImage rows = prepared.rows(band);
-        const int lineHeight = rows.typicalLineHeight();
-        const int enlargement = enlargement_ > 0 ? enlargement_ : (lineHeight > 0 && lineHeight < smallLineHeight ? 2 : 1);
-        if (enlargement > 1)
-            rows = rows.enlarged(enlargement);
-        if (onEngineCall_)
-            onEngineCall_(rows.pixels().size());
-        setImage(engine, rows);
-        // The engine checks the flag after every word; the layout before that runs whole.
-        const int status = engine.Recognize(&monitor);
-        if (cancellation.isCancelled())
-            return std::unexpected(cancelled());
-        if (status != 0)
-            return std::unexpected(failure(Code::operationFailed, "The text recognition failed."));
-        std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
-        if (!iterator)
-            continue;
-        const double scale = double(rows.pixels().height()) / double(band.bottom - band.top);
-        auto found = PageReader(rows.pixels().size(), int(std::lround(band.top * scale)), int(std::lround(height * scale)),
-                                options.includesCharacterBoxes)
-                         .read(*iterator);
-        std::move(found.begin(), found.end(), std::back_inserter(lines));
-    }
-    return lines;
+    // The engine checks the flag after every word; the layout before that runs whole.
+    const int status = engine.Recognize(&monitor);
+    if (cancellation.isCancelled())
+        return std::unexpected(cancelledFailure());
+    if (status != 0)
+        return std::unexpected(failure(Code::operationFailed, "The text recognition failed."));
+    std::unique_ptr<tesseract::ResultIterator> iterator(engine.GetIterator());
+    if (!iterator)
+        return std::vector<RecognizedText>{};
+    const double scale = double(pixels.pixels().height()) / double(block.bottom - block.top + 2 * margin);
+    const RecognitionImage::Block placed{block.left - margin, block.top - margin, block.right + margin,
+                                         block.bottom + margin};
+    return PageReader(placed, scale, prepared.pixels().size(), options.includesCharacterBoxes).read(*iterator);
 }
 
 } // namespace zentrope::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecognitionImage.h"
 #include "TextRecognizer.h"
 
 #include <QMutex>
@@ -21,14 +22,16 @@ namespace zentrope::platform {
 // Tesseract 5's LSTM engine. Engines are costly to start, so started ones are kept in a small
 // pool per language and correction setting; every concurrent read takes its own. A read goes
 // through the image in bands of bounded size, cut between lines, so that a cancelled read stops
-// within one band's layout, and each band is enlarged only when its own text is small.
-// Reads run single-threaded inside the engine; parallel reads are the callers' choice.
+// within one band's layout; each band is cut again into blocks of text (columns, lines set
+// apart), and each block is enlarged only when its own text is small. The engine runs
+// single-threaded; the blocks of one read run in parallel, one engine each, when the caller
+// hands in a way to run them (TextRecognitionOptions::performAtOnce).
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // `enlargement` 0 lets each read choose how much to enlarge the image (RecognitionImage);
     // 1 to 3 forces it, for measurements. `onEngineCall`, when set, hears the size of the
-    // pixels of every engine call before it starts (a read makes one per band of the image),
-    // on the reading thread.
+    // pixels of every engine call before it starts (a read makes one per block of the image),
+    // on the thread that reads the block.
     explicit TesseractTextRecognizer(int enlargement = 0, std::function<void(QSize)> onEngineCall = {});
     ~TesseractTextRecognizer() override;
 
@@ -54,9 +57,13 @@ private:
 
     std::expected<Engine, TextRecognitionError> takeEngine(const QString& dataName, bool usesLanguageCorrection);
     void returnEngine(const PoolKey& key, Engine engine);
+    // One block of the prepared image, read with an engine taken from the pool for it.
     std::expected<std::vector<RecognizedText>, TextRecognitionError>
-    read(tesseract::TessBaseAPI& engine, const QImage& image, const TextRecognitionOptions& options,
-         const CancellationFlag& cancellation) const;
+    readBlock(const PoolKey& key, const RecognitionImage& prepared, RecognitionImage::Block block,
+              const TextRecognitionOptions& options, const CancellationFlag& cancellation);
+    std::expected<std::vector<RecognizedText>, TextRecognitionError>
+    readBlock(tesseract::TessBaseAPI& engine, const RecognitionImage& prepared, RecognitionImage::Block block,
+              const TextRecognitionOptions& options, const CancellationFlag& cancellation) const;
 
     int enlargement_;
     std::function<void(QSize)> onEngineCall_;

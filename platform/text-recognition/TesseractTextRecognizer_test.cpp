@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
 #include <QDir>
 
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <thread>
 
 using namespace zentrope;
@@ -165,6 +168,78 @@ TEST(TesseractTextRecognizer, BandsOfAPageReadLikeThePageWhole)
         if (i > 0) // boxes are placed on the whole page, top line highest
             EXPECT_GT((*lines)[i - 1].boundingBox.minY(), (*lines)[i].boundingBox.maxY());
     }
+}
+
+TEST(TesseractTextRecognizer, BlocksReadAtOnceGiveTheLinesOfABlockByBlockRead)
+{
+    QStringList page;
+    for (int i = 0; i < 50; ++i)
+        page.append(QStringLiteral("Line %1 of the settings page").arg(i));
+    const QImage image = rendered(page, 11, false);
+    const auto oneByOne = recognizer().recognise(image, {}, {});
+    ASSERT_TRUE(oneByOne.has_value());
+    std::mutex mutex;
+    std::set<std::thread::id> readers;
+    TextRecognitionOptions options;
+    options.performAtOnce = [&](int count, const std::function<void(int)>& work) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([&, i] {
+                work(i);
+                std::lock_guard lock(mutex);
+                readers.insert(std::this_thread::get_id());
+            });
+        for (auto& thread : threads)
+            thread.join();
+    };
+    const auto atOnce = recognizer().recognise(image, options, {});
+    ASSERT_TRUE(atOnce.has_value());
+    EXPECT_GT(readers.size(), 1u);
+    EXPECT_EQ(*atOnce, *oneByOne);
+}
+
+TEST(TesseractTextRecognizer, KeepsTheShortOptionsOfATerminalManualPage)
+{
+    // A manual page's synopsis as xterm and less show it in DejaVu Sans Mono: commands and
+    // options bold, arguments underlined, one blank line apart, so "-A" … "-r" stand in a
+    // column of their own. Read with the engine's own layout, that column was lost:
+    // "tar [-f ARCHIVE] …". Markup: *bold*, _underlined_.
+    const QStringList marked{"*tar* *-A* [_OPTIONS_] _ARCHIVE_ _ARCHIVE_", "*tar* *-c* [*-f* _ARCHIVE_] [_OPTIONS_] [_FILE_...]",
+                             "*tar* *-d* [*-f* _ARCHIVE_] [_OPTIONS_] [_FILE_...]",
+                             "*tar* *-t* [*-f* _ARCHIVE_] [_OPTIONS_] [_MEMBER_...]",
+                             "*tar* *-r* [*-f* _ARCHIVE_] [_OPTIONS_] [_FILE_...]"};
+    QImage page(1174, 250, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QStringList expected;
+    {
+        QPainter painter(&page);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(22);
+        const int advance = QFontMetrics(font).horizontalAdvance(QLatin1Char('x'));
+        for (int i = 0; i < marked.size(); ++i) {
+            QString plain;
+            bool bold = false, underlined = false;
+            for (const QChar c : marked[i]) {
+                if (c == QLatin1Char('*') || c == QLatin1Char('_')) {
+                    (c == QLatin1Char('*') ? bold : underlined) ^= true;
+                    continue;
+                }
+                font.setBold(bold);
+                font.setUnderline(underlined);
+                painter.setFont(font);
+                painter.drawText(94 + advance * int(plain.size()), 19 + 50 * i, QString(c));
+                plain += c;
+            }
+            expected.append(plain);
+        }
+    }
+    if (qEnvironmentVariableIsSet("SAVE_FIXTURE")) page.save(qEnvironmentVariable("SAVE_FIXTURE"));
+    const auto lines = recognizer().recognise(page, {QStringLiteral("en-US"), true, false}, {});
+    ASSERT_TRUE(lines.has_value());
+    QStringList texts;
+    for (const auto& line : *lines)
+        texts.append(line.text);
+    EXPECT_EQ(texts, expected);
 }
 
 TEST(TesseractTextRecognizer, ReadsLightTextOnADarkStripOfALightWindow)

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,12 @@ struct TextRecognitionOptions {
     bool usesLanguageCorrection = true;
     // Fills RecognizedText::characterBoxes.
     bool includesCharacterBoxes = false;
+    // Runs work(0) … work(count - 1) and returns when all have run, as many at once as it can
+    // (the application's thread pool). A read goes through an image in blocks of text cut
+    // between lines and columns; given this, it reads them in parallel, each with an engine of
+    // its own. Empty reads them one after another on the calling thread. The lines are the
+    // same either way.
+    std::function<void(int count, const std::function<void(int)>& work)> performAtOnce = {};
 };
 
 // One recognised line: the top candidate's text and where its characters lie.
