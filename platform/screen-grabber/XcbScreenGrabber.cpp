@@ -1,6 +1,7 @@
 #include "XcbScreenGrabber.h"
 
 #include "CaptureBufferPool.h"
+#include "ExposureWatch.h"
 #include "OwnWindowHiding.h"
 #include "XcbConnection.h"
 
@@ -140,6 +141,7 @@ XcbScreenGrabber::XcbScreenGrabber(bool usesSharedMemory)
 XcbScreenGrabber::~XcbScreenGrabber() { disconnect(); }
 
 void XcbScreenGrabber::disconnect() {
+    restoring_.reset();
     segment_.reset();
     connection_.reset();
 }
@@ -186,11 +188,16 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     for (const QRect& region : regions)
         if (region.isEmpty() || !desktop.contains(region)) return std::unexpected(GrabError::outsideDesktop);
 
-    OwnWindowHiding hiding(connection_->get());
-    if (!hiding.hide(xcb::serverTimeout)) return std::unexpected(GrabError::timedOut);
-    if (hiding.hidWindows())
-        std::this_thread::sleep_for(std::chrono::milliseconds(hiding.compositorRuns() ? compositedSettleMilliseconds
-                                                                                      : settleMilliseconds));
+    // The windows the last grab put back are where they were before they are looked at again.
+    if (restoring_) restoring_->waitUntilRestored(xcb::serverTimeout);
+    restoring_.reset();
+    ExposureWatch watch(connection_->get(), connection_->root());
+    auto hiding = std::make_unique<OwnWindowHiding>(connection_->get());
+    if (!hiding->hide(xcb::serverTimeout)) return std::unexpected(GrabError::timedOut);
+    if (hiding->hidWindows())
+        watch.waitUntilRedrawn(hiding->vacatedRegion(), std::chrono::milliseconds(redrawnQuietMilliseconds),
+                               std::chrono::milliseconds(hiding->compositorRuns() ? compositedSettleMilliseconds
+                                                                                  : settleMilliseconds));
     std::vector<QImage> images;
     std::optional<GrabError> failure;
     for (const QRect& region : regions) {
@@ -201,7 +208,10 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
         }
         images.push_back(std::move(*image));
     }
-    hiding.restore(xcb::serverTimeout);
+    // The images are ready now: the window manager's part of putting the windows back is waited
+    // for by the next grab, not by this one's caller.
+    hiding->restore(xcb::serverTimeout, OwnWindowHiding::Settling::later);
+    restoring_ = std::move(hiding);
     // After a timeout replies may still come; a fresh connection starts in step.
     if (failure == GrabError::timedOut) disconnect();
     if (failure) return std::unexpected(*failure);

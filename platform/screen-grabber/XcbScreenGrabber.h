@@ -12,6 +12,7 @@ namespace xcb {
 class Connection;
 }
 class CaptureBufferPool;
+class OwnWindowHiding;
 
 // Grabs the root window through MIT-SHM into one shared-memory segment that lives as long as
 // the grabber's connection, then copies each region once into the image's own memory, making
@@ -23,9 +24,11 @@ class XcbScreenGrabber final : public ScreenGrabber {
 public:
     // How long the screen may take to show what lies under Zentrope's windows once they are
     // unmapped: other clients repaint what was uncovered, and a compositing manager repaints
-    // the screen on its next frame. There is no event that says either has happened.
+    // the screen on its next frame. The grab goes ahead sooner once all that was uncovered has
+    // been drawn and stayed unchanged for the quiet time (ExposureWatch).
     static constexpr int settleMilliseconds = 60;
     static constexpr int compositedSettleMilliseconds = 120;
+    static constexpr int redrawnQuietMilliseconds = 8;
 
     // A window redirected for its grab is read again every 40 ms until it stops changing, at
     // most 12 times.
@@ -61,6 +64,8 @@ private:
     std::mutex mutex_;
     std::unique_ptr<xcb::Connection> connection_;
     std::unique_ptr<SharedSegment> segment_;
+    // The windows the last grab hid, put back but perhaps not yet settled.
+    std::unique_ptr<OwnWindowHiding> restoring_;
     std::shared_ptr<CaptureBufferPool> buffers_;
     bool usesSharedMemory_;
     std::optional<PixelLayout> rootLayout_;
