@@ -1,6 +1,7 @@
 #include "XcbScreenGrabber.h"
 
 #include "CaptureBufferPool.h"
+#include "Dispatch.h"
 #include "ExposureWatch.h"
 #include "OwnWindowHiding.h"
 #include "XcbConnection.h"
@@ -141,7 +142,7 @@ XcbScreenGrabber::XcbScreenGrabber(bool usesSharedMemory)
 XcbScreenGrabber::~XcbScreenGrabber() { disconnect(); }
 
 void XcbScreenGrabber::disconnect() {
-    restoring_.reset();
+    waitUntilRestored();
     segment_.reset();
     connection_.reset();
 }
@@ -188,9 +189,7 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     for (const QRect& region : regions)
         if (region.isEmpty() || !desktop.contains(region)) return std::unexpected(GrabError::outsideDesktop);
 
-    // The windows the last grab put back are where they were before they are looked at again.
-    if (restoring_) restoring_->waitUntilRestored(xcb::serverTimeout);
-    restoring_.reset();
+    waitUntilRestored();
     ExposureWatch watch(connection_->get(), connection_->root());
     auto hiding = std::make_unique<OwnWindowHiding>(connection_->get());
     if (!hiding->hide(xcb::serverTimeout)) return std::unexpected(GrabError::timedOut);
@@ -209,13 +208,25 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
         images.push_back(std::move(*image));
     }
     // The images are ready now: the window manager's part of putting the windows back is waited
-    // for by the next grab, not by this one's caller.
+    // for beside the caller's work, and by the next grab before it looks at the windows again.
     hiding->restore(xcb::serverTimeout, OwnWindowHiding::Settling::later);
-    restoring_ = std::move(hiding);
+    if (hiding->hidWindows()) {
+        auto done = std::make_shared<std::promise<void>>();
+        restored_ = done->get_future().share();
+        platform::blockingAsync([hiding = std::shared_ptr<OwnWindowHiding>(std::move(hiding)), done] {
+            hiding->waitUntilRestored(xcb::serverTimeout);
+            done->set_value();
+        });
+    }
     // After a timeout replies may still come; a fresh connection starts in step.
     if (failure == GrabError::timedOut) disconnect();
     if (failure) return std::unexpected(*failure);
     return images;
+}
+
+void XcbScreenGrabber::waitUntilRestored() {
+    if (restored_.valid()) restored_.wait();
+    restored_ = {};
 }
 
 bool XcbScreenGrabber::translucentWindowsShow() {
@@ -287,6 +298,7 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabWindow(std::uint32_t wind
     QRect desktop;
     {
         std::lock_guard lock(mutex_);
+        waitUntilRestored();
         if (const auto failure = connect()) return std::unexpected(*failure);
         if (hasComposite_) {
             auto image = grabComposited(window);

@@ -2,6 +2,7 @@
 
 #include "ScreenGrabber.h"
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,7 +13,6 @@ namespace xcb {
 class Connection;
 }
 class CaptureBufferPool;
-class OwnWindowHiding;
 
 // Grabs the root window through MIT-SHM into one shared-memory segment that lives as long as
 // the grabber's connection, then copies each region once into the image's own memory, making
@@ -55,6 +55,7 @@ private:
     // Connects when there is no usable connection: connectionFailed or timedOut when that fails.
     std::optional<GrabError> connect();
     void disconnect();
+    void waitUntilRestored();
     std::expected<QImage, GrabError> grabComposited(std::uint32_t window);
     std::expected<QImage, GrabError> grabDrawable(std::uint32_t drawable, const QRect& rect, PixelLayout layout);
     std::expected<QImage, GrabError> grabRegion(const QRect& region);
@@ -64,8 +65,9 @@ private:
     std::mutex mutex_;
     std::unique_ptr<xcb::Connection> connection_;
     std::unique_ptr<SharedSegment> segment_;
-    // The windows the last grab hid, put back but perhaps not yet settled.
-    std::unique_ptr<OwnWindowHiding> restoring_;
+    // Until the windows the last grab hid are settled where they were again; the connection is
+    // that wait's until then.
+    std::shared_future<void> restored_;
     std::shared_ptr<CaptureBufferPool> buffers_;
     bool usesSharedMemory_;
     std::optional<PixelLayout> rootLayout_;
