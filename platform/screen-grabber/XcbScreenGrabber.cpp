@@ -98,6 +98,8 @@ public:
         void* address = shmat(id_, nullptr, 0);
         if (address == reinterpret_cast<void*>(-1)) return;
         address_ = static_cast<uchar*>(address);
+        // The pages exist before the server writes into them, and this side reads them unfaulted.
+        CaptureBufferPool::prefault(address_, size);
     }
     ~SharedSegment() {
         if (serverSegment_) {

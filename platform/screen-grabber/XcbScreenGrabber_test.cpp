@@ -384,7 +384,8 @@ TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
             << "round " << round << "\nbefore " << manager::describe(before) << "\nafter  " << manager::describe(read());
     }
     EXPECT_TRUE(moved->isVisible() && maximised->isVisible());
-    EXPECT_TRUE(maximised->isMaximized());
+    // Qt hears of the state the manager gave back as the manager sets it, after the grab returned.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return maximised->isMaximized(); }, 3000));
 }
 
 // A display of 10 bits a channel gives the same 8-bit picture as any other.
