@@ -67,22 +67,29 @@ GrabError errorFor(xcb::WaitOutcome outcome) {
     return outcome == xcb::WaitOutcome::timedOut ? GrabError::timedOut : GrabError::noImage;
 }
 
-// One captured image in memory of its own, made opaque on the way. Large images take their
-// memory from the pool, small ones from the heap.
-QImage opaqueCopy(CaptureBufferPool& pool, const uchar* source, const QSize& size, PixelLayout layout) {
-    constexpr std::size_t pooledBytes = std::size_t(2) << 20;
-    const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+constexpr std::size_t pooledBytes = std::size_t(2) << 20;
+
+std::size_t byteCount(const QSize& size) { return std::size_t(size.width()) * std::size_t(size.height()) * 4; }
+
+// The memory a large image of that size is copied into, from the pool; none for a small one,
+// which the heap serves.
+QImage pooledImage(CaptureBufferPool& pool, const QSize& size) {
+    return byteCount(size) < pooledBytes ? QImage() : pool.take(size);
+}
+
+// One captured image in memory of its own (`pooled`, when given), made opaque on the way.
+QImage opaqueCopy(QImage pooled, const uchar* source, const QSize& size, PixelLayout layout) {
+    const std::size_t bytes = byteCount(size);
     if (bytes < pooledBytes) {
         QImage image(source, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
         image = image.copy();
         convertImage(image, layout);
         return image;
     }
-    QImage image = pool.take(size);
-    if (image.isNull()) return image;
-    XcbScreenGrabber::convertPixels(reinterpret_cast<const quint32*>(source), reinterpret_cast<quint32*>(image.bits()),
+    if (pooled.isNull()) return pooled;
+    XcbScreenGrabber::convertPixels(reinterpret_cast<const quint32*>(source), reinterpret_cast<quint32*>(pooled.bits()),
                                     bytes / 4, layout);
-    return image;
+    return pooled;
 }
 
 } // namespace
@@ -258,15 +265,17 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& regio
         }
         segment_ = std::move(segment);
     }
+    const auto cookie = xcb_shm_get_image(connection, connection_->root(), int16_t(region.x()), int16_t(region.y()),
+                                          uint16_t(region.width()), uint16_t(region.height()), ~0u,
+                                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->serverSegment(), 0);
+    xcb_flush(connection);
+    // While the server writes the pixels, the memory they are copied into is made ready: fresh
+    // memory (the first captures) costs about as long as the server's part.
+    QImage pooled = pooledImage(*buffers_, region.size());
     xcb::WaitOutcome outcome;
-    const auto reply = xcb::await<xcb_shm_get_image_reply_t>(
-        connection,
-        xcb_shm_get_image(connection, connection_->root(), int16_t(region.x()), int16_t(region.y()),
-                          uint16_t(region.width()), uint16_t(region.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment_->serverSegment(), 0),
-        deadline, outcome);
+    const auto reply = xcb::await<xcb_shm_get_image_reply_t>(connection, cookie, deadline, outcome);
     if (!reply) return std::unexpected(errorFor(outcome));
-    QImage image = opaqueCopy(*buffers_, segment_->data(), region.size(), *rootLayout_);
+    QImage image = opaqueCopy(std::move(pooled), segment_->data(), region.size(), *rootLayout_);
     if (image.isNull()) return std::unexpected(GrabError::noImage);
     return image;
 }
