@@ -202,8 +202,11 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     ExposureWatch watch(connection_->get(), connection_->root());
     auto hiding = std::make_unique<OwnWindowHiding>(connection_->get());
     if (!hiding->hide(xcb::serverTimeout)) return std::unexpected(GrabError::timedOut);
-    if (hiding->hidWindows())
-        watch.waitUntilRedrawn(hiding->vacatedRegion(), std::chrono::milliseconds(redrawnQuietMilliseconds),
+    // Only what the grab takes of the uncovered screen needs to be drawn again.
+    QRegion taken;
+    for (const QRect& region : regions) taken += region;
+    if (const QRegion uncovered = hiding->vacatedRegion() & taken; hiding->hidWindows() && !uncovered.isEmpty())
+        watch.waitUntilRedrawn(uncovered, std::chrono::milliseconds(redrawnQuietMilliseconds),
                                std::chrono::milliseconds(hiding->compositorRuns() ? compositedSettleMilliseconds
                                                                                   : settleMilliseconds));
     std::vector<QImage> images;
