@@ -261,7 +261,8 @@ std::optional<QByteArray> encodePNG(const QImage& image) {
     // The caller encodes strips too: it is often a pool thread itself (an import, an agent's
     // image), and waiting for strips that only the pool may run would stall once every pool
     // thread waits so.
-    platform::concurrentPerform(int(strips.size()), [&](int i) { encodeStrip(image, layout, strips[size_t(i)]); });
+    platform::concurrentPerform(int(strips.size()), [&](int i) { encodeStrip(image, layout, strips[size_t(i)]); },
+                                platform::QualityOfService::userInitiated, platform::Workers::imageEncoding);
     if (std::ranges::any_of(strips, &Strip::failed)) return std::nullopt;
 
     QByteArray out = header(image, layout);

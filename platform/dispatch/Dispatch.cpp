@@ -87,7 +87,22 @@ void globalAsync(Work work, QualityOfService qos) {
     QThreadPool::globalInstance()->start(std::move(work), static_cast<int>(threadPriority(qos)));
 }
 
-void concurrentPerform(int iterations, const std::function<void(int)>& work, QualityOfService qos) {
+namespace {
+
+// Never destroyed, like the blocking pool; its threads end after Qt's idle expiry.
+QThreadPool& imageEncodingPool() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("com.zentrope.image-encoding"));
+        created->setMaxThreadCount(QThreadPool::globalInstance()->maxThreadCount());
+        return created;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+void concurrentPerform(int iterations, const std::function<void(int)>& work, QualityOfService qos, Workers workers) {
     if (iterations <= 0) return;
     struct State {
         std::atomic<int> next{0};
@@ -103,10 +118,11 @@ void concurrentPerform(int iterations, const std::function<void(int)>& work, Qua
             if (++state->done == iterations) state->finished.notify_all();
         }
     };
-    const int helpers = std::min(iterations, std::max(QThreadPool::globalInstance()->maxThreadCount(), 1)) - 1;
+    QThreadPool& pool = workers == Workers::imageEncoding ? imageEncodingPool() : *QThreadPool::globalInstance();
+    const int helpers = std::min(iterations, std::max(pool.maxThreadCount(), 1)) - 1;
     // A helper that starts after every item was taken returns at once without touching `work`,
     // which may be gone by then. Items a helper did take are running, so waiting for them ends.
-    for (int h = 0; h < helpers; ++h) globalAsync(runItems, qos);
+    for (int h = 0; h < helpers; ++h) pool.start(runItems, static_cast<int>(threadPriority(qos)));
     runItems();
     std::unique_lock lock(state->mutex);
     state->finished.wait(lock, [&] { return state->done == iterations; });

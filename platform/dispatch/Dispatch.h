@@ -37,12 +37,18 @@ enum class QualityOfService { background, utility, normal, userInitiated };
 // Runs the work on the shared thread pool.
 void globalAsync(Work work, QualityOfService qos = QualityOfService::normal);
 
-// Runs work(0) … work(iterations - 1) on the shared pool and on the calling thread at once, and
+// Where concurrentPerform's helpers run: the shared pool, or workers of their own for encoding
+// images, which a person waits for (a capture on its way to the clipboard) and which must not
+// queue behind long reads that hold every thread of the shared pool (the text of the capture
+// shown before, read in tiles).
+enum class Workers { shared, imageEncoding };
+
+// Runs work(0) … work(iterations - 1) on the pool and on the calling thread at once, and
 // returns when all have run. The caller takes items itself, so work that is waited for never
 // waits for a pool thread: called on a pool thread whose siblings all wait the same way (eight
 // imports each encoding its PNG in strips), it still finishes, on the caller alone if need be.
 void concurrentPerform(int iterations, const std::function<void(int)>& work,
-                       QualityOfService qos = QualityOfService::userInitiated);
+                       QualityOfService qos = QualityOfService::userInitiated, Workers workers = Workers::shared);
 
 // Runs work that blocks on something outside this process (another program's database or
 // files, a child process, the X server's setup) on a pool of its own, so that it neither takes

@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -127,4 +130,26 @@ TEST(Dispatch, BlockingWorkRunsWhileTheSharedPoolIsFull) {
     }
     pool.waitForDone();
     pool.setMaxThreadCount(threads);
+}
+
+// Every thread of the shared pool is held by long work (a text read in tiles); an image encoding
+// still runs on helpers of its own, not on the waiting caller alone.
+TEST(Dispatch, ImageEncodingHelpersRunWhileTheSharedPoolIsBusy) {
+    QThreadPool& shared = *QThreadPool::globalInstance();
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    for (int i = 0; i < shared.maxThreadCount(); ++i) globalAsync([released] { released.wait(); });
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    concurrentPerform(
+        8,
+        [&](int) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::lock_guard lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        },
+        QualityOfService::userInitiated, Workers::imageEncoding);
+    release.set_value();
+    shared.waitForDone();
+    EXPECT_GT(threads.size(), 1u);
 }

@@ -10,6 +10,18 @@ namespace {
 constexpr std::size_t hugePage = std::size_t(2) << 20;
 }
 
+void CaptureBufferPool::prefault(void* start, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    // Memory that was never touched costs a page fault per page at its first write, which is
+    // far dearer one by one (most of all in a virtual machine) than all at once in the kernel.
+    // Kernels before 5.14 refuse it and leave the faults to the copy.
+    madvise(start, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
 // What the image's clean-up needs: the memory, and the pool if it still exists.
 struct CaptureBufferPool::Handout {
     std::weak_ptr<CaptureBufferPool> pool;
@@ -30,6 +42,7 @@ CaptureBufferPool::Buffer CaptureBufferPool::allocate(std::size_t bytes) {
     if (base == MAP_FAILED) return {};
     auto* start = reinterpret_cast<uchar*>((reinterpret_cast<std::uintptr_t>(base) + hugePage - 1) & ~(hugePage - 1));
     madvise(start, bytes, MADV_HUGEPAGE);
+    prefault(start, bytes);
     return {base, length, start, bytes};
 }
 

@@ -26,6 +26,9 @@ public:
     QImage take(QSize size);
     // The bytes kept for the next capture (0 without a spare).
     std::size_t spareBytes() const;
+    // Maps every page of fresh memory at once, so that the first write to each page does not
+    // fault on its own. Nothing is done where the kernel cannot.
+    static void prefault(void* start, std::size_t bytes);
 
 private:
     struct Buffer {

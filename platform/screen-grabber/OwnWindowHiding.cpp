@@ -127,6 +127,7 @@ struct Kept {
     xcb_window_t frame = 0;
     bool managed = true; // not outside the window manager's control
     QRect clientRect;    // root coordinates
+    QRect frameRect;     // the frame's outside, root coordinates: what the screen shows of it
     // How the manager is asked to put it back: the position that means `clientRect` under the
     // window's own gravity. A manager keeps its idea of a window in those terms, so a request in
     // other terms (static gravity, say) can leave it thinking the window is elsewhere, and Openbox
@@ -221,6 +222,7 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
         // Qt's reader thread takes the replies off this connection: only xcb's blocking wait hears of them.
         kept.frame = xcb::topLevelAncestor(c, kept.client, std::nullopt).value_or(kept.client);
         if (!leaves(c, atoms, snapshot, kept)) continue;
+        kept.frameRect = outerRootRect(c, kept.frame, snapshot.root);
         if (snapshot.compositorRuns) {
             const std::vector<uint32_t> opacity = listProperty(c, kept.frame, atoms.opacity, XCB_ATOM_CARDINAL);
             if (!opacity.empty()) kept.opacity = opacity.front();
@@ -229,7 +231,7 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
         } else {
             kept.clientRect = rootRect(c, kept.client, snapshot.root);
             kept.gravity = gravity(c, kept.client);
-            kept.reference = referencePoint(kept.gravity, outerRootRect(c, kept.frame, snapshot.root), kept.clientRect);
+            kept.reference = referencePoint(kept.gravity, kept.frameRect, kept.clientRect);
             kept.states = listProperty(c, kept.client, atoms.state, XCB_ATOM_ATOM);
             std::erase(kept.states, atoms.hidden);
             const auto has = [&](xcb_atom_t state) {
@@ -308,6 +310,13 @@ bool OwnWindowHiding::hidWindows() const { return snapshot_ && !snapshot_->windo
 
 bool OwnWindowHiding::compositorRuns() const { return snapshot_ && snapshot_->compositorRuns; }
 
+QRegion OwnWindowHiding::vacatedRegion() const {
+    QRegion region;
+    if (snapshot_)
+        for (const Kept& kept : snapshot_->windows) region += kept.frameRect;
+    return region;
+}
+
 bool OwnWindowHiding::hide(std::chrono::milliseconds timeout) {
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->region = region_;
@@ -323,12 +332,12 @@ bool OwnWindowHiding::hide(std::chrono::milliseconds timeout) {
             return (frame && frame->viewable) || (client && client->viewable);
         });
         if (gone || xcb_connection_has_error(connection_)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }
 
-void OwnWindowHiding::restore(std::chrono::milliseconds timeout) {
+void OwnWindowHiding::restore(std::chrono::milliseconds timeout, Settling settling) {
     if (!hidWindows()) return;
     std::shared_ptr<Snapshot> snapshot = std::move(snapshot_);
     if (snapshot->compositorRuns) return makeOpaqueAgain(connection_, *snapshot);
@@ -336,7 +345,13 @@ void OwnWindowHiding::restore(std::chrono::milliseconds timeout) {
     if (!mainSyncWithin(timeout, [snapshot] { putBack(*snapshot); }, LateWork::runs)) return;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(timeout - (Clock::now() - start));
     snapshot_ = std::move(snapshot);
-    waitUntilSettled(std::min(left, managerTimeout));
+    if (settling == Settling::later) return;
+    waitUntilRestored(left);
+}
+
+void OwnWindowHiding::waitUntilRestored(std::chrono::milliseconds timeout) {
+    if (!snapshot_) return;
+    waitUntilSettled(std::min(timeout, std::chrono::milliseconds(managerTimeout)));
     snapshot_.reset();
 }
 
@@ -354,7 +369,7 @@ void OwnWindowHiding::waitUntilSettled(std::chrono::milliseconds timeout) const 
             return !kept->managed || kept->keepsItsOwnGeometry ||
                    rootRect(connection_, kept->client, snapshot_->root) == kept->clientRect;
         });
-        if (!waiting.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!waiting.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 
 #include <xcb/xcb.h>
 
@@ -47,13 +48,20 @@ public:
     bool hide(std::chrono::milliseconds timeout);
     // Puts the hidden windows back, skipping those closed or hidden since, and waits (within
     // `timeout`) until they are settled, so that the next grab finds them as they were. When the
-    // main thread answers late, the windows are still put back once it gets to them.
-    void restore(std::chrono::milliseconds timeout);
+    // main thread answers late, the windows are still put back once it gets to them. With
+    // `later`, the wait is left to waitUntilRestored(), so that a grab's image need not wait for
+    // the window manager; the next grab waits for it before it hides anything.
+    enum class Settling { wait, later };
+    void restore(std::chrono::milliseconds timeout, Settling settling = Settling::wait);
+    // The wait that restore() left for later; nothing when there is none.
+    void waitUntilRestored(std::chrono::milliseconds timeout);
 
     // Whether hide() took any window off the screen.
     bool hidWindows() const;
     // Whether a compositing manager runs, so that the screen changes only once it repaints.
     bool compositorRuns() const;
+    // Where the hidden windows' frames were on the screen (root pixels): what others redraw.
+    QRegion vacatedRegion() const;
 
     // The windows taken off and what they were like; shared with the main thread's work.
     struct Snapshot;

@@ -1,6 +1,8 @@
 #include "XcbScreenGrabber.h"
 
 #include "CaptureBufferPool.h"
+#include "Dispatch.h"
+#include "ExposureWatch.h"
 #include "OwnWindowHiding.h"
 #include "XcbConnection.h"
 
@@ -65,22 +67,29 @@ GrabError errorFor(xcb::WaitOutcome outcome) {
     return outcome == xcb::WaitOutcome::timedOut ? GrabError::timedOut : GrabError::noImage;
 }
 
-// One captured image in memory of its own, made opaque on the way. Large images take their
-// memory from the pool, small ones from the heap.
-QImage opaqueCopy(CaptureBufferPool& pool, const uchar* source, const QSize& size, PixelLayout layout) {
-    constexpr std::size_t pooledBytes = std::size_t(2) << 20;
-    const std::size_t bytes = std::size_t(size.width()) * std::size_t(size.height()) * 4;
+constexpr std::size_t pooledBytes = std::size_t(2) << 20;
+
+std::size_t byteCount(const QSize& size) { return std::size_t(size.width()) * std::size_t(size.height()) * 4; }
+
+// The memory a large image of that size is copied into, from the pool; none for a small one,
+// which the heap serves.
+QImage pooledImage(CaptureBufferPool& pool, const QSize& size) {
+    return byteCount(size) < pooledBytes ? QImage() : pool.take(size);
+}
+
+// One captured image in memory of its own (`pooled`, when given), made opaque on the way.
+QImage opaqueCopy(QImage pooled, const uchar* source, const QSize& size, PixelLayout layout) {
+    const std::size_t bytes = byteCount(size);
     if (bytes < pooledBytes) {
         QImage image(source, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
         image = image.copy();
         convertImage(image, layout);
         return image;
     }
-    QImage image = pool.take(size);
-    if (image.isNull()) return image;
-    XcbScreenGrabber::convertPixels(reinterpret_cast<const quint32*>(source), reinterpret_cast<quint32*>(image.bits()),
+    if (pooled.isNull()) return pooled;
+    XcbScreenGrabber::convertPixels(reinterpret_cast<const quint32*>(source), reinterpret_cast<quint32*>(pooled.bits()),
                                     bytes / 4, layout);
-    return image;
+    return pooled;
 }
 
 } // namespace
@@ -96,6 +105,8 @@ public:
         void* address = shmat(id_, nullptr, 0);
         if (address == reinterpret_cast<void*>(-1)) return;
         address_ = static_cast<uchar*>(address);
+        // The pages exist before the server writes into them, and this side reads them unfaulted.
+        CaptureBufferPool::prefault(address_, size);
     }
     ~SharedSegment() {
         if (serverSegment_) {
@@ -140,6 +151,7 @@ XcbScreenGrabber::XcbScreenGrabber(bool usesSharedMemory)
 XcbScreenGrabber::~XcbScreenGrabber() { disconnect(); }
 
 void XcbScreenGrabber::disconnect() {
+    waitUntilRestored();
     segment_.reset();
     connection_.reset();
 }
@@ -186,11 +198,17 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     for (const QRect& region : regions)
         if (region.isEmpty() || !desktop.contains(region)) return std::unexpected(GrabError::outsideDesktop);
 
-    OwnWindowHiding hiding(connection_->get());
-    if (!hiding.hide(xcb::serverTimeout)) return std::unexpected(GrabError::timedOut);
-    if (hiding.hidWindows())
-        std::this_thread::sleep_for(std::chrono::milliseconds(hiding.compositorRuns() ? compositedSettleMilliseconds
-                                                                                      : settleMilliseconds));
+    waitUntilRestored();
+    ExposureWatch watch(connection_->get(), connection_->root());
+    auto hiding = std::make_unique<OwnWindowHiding>(connection_->get());
+    if (!hiding->hide(xcb::serverTimeout)) return std::unexpected(GrabError::timedOut);
+    // Only what the grab takes of the uncovered screen needs to be drawn again.
+    QRegion taken;
+    for (const QRect& region : regions) taken += region;
+    if (const QRegion uncovered = hiding->vacatedRegion() & taken; hiding->hidWindows() && !uncovered.isEmpty())
+        watch.waitUntilRedrawn(uncovered, std::chrono::milliseconds(redrawnQuietMilliseconds),
+                               std::chrono::milliseconds(hiding->compositorRuns() ? compositedSettleMilliseconds
+                                                                                  : settleMilliseconds));
     std::vector<QImage> images;
     std::optional<GrabError> failure;
     for (const QRect& region : regions) {
@@ -201,11 +219,26 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
         }
         images.push_back(std::move(*image));
     }
-    hiding.restore(xcb::serverTimeout);
+    // The images are ready now: the window manager's part of putting the windows back is waited
+    // for beside the caller's work, and by the next grab before it looks at the windows again.
+    hiding->restore(xcb::serverTimeout, OwnWindowHiding::Settling::later);
+    if (hiding->hidWindows()) {
+        auto done = std::make_shared<std::promise<void>>();
+        restored_ = done->get_future().share();
+        platform::blockingAsync([hiding = std::shared_ptr<OwnWindowHiding>(std::move(hiding)), done] {
+            hiding->waitUntilRestored(xcb::serverTimeout);
+            done->set_value();
+        });
+    }
     // After a timeout replies may still come; a fresh connection starts in step.
     if (failure == GrabError::timedOut) disconnect();
     if (failure) return std::unexpected(*failure);
     return images;
+}
+
+void XcbScreenGrabber::waitUntilRestored() {
+    if (restored_.valid()) restored_.wait();
+    restored_ = {};
 }
 
 bool XcbScreenGrabber::translucentWindowsShow() {
@@ -235,15 +268,17 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& regio
         }
         segment_ = std::move(segment);
     }
+    const auto cookie = xcb_shm_get_image(connection, connection_->root(), int16_t(region.x()), int16_t(region.y()),
+                                          uint16_t(region.width()), uint16_t(region.height()), ~0u,
+                                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->serverSegment(), 0);
+    xcb_flush(connection);
+    // While the server writes the pixels, the memory they are copied into is made ready: fresh
+    // memory (the first captures) costs about as long as the server's part.
+    QImage pooled = pooledImage(*buffers_, region.size());
     xcb::WaitOutcome outcome;
-    const auto reply = xcb::await<xcb_shm_get_image_reply_t>(
-        connection,
-        xcb_shm_get_image(connection, connection_->root(), int16_t(region.x()), int16_t(region.y()),
-                          uint16_t(region.width()), uint16_t(region.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
-                          segment_->serverSegment(), 0),
-        deadline, outcome);
+    const auto reply = xcb::await<xcb_shm_get_image_reply_t>(connection, cookie, deadline, outcome);
     if (!reply) return std::unexpected(errorFor(outcome));
-    QImage image = opaqueCopy(*buffers_, segment_->data(), region.size(), *rootLayout_);
+    QImage image = opaqueCopy(std::move(pooled), segment_->data(), region.size(), *rootLayout_);
     if (image.isNull()) return std::unexpected(GrabError::noImage);
     return image;
 }
@@ -277,6 +312,7 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabWindow(std::uint32_t wind
     QRect desktop;
     {
         std::lock_guard lock(mutex_);
+        waitUntilRestored();
         if (const auto failure = connect()) return std::unexpected(*failure);
         if (hasComposite_) {
             auto image = grabComposited(window);

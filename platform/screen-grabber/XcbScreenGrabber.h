@@ -2,6 +2,7 @@
 
 #include "ScreenGrabber.h"
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,9 +24,11 @@ class XcbScreenGrabber final : public ScreenGrabber {
 public:
     // How long the screen may take to show what lies under Zentrope's windows once they are
     // unmapped: other clients repaint what was uncovered, and a compositing manager repaints
-    // the screen on its next frame. There is no event that says either has happened.
+    // the screen on its next frame. The grab goes ahead sooner once all that was uncovered has
+    // been drawn and stayed unchanged for the quiet time (ExposureWatch).
     static constexpr int settleMilliseconds = 60;
     static constexpr int compositedSettleMilliseconds = 120;
+    static constexpr int redrawnQuietMilliseconds = 8;
 
     // A window redirected for its grab is read again every 40 ms until it stops changing, at
     // most 12 times.
@@ -52,6 +55,7 @@ private:
     // Connects when there is no usable connection: connectionFailed or timedOut when that fails.
     std::optional<GrabError> connect();
     void disconnect();
+    void waitUntilRestored();
     std::expected<QImage, GrabError> grabComposited(std::uint32_t window);
     std::expected<QImage, GrabError> grabDrawable(std::uint32_t drawable, const QRect& rect, PixelLayout layout);
     std::expected<QImage, GrabError> grabRegion(const QRect& region);
@@ -61,6 +65,9 @@ private:
     std::mutex mutex_;
     std::unique_ptr<xcb::Connection> connection_;
     std::unique_ptr<SharedSegment> segment_;
+    // Until the windows the last grab hid are settled where they were again; the connection is
+    // that wait's until then.
+    std::shared_future<void> restored_;
     std::shared_ptr<CaptureBufferPool> buffers_;
     bool usesSharedMemory_;
     std::optional<PixelLayout> rootLayout_;

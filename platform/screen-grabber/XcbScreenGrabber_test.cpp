@@ -12,9 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <set>
+#include <thread>
+
+#include <poll.h>
 
 using namespace zentrope::platform;
 
@@ -143,6 +147,70 @@ std::string describe(const Desktop& d) {
 
 } // namespace manager
 
+// Another client's window with no background, as toolkits make theirs, that draws itself only
+// `delay` after it was exposed: what was over it shows on the screen until then.
+class LatePainter {
+public:
+    LatePainter(const QRect& rect, QColor colour, std::chrono::milliseconds delay)
+        : connection_(xcb::Connection::open()), delay_(delay) {
+        xcb_connection_t* c = connection_->get();
+        window_ = xcb_generate_id(c);
+        const uint32_t attributes[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE};
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_->root(), int16_t(rect.x()), int16_t(rect.y()),
+                          uint16_t(rect.width()), uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, attributes);
+        uint32_t hints[18] = {1 | 2, uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()), uint32_t(rect.height())};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                            hints);
+        gc_ = xcb_generate_id(c);
+        const uint32_t foreground[] = {0xff000000u | colour.rgb()};
+        xcb_create_gc(c, gc_, window_, XCB_GC_FOREGROUND, foreground);
+        xcb_map_window(c, window_);
+        xcb_flush(c);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~LatePainter() {
+        stop_ = true;
+        thread_.join();
+    }
+    int paints() const { return paints_; }
+    // The window's inside in root coordinates.
+    QRect inside() const {
+        xcb_connection_t* c = connection_->get();
+        xcb::Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window_), nullptr));
+        xcb::Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window_, connection_->root(), 0, 0), nullptr));
+        if (!geometry || !origin) return {};
+        return QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    }
+
+private:
+    void run() {
+        xcb_connection_t* c = connection_->get();
+        while (!stop_) {
+            pollfd descriptor{xcb_get_file_descriptor(c), POLLIN, 0};
+            poll(&descriptor, 1, 10);
+            bool exposed = false;
+            while (xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)})
+                exposed |= (event->response_type & 0x7f) == XCB_EXPOSE;
+            if (!exposed) continue;
+            std::this_thread::sleep_for(delay_);
+            const xcb_rectangle_t all{0, 0, 0x7fff, 0x7fff};
+            xcb_poly_fill_rectangle(c, window_, gc_, 1, &all);
+            xcb::sync(c, xcb::deadlineFromNow());
+            ++paints_;
+        }
+    }
+
+    std::unique_ptr<xcb::Connection> connection_;
+    std::chrono::milliseconds delay_;
+    xcb_window_t window_ = 0;
+    xcb_gcontext_t gc_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> paints_{0};
+    std::thread thread_;
+};
+
 std::unique_ptr<QWidget> showOwnWindow(QColor colour, const QRect& geometry) {
     auto window = std::make_unique<QWidget>();
     window->setPalette(QPalette(colour));
@@ -236,6 +304,29 @@ TEST(XcbScreenGrabber, ZentropeWindowsNeverAppearAndComeBack) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return own.pos() == ownPosition; }, 2000));
 }
 
+// The grab waits for what our window covered to be drawn again by its owner, however late that
+// owner draws within the settle time, and goes ahead without waiting the whole of it.
+TEST(XcbScreenGrabber, WhatLayUnderOwnWindowsIsTakenOnceItsOwnerHasDrawnIt) {
+    const QColor magenta(250, 0, 250);
+    LatePainter under(QRect(300, 300, 400, 300), green, std::chrono::milliseconds(35));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return under.paints() >= 1; }, 5000));
+    const auto own = showOwnWindow(magenta, QRect(under.inside().topLeft() + QPoint(60, 60), QSize(200, 150)));
+    QTest::qWait(100);
+    ASSERT_TRUE(under.inside().contains(own->frameGeometry()));
+
+    XcbScreenGrabber grabber;
+    for (int round = 0; round < 3; ++round) {
+        const int paints = under.paints();
+        const auto images = grabOffMainThread(grabber, {desktop()});
+        ASSERT_TRUE(images);
+        EXPECT_EQ(countPixels(images->front(), magenta), 0) << "round " << round;
+        EXPECT_EQ(images->front().pixel(own->geometry().center()), green.rgb()) << "round " << round;
+        EXPECT_GT(under.paints(), paints) << "round " << round;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(own.get()));
+        QTest::qWait(100);
+    }
+}
+
 TEST(XcbScreenGrabber, RefusesRegionsOutsideTheDesktop) {
     XcbScreenGrabber grabber;
     const QRect all = desktop();
@@ -293,7 +384,8 @@ TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
             << "round " << round << "\nbefore " << manager::describe(before) << "\nafter  " << manager::describe(read());
     }
     EXPECT_TRUE(moved->isVisible() && maximised->isVisible());
-    EXPECT_TRUE(maximised->isMaximized());
+    // Qt hears of the state the manager gave back as the manager sets it, after the grab returned.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return maximised->isMaximized(); }, 3000));
 }
 
 // A display of 10 bits a channel gives the same 8-bit picture as any other.
