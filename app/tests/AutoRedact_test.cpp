@@ -25,12 +25,7 @@ TEST(AutoRedact, ADisplayCaptureReachesTheClipboardWithTheFindingsCovered) {
     if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
     run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
     QTemporaryDir home;
-    const QString config = home.filePath("config/" ZENTROPE_BUNDLE_ID);
-    ASSERT_TRUE(QDir().mkpath(config));
-    QFile defaults(config + "/defaults.json");
-    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-    defaults.write(R"({"zentrope.autoRedact.enabled": true})");
-    defaults.close();
+    ASSERT_TRUE(zentrope::testing::writeSettings(home, R"({"zentrope.autoRedact.enabled": true})"));
 
     FindingsWindow fixture;
     fixture.setTitle(QStringLiteral("Fixture"));

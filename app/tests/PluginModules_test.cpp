@@ -37,12 +37,7 @@ constexpr Module videoModules[] = {
 TEST(PluginModules, RecognitionLibrariesAreMappedByTheFirstScanAndNotBefore) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
     QTemporaryDir home;
-    const QString config = home.filePath("config/" ZENTROPE_BUNDLE_ID);
-    ASSERT_TRUE(QDir().mkpath(config));
-    QFile defaults(config + "/defaults.json");
-    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-    defaults.write(R"({"zentrope.redaction.detectsFaces": true})");
-    defaults.close();
+    ASSERT_TRUE(zentrope::testing::writeSettings(home, R"({"zentrope.redaction.detectsFaces": true})"));
 
     std::unique_ptr<QProcess> process = zentrope::testing::startZentrope(home);
     ASSERT_TRUE(process);

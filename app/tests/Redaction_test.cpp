@@ -25,15 +25,10 @@ const QString bus = QStringLiteral(ZENTROPE_BUNDLE_ID);
 TEST(Redaction, RedactImageCoversFindingsAndCustomRulesAndDropsTextChunks) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
     QTemporaryDir home;
-    const QString config = home.filePath("config/" ZENTROPE_BUNDLE_ID);
-    ASSERT_TRUE(QDir().mkpath(config));
     const QByteArray rules = QStringLiteral(R"([{"id":"%1","name":"ACME","pattern":"ACME-[0-9]{6}","isRegularExpression":true}])")
                                  .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
                                  .toUtf8();
-    QFile defaults(config + "/defaults.json");
-    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-    defaults.write(R"({"zentrope.redaction.customRules": {"$data": ")" + rules.toBase64() + R"("}})");
-    defaults.close();
+    ASSERT_TRUE(zentrope::testing::writeSettings(home, R"({"zentrope.redaction.customRules": {"$data": ")" + rules.toBase64() + R"("}})"));
 
     std::unique_ptr<QProcess> process = zentrope::testing::startZentrope(home);
     ASSERT_TRUE(process);
@@ -61,12 +56,7 @@ TEST(Redaction, RedactImageOfALargeCaptureWithFacesOnCoversTheTextAndTheFace) {
     const QImage portrait(QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/astronaut.png"));
     ASSERT_FALSE(portrait.isNull());
     QTemporaryDir home;
-    const QString config = home.filePath("config/" ZENTROPE_BUNDLE_ID);
-    ASSERT_TRUE(QDir().mkpath(config));
-    QFile defaults(config + "/defaults.json");
-    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-    defaults.write(R"({"zentrope.redaction.detectsFaces": true})");
-    defaults.close();
+    ASSERT_TRUE(zentrope::testing::writeSettings(home, R"({"zentrope.redaction.detectsFaces": true})"));
 
     // The text fixture at the top left; the portrait's face, about 400 pixels across, further down.
     QImage capture(6500, 6500, QImage::Format_RGB32);

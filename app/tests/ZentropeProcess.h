@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <QDBusInterface>
+#include <QDir>
 #include <QFile>
 #include <QDBusMessage>
 #include <QProcess>
@@ -22,6 +23,14 @@ inline QProcessEnvironment freshSession(const QTemporaryDir& home) {
     env.insert("XDG_CACHE_HOME", home.filePath("cache"));
     env.insert("XDG_DATA_HOME", home.filePath("data"));
     return env;
+}
+
+// Writes the settings file of that session before the program starts; false if it could not.
+inline bool writeSettings(const QTemporaryDir& home, const QByteArray& json) {
+    const QString config = home.filePath("config/" ZENTROPE_BUNDLE_ID);
+    if (!QDir().mkpath(config)) return false;
+    QFile defaults(config + "/defaults.json");
+    return defaults.open(QIODevice::WriteOnly) && defaults.write(json) == json.size();
 }
 
 // Starts the zentrope program in that session, its error output passed on unless the caller
