@@ -233,7 +233,9 @@ TEST(XcbScreenGrabber, SharedMemoryGrabMatchesTheServersPixels) {
     const QImage& image = viaShm->front();
     ASSERT_EQ(image.size(), desktop().size());
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
-    EXPECT_TRUE(image == viaGetImage->front());
+    // Compared where the pattern is: elsewhere the desktop may change between the two grabs
+    // (a window of another test closing, the window manager redrawing).
+    EXPECT_TRUE(image.copy(client) == viaGetImage->front().copy(client));
     // Each quarter where the server painted it, opaque.
     const struct {
         QPoint at;
