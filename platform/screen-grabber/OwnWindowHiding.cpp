@@ -127,7 +127,8 @@ struct Kept {
     xcb_window_t frame = 0;
     bool managed = true; // not outside the window manager's control
     QRect clientRect;    // root coordinates
-    QRect frameRect;     // the frame's outside, root coordinates: what the screen shows of it
+    QRect frameRect;     // the frame's outside, root coordinates
+    QRegion shown;       // what the screen showed of the frame: its rect less the windows over it
     // How the manager is asked to put it back: the position that means `clientRect` under the
     // window's own gravity. A manager keeps its idea of a window in those terms, so a request in
     // other terms (static gravity, say) can leave it thinking the window is elsewhere, and Openbox
@@ -196,6 +197,47 @@ bool leaves(xcb_connection_t* c, const Atoms& atoms, const OwnWindowHiding::Snap
     return !snapshot.region || kept.managed || outerRootRect(c, kept.frame, snapshot.root).intersects(*snapshot.region);
 }
 
+// What the screen shows of each frame: its rect less the windows stacked over it. Only that part
+// is uncovered when the frame is unmapped; the rest lies under other windows, which draw nothing
+// new there, so waiting for it would only last the watch's whole limit.
+// The requests for the windows over the lowest frame go out together and are answered in one
+// round trip. A shaped window over ours counts by its bounding rect.
+void findShownParts(xcb_connection_t* c, xcb_window_t root, std::vector<Kept>& windows) {
+    xcb::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr));
+    if (!tree) {
+        for (Kept& kept : windows) kept.shown = kept.frameRect;
+        return;
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const std::vector<xcb_window_t> stacking(children, children + xcb_query_tree_children_length(tree.get()));
+    const auto position = [&](xcb_window_t frame) { return std::ranges::find(stacking, frame) - stacking.begin(); };
+    std::ptrdiff_t lowest = std::ssize(stacking);
+    for (const Kept& kept : windows) lowest = std::min(lowest, position(kept.frame) + 1);
+    struct Over {
+        std::ptrdiff_t position;
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+    };
+    std::vector<Over> over;
+    for (std::ptrdiff_t i = lowest; i < std::ssize(stacking); ++i)
+        over.push_back({i, xcb_get_window_attributes(c, stacking[std::size_t(i)]), xcb_get_geometry(c, stacking[std::size_t(i)])});
+    std::vector<std::pair<std::ptrdiff_t, QRect>> covering;
+    for (const Over& window : over) {
+        xcb::Reply<xcb_get_window_attributes_reply_t> state(xcb_get_window_attributes_reply(c, window.attributes, nullptr));
+        xcb::Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, window.geometry, nullptr));
+        if (!state || !g || state->map_state != XCB_MAP_STATE_VIEWABLE || state->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
+            continue;
+        const int border = g->border_width;
+        covering.emplace_back(window.position, QRect(g->x, g->y, g->width + 2 * border, g->height + 2 * border));
+    }
+    for (Kept& kept : windows) {
+        kept.shown = kept.frameRect;
+        const std::ptrdiff_t at = position(kept.frame);
+        for (const auto& [position, rect] : covering)
+            if (position > at) kept.shown -= rect;
+    }
+}
+
 void takeOff(OwnWindowHiding::Snapshot& snapshot) {
     xcb_connection_t* c = xcb::qtConnection();
     if (!c) return;
@@ -244,6 +286,11 @@ void takeOff(OwnWindowHiding::Snapshot& snapshot) {
         }
         snapshot.windows.push_back(std::move(kept));
     }
+    // A compositing manager repaints all of a frame that turns transparent, covered or not.
+    if (snapshot.compositorRuns)
+        for (Kept& kept : snapshot.windows) kept.shown = kept.frameRect;
+    else if (!snapshot.windows.empty())
+        findShownParts(c, snapshot.root, snapshot.windows);
     // The round trip returns once the server has processed the requests sent before it.
     xcb::Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
@@ -313,7 +360,7 @@ bool OwnWindowHiding::compositorRuns() const { return snapshot_ && snapshot_->co
 QRegion OwnWindowHiding::vacatedRegion() const {
     QRegion region;
     if (snapshot_)
-        for (const Kept& kept : snapshot_->windows) region += kept.frameRect;
+        for (const Kept& kept : snapshot_->windows) region += kept.shown;
     return region;
 }
 

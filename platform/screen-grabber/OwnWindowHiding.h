@@ -60,7 +60,7 @@ public:
     bool hidWindows() const;
     // Whether a compositing manager runs, so that the screen changes only once it repaints.
     bool compositorRuns() const;
-    // Where the hidden windows' frames were on the screen (root pixels): what others redraw.
+    // What the screen showed of the hidden windows' frames (root pixels): what others redraw.
     QRegion vacatedRegion() const;
 
     // The windows taken off and what they were like; shared with the main thread's work.

@@ -1,6 +1,5 @@
 #include "XcbScreenGrabber.h"
 
-#include "CaptureBufferPool.h"
 #include "Dispatch.h"
 #include "ExposureWatch.h"
 #include "OwnWindowHiding.h"
@@ -10,8 +9,10 @@
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
 
@@ -67,51 +68,34 @@ GrabError errorFor(xcb::WaitOutcome outcome) {
     return outcome == xcb::WaitOutcome::timedOut ? GrabError::timedOut : GrabError::noImage;
 }
 
-constexpr std::size_t pooledBytes = std::size_t(2) << 20;
+// Smaller images are copied out of the segment into the heap; larger ones keep a segment of
+// their own.
+constexpr std::size_t segmentImageBytes = std::size_t(2) << 20;
 
 std::size_t byteCount(const QSize& size) { return std::size_t(size.width()) * std::size_t(size.height()) * 4; }
-
-// The memory a large image of that size is copied into, from the pool; none for a small one,
-// which the heap serves.
-QImage pooledImage(CaptureBufferPool& pool, const QSize& size) {
-    return byteCount(size) < pooledBytes ? QImage() : pool.take(size);
-}
-
-// One captured image in memory of its own (`pooled`, when given), made opaque on the way.
-QImage opaqueCopy(QImage pooled, const uchar* source, const QSize& size, PixelLayout layout) {
-    const std::size_t bytes = byteCount(size);
-    if (bytes < pooledBytes) {
-        QImage image(source, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
-        image = image.copy();
-        convertImage(image, layout);
-        return image;
-    }
-    if (pooled.isNull()) return pooled;
-    XcbScreenGrabber::convertPixels(reinterpret_cast<const quint32*>(source), reinterpret_cast<quint32*>(pooled.bits()),
-                                    bytes / 4, layout);
-    return pooled;
-}
 
 } // namespace
 
 // A System V segment, readable and writable by this user only, attached here and on the server
-// for as long as the grabber's connection lives. It is reused by every grab: the server writes
-// into pages that are already there.
+// for as long as it lives. It holds the pixels of one capture: the server writes them in, they are
+// made opaque in place and the image keeps the segment. Once the image is gone the segment waits
+// as a spare for the next grab, whose server writes into pages that both sides have mapped already.
 class XcbScreenGrabber::SharedSegment {
 public:
-    SharedSegment(xcb_connection_t* connection, std::size_t size) : connection_(connection), size_(size) {
+    SharedSegment(std::shared_ptr<xcb::Connection> connection, std::size_t size)
+        : connection_(std::move(connection)), size_(size) {
         id_ = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         if (id_ == -1) return;
         void* address = shmat(id_, nullptr, 0);
         if (address == reinterpret_cast<void*>(-1)) return;
         address_ = static_cast<uchar*>(address);
         // The pages exist before the server writes into them, and this side reads them unfaulted.
-        CaptureBufferPool::prefault(address_, size);
+        prefault(address_, size);
     }
     ~SharedSegment() {
         if (serverSegment_) {
-            xcb_shm_detach(connection_, serverSegment_);
-            xcb_flush(connection_);
+            xcb_shm_detach(connection_->get(), serverSegment_);
+            xcb_flush(connection_->get());
         }
         if (id_ != -1) shmctl(id_, IPC_RMID, nullptr);
         if (address_) shmdt(address_);
@@ -120,16 +104,18 @@ public:
     SharedSegment& operator=(const SharedSegment&) = delete;
 
     std::size_t size() const { return size_; }
-    const uchar* data() const { return address_; }
+    uchar* data() const { return address_; }
     xcb_shm_seg_t serverSegment() const { return serverSegment_; }
+    const xcb::Connection* connection() const { return connection_.get(); }
 
     xcb::WaitOutcome attach(xcb::Deadline deadline) {
         if (!address_) return xcb::WaitOutcome::failed;
-        const xcb_shm_seg_t segment = xcb_generate_id(connection_);
-        const xcb_void_cookie_t cookie = xcb_shm_attach_checked(connection_, segment, id_, 0);
-        const xcb::WaitOutcome outcome = xcb::sync(connection_, deadline);
+        xcb_connection_t* connection = connection_->get();
+        const xcb_shm_seg_t segment = xcb_generate_id(connection);
+        const xcb_void_cookie_t cookie = xcb_shm_attach_checked(connection, segment, id_, 0);
+        const xcb::WaitOutcome outcome = xcb::sync(connection, deadline);
         if (outcome != xcb::WaitOutcome::reply) return outcome;
-        if (xcb::Reply<xcb_generic_error_t> error{xcb_request_check(connection_, cookie)}) return xcb::WaitOutcome::failed;
+        if (xcb::Reply<xcb_generic_error_t> error{xcb_request_check(connection, cookie)}) return xcb::WaitOutcome::failed;
         serverSegment_ = segment;
         // Both sides are attached: the segment goes away with the last detach, even after a crash.
         shmctl(id_, IPC_RMID, nullptr);
@@ -138,21 +124,89 @@ public:
     }
 
 private:
-    xcb_connection_t* connection_;
+    // Memory that was never touched costs a page fault per page at its first write, which is
+    // far dearer one by one (most of all in a virtual machine) than all at once in the kernel.
+    // Kernels before 5.14 refuse it and leave the faults to the first write.
+    static void prefault(void* start, std::size_t bytes) { madvise(start, bytes, MADV_POPULATE_WRITE); }
+
+    // Shared with the images that keep segments: a segment is detached on the connection it was
+    // attached on, even after the grabber moved to a new one.
+    std::shared_ptr<xcb::Connection> connection_;
     std::size_t size_;
     int id_ = -1;
     uchar* address_ = nullptr;
     xcb_shm_seg_t serverSegment_ = 0;
 };
 
+// The segments of images that are gone, kept for the next grabs: as many as a grab of two
+// displays takes, the latest first.
+class XcbScreenGrabber::SegmentSpares {
+public:
+    // A spare that holds `bytes`; for an image that keeps it, one with little to spare, since the
+    // surplus would stay unused for as long as the image lives.
+    std::unique_ptr<SharedSegment> take(const xcb::Connection* connection, std::size_t bytes, bool kept) {
+        std::lock_guard lock(mutex_);
+        const auto fits = [&](const std::unique_ptr<SharedSegment>& segment) {
+            return segment->connection() == connection && segment->size() >= bytes &&
+                   (!kept || segment->size() - bytes < segmentImageBytes);
+        };
+        const auto found = std::ranges::find_if(spares_, fits);
+        if (found == spares_.end()) return nullptr;
+        std::unique_ptr<SharedSegment> segment = std::move(*found);
+        spares_.erase(found);
+        return segment;
+    }
+
+    void giveBack(std::unique_ptr<SharedSegment> segment) {
+        std::unique_ptr<SharedSegment> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            spares_.insert(spares_.begin(), std::move(segment));
+            if (spares_.size() > maximum) {
+                dropped = std::move(spares_.back());
+                spares_.pop_back();
+            }
+        }
+    }
+
+    // When the grabber's connection goes, so do the spares attached on it.
+    void clear() {
+        std::vector<std::unique_ptr<SharedSegment>> dropped;
+        std::lock_guard lock(mutex_);
+        dropped.swap(spares_);
+    }
+
+    // An image over the segment's pixels; its segment comes back here once its last copy is gone,
+    // or is freed when the grabber is gone.
+    static QImage imageOver(std::unique_ptr<SharedSegment> segment, const QSize& size,
+                            const std::shared_ptr<SegmentSpares>& spares) {
+        struct Handout {
+            std::weak_ptr<SegmentSpares> spares;
+            std::unique_ptr<SharedSegment> segment;
+        };
+        uchar* pixels = segment->data();
+        return QImage(pixels, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32,
+                      [](void* info) {
+                          std::unique_ptr<Handout> handout(static_cast<Handout*>(info));
+                          if (const auto owner = handout->spares.lock()) owner->giveBack(std::move(handout->segment));
+                      },
+                      new Handout{spares, std::move(segment)});
+    }
+
+private:
+    static constexpr std::size_t maximum = 2;
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<SharedSegment>> spares_;
+};
+
 XcbScreenGrabber::XcbScreenGrabber(bool usesSharedMemory)
-    : buffers_(CaptureBufferPool::create()), usesSharedMemory_(usesSharedMemory) {}
+    : spares_(std::make_shared<SegmentSpares>()), usesSharedMemory_(usesSharedMemory) {}
 
 XcbScreenGrabber::~XcbScreenGrabber() { disconnect(); }
 
 void XcbScreenGrabber::disconnect() {
     waitUntilRestored();
-    segment_.reset();
+    spares_->clear();
     connection_.reset();
 }
 
@@ -256,30 +310,36 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabRegion(const QRect& regio
 std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& region) {
     xcb_connection_t* connection = connection_->get();
     const xcb::Deadline deadline = xcb::deadlineFromNow();
-    const std::size_t bytes = std::size_t(region.width()) * std::size_t(region.height()) * 4;
-    if (!segment_ || segment_->size() < bytes) {
-        segment_.reset();
-        auto segment = std::make_unique<SharedSegment>(connection, bytes);
+    const std::size_t bytes = byteCount(region.size());
+    const bool kept = bytes >= segmentImageBytes;
+    std::unique_ptr<SharedSegment> segment = spares_->take(connection_.get(), bytes, kept);
+    if (!segment) {
+        segment = std::make_unique<SharedSegment>(connection_, bytes);
         const xcb::WaitOutcome attached = segment->attach(deadline);
         if (attached != xcb::WaitOutcome::reply) {
             // A server that cannot attach our segment (another machine, another user) never will.
             if (attached == xcb::WaitOutcome::failed) usesSharedMemory_ = false;
             return std::unexpected(errorFor(attached));
         }
-        segment_ = std::move(segment);
     }
-    const auto cookie = xcb_shm_get_image(connection, connection_->root(), int16_t(region.x()), int16_t(region.y()),
-                                          uint16_t(region.width()), uint16_t(region.height()), ~0u,
-                                          XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->serverSegment(), 0);
-    xcb_flush(connection);
-    // While the server writes the pixels, the memory they are copied into is made ready: fresh
-    // memory (the first captures) costs about as long as the server's part.
-    QImage pooled = pooledImage(*buffers_, region.size());
     xcb::WaitOutcome outcome;
-    const auto reply = xcb::await<xcb_shm_get_image_reply_t>(connection, cookie, deadline, outcome);
+    const auto reply = xcb::await<xcb_shm_get_image_reply_t>(
+        connection,
+        xcb_shm_get_image(connection, connection_->root(), int16_t(region.x()), int16_t(region.y()),
+                          uint16_t(region.width()), uint16_t(region.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          segment->serverSegment(), 0),
+        deadline, outcome);
+    // Without an answer the server may still write into the segment: it goes, not back to the spares.
     if (!reply) return std::unexpected(errorFor(outcome));
-    QImage image = opaqueCopy(std::move(pooled), segment_->data(), region.size(), *rootLayout_);
+    QImage image(segment->data(), region.width(), region.height(), region.width() * 4, QImage::Format_RGB32);
+    if (kept) {
+        image = SegmentSpares::imageOver(std::move(segment), region.size(), spares_);
+    } else {
+        image = image.copy();
+        spares_->giveBack(std::move(segment));
+    }
     if (image.isNull()) return std::unexpected(GrabError::noImage);
+    convertImage(image, *rootLayout_);
     return image;
 }
 

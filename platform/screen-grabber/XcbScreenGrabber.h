@@ -12,14 +12,13 @@ namespace zentrope::platform {
 namespace xcb {
 class Connection;
 }
-class CaptureBufferPool;
 
-// Grabs the root window through MIT-SHM into one shared-memory segment that lives as long as
-// the grabber's connection, then copies each region once into the image's own memory, making
-// it opaque on the way; that memory comes back for later captures once an image is gone. A fresh segment per grab would spare that copy but costs far more:
-// the server and this process would both fault in every page of it first. Servers without
-// MIT-SHM, or that cannot attach the segment (a remote display), are read with plain GetImage,
-// whose reply the image wraps. Grabs run one at a time on a private connection.
+// Grabs the root window through MIT-SHM into shared-memory segments: a large capture keeps the
+// segment the server wrote it into, made opaque in place, and the segment of a capture that is
+// gone serves the next grab, so neither side faults in fresh pages nor copies a whole screen
+// once the first grabs are done. Small regions are copied out and leave their segment at once.
+// Servers without MIT-SHM, or that cannot attach a segment (a remote display), are read with
+// plain GetImage, whose reply the image wraps. Grabs run one at a time on a private connection.
 class XcbScreenGrabber final : public ScreenGrabber {
 public:
     // How long the screen may take to show what lies under Zentrope's windows once they are
@@ -52,6 +51,7 @@ public:
 
 private:
     class SharedSegment;
+    class SegmentSpares;
     // Connects when there is no usable connection: connectionFailed or timedOut when that fails.
     std::optional<GrabError> connect();
     void disconnect();
@@ -63,12 +63,11 @@ private:
     std::expected<QImage, GrabError> grabPlain(const QRect& region);
 
     std::mutex mutex_;
-    std::unique_ptr<xcb::Connection> connection_;
-    std::unique_ptr<SharedSegment> segment_;
+    std::shared_ptr<xcb::Connection> connection_;
     // Until the windows the last grab hid are settled where they were again; the connection is
     // that wait's until then.
     std::shared_future<void> restored_;
-    std::shared_ptr<CaptureBufferPool> buffers_;
+    std::shared_ptr<SegmentSpares> spares_;
     bool usesSharedMemory_;
     std::optional<PixelLayout> rootLayout_;
     bool hasComposite_ = false;

@@ -1,6 +1,7 @@
 #include "XcbScreenGrabber.h"
 
 #include "ForeignTestWindow.h"
+#include "OwnWindowHiding.h"
 #include "XcbConnection.h"
 
 #include <QGuiApplication>
@@ -252,7 +253,7 @@ TEST(XcbScreenGrabber, AnEarlierCaptureKeepsItsPixelsAcrossLaterGrabs) {
                                                      QStringLiteral("First"), QStringLiteral("Fixture"));
     ASSERT_TRUE(first->waitUntilShown());
     const QPoint inFirst = first->clientFrame().center();
-    const auto kept = grabOffMainThread(grabber, {desktop()});
+    auto kept = grabOffMainThread(grabber, {desktop()});
     ASSERT_TRUE(kept);
     first.reset();
     const auto second = std::make_unique<ForeignTestWindow>(QRect(100, 100, 300, 200), blue,
@@ -265,6 +266,55 @@ TEST(XcbScreenGrabber, AnEarlierCaptureKeepsItsPixelsAcrossLaterGrabs) {
         EXPECT_EQ(later->front().pixel(inFirst), blue.rgb()) << "round " << round;
     }
     EXPECT_EQ(kept->front().pixel(inFirst), red.rgb());
+
+    // Once the earlier capture is gone, its memory serves a later grab; an image outlives its grabber.
+    const uchar* keptMemory = kept->front().constBits();
+    const auto latest = grabOffMainThread(grabber, {desktop()});
+    ASSERT_TRUE(latest);
+    EXPECT_NE(latest->front().constBits(), keptMemory);
+    kept->clear();
+    const auto reusing = grabOffMainThread(grabber, {desktop()});
+    ASSERT_TRUE(reusing);
+    EXPECT_EQ(reusing->front().constBits(), keptMemory);
+    EXPECT_EQ(reusing->front().pixel(inFirst), blue.rgb());
+    auto outliving = std::make_unique<XcbScreenGrabber>();
+    const auto survivor = grabOffMainThread(*outliving, {desktop()});
+    ASSERT_TRUE(survivor);
+    outliving.reset();
+    EXPECT_EQ(survivor->front().pixel(inFirst), blue.rgb());
+}
+
+// Only what the screen showed of our windows is uncovered when they leave: the part that lies
+// under another program's window is not drawn again, and the grab does not wait for it.
+TEST(XcbScreenGrabber, WhatOtherWindowsCoverOfOwnWindowsIsNotTakenAsUncovered) {
+    const auto own = showOwnWindow(QColor(250, 0, 250), QRect(200, 200, 300, 200));
+    QTest::qWait(100);
+    const QRect ownFrame = own->frameGeometry();
+    const struct {
+        QRect over;
+        bool coversAll;
+    } cases[] = {{ownFrame.adjusted(150, -40, 150, 40), false}, {ownFrame.adjusted(-40, -40, 40, 40), true}};
+    for (const auto& c : cases) {
+        ForeignTestWindow other(c.over, blue, {}, QStringLiteral("Over"), QStringLiteral("Fixture"));
+        ASSERT_TRUE(other.waitUntilShown());
+        QTest::qWait(100);
+        const auto connection = xcb::Connection::open();
+        ASSERT_TRUE(connection);
+        OwnWindowHiding hiding(connection->get());
+        auto hidden = std::async(std::launch::async, [&] { return hiding.hide(std::chrono::seconds(2)); });
+        while (hidden.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(hidden.get());
+        ASSERT_TRUE(hiding.hidWindows());
+        const QRegion vacated = hiding.vacatedRegion();
+        auto restored = std::async(std::launch::async, [&] { hiding.restore(std::chrono::seconds(2)); });
+        while (restored.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_FALSE(vacated.intersects(other.clientFrame())) << c.coversAll;
+        EXPECT_EQ(vacated.isEmpty(), c.coversAll);
+        if (!c.coversAll) EXPECT_TRUE(vacated.contains(ownFrame.topLeft() + QPoint(20, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(own.get()));
+    }
 }
 
 TEST(XcbScreenGrabber, RegionsComeAtTheirOwnSizes) {
