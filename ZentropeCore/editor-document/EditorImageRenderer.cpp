@@ -596,7 +596,21 @@ EditorColor EditorImageRenderer::dominantColor(const ImageRef& image) {
         std::uint64_t count = 0, red = 0, green = 0, blue = 0;
     };
     std::vector<Bin> bins(4096);
+    const auto count = [&](unsigned r, unsigned g, unsigned b) {
+        Bin& bin = bins[((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4)];
+        ++bin.count;
+        bin.red += r;
+        bin.green += g;
+        bin.blue += b;
+    };
+    // Captures are opaque RGB32: their samples are read where they lie, with no row converted.
+    const bool opaque = image->format() == QImage::Format_RGB32;
     for (int y = 0; y < image->height(); y += step) {
+        if (opaque) {
+            const auto* row = reinterpret_cast<const QRgb*>(image->constScanLine(y));
+            for (int x = 0; x < image->width(); x += step) count(qRed(row[x]), qGreen(row[x]), qBlue(row[x]));
+            continue;
+        }
         const QImage row = bitmapRow(*image, y);
         if (row.isNull()) return white;
         const std::uint8_t* p = row.constScanLine(0);
@@ -604,14 +618,8 @@ EditorColor EditorImageRenderer::dominantColor(const ImageRef& image) {
             const std::uint8_t* px = p + std::size_t(x) * 4;
             const unsigned alpha = px[3];
             if (alpha == 0) continue;
-            const unsigned r = std::min(255u, px[0] * 255u / alpha);
-            const unsigned g = std::min(255u, px[1] * 255u / alpha);
-            const unsigned b = std::min(255u, px[2] * 255u / alpha);
-            Bin& bin = bins[((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4)];
-            ++bin.count;
-            bin.red += r;
-            bin.green += g;
-            bin.blue += b;
+            count(std::min(255u, px[0] * 255u / alpha), std::min(255u, px[1] * 255u / alpha),
+                  std::min(255u, px[2] * 255u / alpha));
         }
     }
     // The first bin with the highest count wins a tie.
