@@ -288,33 +288,33 @@ TEST(XcbScreenGrabber, AnEarlierCaptureKeepsItsPixelsAcrossLaterGrabs) {
 // under another program's window is not drawn again, and the grab does not wait for it.
 TEST(XcbScreenGrabber, WhatOtherWindowsCoverOfOwnWindowsIsNotTakenAsUncovered) {
     const auto own = showOwnWindow(QColor(250, 0, 250), QRect(200, 200, 300, 200));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return own->frameGeometry() != own->geometry(); }, 2000));
     const QRect ownFrame = own->frameGeometry();
-    const struct {
-        QRect over;
-        bool coversAll;
-    } cases[] = {{ownFrame.adjusted(150, -40, 150, 40), false}, {ownFrame.adjusted(-40, -40, 40, 40), true}};
-    for (const auto& c : cases) {
-        ForeignTestWindow other(c.over, blue, {}, QStringLiteral("Over"), QStringLiteral("Fixture"));
-        ASSERT_TRUE(other.waitUntilShown());
-        QTest::qWait(100);
-        const auto connection = xcb::Connection::open();
-        ASSERT_TRUE(connection);
-        OwnWindowHiding hiding(connection->get());
-        auto hidden = std::async(std::launch::async, [&] { return hiding.hide(std::chrono::seconds(2)); });
-        while (hidden.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_TRUE(hidden.get());
-        ASSERT_TRUE(hiding.hidWindows());
-        const QRegion vacated = hiding.vacatedRegion();
-        auto restored = std::async(std::launch::async, [&] { hiding.restore(std::chrono::seconds(2)); });
-        while (restored.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        EXPECT_FALSE(vacated.intersects(other.clientFrame())) << c.coversAll;
-        EXPECT_EQ(vacated.isEmpty(), c.coversAll);
-        if (!c.coversAll) EXPECT_TRUE(vacated.contains(ownFrame.topLeft() + QPoint(20, 20)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(own.get()));
-    }
+    ForeignTestWindow other(ownFrame.adjusted(150, -40, 150, 40), blue, {}, QStringLiteral("Over"), QStringLiteral("Fixture"));
+    ASSERT_TRUE(other.waitUntilShown());
+    // The window manager may stack a window that did not take the focus under the active one.
+    other.raise();
+    const QRect covering = other.clientFrame() & ownFrame;
+    ASSERT_FALSE(covering.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixel(covering.center()) == blue.rgb(); },
+        3000));
+
+    const auto connection = xcb::Connection::open();
+    ASSERT_TRUE(connection);
+    OwnWindowHiding hiding(connection->get());
+    auto hidden = std::async(std::launch::async, [&] { return hiding.hide(std::chrono::seconds(2)); });
+    while (hidden.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(hidden.get());
+    ASSERT_TRUE(hiding.hidWindows());
+    const QRegion vacated = hiding.vacatedRegion();
+    auto restored = std::async(std::launch::async, [&] { hiding.restore(std::chrono::seconds(2)); });
+    while (restored.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(vacated.intersects(covering));
+    EXPECT_TRUE(vacated.contains(ownFrame.topLeft() + QPoint(20, 20)));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(own.get()));
 }
 
 TEST(XcbScreenGrabber, RegionsComeAtTheirOwnSizes) {

@@ -5,6 +5,7 @@
 
 #include "AccessibilityBus.h"
 #include "CaptureService.h"
+#include "ScrollingCaptureRun.h"
 #include "Input.h"
 #include "ScrollingCaptureProgressPanel.h"
 #include "TestSupport.h"
@@ -111,30 +112,17 @@ TEST_P(ScrollingCaptureEndToEnd, StitchedImageIsTheViewsTextFromWhereItStood) {
     panel.show();
     std::mutex mutex;
     std::vector<bool> visibility;
-    std::optional<std::pair<CaptureService::ImageResult, double>> outcome;
-    CaptureService service;
-    service.captureScrolling(
-        20000,
-        [&](bool visible) {
-            panel.setCaptureInteractionVisible(visible);
-            std::lock_guard lock(mutex);
-            visibility.push_back(visible);
-        },
-        [&](CaptureService::ImageResult result, double scale) {
-            std::lock_guard lock(mutex);
-            outcome.emplace(std::move(result), scale);
-        });
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            std::lock_guard lock(mutex);
-            return outcome.has_value();
-        },
-        std::chrono::seconds(180)));
+    const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(180), [&](bool visible) {
+        panel.setCaptureInteractionVisible(visible);
+        std::lock_guard lock(mutex);
+        visibility.push_back(visible);
+    });
+    ASSERT_TRUE(outcome);
     panel.close();
 
-    ASSERT_TRUE(outcome->first.has_value()) << outcome->first.error().error()->localizedDescription().toStdString();
-    EXPECT_EQ(outcome->second, 1);
-    const QImage stitched = (*outcome->first)->convertToFormat(QImage::Format_RGB32);
+    ASSERT_TRUE(outcome->result.has_value()) << outcome->result.error().error()->localizedDescription().toStdString();
+    EXPECT_EQ(outcome->scale, 1);
+    const QImage stitched = (*outcome->result)->convertToFormat(QImage::Format_RGB32);
     // The scroll bar stays inside the view's frame; a web document leaves 15 points on each side
     // for the page's own scroll bar.
     const bool wheel = mode == QLatin1String("wheel");
@@ -169,23 +157,11 @@ TEST_P(ScrollingCaptureOfAStoppedApplication, FindsNoScrollableContent) {
     ASSERT_TRUE(isReady(fixture));
     ASSERT_EQ(::kill(pid_t(fixture.processID()), SIGSTOP), 0);
 
-    std::mutex mutex;
-    std::optional<CaptureService::ImageResult> outcome;
-    CaptureService service;
-    service.captureScrolling(20000, nullptr, [&](CaptureService::ImageResult result, double) {
-        std::lock_guard lock(mutex);
-        outcome.emplace(std::move(result));
-    });
-    const bool ended = waitUntil(
-        [&] {
-            std::lock_guard lock(mutex);
-            return outcome.has_value();
-        },
-        std::chrono::seconds(60));
+    const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(60));
     ::kill(pid_t(fixture.processID()), SIGCONT);
-    ASSERT_TRUE(ended);
-    ASSERT_FALSE(outcome->has_value());
-    EXPECT_EQ(outcome->error(), CaptureFailure(CaptureError::noScrollableContent()));
+    ASSERT_TRUE(outcome);
+    ASSERT_FALSE(outcome->result.has_value());
+    EXPECT_EQ(outcome->result.error(), CaptureFailure(CaptureError::noScrollableContent()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scrollbar, ScrollingCaptureOfAStoppedApplication, ::testing::Values("scrollbar"));

@@ -8,6 +8,7 @@
 
 #include "AccessibilityBus.h"
 #include "CaptureService.h"
+#include "ScrollingCaptureRun.h"
 #include "Input.h"
 #include "Screens.h"
 #include "TestSupport.h"
@@ -25,7 +26,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <thread>
 
 namespace zentrope {
@@ -145,21 +145,10 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     }
     zentrope::testing::spinEventLoop(std::chrono::seconds(1));
 
-    std::mutex mutex;
-    std::optional<CaptureService::ImageResult> outcome;
-    CaptureService service;
-    service.captureScrolling(20000, nullptr, [&](CaptureService::ImageResult result, double) {
-        std::lock_guard lock(mutex);
-        outcome.emplace(std::move(result));
-    });
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            std::lock_guard lock(mutex);
-            return outcome.has_value();
-        },
-        std::chrono::seconds(240)));
-    ASSERT_TRUE(outcome->has_value()) << outcome->error().error()->localizedDescription().toStdString();
-    const QImage stitched = (**outcome)->convertToFormat(QImage::Format_RGB32);
+    const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(240));
+    ASSERT_TRUE(outcome);
+    ASSERT_TRUE(outcome->result.has_value()) << outcome->result.error().error()->localizedDescription().toStdString();
+    const QImage stitched = (*outcome->result)->convertToFormat(QImage::Format_RGB32);
     stitched.save(folder.filePath(QStringLiteral("stitched.png")));
 
     const std::map<int, std::vector<double>> lines = readLines(stitched);
