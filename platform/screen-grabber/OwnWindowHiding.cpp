@@ -318,6 +318,13 @@ void putBack(OwnWindowHiding::Snapshot& snapshot) {
                                {kept->gravity | (0xfu << 8) | (sourcePager << 12), uint32_t(kept->reference.x()),
                                 uint32_t(kept->reference.y()), uint32_t(r.width()), uint32_t(r.height())});
         }
+    }
+    // Mapping may have given a window of ours the focus; whoever had it gets it back. The manager
+    // raises the window it activates, so our windows are put back among their neighbours after.
+    if (snapshot.activeWindow)
+        xcb::sendToManager(c, snapshot.root, snapshot.activeWindow, atoms.active, {sourcePager, XCB_CURRENT_TIME, 0});
+    for (const Kept* kept : order) {
+        if (!kept->mapped || !kept->managed) continue;
         if (kept->below)
             xcb::sendToManager(c, snapshot.root, kept->client, atoms.restack,
                                {sourcePager, kept->below, XCB_STACK_MODE_ABOVE});
@@ -325,9 +332,6 @@ void putBack(OwnWindowHiding::Snapshot& snapshot) {
             xcb::sendToManager(c, snapshot.root, kept->client, atoms.restack,
                                {sourcePager, kept->above, XCB_STACK_MODE_BELOW});
     }
-    // Mapping may have given a window of ours the focus; whoever had it gets it back.
-    if (snapshot.activeWindow)
-        xcb::sendToManager(c, snapshot.root, snapshot.activeWindow, atoms.active, {sourcePager, XCB_CURRENT_TIME, 0});
     xcb_flush(c);
 }
 

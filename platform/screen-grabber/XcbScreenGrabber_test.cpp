@@ -440,6 +440,33 @@ TEST(XcbScreenGrabber, OwnWindowsKeepPlaceStateStackingAndFocusAcrossGrabs) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return maximised->isMaximized(); }, 3000));
 }
 
+// The window that had the focus gets it back, and one that lay under ours stays under it: the
+// manager raises the window it activates.
+TEST(XcbScreenGrabber, AFocusedWindowUnderOursStaysUnderItAcrossGrabs) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X11 display";
+    ForeignTestWindow under(QRect(300, 300, 400, 300), green, {}, QStringLiteral("Under"), QStringLiteral("Under"));
+    ASSERT_TRUE(under.waitUntilShown());
+    const auto own = showOwnWindow(QColor(250, 0, 250), QRect(400, 350, 200, 150));
+    // The focus moves to the window underneath without raising it, as focus that follows the
+    // pointer or a program handing the focus on does.
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(under.id())});
+    const auto read = [&] { return manager::read({own.get()}, {under.id()}); };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const manager::Desktop now = read();
+        return now.active == under.id() && now.stacking == std::vector<uint32_t>{under.id(), uint32_t(own->winId())};
+    }, 5000)) << manager::describe(read());
+    QTest::qWait(200);
+    const manager::Desktop before = read();
+
+    XcbScreenGrabber grabber;
+    ASSERT_TRUE(grabOffMainThread(grabber, {desktop()}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read() == before; }, 3000))
+        << "before " << manager::describe(before) << "\nafter  " << manager::describe(read());
+    QTest::qWait(300);
+    EXPECT_EQ(read(), before) << "after  " << manager::describe(read());
+}
+
 // A display of 10 bits a channel gives the same 8-bit picture as any other.
 TEST(XcbScreenGrabber, ADisplayOfDepth30IsBroughtDownTo8BitsAChannel) {
     QProcess server;
