@@ -7,9 +7,9 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zentrope {
@@ -21,9 +21,15 @@ namespace {
 constexpr double kCanvasUnits = 24;
 constexpr double kInkUnits = 20;
 
+// Dot-separated words of lower-case letters and digits ("doc.on.doc"). Checked by hand: every
+// menu icon asks at start, and a regular expression would bring the expression engine in with it.
 bool isSymbolName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9]+(\\.[a-z0-9]+)*$"));
-    return pattern.match(name).hasMatch();
+    const QStringList words = name.split(u'.');
+    return std::all_of(words.cbegin(), words.cend(), [](const QString& word) {
+        return !word.isEmpty() && std::all_of(word.cbegin(), word.cend(), [](QChar c) {
+            return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+        });
+    });
 }
 
 // One parsed drawing per name for the life of the process; missing names are remembered too,
@@ -74,7 +80,10 @@ QPixmap SymbolImage::pixmap(double pointSize, const QColor& tint, qreal devicePi
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), tint);
     }
-    QPixmap result = QPixmap::fromImage(std::move(image));
+    // An image keeps the engine that painted it, with its rasteriser's buffers (tens of
+    // kilobytes, far more than a symbol's pixels), for as long as its pixels live; menus keep
+    // their icons for good, so the pixmap takes a copy without it.
+    QPixmap result = QPixmap::fromImage(image.copy());
     result.setDevicePixelRatio(devicePixelRatio);
     return result;
 }

@@ -14,7 +14,6 @@
 #include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPalette>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -219,7 +218,7 @@ QMenu* ZentropeApplication::makeAfterCaptureMenu() {
 }
 
 void ZentropeApplication::configureMainMenu() {
-    mainMenu_ = new QMenuBar;
+    mainMenu_ = new QMenu;
     QMenu* application = mainMenu_->addMenu(ZentropeConfiguration::displayName);
     QAction* quitItem = application->addAction(L("Quit Zentrope"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
