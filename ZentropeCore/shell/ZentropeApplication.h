@@ -277,8 +277,8 @@ private:
     QString recognitionLanguage() const;
     platform::Dialogs& dialogs() const;
 
-    // Menu construction. The image of a system symbol as a template tinted for menus; a null
-    // icon when there is no such symbol.
+    // Menu construction. The image of a system symbol as a template tinted for menus, drawn when
+    // the menu first shows it; blank when there is no such symbol.
     static QIcon menuIcon(const QString& name, const QString& description);
     QAction* addMenuItem(QMenu* menu, const QString& title, const QString& symbol, const QString& description,
                          void (ZentropeApplication::*action)());
