@@ -32,10 +32,12 @@ constexpr Module videoModules[] = {
     {"/lib/zentrope/plugins/video-player.so", "libQt6Multimedia.so"},
 };
 // Loaded by a first use that neither start-up nor a redaction scan makes: the language of a text
-// (translation), and Qt's image-format plug-ins, which the first image read from a file probes
-// all at once (TIFF, WebP, MNG, … with their libraries).
+// (translation), other applications' elements (scrolling capture, Send to), and Qt's image-format
+// plug-ins, which the first image read from a file probes all at once (TIFF, WebP, MNG, … with
+// their libraries).
 constexpr Module laterModules[] = {
     {"/lib/zentrope/plugins/language.so", "libcld2.so"},
+    {"/lib/zentrope/plugins/accessibility.so", "libatspi.so"},
     {"/plugins/imageformats/libqtiff.so", "libtiff.so"},
     {"/plugins/imageformats/libqwebp.so", "libwebp.so"},
     {"/plugins/imageformats/libqmng.so", "libmng.so"},
