@@ -43,7 +43,12 @@ public:
         QString out;
         while (i_ < s_.size()) {
             const QChar c = s_[i_++];
-            if (c == u'"') return out;
+            if (c == u'"') {
+                // Appending grows the capacity ahead of the text; a table keeps its strings
+                // for the life of the process, so each keeps only what it holds.
+                out.squeeze();
+                return out;
+            }
             if (c != u'\\') {
                 out.append(c);
                 continue;
@@ -99,7 +104,8 @@ StringsTable StringsTable::parse(const QString& text, QString* error) {
         if (!value) return fail("expected a quoted value");
         p.skipSpaceAndComments();
         if (!p.consume(u';')) return fail("expected ';'");
-        table.entries_.insert(*key, *value);
+        // Most English values repeat their key: they share its characters.
+        table.entries_.insert(*key, *value == *key ? *key : *value);
     }
     return table;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QSizeF>
 #include <QString>
@@ -30,6 +31,10 @@ public:
 
     // The drawing at the point size, every painted pixel in the tint (its alpha kept).
     QPixmap pixmap(double pointSize, const QColor& tint, qreal devicePixelRatio = 1) const;
+    // The named symbol as an icon that reads and draws the drawing when first shown, at the pixel
+    // ratio and mode it is shown in, and keeps what it drew: menus made at start read and draw
+    // nothing until they open. Blank when the bundle has no drawing of that name.
+    static QIcon icon(const QString& name, double pointSize, const QColor& tint);
 
 private:
     SymbolImage(QString name, QString accessibilityDescription, std::shared_ptr<QSvgRenderer> renderer);

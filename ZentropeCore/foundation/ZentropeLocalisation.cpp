@@ -8,44 +8,54 @@
 #include <QHash>
 #include <QLocale>
 
+#include <array>
+#include <mutex>
+
 namespace zentrope::ZentropeLocalisation {
 
 namespace {
 
 const QString kTableFile = QStringLiteral("Localizable.strings");
 
-struct Tables {
-    QHash<QString, StringsTable> byLanguage; // supported code → table of its folder
-    StringsTable base;                       // the resource folder's own table, if any
+// The table of one supported code: the first localisation folder whose name, with "_" as "-"
+// and lower-cased, equals the code lower-cased; none when the bundle has no such folder.
+std::optional<StringsTable> loadTable(const QString& code) {
+    const platform::Bundle& bundle = platform::Bundle::main();
+    for (const QString& folder : bundle.localizations()) {
+        if (QString(folder).replace(u'_', u'-').toLower() != code.toLower()) continue;
+        if (const auto path = bundle.pathForLocalization(folder)) return StringsTable::load(QDir(*path).filePath(kTableFile));
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Each table is read the first time a text of its language is asked for: a process that speaks
+// one language keeps one table, not all seven (about 1.4 MB of text at idle).
+struct LazyTable {
+    std::once_flag loaded;
+    std::optional<StringsTable> table;
 };
 
-// Built once: each supported code maps to the first localisation folder whose name,
-// with "_" as "-" and lower-cased, equals the code lower-cased.
-const Tables& tables() {
-    static const Tables t = [] {
-        Tables result;
-        const platform::Bundle& bundle = platform::Bundle::main();
-        const QStringList folders = bundle.localizations();
-        for (const QString& code : supportedLanguages()) {
-            for (const QString& folder : folders) {
-                if (QString(folder).replace(u'_', u'-').toLower() != code.toLower()) continue;
-                if (const auto path = bundle.pathForLocalization(folder))
-                    result.byLanguage.insert(code, StringsTable::load(QDir(*path).filePath(kTableFile)));
-                break;
-            }
-        }
-        result.base = StringsTable::load(QDir(bundle.resourcesPath()).filePath(kTableFile));
-        return result;
-    }();
-    return t;
+const StringsTable* tableOf(const QString& code) {
+    static std::array<LazyTable, 7> tables;
+    const qsizetype index = supportedLanguages().indexOf(code);
+    if (index < 0 || index >= qsizetype(tables.size())) return nullptr;
+    LazyTable& lazy = tables[size_t(index)];
+    std::call_once(lazy.loaded, [&] { lazy.table = loadTable(code); });
+    return lazy.table ? &*lazy.table : nullptr;
+}
+
+const StringsTable& baseTable() {
+    static const StringsTable base =
+        StringsTable::load(QDir(platform::Bundle::main().resourcesPath()).filePath(kTableFile));
+    return base;
 }
 
 const StringsTable& tableFor(const std::optional<QString>& requested) {
     const QString code = requested ? canonicalLanguage(requested) : language();
-    const Tables& t = tables();
-    if (auto it = t.byLanguage.constFind(code); it != t.byLanguage.cend()) return *it;
-    if (auto it = t.byLanguage.constFind(QStringLiteral("en")); it != t.byLanguage.cend()) return *it;
-    return t.base;
+    if (const StringsTable* table = tableOf(code)) return *table;
+    if (const StringsTable* english = tableOf(QStringLiteral("en"))) return *english;
+    return baseTable();
 }
 
 std::optional<QString> supportedMatch(const QString& lowered) {

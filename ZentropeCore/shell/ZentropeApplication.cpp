@@ -13,7 +13,6 @@
 
 #include <QDateTime>
 #include <QMenu>
-#include <QMenuBar>
 #include <QWidget>
 
 namespace zentrope {

@@ -33,7 +33,6 @@
 
 
 class QMenu;
-class QMenuBar;
 class QSystemTrayIcon;
 
 namespace zentrope {
@@ -207,8 +206,11 @@ public:
     const ZentropeApplicationServices& services() const { return services_; }
     QSystemTrayIcon* statusItem() const { return statusItem_; }
     QMenu* statusMenu() const { return statusMenu_; }
-    // The Edit commands for the editor window's menu bar, with their keys.
-    QMenuBar* mainMenu() const { return mainMenu_; }
+    // The Edit commands for the editor window's menu bar, with their keys: the application and
+    // Edit menus as the items of one menu. X11 has no application-wide menu bar to install it
+    // in, and a QMenuBar would only add its extension button, whose style icon is read through
+    // every image-format plug-in Qt has (about 1 MB mapped at start).
+    QMenu* mainMenu() const { return mainMenu_; }
     QAction* captureMenuItem() const { return captureMenuItem_; }
     QAction* areaMenuItem() const { return areaMenuItem_; }
     QAction* windowMenuItem() const { return windowMenuItem_; }
@@ -275,8 +277,8 @@ private:
     QString recognitionLanguage() const;
     platform::Dialogs& dialogs() const;
 
-    // Menu construction. The image of a system symbol as a template tinted for menus; a null
-    // icon when there is no such symbol.
+    // Menu construction. The image of a system symbol as a template tinted for menus, drawn when
+    // the menu first shows it; blank when there is no such symbol.
     static QIcon menuIcon(const QString& name, const QString& description);
     QAction* addMenuItem(QMenu* menu, const QString& title, const QString& symbol, const QString& description,
                          void (ZentropeApplication::*action)());
@@ -290,7 +292,7 @@ private:
     ActiveCaptureStore activeCaptureStore_;
     QSystemTrayIcon* statusItem_ = nullptr;
     QMenu* statusMenu_ = nullptr;
-    QMenuBar* mainMenu_ = nullptr;
+    QMenu* mainMenu_ = nullptr;
     std::shared_ptr<PreviewWindowControlling> previewController_;
     std::shared_ptr<EditorWindowControlling> editorController_;
     std::unique_ptr<SelectionOverlaying> areaSelectionController_;

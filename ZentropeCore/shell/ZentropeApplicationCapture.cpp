@@ -2,6 +2,7 @@
 
 #include "CaptureWindowHiding.h"
 #include "Dispatch.h"
+#include "ImageFormatPlugins.h"
 #include "Permissions.h"
 #include "Screens.h"
 #include "ZentropeLocalisation.h"
@@ -48,6 +49,8 @@ std::optional<double> ZentropeApplication::captureStartTime() const {
 }
 
 CaptureService::Completion ZentropeApplication::completionOnMainQueue(CaptureContext context) {
+    // While the grab runs: what the surface that shows it will need of Qt's image reading.
+    ImageFormatPlugins::loadAhead();
     QPointer<ZentropeApplication> self(this);
     return [self, context = std::move(context)](CaptureService::ImageResult result) {
         CaptureResult capture = result ? CaptureResult(ActiveCapture(*result, context.scale))

@@ -14,7 +14,6 @@
 #include <QCursor>
 #include <QKeySequence>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPalette>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -56,12 +55,9 @@ void sendToFirstResponder(const char* command) {
 } // namespace
 
 QIcon ZentropeApplication::menuIcon(const QString& name, const QString& description) {
-    const std::optional<SymbolImage> symbol = SymbolImage::named(name, description);
-    if (!symbol) return {};
-    const QColor tint = QGuiApplication::palette().color(QPalette::WindowText);
-    QIcon icon;
-    for (qreal ratio : {1.0, 2.0}) icon.addPixmap(symbol->pixmap(16, tint, ratio));
-    return icon;
+    // A Qt icon carries no description of its own: screen readers speak the item's title.
+    Q_UNUSED(description);
+    return SymbolImage::icon(name, 16, QGuiApplication::palette().color(QPalette::WindowText));
 }
 
 QAction* ZentropeApplication::addMenuItem(QMenu* menu, const QString& title, const QString& symbol,
@@ -219,7 +215,7 @@ QMenu* ZentropeApplication::makeAfterCaptureMenu() {
 }
 
 void ZentropeApplication::configureMainMenu() {
-    mainMenu_ = new QMenuBar;
+    mainMenu_ = new QMenu;
     QMenu* application = mainMenu_->addMenu(ZentropeConfiguration::displayName);
     QAction* quitItem = application->addAction(L("Quit Zentrope"));
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

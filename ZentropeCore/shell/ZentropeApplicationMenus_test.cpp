@@ -4,7 +4,6 @@
 #include "ZentropeShortcut.h"
 
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 #include <QSystemTrayIcon>
 

@@ -2,6 +2,7 @@
 #include "ZentropeProcess.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <span>
 
 namespace {
@@ -29,11 +31,23 @@ constexpr Module videoModules[] = {
     {"/lib/zentrope/plugins/video.so", "libavcodec.so"},
     {"/lib/zentrope/plugins/video-player.so", "libQt6Multimedia.so"},
 };
+// Loaded by a first use that neither start-up nor a redaction scan makes: the language of a text
+// (translation), other applications' elements (scrolling capture, Send to), and Qt's image-format
+// plug-ins, which the first image read from a file probes all at once (TIFF, WebP, MNG, … with
+// their libraries).
+constexpr Module laterModules[] = {
+    {"/lib/zentrope/plugins/language.so", "libcld2.so"},
+    {"/lib/zentrope/plugins/accessibility.so", "libatspi.so"},
+    {"/plugins/imageformats/libqtiff.so", "libtiff.so"},
+    {"/plugins/imageformats/libqwebp.so", "libwebp.so"},
+    {"/plugins/imageformats/libqmng.so", "libmng.so"},
+};
 
 } // namespace
 
-// The program maps none of the large libraries at start and while idle; a scan that reads text,
-// codes, faces and phone numbers brings in their modules, and those alone.
+// The program maps none of the large libraries, nor Qt's image-format plug-ins, at start and while
+// idle; a scan that reads text, codes, faces and phone numbers brings in their modules, and those
+// alone.
 TEST(PluginModules, RecognitionLibrariesAreMappedByTheFirstScanAndNotBefore) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
     QTemporaryDir home;
@@ -41,12 +55,17 @@ TEST(PluginModules, RecognitionLibrariesAreMappedByTheFirstScanAndNotBefore) {
 
     std::unique_ptr<QProcess> process = zentrope::testing::startZentrope(home);
     ASSERT_TRUE(process);
-    ASSERT_TRUE(zentrope::testing::waitUntilAnswering());
+    // The bus name alone: the usual probe call hands over bytes to read as an image, and the
+    // first image read loads the image-format plug-ins.
+    ASSERT_TRUE(zentrope::testing::waitUntil(
+        [] { return QDBusConnection::sessionBus().interface()->isServiceRegistered(ZENTROPE_BUNDLE_ID).value(); },
+        std::chrono::seconds(30)));
     // What start-up does after the bus name (the capture path's warm-up) has had its turn.
     QThread::msleep(1500);
     const QString idle = zentrope::testing::mappedFiles(process->processId());
     ASSERT_FALSE(idle.isEmpty());
-    for (const auto modules : {std::span<const Module>(recognitionModules), std::span<const Module>(videoModules)})
+    for (const auto modules : {std::span<const Module>(recognitionModules), std::span<const Module>(videoModules),
+                               std::span<const Module>(laterModules)})
         for (const Module& module : modules) {
             EXPECT_FALSE(idle.contains(module.file)) << module.file << " is mapped at start";
             EXPECT_FALSE(idle.contains(module.library)) << module.library << " is mapped at start";

@@ -34,9 +34,12 @@ std::optional<QString> Bundle::identifier() const {
 }
 
 QStringList Bundle::localizations() const {
+    // Matched by suffix rather than a name filter: Qt turns a filter into a regular expression,
+    // and compiling one is what would bring the expression engine's code in at start.
     QStringList names;
-    for (const QString& entry : QDir(resourcesPath_).entryList({QStringLiteral("*.lproj")}, QDir::Dirs, QDir::Name))
-        names.append(entry.chopped(6));
+    const QLatin1String suffix(".lproj");
+    for (const QString& entry : QDir(resourcesPath_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        if (entry.size() > suffix.size() && entry.endsWith(suffix)) names.append(entry.chopped(suffix.size()));
     return names;
 }
 

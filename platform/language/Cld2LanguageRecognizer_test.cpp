@@ -8,6 +8,8 @@ using namespace Qt::StringLiterals;
 
 using namespace zentrope::platform;
 
+// Through the shared recogniser, as the application asks: the language module loads on the first
+// question.
 TEST(Cld2LanguageRecognizer, NamesTheLanguageOfShortAndLongTexts)
 {
     struct Case {
@@ -22,7 +24,7 @@ TEST(Cld2LanguageRecognizer, NamesTheLanguageOfShortAndLongTexts)
         {u"O gato dorme na casa da minha av\u00F3 todos os dias e n\u00E3o sai."_s, u"pt"_s},
         {u"Die Katze schl\u00E4ft jeden Tag im Haus meiner Gro\u00DFmutter."_s, u"de"_s},
     };
-    const Cld2LanguageRecognizer recognizer;
+    const LanguageRecognizer& recognizer = *LanguageRecognizer::shared();
     for (const auto& c : cases) {
         const auto hypothesis = recognizer.dominantLanguage(c.text);
         ASSERT_TRUE(hypothesis) << c.text.toStdString();

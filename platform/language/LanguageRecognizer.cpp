@@ -1,6 +1,7 @@
 #include "LanguageRecognizer.h"
 
-#include "Cld2LanguageRecognizer.h"
+#include "PluginLoader.h"
+#include "SharedService.h"
 
 #include <mutex>
 
@@ -8,13 +9,35 @@ namespace zentrope::platform {
 
 namespace {
 
-std::mutex sharedMutex;
+// CLD2, from the language module, loaded by the first question rather than at start. Without
+// the module no language is named; the loader has said why in the log.
+class ModuleLanguageRecognizer final : public LanguageRecognizer {
+public:
+    std::optional<LanguageHypothesis> dominantLanguage(const QString& text) const override
+    {
+        const LanguageRecognizer* recognizer = loaded();
+        return recognizer ? recognizer->dominantLanguage(text) : std::nullopt;
+    }
 
-std::shared_ptr<LanguageRecognizer>& sharedRecognizer()
-{
-    static std::shared_ptr<LanguageRecognizer> recognizer = std::make_shared<Cld2LanguageRecognizer>();
-    return recognizer;
-}
+    std::optional<LanguageHypothesis> dominantLanguage(const QString& text, const QStringList& likely) const override
+    {
+        const LanguageRecognizer* recognizer = loaded();
+        return recognizer ? recognizer->dominantLanguage(text, likely) : std::nullopt;
+    }
+
+private:
+    const LanguageRecognizer* loaded() const
+    {
+        std::call_once(loaded_, [this] {
+            recognizer_ = PluginLoader::load<const LanguageRecognizer>(QStringLiteral("language"), "zentrope_language_module")
+                              .value_or(nullptr);
+        });
+        return recognizer_;
+    }
+
+    mutable std::once_flag loaded_;
+    mutable const LanguageRecognizer* recognizer_ = nullptr;
+};
 
 } // namespace
 
@@ -25,14 +48,12 @@ std::optional<LanguageHypothesis> LanguageRecognizer::dominantLanguage(const QSt
 
 std::shared_ptr<LanguageRecognizer> LanguageRecognizer::shared()
 {
-    const std::lock_guard lock(sharedMutex);
-    return sharedRecognizer();
+    return SharedService<LanguageRecognizer, ModuleLanguageRecognizer>::get();
 }
 
 void LanguageRecognizer::setShared(std::shared_ptr<LanguageRecognizer> recognizer)
 {
-    const std::lock_guard lock(sharedMutex);
-    sharedRecognizer() = recognizer ? std::move(recognizer) : std::make_shared<Cld2LanguageRecognizer>();
+    SharedService<LanguageRecognizer, ModuleLanguageRecognizer>::set(std::move(recognizer));
 }
 
 } // namespace zentrope::platform

@@ -1,7 +1,7 @@
 #pragma once
 
-// Names the language a text is written in. The Linux implementation asks CLD2; tests use
-// FakeLanguageRecognizer.
+// Names the language a text is written in. The Linux implementation asks CLD2, from the language
+// module, which the first question loads; tests use FakeLanguageRecognizer.
 
 #include <QString>
 #include <QStringList>
