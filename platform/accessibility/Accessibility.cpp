@@ -14,27 +14,23 @@ namespace {
 // log.
 class ModuleAccessibility final : public Accessibility {
 public:
-    bool isTrusted(bool prompt) override
-    {
+    bool isTrusted(bool prompt) override {
         Accessibility* accessibility = loaded();
         return accessibility && accessibility->isTrusted(prompt);
     }
 
-    AccessibleElementRef focusedApplication() override
-    {
+    AccessibleElementRef focusedApplication() override {
         Accessibility* accessibility = loaded();
         return accessibility ? accessibility->focusedApplication() : nullptr;
     }
 
-    AccessibleElementRef application(std::int64_t processID) override
-    {
+    AccessibleElementRef application(std::int64_t processID) override {
         Accessibility* accessibility = loaded();
         return accessibility ? accessibility->application(processID) : nullptr;
     }
 
 private:
-    Accessibility* loaded()
-    {
+    Accessibility* loaded() {
         std::call_once(loaded_, [this] {
             accessibility_ = PluginLoader::load<Accessibility>(QStringLiteral("accessibility"), "zentrope_accessibility_module")
                                  .value_or(nullptr);

@@ -4,8 +4,7 @@
 #include "AtspiAccessibility.h"
 #include "PluginLoader.h"
 
-extern "C" ZENTROPE_PLUGIN_ENTRY zentrope::platform::Accessibility* zentrope_accessibility_module()
-{
+extern "C" ZENTROPE_PLUGIN_ENTRY zentrope::platform::Accessibility* zentrope_accessibility_module() {
     static zentrope::platform::AtspiAccessibility accessibility;
     return &accessibility;
 }

@@ -4,8 +4,7 @@
 #include "Cld2LanguageRecognizer.h"
 #include "PluginLoader.h"
 
-extern "C" ZENTROPE_PLUGIN_ENTRY const zentrope::platform::LanguageRecognizer* zentrope_language_module()
-{
+extern "C" ZENTROPE_PLUGIN_ENTRY const zentrope::platform::LanguageRecognizer* zentrope_language_module() {
     static const zentrope::platform::Cld2LanguageRecognizer recognizer;
     return &recognizer;
 }

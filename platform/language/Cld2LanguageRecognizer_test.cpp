@@ -10,8 +10,7 @@ using namespace zentrope::platform;
 
 // Through the shared recogniser, as the application asks: the language module loads on the first
 // question.
-TEST(Cld2LanguageRecognizer, NamesTheLanguageOfShortAndLongTexts)
-{
+TEST(Cld2LanguageRecognizer, NamesTheLanguageOfShortAndLongTexts) {
     struct Case {
         QString text;
         QString code;
@@ -34,8 +33,7 @@ TEST(Cld2LanguageRecognizer, NamesTheLanguageOfShortAndLongTexts)
     }
 }
 
-TEST(Cld2LanguageRecognizer, TextWithoutWordsHasNoLanguage)
-{
+TEST(Cld2LanguageRecognizer, TextWithoutWordsHasNoLanguage) {
     const Cld2LanguageRecognizer recognizer;
     EXPECT_EQ(recognizer.dominantLanguage(QString()), std::nullopt);
     EXPECT_EQ(recognizer.dominantLanguage(u"2024-05-01"_s), std::nullopt);

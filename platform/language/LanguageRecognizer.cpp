@@ -26,8 +26,7 @@ public:
     }
 
 private:
-    const LanguageRecognizer* loaded() const
-    {
+    const LanguageRecognizer* loaded() const {
         std::call_once(loaded_, [this] {
             recognizer_ = PluginLoader::load<const LanguageRecognizer>(QStringLiteral("language"), "zentrope_language_module")
                               .value_or(nullptr);
@@ -41,18 +40,15 @@ private:
 
 } // namespace
 
-std::optional<LanguageHypothesis> LanguageRecognizer::dominantLanguage(const QString& text, const QStringList&) const
-{
+std::optional<LanguageHypothesis> LanguageRecognizer::dominantLanguage(const QString& text, const QStringList&) const {
     return dominantLanguage(text);
 }
 
-std::shared_ptr<LanguageRecognizer> LanguageRecognizer::shared()
-{
+std::shared_ptr<LanguageRecognizer> LanguageRecognizer::shared() {
     return SharedService<LanguageRecognizer, ModuleLanguageRecognizer>::get();
 }
 
-void LanguageRecognizer::setShared(std::shared_ptr<LanguageRecognizer> recognizer)
-{
+void LanguageRecognizer::setShared(std::shared_ptr<LanguageRecognizer> recognizer) {
     SharedService<LanguageRecognizer, ModuleLanguageRecognizer>::set(std::move(recognizer));
 }
 
