@@ -73,7 +73,8 @@ bool CaptureWorkflow::add(CaptureWorkflowActionKind kind) { return insertAction(
 bool CaptureWorkflow::moveAction(int index, int offset) { return commit(moved(index, offset)); }
 
 bool CaptureWorkflow::insertAction(const CaptureWorkflowAction& action, int index) {
-    if (index < 0 || index > int(actions.size())) return false;
+    // No more steps than a stored workflow keeps when it is read again.
+    if (index < 0 || index > int(actions.size()) || actions.size() >= maximumSteps) return false;
     std::vector<CaptureWorkflowAction> candidate = actions;
     candidate.insert(candidate.begin() + index, action);
     return commit(std::move(candidate));
@@ -89,6 +90,7 @@ bool CaptureWorkflow::updateAction(int index, const std::function<void(CaptureWo
 }
 
 bool CaptureWorkflow::canAdd(CaptureWorkflowActionKind kind) const {
+    if (actions.size() >= maximumSteps) return false;
     std::vector<CaptureWorkflowAction> candidate = actions;
     candidate.push_back(added(kind));
     return isValid(candidate);

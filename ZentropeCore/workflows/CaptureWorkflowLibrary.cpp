@@ -106,7 +106,7 @@ CaptureWorkflow CaptureWorkflowLibrary::add() {
 
 std::optional<CaptureWorkflow> CaptureWorkflowLibrary::duplicate(const QUuid& id) {
     const auto found = std::ranges::find(workflows, id, &CaptureWorkflow::id);
-    if (found == workflows.end()) return std::nullopt;
+    if (found == workflows.end() || isFull()) return std::nullopt;
     CaptureWorkflow copy = *found;
     copy.id = QUuid::createUuid();
     copy.name = uniqueName(found->name);

@@ -40,6 +40,8 @@ struct CaptureWorkflowLibrary {
     const CaptureWorkflow* selected() const;
 
     bool choose(const QUuid& id);
+    // No more workflows than a stored document keeps when it is read again.
+    bool isFull() const { return workflows.size() >= maximumWorkflows; }
     CaptureWorkflow add();
     std::optional<CaptureWorkflow> duplicate(const QUuid& id);
     std::optional<QString> rename(const QUuid& id, const QString& name);

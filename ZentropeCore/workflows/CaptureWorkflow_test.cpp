@@ -66,6 +66,18 @@ TEST(CaptureWorkflow, EditsAreRefusedWhenTheyBreakTheOrder) {
     EXPECT_TRUE(noSave.actions.back().opensSavedFile);
 }
 
+// No more steps than a stored workflow keeps when it is read again.
+TEST(CaptureWorkflow, TakesNoMoreStepsThanAStoredOneKeeps) {
+    CaptureWorkflow workflow;
+    workflow.actions.assign(CaptureWorkflow::maximumSteps, step(Kind::copy));
+    EXPECT_FALSE(workflow.canAdd(Kind::copy));
+    EXPECT_FALSE(workflow.add(Kind::copy));
+    EXPECT_FALSE(workflow.insertAction(step(Kind::copy), 0));
+    EXPECT_EQ(workflow.actions.size(), CaptureWorkflow::maximumSteps);
+    EXPECT_TRUE(workflow.removeAction(0));
+    EXPECT_TRUE(workflow.add(Kind::copy));
+}
+
 TEST(CaptureWorkflowAction, DefaultsAndDerivedViews) {
     EXPECT_TRUE(CaptureWorkflowAction(Kind::sendTo).asksForTarget);
     EXPECT_FALSE(CaptureWorkflowAction(Kind::copy).asksForTarget);

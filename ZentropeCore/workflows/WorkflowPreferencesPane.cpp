@@ -296,6 +296,9 @@ void WorkflowPreferencesPane::refresh() {
                                                                       : LF("The default workflow is “%1$@”.", selected->name));
     for (const char* id : {"duplicateWorkflow", "renameWorkflow", "deleteWorkflow"})
         management_->findChild<QPushButton*>(QLatin1String(id))->setEnabled(workflow.has_value());
+    // A library as long as a stored one can be takes no more workflows.
+    management_->findChild<QPushButton*>(QStringLiteral("newWorkflow"))->setEnabled(!library.isFull());
+    if (library.isFull()) management_->findChild<QPushButton*>(QStringLiteral("duplicateWorkflow"))->setEnabled(false);
     if (workflow) workflowPopup_->setCurrentIndex(workflowPopup_->findData(workflow->id));
     defaultButton_->setEnabled(workflow && workflow->id != library.selectedID);
     management_->setVisible(workflow.has_value());
@@ -314,6 +317,7 @@ void WorkflowPreferencesPane::refresh() {
                     addPopup_->setItemData(addPopup_->count() - 1, *requirement, Qt::ToolTipRole);
             }
         }
+        addPopup_->setEnabled(workflow->actions.size() < CaptureWorkflow::maximumSteps);
         rebuildCards(*workflow);
     }
     undoBanner_->setVisible(removed_ && workflow && removed_->workflow == workflow->id);
@@ -715,6 +719,7 @@ bool WorkflowPreferencesPane::editSteps(const std::function<bool(CaptureWorkflow
 
 void WorkflowPreferencesPane::newClicked() {
     change([this](CaptureWorkflowLibrary& library) {
+        if (library.isFull()) return false;
         editedID_ = library.add().id;
         return true;
     });

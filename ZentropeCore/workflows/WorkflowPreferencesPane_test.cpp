@@ -94,6 +94,25 @@ TEST_F(PaneFixture, ManagesWorkflows) {
     expectStoredForm();
 }
 
+// The pane makes no more workflows or steps than a stored library keeps when it is read again.
+TEST_F(PaneFixture, AFullLibraryOrWorkflowTakesNoMore) {
+    CaptureWorkflowLibrary full = library();
+    full.workflows.front().actions.assign(CaptureWorkflow::maximumSteps, CaptureWorkflowAction(Kind::copy));
+    while (!full.isFull()) full.add();
+    settings.setCaptureWorkflows(full);
+    pane->refresh();
+    EXPECT_FALSE(find("newWorkflow")->isEnabled());
+    EXPECT_FALSE(find("duplicateWorkflow")->isEnabled());
+    EXPECT_FALSE(find<QComboBox>("addWorkflowAction")->isEnabled());
+    click("newWorkflow");
+    EXPECT_EQ(library().workflows.size(), CaptureWorkflowLibrary::maximumWorkflows);
+    EXPECT_FALSE(full.duplicate(full.workflows.front().id));
+
+    click("deleteWorkflow");
+    EXPECT_TRUE(find("newWorkflow")->isEnabled());
+    EXPECT_TRUE(find("duplicateWorkflow")->isEnabled());
+}
+
 TEST_F(PaneFixture, EditsStepsWithinTheOrderRuleAndUndoesARemoval) {
     auto* add = find<QComboBox>("addWorkflowAction");
     add->setCurrentIndex(add->findData(int(Kind::revealInFinder)));
