@@ -151,6 +151,13 @@ TEST_F(CaptureServiceTest, Failures) {
     service.captureFullDisplay(timedOut.callback());
     EXPECT_EQ(timedOut.waitForFirst().error(),
               CaptureFailure(CaptureError::unavailable("Screen capture failed: The X server did not answer within 10 seconds.")));
+    // Our own main thread that did not hide our windows is not blamed on the server.
+    grabber->failure = GrabError::busy;
+    ImageReports busy;
+    service.captureFullDisplay(busy.callback());
+    EXPECT_EQ(busy.waitForFirst().error(),
+              CaptureFailure(CaptureError::unavailable(
+                  "Screen capture failed: Zentrope was too busy to hide its own windows within 10 seconds.")));
 
     permissions->screenCapture = false;
     ImageReports refused;

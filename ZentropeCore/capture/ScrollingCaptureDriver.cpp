@@ -26,7 +26,7 @@ std::unexpected<CaptureFailure> cancelled() { return std::unexpected(CaptureFail
 // How long the main thread may take to show or hide the caller's windows.
 constexpr std::chrono::seconds mainThreadTimeout{10};
 
-CaptureError mainThreadSilent() { return StillImageCapture::error(platform::GrabError::timedOut); }
+CaptureError mainThreadSilent() { return StillImageCapture::error(platform::GrabError::busy); }
 
 // A run that never scrolled has nothing a screenshot would not give.
 CaptureError notScrolled() {

@@ -400,7 +400,7 @@ TEST(ScrollingCaptureDriver, AMainThreadThatDoesNotAnswerEndsTheRun) {
         auto target = view.target(events);
         const auto result = view.run(*target);
         ASSERT_FALSE(result.has_value()) << events;
-        EXPECT_EQ(result.error(), CaptureFailure(StillImageCapture::error(platform::GrabError::timedOut))) << events;
+        EXPECT_EQ(result.error(), CaptureFailure(StillImageCapture::error(platform::GrabError::busy))) << events;
         EXPECT_EQ(view.offset, 0) << events;
     }
 }

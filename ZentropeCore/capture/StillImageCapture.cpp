@@ -48,6 +48,7 @@ CaptureError StillImageCapture::error(platform::GrabError error) {
     switch (error) {
     case platform::GrabError::connectionFailed: return failed(L("Zentrope could not connect to the X server."));
     case platform::GrabError::timedOut: return failed(L("The X server did not answer within 10 seconds."));
+    case platform::GrabError::busy: return failed(L("Zentrope was too busy to hide its own windows within 10 seconds."));
     case platform::GrabError::unsupportedFormat:
         return CaptureError::unavailable(L("Zentrope could not convert the captured frame."));
     case platform::GrabError::noImage:

@@ -12,7 +12,8 @@ namespace zentrope::platform {
 
 enum class GrabError {
     connectionFailed,  // the X server cannot be reached
-    timedOut,          // the server or the main thread did not answer within 10 s
+    timedOut,          // the server did not answer within 10 s
+    busy,              // Zentrope's main thread did not take its windows off the screen within 10 s
     noImage,           // the server gave no image for a region
     unsupportedFormat, // the server's pixels are in a layout Zentrope cannot read
     outsideDesktop,    // a region is empty or reaches beyond the desktop

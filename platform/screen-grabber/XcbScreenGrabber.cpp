@@ -255,7 +255,7 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     waitUntilRestored();
     ExposureWatch watch(connection_->get(), connection_->root());
     auto hiding = std::make_unique<OwnWindowHiding>(connection_->get());
-    if (!hiding->hide(xcb::serverTimeout)) return std::unexpected(GrabError::timedOut);
+    if (!hiding->hide(xcb::serverTimeout)) return std::unexpected(GrabError::busy);
     // Only what the grab takes of the uncovered screen needs to be drawn again.
     QRegion taken;
     for (const QRect& region : regions) taken += region;
