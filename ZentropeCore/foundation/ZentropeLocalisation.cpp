@@ -8,8 +8,8 @@
 #include <QHash>
 #include <QLocale>
 
-#include <array>
 #include <mutex>
+#include <vector>
 
 namespace zentrope::ZentropeLocalisation {
 
@@ -37,9 +37,9 @@ struct LazyTable {
 };
 
 const StringsTable* tableOf(const QString& code) {
-    static std::array<LazyTable, 7> tables;
+    static std::vector<LazyTable> tables(std::size_t(supportedLanguages().size()));
     const qsizetype index = supportedLanguages().indexOf(code);
-    if (index < 0 || index >= qsizetype(tables.size())) return nullptr;
+    if (index < 0) return nullptr;
     LazyTable& lazy = tables[size_t(index)];
     std::call_once(lazy.loaded, [&] { lazy.table = loadTable(code); });
     return lazy.table ? &*lazy.table : nullptr;

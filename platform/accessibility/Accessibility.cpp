@@ -3,8 +3,6 @@
 #include "PluginLoader.h"
 #include "SharedService.h"
 
-#include <mutex>
-
 namespace zentrope::platform {
 
 namespace {
@@ -15,31 +13,22 @@ namespace {
 class ModuleAccessibility final : public Accessibility {
 public:
     bool isTrusted(bool prompt) override {
-        Accessibility* accessibility = loaded();
+        Accessibility* accessibility = module_.orNull();
         return accessibility && accessibility->isTrusted(prompt);
     }
 
     AccessibleElementRef focusedApplication() override {
-        Accessibility* accessibility = loaded();
+        Accessibility* accessibility = module_.orNull();
         return accessibility ? accessibility->focusedApplication() : nullptr;
     }
 
     AccessibleElementRef application(std::int64_t processID) override {
-        Accessibility* accessibility = loaded();
+        Accessibility* accessibility = module_.orNull();
         return accessibility ? accessibility->application(processID) : nullptr;
     }
 
 private:
-    Accessibility* loaded() {
-        std::call_once(loaded_, [this] {
-            accessibility_ = PluginLoader::load<Accessibility>(QStringLiteral("accessibility"), "zentrope_accessibility_module")
-                                 .value_or(nullptr);
-        });
-        return accessibility_;
-    }
-
-    std::once_flag loaded_;
-    Accessibility* accessibility_ = nullptr;
+    LazyModule<Accessibility> module_{QStringLiteral("accessibility"), "zentrope_accessibility_module"};
 };
 
 } // namespace

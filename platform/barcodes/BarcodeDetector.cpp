@@ -3,8 +3,6 @@
 #include "PluginLoader.h"
 #include "SharedService.h"
 
-#include <mutex>
-
 namespace zentrope::platform {
 
 namespace {
@@ -15,15 +13,12 @@ class ModuleBarcodeDetector final : public BarcodeDetector {
 public:
     std::vector<DetectedBarcode> detectQRCodes(const QImage& image) override
     {
-        std::call_once(loaded_, [this] {
-            detector_ = PluginLoader::load<BarcodeDetector>(QStringLiteral("barcodes"), "zentrope_barcodes_module").value_or(nullptr);
-        });
-        return detector_ ? detector_->detectQRCodes(image) : std::vector<DetectedBarcode>();
+        BarcodeDetector* detector = module_.orNull();
+        return detector ? detector->detectQRCodes(image) : std::vector<DetectedBarcode>();
     }
 
 private:
-    std::once_flag loaded_;
-    BarcodeDetector* detector_ = nullptr;
+    LazyModule<BarcodeDetector> module_{QStringLiteral("barcodes"), "zentrope_barcodes_module"};
 };
 
 } // namespace

@@ -1,12 +1,12 @@
 #include "FaceDetector.h"
 
 #include "PluginLoader.h"
+#include "SharedService.h"
 
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace zentrope::platform {
 
@@ -21,24 +21,14 @@ class ModuleFaceDetector final : public FaceDetector {
 public:
     std::expected<std::vector<DetectedFace>, QString> detect(const QImage& image) override
     {
-        std::call_once(loaded_, [this] {
-            detector_ = PluginLoader::load<FaceDetector>(QStringLiteral("faces"), "zentrope_faces_module");
-        });
-        if (!detector_) return std::unexpected(detector_.error());
-        return (*detector_)->detect(image);
+        const std::expected<FaceDetector*, QString>& detector = module_.get();
+        if (!detector) return std::unexpected(detector.error());
+        return (*detector)->detect(image);
     }
 
 private:
-    std::once_flag loaded_;
-    std::expected<FaceDetector*, QString> detector_;
+    LazyModule<FaceDetector> module_{QStringLiteral("faces"), "zentrope_faces_module"};
 };
-
-std::mutex sharedLock;
-std::shared_ptr<FaceDetector>& sharedDetector()
-{
-    static std::shared_ptr<FaceDetector> detector;
-    return detector;
-}
 
 } // namespace
 
@@ -50,15 +40,12 @@ double FaceDetector::detectionScale(QSize size)
 
 std::shared_ptr<FaceDetector> FaceDetector::shared()
 {
-    std::lock_guard lock(sharedLock);
-    if (!sharedDetector()) sharedDetector() = std::make_shared<ModuleFaceDetector>();
-    return sharedDetector();
+    return SharedService<FaceDetector, ModuleFaceDetector>::get();
 }
 
 void FaceDetector::setShared(std::shared_ptr<FaceDetector> detector)
 {
-    std::lock_guard lock(sharedLock);
-    sharedDetector() = std::move(detector);
+    SharedService<FaceDetector, ModuleFaceDetector>::set(std::move(detector));
 }
 
 } // namespace zentrope::platform

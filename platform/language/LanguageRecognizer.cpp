@@ -3,8 +3,6 @@
 #include "PluginLoader.h"
 #include "SharedService.h"
 
-#include <mutex>
-
 namespace zentrope::platform {
 
 namespace {
@@ -13,29 +11,18 @@ namespace {
 // the module no language is named; the loader has said why in the log.
 class ModuleLanguageRecognizer final : public LanguageRecognizer {
 public:
-    std::optional<LanguageHypothesis> dominantLanguage(const QString& text) const override
-    {
-        const LanguageRecognizer* recognizer = loaded();
+    std::optional<LanguageHypothesis> dominantLanguage(const QString& text) const override {
+        const LanguageRecognizer* recognizer = module_.orNull();
         return recognizer ? recognizer->dominantLanguage(text) : std::nullopt;
     }
 
-    std::optional<LanguageHypothesis> dominantLanguage(const QString& text, const QStringList& likely) const override
-    {
-        const LanguageRecognizer* recognizer = loaded();
+    std::optional<LanguageHypothesis> dominantLanguage(const QString& text, const QStringList& likely) const override {
+        const LanguageRecognizer* recognizer = module_.orNull();
         return recognizer ? recognizer->dominantLanguage(text, likely) : std::nullopt;
     }
 
 private:
-    const LanguageRecognizer* loaded() const {
-        std::call_once(loaded_, [this] {
-            recognizer_ = PluginLoader::load<const LanguageRecognizer>(QStringLiteral("language"), "zentrope_language_module")
-                              .value_or(nullptr);
-        });
-        return recognizer_;
-    }
-
-    mutable std::once_flag loaded_;
-    mutable const LanguageRecognizer* recognizer_ = nullptr;
+    LazyModule<const LanguageRecognizer> module_{QStringLiteral("language"), "zentrope_language_module"};
 };
 
 } // namespace

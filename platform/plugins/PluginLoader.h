@@ -1,7 +1,8 @@
 #pragma once
 
 // Loads the plug-in modules of the services whose libraries are too large to map at start-up
-// (video, text recognition, barcodes, faces, phone numbers; see cmake/ZentropePlugin.cmake).
+// (video, text recognition, barcodes, faces, phone numbers, language, accessibility; see
+// cmake/ZentropePlugin.cmake).
 // A module is looked for only in the plug-in folder beside the running program
 // (<prefix>/lib/zentrope/plugins for <prefix>/bin/zentrope), never in the current folder or on
 // a search path. Each module is loaded once, on first use, and stays loaded.
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <expected>
+#include <mutex>
 
 // Marks a module's one extern "C" factory; everything else in a module is hidden.
 #define ZENTROPE_PLUGIN_ENTRY __attribute__((visibility("default")))
@@ -32,6 +34,26 @@ public:
         if (!factory) return std::unexpected(factory.error());
         return reinterpret_cast<Module* (*)()>(*factory)();
     }
+};
+
+// A module's object for a service's front: loaded by the first call from any thread, then kept.
+template <typename Module>
+class LazyModule {
+public:
+    LazyModule(QString name, const char* symbol) : name_(std::move(name)), symbol_(symbol) {}
+
+    const std::expected<Module*, QString>& get() const {
+        std::call_once(loaded_, [this] { module_ = PluginLoader::load<Module>(name_, symbol_); });
+        return module_;
+    }
+    // Null when the module could not be loaded; the loader has said why in the log.
+    Module* orNull() const { return get().value_or(nullptr); }
+
+private:
+    QString name_;
+    const char* symbol_;
+    mutable std::once_flag loaded_;
+    mutable std::expected<Module*, QString> module_ = std::unexpected(QString());
 };
 
 } // namespace zentrope::platform

@@ -331,11 +331,12 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& regio
         deadline, outcome);
     // Without an answer the server may still write into the segment: it goes, not back to the spares.
     if (!reply) return std::unexpected(errorFor(outcome));
-    QImage image(segment->data(), region.width(), region.height(), region.width() * 4, QImage::Format_RGB32);
+    QImage image;
     if (kept) {
         image = SegmentSpares::imageOver(std::move(segment), region.size(), spares_);
     } else {
-        image = image.copy();
+        // Copied out, the segment serves the next grab at once.
+        image = QImage(segment->data(), region.width(), region.height(), region.width() * 4, QImage::Format_RGB32).copy();
         spares_->giveBack(std::move(segment));
     }
     if (image.isNull()) return std::unexpected(GrabError::noImage);
