@@ -72,7 +72,36 @@ GrabError errorFor(xcb::WaitOutcome outcome) {
 // their own.
 constexpr std::size_t segmentImageBytes = std::size_t(2) << 20;
 
+// Plain GetImage reads in strips of about this many bytes, a few requests ahead of the replies:
+// the server never holds more than those few in its output, and each reply is small enough for
+// the heap to hand its memory on to the next.
+constexpr std::size_t stripBytes = std::size_t(256) << 10;
+constexpr int stripsAhead = 8;
+
+// A segment is prepared for the server in pieces of about this many bytes, so that other
+// clients' requests are served between them.
+constexpr std::size_t preparedPieceBytes = std::size_t(1) << 20;
+
+constexpr std::size_t pageBytes = 4096;
+
 std::size_t byteCount(const QSize& size) { return std::size_t(size.width()) * std::size_t(size.height()) * 4; }
+
+int rowsPer(std::size_t bytes, const QRect& region) {
+    return std::clamp(int(bytes / (std::size_t(region.width()) * 4)), 1, region.height());
+}
+
+// The first write to a fresh page faults; one thread faulting a whole screen's pages one by one
+// takes several times as long as several threads at once, most of all in a virtual machine.
+void faultIn(uchar* start, std::size_t bytes) {
+    constexpr std::size_t chunk = std::size_t(1) << 20;
+    concurrentPerform(
+        int((bytes + chunk - 1) / chunk),
+        [&](int i) {
+            const std::size_t from = std::size_t(i) * chunk, to = std::min(from + chunk, bytes);
+            for (std::size_t at = from; at < to; at += pageBytes) start[at] = 0;
+        },
+        QualityOfService::userInitiated, Workers::imageEncoding);
+}
 
 } // namespace
 
@@ -105,6 +134,10 @@ public:
 
     std::size_t size() const { return size_; }
     uchar* data() const { return address_; }
+    // Writes into this side's pages, so that the next grab's pass over them does not fault.
+    void touch(std::size_t from, std::size_t bytes) {
+        for (std::size_t at = from; at < from + bytes; at += pageBytes) address_[at] = 0;
+    }
     xcb_shm_seg_t serverSegment() const { return serverSegment_; }
     const xcb::Connection* connection() const { return connection_.get(); }
 
@@ -202,7 +235,11 @@ private:
 XcbScreenGrabber::XcbScreenGrabber(bool usesSharedMemory)
     : spares_(std::make_shared<SegmentSpares>()), usesSharedMemory_(usesSharedMemory) {}
 
-XcbScreenGrabber::~XcbScreenGrabber() { disconnect(); }
+XcbScreenGrabber::~XcbScreenGrabber() {
+    ++grabsWaiting_;
+    waitUntilPrepared();
+    disconnect();
+}
 
 void XcbScreenGrabber::disconnect() {
     waitUntilRestored();
@@ -244,8 +281,26 @@ std::optional<GrabError> XcbScreenGrabber::connect() {
     return std::nullopt;
 }
 
+std::unique_lock<std::mutex> XcbScreenGrabber::lockForGrab() {
+    // A segment being prepared stops at its next piece and serves this grab as far as it got.
+    ++grabsWaiting_;
+    waitUntilPrepared();
+    std::unique_lock lock(mutex_);
+    --grabsWaiting_;
+    return lock;
+}
+
+void XcbScreenGrabber::waitUntilPrepared() {
+    std::shared_future<void> prepared;
+    {
+        std::lock_guard lock(preparedMutex_);
+        prepared = prepared_;
+    }
+    if (prepared.valid()) prepared.wait();
+}
+
 std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::vector<QRect>& regions) {
-    std::lock_guard lock(mutex_);
+    const std::unique_lock lock = lockForGrab();
     if (const auto failure = connect()) return std::unexpected(*failure);
     if (!rootLayout_) return std::unexpected(GrabError::unsupportedFormat);
     const QRect desktop(0, 0, connection_->screen().width_in_pixels, connection_->screen().height_in_pixels);
@@ -286,8 +341,62 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     }
     // After a timeout replies may still come; a fresh connection starts in step.
     if (failure == GrabError::timedOut) disconnect();
-    if (failure) return std::unexpected(*failure);
+    if (failure) {
+        unprepared_.clear();
+        return std::unexpected(*failure);
+    }
+    prepareSpares();
     return images;
+}
+
+void XcbScreenGrabber::prepareSpares() {
+    if (unprepared_.empty()) return;
+    auto done = std::make_shared<std::promise<void>>();
+    {
+        std::lock_guard lock(preparedMutex_);
+        prepared_ = done->get_future().share();
+    }
+    // On a thread of its own: a grab waits for this, and must not wait behind whatever holds the
+    // blocking pool. The destructor waits for it before the grabber goes.
+    if (!preparation_) preparation_ = std::make_unique<SerialQueue>(QStringLiteral("com.zentrope.grab-preparation"));
+    preparation_->async([this, regions = std::exchange(unprepared_, {}), done] {
+        {
+            std::lock_guard lock(mutex_);
+            for (const QRect& region : regions)
+                if (!prepareSpare(region)) break;
+        }
+        done->set_value();
+    });
+}
+
+// Has the server write the region into a new segment a piece at a time, and this side write
+// into its pages, so that both have faulted them in before a grab needs them. A grab that comes
+// meanwhile takes the segment as far as it got. False when a grab is waiting or the server failed.
+bool XcbScreenGrabber::prepareSpare(const QRect& region) {
+    if (!connection_ || connection_->hasError()) return false;
+    auto segment = std::make_unique<SharedSegment>(connection_, byteCount(region.size()));
+    if (segment->attach(xcb::deadlineFromNow()) != xcb::WaitOutcome::reply) return false;
+    xcb_connection_t* connection = connection_->get();
+    const int rows = rowsPer(preparedPieceBytes, region);
+    for (int y = 0; y < region.height() && grabsWaiting_ == 0; y += rows) {
+        const int height = std::min(rows, region.height() - y);
+        const std::size_t offset = std::size_t(y) * std::size_t(region.width()) * 4;
+        xcb::WaitOutcome outcome;
+        const auto reply = xcb::await<xcb_shm_get_image_reply_t>(
+            connection,
+            xcb_shm_get_image(connection, connection_->root(), int16_t(region.x()), int16_t(region.y() + y),
+                              uint16_t(region.width()), uint16_t(height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                              segment->serverSegment(), uint32_t(offset)),
+            xcb::deadlineFromNow(), outcome);
+        if (!reply) {
+            // The server may still write into the segment: it goes, not to the spares.
+            if (outcome == xcb::WaitOutcome::timedOut) disconnect();
+            return false;
+        }
+        segment->touch(offset, std::size_t(height) * std::size_t(region.width()) * 4);
+    }
+    spares_->giveBack(std::move(segment));
+    return grabsWaiting_ == 0;
 }
 
 void XcbScreenGrabber::waitUntilRestored() {
@@ -313,6 +422,14 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& regio
     const std::size_t bytes = byteCount(region.size());
     const bool kept = bytes >= segmentImageBytes;
     std::unique_ptr<SharedSegment> segment = spares_->take(connection_.get(), bytes, kept);
+    if (!segment && kept) {
+        // A new segment would have the server fault in every page of it on this grab's time,
+        // which takes longer than the grab itself: this grab is read in strips, and a segment
+        // is prepared for the next one once this grab is done.
+        auto image = grabPlain(region);
+        if (image) unprepared_.push_back(region);
+        return image;
+    }
     if (!segment) {
         segment = std::make_unique<SharedSegment>(connection_, bytes);
         const xcb::WaitOutcome attached = segment->attach(deadline);
@@ -351,28 +468,52 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabPlain(const QRect& region
 std::expected<QImage, GrabError> XcbScreenGrabber::grabDrawable(std::uint32_t drawable, const QRect& region,
                                                                 PixelLayout layout) {
     xcb_connection_t* connection = connection_->get();
-    xcb::WaitOutcome outcome;
-    auto reply = xcb::await<xcb_get_image_reply_t>(
-        connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(region.x()), int16_t(region.y()),
-                      uint16_t(region.width()), uint16_t(region.height()), ~0u),
-        xcb::deadlineFromNow(), outcome);
-    if (!reply) return std::unexpected(errorFor(outcome));
-    const std::size_t expected = std::size_t(region.width()) * std::size_t(region.height()) * 4;
-    if (std::size_t(xcb_get_image_data_length(reply.get())) < expected) return std::unexpected(GrabError::noImage);
-    // The image lives in the reply; it is freed with the last copy of the image.
-    uchar* data = xcb_get_image_data(reply.get());
-    xcb_get_image_reply_t* owner = reply.release();
-    QImage image(data, region.width(), region.height(), region.width() * 4, QImage::Format_RGB32,
-                 [](void* memory) { std::free(memory); }, owner);
-    convertImage(image, layout);
+    const xcb::Deadline deadline = xcb::deadlineFromNow();
+    const int rows = rowsPer(stripBytes, region);
+    const int strips = (region.height() + rows - 1) / rows;
+    const auto stripHeight = [&](int strip) { return std::min(rows, region.height() - strip * rows); };
+    std::vector<xcb_get_image_cookie_t> cookies;
+    cookies.reserve(std::size_t(strips));
+    const auto requestNext = [&] {
+        const int strip = int(cookies.size());
+        if (strip < strips)
+            cookies.push_back(xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(region.x()),
+                                            int16_t(region.y() + strip * rows), uint16_t(region.width()),
+                                            uint16_t(stripHeight(strip)), ~0u));
+    };
+    const auto discardFrom = [&](int strip) {
+        for (; strip < int(cookies.size()); ++strip) xcb_discard_reply(connection, cookies[std::size_t(strip)].sequence);
+    };
+    for (int strip = 0; strip < stripsAhead; ++strip) requestNext();
+    xcb_flush(connection);
+    // Faulted in while the server reads the first strips.
+    QImage image(region.size(), QImage::Format_RGB32);
+    if (image.isNull()) {
+        discardFrom(0);
+        return std::unexpected(GrabError::noImage);
+    }
+    faultIn(image.bits(), std::size_t(image.sizeInBytes()));
+    for (int strip = 0; strip < strips; ++strip) {
+        requestNext();
+        xcb::WaitOutcome outcome;
+        const auto reply =
+            xcb::await<xcb_get_image_reply_t>(connection, cookies[std::size_t(strip)], deadline, outcome);
+        const std::size_t pixels = std::size_t(region.width()) * std::size_t(stripHeight(strip));
+        if (!reply || std::size_t(xcb_get_image_data_length(reply.get())) < pixels * 4) {
+            discardFrom(strip + 1);
+            return std::unexpected(reply ? GrabError::noImage : errorFor(outcome));
+        }
+        // 32-bit rows need no padding, so a strip's rows follow each other as in the image.
+        convertPixels(reinterpret_cast<const quint32*>(xcb_get_image_data(reply.get())),
+                      reinterpret_cast<quint32*>(image.scanLine(strip * rows)), pixels, layout);
+    }
     return image;
 }
 
 std::expected<QImage, GrabError> XcbScreenGrabber::grabWindow(std::uint32_t window, const QRect& frame) {
     QRect desktop;
     {
-        std::lock_guard lock(mutex_);
+        const std::unique_lock lock = lockForGrab();
         waitUntilRestored();
         if (const auto failure = connect()) return std::unexpected(*failure);
         if (hasComposite_) {

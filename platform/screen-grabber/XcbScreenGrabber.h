@@ -2,12 +2,16 @@
 
 #include "ScreenGrabber.h"
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace zentrope::platform {
+
+class SerialQueue;
 
 namespace xcb {
 class Connection;
@@ -16,9 +20,11 @@ class Connection;
 // Grabs the root window through MIT-SHM into shared-memory segments: a large capture keeps the
 // segment the server wrote it into, made opaque in place, and the segment of a capture that is
 // gone serves the next grab, so neither side faults in fresh pages nor copies a whole screen
-// once the first grabs are done. Small regions are copied out and leave their segment at once.
-// Servers without MIT-SHM, or that cannot attach a segment (a remote display), are read with
-// plain GetImage, whose reply the image wraps. Grabs run one at a time on a private connection.
+// once the first grabs are done. A large grab that finds no such segment is read with plain
+// GetImage in strips instead, and a segment of its size is prepared after it on the blocking
+// pool. Small regions are copied out and leave their segment at once. Servers without MIT-SHM,
+// or that cannot attach a segment (a remote display), are read in strips. Grabs run one at a
+// time on a private connection.
 class XcbScreenGrabber final : public ScreenGrabber {
 public:
     // How long the screen may take to show what lies under Zentrope's windows once they are
@@ -61,6 +67,11 @@ private:
     std::expected<QImage, GrabError> grabRegion(const QRect& region);
     std::expected<QImage, GrabError> grabShared(const QRect& region);
     std::expected<QImage, GrabError> grabPlain(const QRect& region);
+    std::unique_lock<std::mutex> lockForGrab();
+    // Prepares segments for the regions this grab read without one, after it, on the blocking pool.
+    void prepareSpares();
+    bool prepareSpare(const QRect& region);
+    void waitUntilPrepared();
 
     std::mutex mutex_;
     std::shared_ptr<xcb::Connection> connection_;
@@ -71,6 +82,13 @@ private:
     bool usesSharedMemory_;
     std::optional<PixelLayout> rootLayout_;
     bool hasComposite_ = false;
+    // Large regions the current grab read without a segment.
+    std::vector<QRect> unprepared_;
+    std::atomic<int> grabsWaiting_{0};
+    std::unique_ptr<SerialQueue> preparation_;
+    std::mutex preparedMutex_;
+    // Until the segments the last grab asked for are prepared, or given up for a waiting grab.
+    std::shared_future<void> prepared_;
 };
 
 } // namespace zentrope::platform

@@ -228,6 +228,8 @@ TEST(XcbScreenGrabber, SharedMemoryGrabMatchesTheServersPixels) {
     const auto pattern = showPattern(QRect(100, 120, 300, 200));
     const QRect client = pattern->clientFrame();
     XcbScreenGrabber shared(true), plain(false);
+    // The first grab is read in strips; the second, into the segment prepared after it.
+    ASSERT_TRUE(grabOffMainThread(shared, {desktop()}));
     const auto viaShm = grabOffMainThread(shared, {desktop()});
     const auto viaGetImage = grabOffMainThread(plain, {desktop()});
     ASSERT_TRUE(viaShm && viaGetImage);
@@ -253,6 +255,10 @@ TEST(XcbScreenGrabber, AnEarlierCaptureKeepsItsPixelsAcrossLaterGrabs) {
                                                      QStringLiteral("First"), QStringLiteral("Fixture"));
     ASSERT_TRUE(first->waitUntilShown());
     const QPoint inFirst = first->clientFrame().center();
+    // The first grab finds no segment; the one prepared after it serves the next.
+    const auto stripped = grabOffMainThread(grabber, {desktop()});
+    ASSERT_TRUE(stripped);
+    EXPECT_EQ(stripped->front().pixel(inFirst), red.rgb());
     auto kept = grabOffMainThread(grabber, {desktop()});
     ASSERT_TRUE(kept);
     first.reset();
