@@ -227,6 +227,18 @@ std::shared_ptr<EditorWindowControlling> ZentropeApplication::editorControllerFo
     return editorController_;
 }
 
+void ZentropeApplication::buildSurfaceAhead(CaptureMode mode) {
+    if (pendingCaptureDestination_ || handoffBoardCollecting_) return;
+    switch (postCaptureSurface(mode, currentPostCaptureSurface())) {
+    case PostCaptureSurface::editor:
+        if (!editorController_) editorControllerForShowing();
+        return;
+    case PostCaptureSurface::tinyPreview:
+        if (!previewController_) previewControllerForCurrentCapture();
+        return;
+    }
+}
+
 void ZentropeApplication::closePreviewWindow() {
     if (previewController_) previewController_->close();
 }

@@ -258,6 +258,8 @@ private:
     static double systemUptime();
     std::shared_ptr<PreviewWindowControlling> previewControllerForCurrentCapture();
     std::shared_ptr<EditorWindowControlling> editorControllerForShowing();
+    // Builds the surface a capture of `mode` opens in, if it is not built yet.
+    void buildSurfaceAhead(CaptureMode mode);
     void closePreviewWindow();
     void closeEditorWindow();
     void showEditorContent(const ActiveCapture& capture, const std::vector<Rect>& redactions,

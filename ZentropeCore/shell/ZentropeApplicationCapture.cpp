@@ -53,6 +53,11 @@ CaptureService::Completion ZentropeApplication::completionOnMainQueue(CaptureCon
     ImageFormatPlugins::loadAhead();
     QPointer<ZentropeApplication> self(this);
     return [self, context = std::move(context)](CaptureService::ImageResult result) {
+        // The first capture's surface is built on the main thread while the image is encoded here.
+        if (result)
+            platform::mainAsync([self, mode = context.captureMode] {
+                if (self) self->buildSurfaceAhead(mode);
+            });
         CaptureResult capture = result ? CaptureResult(ActiveCapture(*result, context.scale))
                                        : CaptureResult(std::unexpected(result.error()));
         platform::mainAsync([self, context, capture = std::move(capture)] {

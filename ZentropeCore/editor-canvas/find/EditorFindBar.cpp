@@ -20,7 +20,6 @@ EditorFindBar::EditorFindBar(QWidget* parent) : QFrame(parent) {
     searchField_ = new QLineEdit(this);
     searchField_->setPlaceholderText(L("Find text"));
     searchField_->setAccessibleName(L("Find text"));
-    searchField_->setClearButtonEnabled(true);
     searchField_->setFixedWidth(190);
     searchField_->installEventFilter(this);
     // textEdited reports user edits only, never clear() or other programmatic changes.
@@ -99,6 +98,13 @@ void EditorFindBar::focus() {
 void EditorFindBar::clear() {
     searchField_->clear();
     setStatus(Status::idle());
+}
+
+void EditorFindBar::showEvent(QShowEvent* event) {
+    // The style looks its clear icon up in the icon themes, a sixth of the time the first
+    // editor takes to build: only a bar that is shown needs it.
+    searchField_->setClearButtonEnabled(true);
+    QFrame::showEvent(event);
 }
 
 bool EditorFindBar::eventFilter(QObject* watched, QEvent* event) {
