@@ -357,9 +357,11 @@ void XcbScreenGrabber::prepareSpares() {
         prepared_ = done->get_future().share();
     }
     // On a thread of its own: a grab waits for this, and must not wait behind whatever holds the
-    // blocking pool. The destructor waits for it before the grabber goes.
-    if (!preparation_) preparation_ = std::make_unique<SerialQueue>(QStringLiteral("com.zentrope.grab-preparation"));
-    preparation_->async([this, regions = std::exchange(unprepared_, {}), done] {
+    // blocking pool. Like the application's other queues it lives to the end of the process,
+    // since grabbers can outlive the Qt application. The destructor waits for the work before
+    // the grabber goes.
+    static auto* const queue = new SerialQueue(QStringLiteral("com.zentrope.grab-preparation"));
+    queue->async([this, regions = std::exchange(unprepared_, {}), done] {
         {
             std::lock_guard lock(mutex_);
             for (const QRect& region : regions)

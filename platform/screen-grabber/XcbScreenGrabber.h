@@ -11,8 +11,6 @@
 
 namespace zentrope::platform {
 
-class SerialQueue;
-
 namespace xcb {
 class Connection;
 }
@@ -85,7 +83,6 @@ private:
     // Large regions the current grab read without a segment.
     std::vector<QRect> unprepared_;
     std::atomic<int> grabsWaiting_{0};
-    std::unique_ptr<SerialQueue> preparation_;
     std::mutex preparedMutex_;
     // Until the segments the last grab asked for are prepared, or given up for a waiting grab.
     std::shared_future<void> prepared_;
