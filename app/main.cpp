@@ -195,5 +195,10 @@ int main(int argc, char** argv) {
 
     application.applicationDidFinishLaunching();
     platform::mainAsync([captureService] { warmCapturePath(*captureService); });
-    return app.exec();
+    const int status = app.exec();
+    // Windows that closed on the way out hand themselves to the next turn of the loop, which
+    // has ended: that work runs now, while the windowing system is still there for them. Left
+    // to the application's destructor, a recording's video view went after it and crashed.
+    QCoreApplication::sendPostedEvents();
+    return status;
 }

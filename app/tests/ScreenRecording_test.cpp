@@ -174,6 +174,12 @@ TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVi
         },
         20s));
     EXPECT_TRUE(uris.startsWith("file://" + QFile::encodeName(captures)));
+
+    // The session ends with the review window open: its video view goes before the application.
+    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    ASSERT_TRUE(process->waitForFinished(20000));
+    EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process->exitCode(), 0);
 }
 
 // Preferences, moved by the person over the area of a white xterm, are in no frame, with and
