@@ -364,6 +364,9 @@ void XcbScreenGrabber::prepareSpares() {
     queue->async([this, regions = std::exchange(unprepared_, {}), done] {
         {
             std::lock_guard lock(mutex_);
+            // Putting the grab's windows back still reads replies on this connection; two
+            // readers would take each other's replies.
+            waitUntilRestored();
             for (const QRect& region : regions)
                 if (!prepareSpare(region)) break;
         }
