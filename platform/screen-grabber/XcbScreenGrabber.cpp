@@ -380,7 +380,11 @@ void XcbScreenGrabber::prepareSpares() {
 bool XcbScreenGrabber::prepareSpare(const QRect& region) {
     if (!connection_ || connection_->hasError()) return false;
     auto segment = std::make_unique<SharedSegment>(connection_, byteCount(region.size()));
-    if (segment->attach(xcb::deadlineFromNow()) != xcb::WaitOutcome::reply) return false;
+    if (const xcb::WaitOutcome attached = segment->attach(xcb::deadlineFromNow()); attached != xcb::WaitOutcome::reply) {
+        // A server that cannot attach our segment (another machine, another user) never will.
+        if (attached == xcb::WaitOutcome::failed) usesSharedMemory_ = false;
+        return false;
+    }
     xcb_connection_t* connection = connection_->get();
     const int rows = rowsPer(preparedPieceBytes, region);
     for (int y = 0; y < region.height() && grabsWaiting_ == 0; y += rows) {
