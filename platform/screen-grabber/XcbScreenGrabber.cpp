@@ -90,15 +90,21 @@ int rowsPer(std::size_t bytes, const QRect& region) {
     return std::clamp(int(bytes / (std::size_t(region.width()) * 4)), 1, region.height());
 }
 
-// The first write to a fresh page faults; one thread faulting a whole screen's pages one by one
-// takes several times as long as several threads at once, most of all in a virtual machine.
+// The first write to a page this process has not written yet faults, even when another process
+// (the X server) wrote it; later writes do not. What the bytes hold does not matter yet.
+void writeEachPage(uchar* start, std::size_t bytes) {
+    for (std::size_t at = 0; at < bytes; at += pageBytes) start[at] = 0;
+}
+
+// One thread faulting a whole screen's pages one by one takes several times as long as several
+// threads at once, most of all in a virtual machine.
 void faultIn(uchar* start, std::size_t bytes) {
     constexpr std::size_t chunk = std::size_t(1) << 20;
     concurrentPerform(
         int((bytes + chunk - 1) / chunk),
         [&](int i) {
-            const std::size_t from = std::size_t(i) * chunk, to = std::min(from + chunk, bytes);
-            for (std::size_t at = from; at < to; at += pageBytes) start[at] = 0;
+            const std::size_t from = std::size_t(i) * chunk;
+            writeEachPage(start + from, std::min(chunk, bytes - from));
         },
         QualityOfService::userInitiated, Workers::imageEncoding);
 }
@@ -134,10 +140,6 @@ public:
 
     std::size_t size() const { return size_; }
     uchar* data() const { return address_; }
-    // Writes into this side's pages, so that the next grab's pass over them does not fault.
-    void touch(std::size_t from, std::size_t bytes) {
-        for (std::size_t at = from; at < from + bytes; at += pageBytes) address_[at] = 0;
-    }
     xcb_shm_seg_t serverSegment() const { return serverSegment_; }
     const xcb::Connection* connection() const { return connection_.get(); }
 
@@ -402,7 +404,8 @@ bool XcbScreenGrabber::prepareSpare(const QRect& region) {
             if (outcome == xcb::WaitOutcome::timedOut) disconnect();
             return false;
         }
-        segment->touch(offset, std::size_t(height) * std::size_t(region.width()) * 4);
+        // This side's pages too, so that the next grab's pass over them does not fault.
+        writeEachPage(segment->data() + offset, std::size_t(height) * std::size_t(region.width()) * 4);
     }
     spares_->giveBack(std::move(segment));
     return grabsWaiting_ == 0;

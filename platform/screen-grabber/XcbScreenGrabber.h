@@ -19,8 +19,8 @@ class Connection;
 // segment the server wrote it into, made opaque in place, and the segment of a capture that is
 // gone serves the next grab, so neither side faults in fresh pages nor copies a whole screen
 // once the first grabs are done. A large grab that finds no such segment is read with plain
-// GetImage in strips instead, and a segment of its size is prepared after it on the blocking
-// pool. Small regions are copied out and leave their segment at once. Servers without MIT-SHM,
+// GetImage in strips instead, and a segment of its size is prepared after it on a queue of its
+// own. Small regions are copied out and leave their segment at once. Servers without MIT-SHM,
 // or that cannot attach a segment (a remote display), are read in strips. Grabs run one at a
 // time on a private connection.
 class XcbScreenGrabber final : public ScreenGrabber {
@@ -66,7 +66,7 @@ private:
     std::expected<QImage, GrabError> grabShared(const QRect& region);
     std::expected<QImage, GrabError> grabPlain(const QRect& region);
     std::unique_lock<std::mutex> lockForGrab();
-    // Prepares segments for the regions this grab read without one, after it, on the blocking pool.
+    // Prepares segments for the regions this grab read without one, after it, on a queue of its own.
     void prepareSpares();
     bool prepareSpare(const QRect& region);
     void waitUntilPrepared();
