@@ -1,6 +1,6 @@
 # Shared by scripts/run and scripts/test.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${ZENTROPE_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 # A fresh clone reuses the compiler cache of any other checkout on this machine.
 export CCACHE_BASEDIR="$root"
