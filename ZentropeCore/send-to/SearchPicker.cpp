@@ -121,7 +121,7 @@ SearchPicker::SearchPicker(std::vector<SearchPickerItem> items, SearchPickerLabe
     : items_(std::move(items)), labels_(std::move(labels)), savedTopLeft_(savedTopLeft), callbacks_(std::move(callbacks)),
       category_(category) {
     visibleIndices_ = filter(items_, QString(), category_);
-    panel_ = std::make_unique<Panel>();
+    panel_.reset(new Panel());
     panel_->setAccessibleName(labels_.list);
 
     field_ = new QLineEdit(panel_.get());
@@ -173,7 +173,10 @@ SearchPicker::SearchPicker(std::vector<SearchPickerItem> items, SearchPickerLabe
 SearchPicker::~SearchPicker() {
     stopWatching();
     cancelDrag();
+    if (panel_) panel_->hide();
 }
+
+void SearchPicker::DeleteLater::operator()(QObject* object) const { object->deleteLater(); }
 
 QWidget* SearchPicker::panel() const { return panel_.get(); }
 

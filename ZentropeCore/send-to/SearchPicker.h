@@ -130,7 +130,13 @@ private:
     Callbacks callbacks_;
     std::optional<int> category_;
     std::vector<int> visibleIndices_;
-    std::unique_ptr<QWidget> panel_;
+    // The picker usually goes with the key or click that finished it, while Qt is still
+    // delivering that event to the panel and may still name it as the active window: the panel
+    // is deleted on a later turn of the event loop, never inside its own events.
+    struct DeleteLater {
+        void operator()(QObject* object) const;
+    };
+    std::unique_ptr<QWidget, DeleteLater> panel_;
     QLineEdit* field_ = nullptr;
     SearchPickerPlate* chip_ = nullptr;
     QListWidget* list_ = nullptr;

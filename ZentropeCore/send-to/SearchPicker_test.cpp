@@ -4,7 +4,9 @@
 #include "FakeWindows.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListWidget>
 #include <QTest>
 
@@ -170,6 +172,44 @@ TEST_F(SearchPickerTest, AnOutsidePressOrANewerPickerFinishesWithNone) {
     open({row("Two")});
     EXPECT_EQ(results.size(), 2u);
     EXPECT_EQ(results.back(), std::nullopt);
+}
+
+TEST_F(SearchPickerTest, APickerNobodyKeepsOutlivesTheKeyThatClosesIt) {
+    // As the Send to step shows it: only the shown-picker slot holds it. Escape goes with it, and
+    // Qt still delivers the rest of that key (the release) to the panel and moves the activation
+    // on from it afterwards; the panel must still be there for both.
+    QPointer<QWidget> panel;
+    QPointer<QLineEdit> field;
+    {
+        auto picker = open({row("Alpha")});
+        panel = picker->panel();
+        field = picker->field();
+        QApplication::setActiveWindow(panel);
+    }
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(results, (std::vector<std::optional<int>>{std::nullopt}));
+    EXPECT_EQ(SearchPicker::active(), nullptr);
+    ASSERT_FALSE(panel.isNull());
+    EXPECT_FALSE(panel->isVisible());
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    // The tests spin no event loop of their own: the deletions it would run, run here.
+    const auto deletedLater = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return panel.isNull();
+    };
+    ASSERT_TRUE(testing::waitUntil(deletedLater));
+
+    // The same with Return choosing the row.
+    {
+        auto picker = open({row("Alpha")});
+        panel = picker->panel();
+        QApplication::setActiveWindow(panel);
+    }
+    QTest::keyClick(panel, Qt::Key_Return);
+    EXPECT_EQ(results.back(), 0);
+    ASSERT_TRUE(testing::waitUntil(deletedLater));
 }
 
 TEST_F(SearchPickerTest, DraggingSnapsAndReportsTheTopLeft) {
