@@ -18,6 +18,7 @@ public:
         return find(executables, pid);
     }
     std::vector<QString> openFilePaths(std::int32_t pid) override { return find(openFiles, pid).value_or(std::vector<QString>{}); }
+    std::optional<QHash<QString, QString>> environment(std::int32_t pid) override { return find(environments, pid); }
     std::uint32_t realUserID() override { return user; }
     std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
                                   std::chrono::milliseconds) override {
@@ -30,6 +31,7 @@ public:
     std::map<std::int32_t, QString> folders;
     std::map<std::int32_t, QString> executables;
     std::map<std::int32_t, std::vector<QString>> openFiles;
+    std::map<std::int32_t, QHash<QString, QString>> environments;
     std::uint32_t user = 1000;
     int executableReads = 0;
     std::vector<QStringList> runs;

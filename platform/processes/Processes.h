@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ public:
     // Absolute paths of the files the process has open, in descriptor order (sockets, pipes
     // and the like left out).
     virtual std::vector<QString> openFilePaths(std::int32_t pid) = 0;
+    // The environment the process was started with (what it set later is not seen); none for
+    // another user's process or one that is gone.
+    virtual std::optional<QHash<QString, QString>> environment(std::int32_t pid) = 0;
     // The real user of this process.
     virtual std::uint32_t realUserID() = 0;
 

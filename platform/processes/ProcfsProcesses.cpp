@@ -98,6 +98,15 @@ QStringList ProcfsProcesses::splitCommandLine(const QByteArray& cmdline) {
     return strings;
 }
 
+QHash<QString, QString> ProcfsProcesses::splitEnvironment(const QByteArray& environ) {
+    QHash<QString, QString> variables;
+    for (const QString& string : splitCommandLine(environ)) {
+        const qsizetype equals = string.indexOf(QLatin1Char('='));
+        if (equals > 0 && !variables.contains(string.left(equals))) variables.insert(string.left(equals), string.mid(equals + 1));
+    }
+    return variables;
+}
+
 std::vector<ProcessEntry> ProcfsProcesses::list() {
     std::vector<ProcessEntry> entries;
     const QByteArray root = root_.toLocal8Bit();
@@ -150,6 +159,13 @@ std::vector<QString> ProcfsProcesses::openFilePaths(std::int32_t pid) {
         if (target && target->startsWith(QLatin1Char('/'))) paths.push_back(std::move(*target));
     }
     return paths;
+}
+
+std::optional<QHash<QString, QString>> ProcfsProcesses::environment(std::int32_t pid) {
+    // Readable only for the processes of this user (the kernel checks), like `cmdline`'s own.
+    const auto environ = readFile(path(pid, "environ").toLocal8Bit(), 1 << 20);
+    if (!environ) return std::nullopt;
+    return splitEnvironment(*environ);
 }
 
 std::uint32_t ProcfsProcesses::realUserID() { return ::getuid(); }

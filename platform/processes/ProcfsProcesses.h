@@ -14,6 +14,7 @@ public:
     std::optional<QString> workingDirectory(std::int32_t pid) override;
     std::optional<QString> executablePath(std::int32_t pid) override;
     std::vector<QString> openFilePaths(std::int32_t pid) override;
+    std::optional<QHash<QString, QString>> environment(std::int32_t pid) override;
     std::uint32_t realUserID() override;
     std::optional<QByteArray> run(const QString& program, const QStringList& arguments,
                                   std::chrono::milliseconds limit) override;
@@ -24,6 +25,8 @@ public:
     static std::optional<ProcessEntry> parse(const QByteArray& stat, std::uint32_t owner);
     // The strings of a `cmdline` file: split at NUL bytes, the terminating one dropped.
     static QStringList splitCommandLine(const QByteArray& cmdline);
+    // The variables of an `environ` file; strings without "=" are left out.
+    static QHash<QString, QString> splitEnvironment(const QByteArray& environ);
 
 private:
     QString path(std::int32_t pid, const char* entry) const;

@@ -52,6 +52,13 @@ TEST(ProcfsProcesses, ReadsThisProcess) {
     EXPECT_EQ(processes.workingDirectory(pid), QDir::currentPath());
     EXPECT_EQ(processes.executablePath(pid), QFileInfo(arguments->front()).canonicalFilePath());
     EXPECT_FALSE(processes.arguments(-5).has_value());
+    const auto environment = processes.environment(pid);
+    ASSERT_TRUE(environment.has_value());
+    EXPECT_EQ(environment->value("HOME"), QString::fromLocal8Bit(qgetenv("HOME")));
+    EXPECT_FALSE(processes.environment(-5).has_value());
+    // A value may hold "=", a string without one is no variable, the first of a name counts.
+    const QHash<QString, QString> expected{{"A", "1=2"}, {"B", ""}};
+    EXPECT_EQ(ProcfsProcesses::splitEnvironment(QByteArray("A=1=2\0junk\0B=\0A=3\0", 18)), expected);
 }
 
 TEST(ProcfsProcesses, ListsOpenFilesAndHidesDeletedFolders) {
