@@ -121,7 +121,8 @@ bool operator==(const AgentSession& a, const AgentSession& b) {
            sameText(a.projectDisplayName, b.projectDisplayName) && sameText(a.hostName, b.hostName) &&
            sameURL(a.hostURL, b.hostURL) && samePane(a.pane, b.pane) && sameText(a.threadTitle, b.threadTitle) &&
            a.inTerminal == b.inTerminal && sameURL(a.activationURL, b.activationURL) &&
-           sameText(a.sessionIdentifier, b.sessionIdentifier) && a.hostWindow == b.hostWindow;
+           sameText(a.sessionIdentifier, b.sessionIdentifier) && a.hostWindow == b.hostWindow &&
+           a.tmuxPane == b.tmuxPane;
 }
 
 } // namespace zentrope

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TerminalPane.h"
+#include "TmuxPane.h"
 
 #include <QString>
 #include <QUrl>
@@ -40,8 +41,11 @@ struct AgentSession {
     // A link that opens exactly this session in its host.
     std::optional<QUrl> activationURL{};
     std::optional<QString> sessionIdentifier{};
-    // The host's window that shows this session, when the scan could tell it.
+    // The host's window that shows this session, when the scan could tell it for certain.
     std::optional<HostWindow> hostWindow{};
+    // The tmux pane the agent runs in; its host window is then the terminal of the pane's one
+    // attached client.
+    std::optional<TmuxPane> tmuxPane{};
 
     // The display name, else the folder's name.
     QString projectName() const;

@@ -5,6 +5,7 @@
 #include "T3CodeThreads.h"
 #include "TaskGroup.h"
 #include "TernPanes.h"
+#include "TmuxPanes.h"
 #include "WindowList.h"
 #include "Workspace.h"
 
@@ -20,6 +21,37 @@ namespace {
 constexpr int mostAncestors = 32;
 
 QString standardized(const QString& path) { return QDir::cleanPath(path); }
+
+const QString displayVariable = QStringLiteral("DISPLAY");
+const QString sessionVariable = QStringLiteral("XDG_SESSION_ID");
+
+// ":0", ":0.0" and "unix:0" name the same display.
+QString displayName(QString display) {
+    if (display.startsWith(QLatin1String("unix:"))) display.remove(0, 4);
+    const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+    const qsizetype dot = display.indexOf(QLatin1Char('.'), colon + 1);
+    if (colon >= 0 && dot > colon) display.truncate(dot);
+    return display;
+}
+
+// A process and its ancestors, nearest first.
+std::vector<std::int32_t> lineage(std::int32_t pid,
+                                  const QHash<std::int32_t, const AgentSessionScanner::ProcessRow*>& rowsByProcess) {
+    std::vector<std::int32_t> chain;
+    for (std::int32_t next = pid; next >= 2 && chain.size() < std::size_t(mostAncestors);) {
+        chain.push_back(next);
+        const auto row = rowsByProcess.find(next);
+        if (row == rowsByProcess.end()) break;
+        next = (*row)->parent;
+    }
+    return chain;
+}
+
+std::optional<std::uint32_t> windowNamedIn(const std::optional<AgentSessionScanner::Environment>& environment) {
+    bool ok = false;
+    const std::uint32_t id = environment ? environment->value(QStringLiteral("WINDOWID")).toUInt(&ok) : 0;
+    return ok && id ? std::optional(id) : std::nullopt;
+}
 
 } // namespace
 
@@ -43,7 +75,9 @@ AgentSessionScanner::Services AgentSessionScanner::Services::live() {
                         rows.push_back({window.id, *window.processID, window.applicationName, window.title});
                 }
                 return rows;
-            }};
+            },
+            {{displayVariable, QString::fromLocal8Bit(qgetenv("DISPLAY"))},
+             {sessionVariable, QString::fromLocal8Bit(qgetenv("XDG_SESSION_ID"))}}};
 }
 
 std::vector<AgentSession> AgentSessionScanner::scan() { return scan(Services::live()); }
@@ -124,6 +158,9 @@ std::vector<AgentSession> AgentSessionScanner::scan(const Services& services) {
     inputs.backgroundAppPIDs = backgroundPIDs;
     inputs.isBackgroundBundle = services.isBackgroundBundle;
     if (services.windows) inputs.windows = services.windows();
+    inputs.environment = [&](std::int32_t pid) { return services.processes->environment(pid); };
+    inputs.tmuxClient = [&](const TmuxPane& pane) { return TmuxPanes::attachedClient(pane, *services.processes); };
+    inputs.desktop = services.desktop;
     const AgentSessionMetadataResolver resolver{services.processes, services.homeDirectory, services.isWritable};
     inputs.metadata = [&](const ProcessRow& row, const QString& agent, const std::optional<QString>& path) {
         return resolver.resolve(row.pid, agent, arguments(row), path);
@@ -159,6 +196,11 @@ std::vector<AgentSession> AgentSessionScanner::sessions(const AssemblyInputs& in
         agentRows.push_back(&row);
     }
 
+    // How many terminals (tabs, windows) each process runs: its children with one.
+    QHash<std::int32_t, int> terminals;
+    for (const ProcessRow& row : in.rows) {
+        if (row.hasTerminal) ++terminals[row.parent];
+    }
     std::vector<AgentSession> result;
     QSet<QString> seenKeys;
     for (const ProcessRow* row : agentRows) {
@@ -212,17 +254,46 @@ std::vector<AgentSession> AgentSessionScanner::sessions(const AssemblyInputs& in
         if (pane) session.sessionIdentifier = QStringLiteral("tern:") + pane->id;
         // The agent itself first: a desktop agent application owns its own window.
         ancestors.insert(ancestors.begin(), row->pid);
-        session.hostWindow = hostWindow(ancestors, in.windows, session.threadTitle, session.projectName());
+        const std::optional<Environment> environment = in.environment(row->pid);
+        std::optional<Environment> windowEnvironment = environment;
+        if (const auto tmux = environment ? TmuxPanes::pane(*environment) : std::nullopt) {
+            // The tmux server's ancestors own no window of the agent's; its client's terminal does.
+            session.tmuxPane = tmux;
+            ancestors.clear();
+            if (const auto client = in.tmuxClient(*tmux)) {
+                ancestors = lineage(*client, rowsByProcess);
+                windowEnvironment = in.environment(*client);
+                const auto clientHost = std::find_if(ancestors.begin(), ancestors.end(),
+                                                     [&](std::int32_t pid) { return in.host(pid).has_value(); });
+                if (!session.hostName && clientHost != ancestors.end()) session.hostName = in.host(*clientHost)->name;
+            }
+        }
+        const std::optional<QString> namedThread =
+            entry.meta.threadTitleIsNewestInFolder ? std::nullopt : session.threadTitle;
+        session.hostWindow = hostWindow(ancestors, in.windows, namedThread, windowNamedIn(windowEnvironment), terminals);
+        // A window here is on this desktop; without one, the agent's own word decides, so that
+        // nothing is written into the folder of an agent on another display or login session.
+        if (!session.hostWindow && !pane && !isOnThisDesktop(environment, in.desktop)) continue;
         result.push_back(std::move(session));
     }
     sort(result);
     return result;
 }
 
+bool AgentSessionScanner::isOnThisDesktop(const std::optional<Environment>& environment, const Environment& desktop) {
+    if (!environment) return true;
+    const auto differs = [&](const QString& name, const std::function<QString(QString)>& normal) {
+        const QString theirs = environment->value(name), ours = desktop.value(name);
+        return !theirs.isEmpty() && !ours.isEmpty() && normal(theirs) != normal(ours);
+    };
+    return !differs(displayVariable, displayName) && !differs(sessionVariable, [](QString id) { return id; });
+}
+
 std::optional<HostWindow> AgentSessionScanner::hostWindow(const std::vector<std::int32_t>& ancestors,
                                                           const std::vector<WindowRow>& windows,
                                                           const std::optional<QString>& threadTitle,
-                                                          const QString& projectName) {
+                                                          std::optional<std::uint32_t> namedWindow,
+                                                          const QHash<std::int32_t, int>& terminals) {
     for (const std::int32_t ancestor : ancestors) {
         std::vector<const WindowRow*> owned;
         for (const WindowRow& window : windows) {
@@ -240,10 +311,15 @@ std::optional<HostWindow> AgentSessionScanner::hostWindow(const std::vector<std:
             }
             return found;
         };
-        const WindowRow* chosen = owned.size() == 1 ? owned.front() : nullptr;
-        if (!chosen) chosen = named(threadTitle);
-        if (!chosen) chosen = named(projectName);
-        if (!chosen) chosen = owned.front();
+        // A project's name is no proof: a shell in that folder titles its window with it too.
+        const WindowRow* chosen = named(threadTitle);
+        if (!chosen && terminals.value(ancestor, 1) <= qsizetype(owned.size())) {
+            if (owned.size() == 1) chosen = owned.front();
+            for (const WindowRow* window : owned) {
+                if (!chosen && namedWindow == window->id) chosen = window;
+            }
+        }
+        if (!chosen) return std::nullopt;
         return HostWindow{chosen->process, chosen->id, chosen->windowClass};
     }
     return std::nullopt;

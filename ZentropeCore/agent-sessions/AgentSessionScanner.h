@@ -2,6 +2,7 @@
 
 #include "AgentSession.h"
 #include "AgentSessionMetadata.h"
+#include "TmuxPane.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -69,6 +70,8 @@ public:
         std::function<bool(const QString&)> isBackgroundBundle;
         // The desktop's ordinary windows with their processes; none when not given.
         std::function<std::vector<WindowRow>()> windows{};
+        // This desktop's DISPLAY and XDG_SESSION_ID, where set.
+        QHash<QString, QString> desktop{};
         // The desktop's services and the user's home folder.
         static Services live();
     };
@@ -102,6 +105,8 @@ public:
     static std::vector<AgentSession> scan(const Services& services);
 
     using DirectoryLookup = std::function<std::optional<QString>(std::int32_t)>;
+    using Environment = QHash<QString, QString>;
+    using EnvironmentLookup = std::function<std::optional<Environment>(std::int32_t)>;
     using HostLookup = std::function<std::optional<HostReference>(std::int32_t)>;
     using MetadataLookup = std::function<AgentSessionMetadata(const ProcessRow&, const QString&, const std::optional<QString>&)>;
     struct AssemblyInputs {
@@ -117,15 +122,29 @@ public:
         };
         std::function<bool(const QString&)> isBackgroundBundle{};
         std::vector<WindowRow> windows{};
+        EnvironmentLookup environment = [](std::int32_t) { return std::optional<Environment>(); };
+        // The process of the one tmux client that shows a pane.
+        std::function<std::optional<std::int32_t>(const TmuxPane&)> tmuxClient = [](const TmuxPane&) {
+            return std::optional<std::int32_t>();
+        };
+        Environment desktop{};
     };
     // The sessions of agent processes, sorted.
     static std::vector<AgentSession> sessions(const AssemblyInputs& inputs);
-    // The window that shows an agent: one of the nearest ancestor that owns windows. Where that
-    // process owns several (one terminal server for every window), the one whose title names the
-    // thread, else the project, tells; otherwise the frontmost of them.
+    // The window that shows an agent, of the nearest ancestor that owns windows: the only one of
+    // its windows whose title names the thread (a tabbed window takes its current tab's title);
+    // else, where that process runs no more terminals (`terminals`: its children with one) than
+    // it has windows, so that no tab can hide the agent, its only window or the one the terminal
+    // named in the agent's environment (WINDOWID). None when nothing of that tells: a key
+    // pressed into a guess lands in another program.
     static std::optional<HostWindow> hostWindow(const std::vector<std::int32_t>& ancestors,
                                                 const std::vector<WindowRow>& windows,
-                                                const std::optional<QString>& threadTitle, const QString& projectName);
+                                                const std::optional<QString>& threadTitle,
+                                                std::optional<std::uint32_t> namedWindow = std::nullopt,
+                                                const QHash<std::int32_t, int>& terminals = {});
+    // Whether an agent runs on this desktop, by its environment: neither its X display nor its
+    // login session is another one. What either side does not say counts as the same.
+    static bool isOnThisDesktop(const std::optional<Environment>& environment, const Environment& desktop);
     // Process sessions without those a hosted session's application runs, with the hosted ones.
     static std::vector<AgentSession> merge(std::vector<AgentSession> processSessions,
                                            const std::vector<AgentSession>& hostedSessions);

@@ -123,6 +123,46 @@ TEST(AgentSessionScanner, ScansThroughItsServices) {
     EXPECT_TRUE(sessions[0].inTerminal);
 }
 
+TEST(AgentSessionScanner, ScansWindowsOnlyWhereTheyAreKnownAndAgentsOnlyOfThisDesktop) {
+    QTemporaryDir home;
+    auto processes = std::make_shared<platform::FakeProcesses>();
+    auto workspace = std::make_shared<platform::FakeWorkspace>();
+    // An xterm running a tmux client; the tmux server with Claude Code in pane %3; one
+    // xfce4-terminal process with two windows, Gemini CLI in one of them; Codex and OpenCode from
+    // a terminal of another display and another login session.
+    processes->entries = {{400, 1, false, "xterm", 1000},   {401, 400, true, "tmux: client", 1000},
+                          {300, 1, false, "tmux: server", 1000}, {301, 300, true, "bash", 1000},
+                          {302, 301, true, "claude", 1000},  {700, 1, false, "xfce4-terminal", 1000},
+                          {701, 700, true, "bash", 1000},    {702, 701, true, "gemini", 1000},
+                          {703, 700, true, "bash", 1000},    {801, 1, true, "codex", 1000},
+                          {802, 1, true, "opencode", 1000}};
+    processes->argumentLists = {{302, {"claude"}}, {702, {"gemini"}}, {801, {"codex"}}, {802, {"opencode"}}};
+    processes->folders = {{302, "/p/shop"}, {702, "/p/web"}, {801, "/p/far"}, {802, "/p/away"}};
+    processes->environments = {{302, {{"TMUX", "/tmp/tmux-1000/default,300,0"}, {"TMUX_PANE", "%3"}, {"DISPLAY", ":7"}}},
+                               {702, {{"DISPLAY", ":0.0"}, {"XDG_SESSION_ID", "2"}}},
+                               {801, {{"DISPLAY", ":1"}}},
+                               {802, {{"DISPLAY", ":0"}, {"XDG_SESSION_ID", "5"}}}};
+    processes->tool = [](const QString& program, const QStringList& arguments) -> std::optional<QByteArray> {
+        if (program != "tmux" || arguments.mid(0, 2) != QStringList{"-S", "/tmp/tmux-1000/default"}) return std::nullopt;
+        return QByteArray("pane %1 $0\npane %3 $1\nclient 401 $1\nclient 999 $0\n");
+    };
+    AgentSessionScanner::Services services{processes, workspace, home.path(), [](const QString&) { return true; },
+                                           &platform::Workspace::bundlePath, {}};
+    services.windows = [] {
+        return std::vector<AgentSessionScanner::WindowRow>{
+            {9, 400, "XTerm", "tmux"}, {21, 700, "Xfce4-terminal", "Terminal"}, {22, 700, "Xfce4-terminal", "Terminal"}};
+    };
+    services.desktop = {{"DISPLAY", ":0"}, {"XDG_SESSION_ID", "2"}};
+    const auto sessions = AgentSessionScanner::scan(services);
+    ASSERT_EQ(sessions.size(), 2u) << titles(sessions).join(", ").toStdString();
+    // Sorted by project: shop before web.
+    EXPECT_EQ(sessions[0].agent, "Claude Code");
+    EXPECT_EQ(sessions[0].tmuxPane, (TmuxPane{"/tmp/tmux-1000/default", "%3"}));
+    EXPECT_EQ(sessions[0].hostWindow, (HostWindow{400, 9, "XTerm"}));
+    EXPECT_EQ(sessions[1].agent, "Gemini CLI");
+    EXPECT_EQ(sessions[1].hostWindow, std::nullopt);
+}
+
 TEST(AgentSessionScanner, HostWindowIsTheNearestAncestorsWindow) {
     using W = AgentSessionScanner::WindowRow;
     // Front to back: a plain xterm opened first is behind the agent's own xterm only by chance.
@@ -135,22 +175,31 @@ TEST(AgentSessionScanner, HostWindowIsTheNearestAncestorsWindow) {
         const char* name;
         std::vector<std::int32_t> ancestors;
         std::optional<QString> thread;
-        QString project;
+        std::optional<std::uint32_t> named;
+        QHash<std::int32_t, int> terminals;
         std::optional<std::uint32_t> window;
     };
+    const QHash<std::int32_t, int> oneEach{{500, 1}, {600, 1}, {700, 3}};
     const Case cases[] = {
-        {"own terminal process", {601, 600, 1}, {}, "shop", 12},
-        {"an agent in the first xterm gets that one", {501, 500, 1}, {}, "shop", 11},
-        {"no window anywhere", {42, 1}, {}, "shop", {}},
-        {"one server, the thread's title", {801, 700, 1}, "Fix login", "shop", 22},
-        {"one server, the project's title alone", {801, 700, 1}, {}, "web", 21},
-        {"one server, ambiguous: frontmost", {801, 700, 1}, {}, "shop", 21},
+        {"own terminal process", {601, 600, 1}, {}, {}, oneEach, 12},
+        {"an agent in the first xterm gets that one", {501, 500, 1}, {}, {}, oneEach, 11},
+        {"no window anywhere", {42, 1}, {}, {}, oneEach, {}},
+        {"one server, the thread's title", {801, 700, 1}, "Fix login", {}, oneEach, 22},
+        {"one server, the window its terminal named", {801, 700, 1}, {}, 23, oneEach, 23},
+        // A shell in the project's folder titles its window with the project too: no proof.
+        {"one server, the project's title alone: none", {801, 700, 1}, {}, {}, oneEach, {}},
+        {"one server, nothing tells: none, not the frontmost", {801, 700, 1}, "Other thread", {}, oneEach, {}},
+        {"a named window of another process is no answer", {801, 700, 1}, {}, 12, oneEach, {}},
+        // A window with two tabs shows only one of them; the window's title is its current tab's.
+        {"a tab behind another in the named window: none", {801, 700, 1}, {}, 23, {{700, 4}}, {}},
+        {"a tab behind another in the only window: none", {601, 600, 1}, {}, {}, {{600, 2}}, {}},
+        {"the thread's title is the current tab's", {801, 700, 1}, "Fix login", {}, {{700, 4}}, 22},
     };
     for (const Case& c : cases) {
-        const auto found = AgentSessionScanner::hostWindow(c.ancestors, windows, c.thread, c.project);
+        const auto found = AgentSessionScanner::hostWindow(c.ancestors, windows, c.thread, c.named, c.terminals);
         EXPECT_EQ(found ? std::optional<std::uint32_t>(found->id) : std::nullopt, c.window) << c.name;
     }
-    EXPECT_EQ(AgentSessionScanner::hostWindow({600}, windows, {}, "x"), (HostWindow{600, 12, "XTerm"}));
+    EXPECT_EQ(AgentSessionScanner::hostWindow({600}, windows, {}), (HostWindow{600, 12, "XTerm"}));
 }
 
 TEST(AgentSessionScanner, ApplicationFoldersHostTheirHelpers) {
