@@ -23,6 +23,11 @@ QString lastComponent(const QString& path) {
 
 bool isSpaceOrTab(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
 
+// The agents whose options the metadata reads (a thread to resume, a workspace).
+bool readsOptions(const QString& program) {
+    return program == QLatin1String("claude") || program == QLatin1String("codex") || program == QLatin1String("language_server");
+}
+
 QStringList splitAtSpaces(const QString& command) { return command.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 } // namespace
@@ -68,8 +73,7 @@ QString AgentSessionScanner::programName(const QString& path) {
 QStringList AgentSessionScanner::cutArguments(const QStringList& strings, qsizetype argc) {
     if (strings.isEmpty() || argc <= 0 || strings.front().isEmpty()) return {};
     const QString program = programName(strings.front());
-    if (program == QLatin1String("claude") || program == QLatin1String("codex") || program == QLatin1String("language_server"))
-        return strings.mid(0, std::min({strings.size(), mostArgumentsKept, argc}));
+    if (readsOptions(program)) return strings.mid(0, std::min({strings.size(), mostArgumentsKept, argc}));
     if (program == QLatin1String("rex")) {
         if (argc > 1 && strings.size() > 1) return strings.mid(0, 2);
         return strings.mid(0, 1);
@@ -79,7 +83,11 @@ QStringList AgentSessionScanner::cutArguments(const QStringList& strings, qsizet
         const qsizetype last = std::min(strings.size(), argc);
         for (qsizetype i = 1; i < last; ++i) {
             const QString& s = strings[i];
-            if (!s.isEmpty() && !s.startsWith(QLatin1Char('-'))) return {strings.front(), s};
+            if (s.isEmpty() || s.startsWith(QLatin1Char('-'))) continue;
+            // The launcher and its script; for a script whose options the metadata reads, those too.
+            QStringList cut{strings.front(), s};
+            if (readsOptions(programName(s))) cut += strings.mid(i + 1, std::min(last - i - 1, mostArgumentsKept - 2));
+            return cut;
         }
     }
     return strings.mid(0, 1);

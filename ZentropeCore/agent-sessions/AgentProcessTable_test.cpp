@@ -49,6 +49,11 @@ TEST(AgentProcessTable, CutsArgumentRepliesToWhatRecognitionNeeds) {
                                                   {"/usr/local/bin/node", "--no-warnings", "/usr/lib/x/bin/claude"})),
               (QStringList{"/usr/local/bin/node", "/usr/lib/x/bin/claude"}));
     EXPECT_EQ(AgentSessionScanner::procArgs(reply(1, "/usr/bin/node", {"node", "claude"})), QStringList{"node"});
+    // Behind a launcher too, the options of an agent whose thread they name are kept.
+    EXPECT_EQ(AgentSessionScanner::procArgs(reply(5, "/usr/bin/node", {"node", "--no-warnings", "/opt/bin/claude", "--resume", "s1"})),
+              (QStringList{"node", "/opt/bin/claude", "--resume", "s1"}));
+    EXPECT_EQ(AgentSessionScanner::procArgs(reply(4, "/usr/bin/node", {"node", "/opt/gemini.js", "--model", "m"})),
+              (QStringList{"node", "/opt/gemini.js"}));
     EXPECT_EQ(AgentSessionScanner::procArgs(reply(2, "/usr/bin/rex", {"rex", ""})), (QStringList{"rex", ""}));
     EXPECT_EQ(AgentSessionScanner::procArgs(reply(2, "/usr/bin/vim", {"vim", "notes"})), QStringList{"vim"});
     QList<QByteArray> many{"/usr/bin/claude"};
@@ -104,7 +109,7 @@ TEST(AgentProcessTable, LiveRowsReadOnlyTheUsersOwnArguments) {
     EXPECT_EQ(rows[1].arguments, QStringList{});
     EXPECT_EQ(rows[1].command, "");
     EXPECT_EQ(rows[1].processName, "claude");
-    EXPECT_EQ(rows[2].arguments, (QStringList{"node", "/opt/codex.js"}));
+    EXPECT_EQ(rows[2].arguments, (QStringList{"node", "/opt/codex.js", "exec"}));
 }
 
 } // namespace

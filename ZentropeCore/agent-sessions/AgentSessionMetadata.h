@@ -11,6 +11,9 @@ namespace zentrope {
 struct AgentSessionMetadata {
     std::optional<QString> threadTitle{};
     std::optional<QString> workspacePath{};
+    // The title is that of the newest thread in the process's folder, not of one the process
+    // named: good for a label, no proof of which window shows the process.
+    bool threadTitleIsNewestInFolder = false;
     friend bool operator==(const AgentSessionMetadata&, const AgentSessionMetadata&) = default;
 };
 

@@ -5,6 +5,7 @@
 #include "Processes.h"
 #include "SQLiteReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -237,7 +238,8 @@ AgentSessionMetadata AgentSessionMetadataResolver::resolveClaude(const QStringLi
                                                                  const std::optional<QString>& workingDirectory,
                                                                  const QString& claudeHome) const {
     const auto sessionID = claudeSessionID(arguments);
-    if (!sessionID || !workingDirectory) return {};
+    if (!workingDirectory) return {};
+    if (!sessionID) return newestClaudeThread(*workingDirectory, claudeHome);
     // The identifier comes from another program's command line: it must stay one file name.
     if (sessionID->contains(QLatin1Char('/')) || *sessionID == QLatin1String("..")) return {};
     for (const QString& key : claudeProjectKeys(*workingDirectory)) {
@@ -249,6 +251,21 @@ AgentSessionMetadata AgentSessionMetadataResolver::resolveClaude(const QStringLi
         if (QFileInfo(index).isFile() && index.size() <= sessionsIndexLimit && index.open(QIODevice::ReadOnly)) {
             if (auto title = claudeTitle(index.readAll(), *sessionID)) return {title};
         }
+    }
+    return {};
+}
+
+AgentSessionMetadata AgentSessionMetadataResolver::newestClaudeThread(const QString& workingDirectory,
+                                                                      const QString& claudeHome) {
+    // A plain `claude` names no thread: the one it works on is the folder's newest transcript.
+    for (const QString& key : claudeProjectKeys(workingDirectory)) {
+        const QFileInfoList transcripts = QDir(claudeHome + QStringLiteral("/projects/") + key)
+                                              .entryInfoList({QStringLiteral("*.jsonl")}, QDir::Files, QDir::Time);
+        if (transcripts.isEmpty()) continue;
+        const auto tail = readTail(transcripts.front().filePath(), tailLimit);
+        AgentSessionMetadata metadata{tail ? claudeTitle(*tail) : std::nullopt};
+        metadata.threadTitleIsNewestInFolder = metadata.threadTitle.has_value();
+        return metadata;
     }
     return {};
 }

@@ -46,6 +46,8 @@ public:
     static std::optional<QString> claudeSessionID(const QStringList& arguments);
     static std::optional<QString> claudeTitle(const QByteArray& jsonLines);
     static std::optional<QString> claudeTitle(const QByteArray& sessionsIndex, const QString& sessionID);
+    // The title of the newest transcript among a folder's Claude Code threads.
+    static AgentSessionMetadata newestClaudeThread(const QString& workingDirectory, const QString& claudeHome);
     // The names Claude Code gives a project's folder under ~/.claude/projects, the current form first.
     static QStringList claudeProjectKeys(const QString& workingDirectory);
     static std::optional<QString> codexThreadID(const std::vector<QString>& openFiles);

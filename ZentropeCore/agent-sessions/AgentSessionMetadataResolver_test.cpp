@@ -3,6 +3,8 @@
 #include "AgentSessionsTestSupport.h"
 #include "FakeProcesses.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -124,6 +126,16 @@ TEST_F(MetadataFixture, ClaudeReadsTheTranscriptThenTheIndexOfTheProjectKey) {
     EXPECT_EQ(r.resolve(1, "Claude Code", {"claude", "--resume", "s1"}, project).threadTitle, "From transcript");
     EXPECT_EQ(r.resolve(1, "Claude Code", {"claude", "--resume", "s2"}, project).threadTitle, "From index");
     EXPECT_EQ(r.resolve(1, "Claude Code", {"claude", "--resume", "s2"}, std::nullopt), AgentSessionMetadata{});
+    // Plain `claude` works on the folder's newest thread; that title labels it, proving nothing.
+    EXPECT_EQ(r.resolve(1, "Claude Code", {"claude"}, project).threadTitle, "From transcript");
+    EXPECT_TRUE(r.resolve(1, "Claude Code", {"claude"}, project).threadTitleIsNewestInFolder);
+    writeFile(home + "/.claude/projects/" + key + "/s3.jsonl", "{\"type\":\"summary\",\"summary\":\"Newer\"}\n");
+    QFile older(home + "/.claude/projects/" + key + "/s1.jsonl");
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    older.close();
+    EXPECT_EQ(r.resolve(1, "Claude Code", {"/usr/bin/node", "/opt/bin/claude"}, project).threadTitle, "Newer");
+    EXPECT_FALSE(r.resolve(1, "Claude Code", {"claude", "--resume", "s1"}, project).threadTitleIsNewestInFolder);
     EXPECT_EQ(r.resolve(1, "Claude Code", {"claude", "--resume", "../../x"}, project), AgentSessionMetadata{});
     EXPECT_EQ(r.resolve(1, "Gemini CLI", {"gemini"}, project), AgentSessionMetadata{});
 }
