@@ -43,6 +43,8 @@ public:
             chooseTarget;
         std::function<void(const RunningApp&, std::function<void(bool ready)>)> bringAppForward;
         std::function<void(const TerminalPane&)> focusPane;
+        // Makes a tmux pane the one its client shows; whether it then is. Blocks.
+        std::function<bool(const TmuxPane&)> showTmuxPane;
         // Opens an agent session's link in its host; the host's process when it came up.
         std::function<void(const QUrl& activation, const QUrl& host, std::function<void(std::optional<std::int64_t>)>)>
             openSessionURL;
@@ -84,10 +86,18 @@ private:
     void paste(const CaptureWorkflowAction& action);
     void send(const RunningApp& app, bool ready, const CaptureWorkflowAction& action);
     void deliver(const AgentSession& session, const CaptureWorkflowAction& action);
-    void bringForward(const AgentSession& session, std::function<void(std::optional<std::int64_t>)> then);
-    // Presses the paste key after the step's delay; with a target, only while it is in front.
-    void press(const CaptureWorkflowAction& action, platform::PasteKey key, const QString& withoutPermission,
-               std::optional<SendToActivation::Target> target = std::nullopt, const QString& targetName = {});
+    // Brings the session's pane and host forward; then the host's process, and whether its pane
+    // is the one shown.
+    void bringForward(const AgentSession& session, std::function<void(std::optional<std::int64_t>, bool)> then);
+    // Whether keys can be posted; shows the message when not.
+    bool allowsKeys(const QString& withoutPermission) const;
+    // Presses the paste key after the step's delay, only while the target is in front, and says
+    // "Sent to" once it did; otherwise says which key to press where.
+    void pressInto(const CaptureWorkflowAction& action, platform::PasteKey key, const SendToActivation::Target& target,
+                   const QString& targetName, const QString& sentName);
+    // Ends the step with the capture on the clipboard and the person told which key to press in
+    // the agent's terminal.
+    void leaveToThePerson(const AgentSession& session, platform::PasteKey key);
     // The clipboard of a Send to an agent: the image, its file's address and its path as text.
     bool copyDelivered(const QString& path, const QByteArray& png, platform::PasteKey key) const;
 

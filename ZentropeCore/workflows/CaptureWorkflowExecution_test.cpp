@@ -40,6 +40,7 @@ struct RunFixture : ::testing::Test {
     std::vector<AgentSession> sessions;
     std::optional<SendToTarget> choice;
     std::vector<std::pair<QByteArray, QString>> delivered;
+    std::function<bool(const TmuxPane&)> showPane;
 
     void SetUp() override { platform::Clipboard::setGeneral(clipboard); }
     void TearDown() override { platform::Clipboard::setGeneral(nullptr); }
@@ -78,6 +79,7 @@ struct RunFixture : ::testing::Test {
         };
         s.keyboard.frontmost = [this] { return frontmost; };
         s.keyboard.activeWindow = [this] { return activeWindow; };
+        s.showTmuxPane = [this](const TmuxPane& pane) { return showPane && showPane(pane); };
         s.openHostWindow = [this](const HostWindow& window, std::function<void(std::optional<std::int64_t>)> done) {
             openedWindows.push_back(window.id);
             done(window.process);
@@ -208,12 +210,16 @@ TEST_F(RunFixture, SendToAnApplicationPastesOnlyWhileItIsInFront) {
     EXPECT_EQ(presses, 1);
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(toasts.back().first, "Saved Area 001.png");
+    EXPECT_EQ(toasts.at(toasts.size() - 2).first, "Sent to Fixture");
 
-    // Another window took the focus during the delay: nothing is pressed and the run ends.
+    // Another window took the focus during the delay: nothing is pressed, nothing said to be
+    // sent, and the run ends.
     frontmost = 7;
+    toasts.clear();
     run({sendTo, save()});
     EXPECT_EQ(presses, 1);
-    EXPECT_TRUE(toasts.back().first.startsWith("Copied. Fixture did not come forward")) << toasts.back().first.toStdString();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].first, "Copied. Fixture did not come forward: switch to it and press Ctrl+V.");
     EXPECT_EQ(counter, 1);
 
     // Closing the picker ends the run without a word; an earlier step still counts it.
@@ -228,6 +234,7 @@ TEST_F(RunFixture, SendToAnAgentDeliversAndPutsThePathOnTheClipboard) {
     CaptureWorkflowAction sendTo(Kind::sendTo);
     sendTo.pasteDelay = 0;
     AgentSession session;
+    session.agent = "Gemini CLI";
     session.projectURL = QUrl::fromLocalFile(folder.path());
     session.inTerminal = true;
     sessions = {session};
@@ -244,7 +251,12 @@ TEST_F(RunFixture, SendToAnAgentDeliversAndPutsThePathOnTheClipboard) {
     EXPECT_EQ(clipboard->items().at(0).data(platform::ClipboardType::uriList), QUrl::fromLocalFile(path).toEncoded());
     // The image too, for agents that attach it from the clipboard.
     EXPECT_EQ(clipboard->items().at(0).data(platform::ClipboardType::png), delivered[0].first);
-    EXPECT_EQ(presses, 1);
+    // No window is known to show the agent: nothing is pressed into whatever is in front, and
+    // the person is told which key to press where.
+    EXPECT_EQ(presses, 0);
+    EXPECT_TRUE(openedWindows.empty());
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].first, "Copied. Press Ctrl+Shift+V in the terminal running Gemini CLI.");
 }
 
 TEST_F(RunFixture, SendToATerminalAgentActivatesItsWindowAndPressesWhatItExpects) {
@@ -282,7 +294,40 @@ TEST_F(RunFixture, SendToATerminalAgentActivatesItsWindowAndPressesWhatItExpects
         EXPECT_EQ(keys, c.pressed ? std::vector<PasteKey>{*c.pressed} : std::vector<PasteKey>{}) << c.name;
         const QString path = QString::fromUtf8(*clipboard->items().at(0).data(platform::ClipboardType::plainText));
         EXPECT_EQ(clipboard->selectionText() == path, c.selectionHoldsPath) << c.name;
-        if (!c.pressed) EXPECT_TRUE(toasts.back().first.contains("did not come forward")) << c.name;
+        ASSERT_FALSE(toasts.empty()) << c.name;
+        if (c.pressed) {
+            EXPECT_EQ(toasts.back().first, "Sent to " + session.title()) << c.name;
+        } else {
+            EXPECT_EQ(toasts.back().first, "Copied. " + session.title() + " did not come forward: switch to it and press Ctrl+V.")
+                << c.name;
+            EXPECT_FALSE(toasts.front().first.startsWith("Sent to")) << c.name;
+        }
+    }
+}
+
+TEST_F(RunFixture, AnAgentInTmuxGetsTheKeyOnlyOnceItsPaneIsShown) {
+    CaptureWorkflowAction sendTo(Kind::sendTo);
+    sendTo.pasteDelay = 0;
+    AgentSession session{"Claude Code", QUrl::fromLocalFile(folder.path())};
+    session.inTerminal = true;
+    session.tmuxPane = TmuxPane{"/tmp/tmux-1000/default", "%3"};
+    session.hostWindow = HostWindow{42, 12, "XTerm"};
+    choice = SendToTarget(session);
+    sessions = {session};
+    activeWindow = 12;
+    for (const bool shown : {false, true}) {
+        std::vector<TmuxPane> panes;
+        showPane = [&](const TmuxPane& pane) {
+            panes.push_back(pane);
+            return shown;
+        };
+        keys.clear();
+        toasts.clear();
+        run({sendTo});
+        EXPECT_EQ(panes, std::vector<TmuxPane>{*session.tmuxPane});
+        EXPECT_EQ(keys.size(), shown ? 1u : 0u);
+        EXPECT_EQ(toasts.back().first, shown ? "Sent to " + session.title()
+                                             : QString("Copied. Press Ctrl+V in the terminal running Claude Code."));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "SendToComposerFocus.h"
 #include "SendToPicker.h"
 #include "TernPanes.h"
+#include "TmuxPanes.h"
 #include "Workspace.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,7 @@ CaptureWorkflowExecution::Services CaptureWorkflowExecution::Services::live() {
         if (const std::optional<QString> binary = TernPanes::binary())
             TernPanes::focus(pane.id, *binary, *platform::Processes::shared());
     };
+    services.showTmuxPane = [](const TmuxPane& pane) { return TmuxPanes::show(pane, *platform::Processes::shared()); };
     services.openHost = [workspace](const QUrl& host, std::function<void(std::optional<std::int64_t>)> completion) {
         if (!runningProcess(*workspace, host)) workspace->launchApplication(host);
         awaitHost(workspace, host, std::move(completion));

@@ -24,6 +24,12 @@ QString permissionMessage(const QString& keyLabel) {
     return LF("Copied. Press %1$@ to paste: pasting for you needs the Accessibility permission.", keyLabel);
 }
 
+// Whether a key for the session can be pressed into a window known to show it: its own
+// terminal window, its pane's terminal, or the desktop application that hosts it.
+bool reachable(const AgentSession& session) {
+    return session.hostWindow || (session.hostURL && (session.pane || !session.inTerminal));
+}
+
 std::optional<QByteArray> pngData(const QImage& image) {
     QByteArray data;
     QBuffer buffer(&data);
@@ -34,31 +40,51 @@ std::optional<QByteArray> pngData(const QImage& image) {
 } // namespace
 
 void CaptureWorkflowExecution::paste(const CaptureWorkflowAction& action) {
-    press(action, PasteKey::controlV, L("Paste needs the Accessibility permission. Nothing was pasted."));
+    // The pasting step pastes into whatever is in front, by design.
+    if (!allowsKeys(L("Paste needs the Accessibility permission. Nothing was pasted."))) return advance();
+    auto self = shared_from_this();
+    platform::mainAfter(action.pasteDelay, [self] {
+        self->services_.keyboard.press(PasteKey::controlV);
+        self->didSucceed_ = true;
+        platform::mainAfter(0.3, [self] { self->advance(); });
+    });
 }
 
-void CaptureWorkflowExecution::press(const CaptureWorkflowAction& action, PasteKey key, const QString& withoutPermission,
-                                     std::optional<SendToActivation::Target> target, const QString& targetName) {
-    if (!services_.keyboard.isAllowed || !services_.keyboard.isAllowed()) {
-        toast(withoutPermission, 3.5);
-        return advance();
-    }
+bool CaptureWorkflowExecution::allowsKeys(const QString& withoutPermission) const {
+    const CaptureWorkflowPaste::Keyboard& keyboard = services_.keyboard;
+    if (keyboard.isAllowed && keyboard.isAllowed()) return true;
+    toast(withoutPermission, 3.5);
+    return false;
+}
+
+void CaptureWorkflowExecution::pressInto(const CaptureWorkflowAction& action, PasteKey key,
+                                         const SendToActivation::Target& target, const QString& targetName,
+                                         const QString& sentName) {
+    if (!allowsKeys(permissionMessage(SendToPasteKey::label(key)))) return advance();
     auto self = shared_from_this();
-    platform::mainAfter(action.pasteDelay, [self, key, target, targetName] {
+    platform::mainAfter(action.pasteDelay, [self, key, target, targetName, sentName] {
         const CaptureWorkflowPaste::Keyboard& keyboard = self->services_.keyboard;
         // The person may have switched away during the wait, or the target never came
         // forward: pressing then would paste into the wrong window, perhaps the wrong chat or
         // another window of the same terminal.
-        const bool inFront = !target || ((keyboard.frontmost && keyboard.frontmost() == target->process) &&
-                                         (!target->window || (keyboard.activeWindow && keyboard.activeWindow() == target->window)));
+        const bool inFront = keyboard.frontmost && keyboard.frontmost() == target.process &&
+                             (!target.window || (keyboard.activeWindow && keyboard.activeWindow() == target.window));
         if (!inFront) {
-            self->toast(LF("Copied. %1$@ did not come forward: switch to it and press ⌘V.", targetName), 4);
+            self->toast(LF("Copied. %1$@ did not come forward: switch to it and press %2$@.", targetName,
+                           SendToPasteKey::label(key)),
+                        4);
             return self->finish();
         }
         keyboard.press(key);
         self->didSucceed_ = true;
+        self->toast(LF("Sent to %1$@", sentName), 2.5);
         platform::mainAfter(0.3, [self] { self->advance(); });
     });
+}
+
+void CaptureWorkflowExecution::leaveToThePerson(const AgentSession& session, PasteKey key) {
+    toast(LF("Copied. Press %1$@ in the terminal running %2$@.", SendToPasteKey::label(key), session.agent), 5);
+    finish();
 }
 
 void CaptureWorkflowExecution::askForTarget(const CaptureWorkflowAction& action) {
@@ -92,20 +118,20 @@ void CaptureWorkflowExecution::askForTarget(const CaptureWorkflowAction& action)
 }
 
 void CaptureWorkflowExecution::send(const RunningApp& app, bool ready, const CaptureWorkflowAction& action) {
+    const SendToActivation::Target target{app.processIdentifier};
     if (!ready) {
-        toast(LF("Copied. %1$@ did not come forward: switch to it and press ⌘V.", app.name), 4);
+        toast(LF("Copied. %1$@ did not come forward: switch to it and press %2$@.", app.name,
+                 SendToPasteKey::label(PasteKey::controlV)),
+              4);
         return finish();
     }
-    toast(LF("Sent to %1$@", app.name), 2.5);
-    const QString message = permissionMessage(L("⌘V"));
-    const SendToActivation::Target target{app.processIdentifier};
-    if (!services_.keyboard.isAllowed || !services_.keyboard.isAllowed() || !services_.focusComposer)
-        return press(action, PasteKey::controlV, message, target, app.name);
+    const CaptureWorkflowPaste::Keyboard& keyboard = services_.keyboard;
+    if (!keyboard.isAllowed || !keyboard.isAllowed() || !services_.focusComposer)
+        return pressInto(action, PasteKey::controlV, target, app.name, app.name);
     auto self = shared_from_this();
-    services_.focusComposer(app.processIdentifier, app.bundleIdentifier, false, std::nullopt,
-                            [self, action, message, app, target] {
-                                self->press(action, PasteKey::controlV, message, target, app.name);
-                            });
+    services_.focusComposer(app.processIdentifier, app.bundleIdentifier, false, std::nullopt, [self, action, app, target] {
+        self->pressInto(action, PasteKey::controlV, target, app.name, app.name);
+    });
 }
 
 void CaptureWorkflowExecution::deliver(const AgentSession& session, const CaptureWorkflowAction& action) {
@@ -135,17 +161,16 @@ void CaptureWorkflowExecution::deliver(const AgentSession& session, const Captur
                     return self->finish();
                 }
                 self->didSucceed_ = true;
-                self->toast(LF("Sent to %1$@", session.title()), 2.5);
-                self->bringForward(session, [self, session, action, key](std::optional<std::int64_t> host) {
-                    const QString message =
-                        permissionMessage(session.inTerminal ? SendToPasteKey::label(key) : L("⌘V"));
+                // A key goes only into a window known to show this agent; where none is, the
+                // person pastes it themselves.
+                if (!reachable(session)) return self->leaveToThePerson(session, key);
+                self->bringForward(session, [self, session, action, key](std::optional<std::int64_t> host, bool shown) {
+                    if (!shown) return self->leaveToThePerson(session, key);
                     // A host that never came up is not in front either: -1 is no process.
-                    std::optional<SendToActivation::Target> target;
-                    if (session.hostWindow)
-                        target = SendToActivation::Target{session.hostWindow->process, session.hostWindow->id};
-                    else if (session.hostURL)
-                        target = SendToActivation::Target{host.value_or(-1)};
-                    self->press(action, key, message, target, session.hostName.value_or(session.title()));
+                    const SendToActivation::Target target =
+                        session.hostWindow ? SendToActivation::Target{session.hostWindow->process, session.hostWindow->id}
+                                           : SendToActivation::Target{host.value_or(-1)};
+                    self->pressInto(action, key, target, session.hostName.value_or(session.title()), session.title());
                 });
             });
         },
@@ -168,14 +193,15 @@ bool CaptureWorkflowExecution::copyDelivered(const QString& path, const QByteArr
 }
 
 void CaptureWorkflowExecution::bringForward(const AgentSession& session,
-                                            std::function<void(std::optional<std::int64_t>)> then) {
+                                            std::function<void(std::optional<std::int64_t>, bool)> then) {
     // Two branches, the pane and the host, each finishing once; `then` follows the last.
     struct Join {
         int pending = 1;
         std::optional<std::int64_t> host;
-        std::function<void(std::optional<std::int64_t>)> then;
+        bool shown = true;
+        std::function<void(std::optional<std::int64_t>, bool)> then;
         void leave() {
-            if (--pending == 0) then(host);
+            if (--pending == 0) then(host, shown);
         }
     };
     auto join = std::make_shared<Join>();
@@ -187,6 +213,17 @@ void CaptureWorkflowExecution::bringForward(const AgentSession& session,
         platform::blockingAsync([self, join, pane = *session.pane] {
             self->services_.focusPane(pane);
             platform::mainAsync([join] { join->leave(); });
+        });
+    }
+    if (session.tmuxPane) {
+        ++join->pending;
+        // The client's terminal shows only the current pane of its session's current window.
+        platform::blockingAsync([self, join, pane = *session.tmuxPane] {
+            const bool shown = self->services_.showTmuxPane && self->services_.showTmuxPane(pane);
+            platform::mainAsync([join, shown] {
+                join->shown = join->shown && shown;
+                join->leave();
+            });
         });
     }
     if (session.hostURL || (session.hostWindow && services_.openHostWindow)) {

@@ -54,31 +54,64 @@ protected:
         }
     }
 
-    // Starts an xterm running the stand-in under `name` in the project folder; its window's id.
-    std::optional<std::uint32_t> startTerminal(QProcess& terminal, const QString& name) {
+    // The stand-in copied under `name`: the command that runs it.
+    QStringList standIn(const QString& name) {
         const QString program = logs + QLatin1Char('/') + name;
         QFile::remove(program);
-        if (!QFile::copy(QStringLiteral(FAKE_TERMINAL_AGENT), program)) return std::nullopt;
+        EXPECT_TRUE(QFile::copy(QStringLiteral(FAKE_TERMINAL_AGENT), program));
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return {QStringLiteral("/usr/bin/python3"), program};
+    }
+    bool isReady(const QString& name) const {
+        return readAll(logs + QLatin1Char('/') + name + QStringLiteral(".events")).startsWith("ready");
+    }
+    // Starts a terminal program in the project folder, the stand-ins' log folder in its
+    // environment.
+    void launch(QProcess& terminal, const QString& program, const QStringList& arguments) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("AGENT_LOG_DIR"), logs);
         terminal.setProcessEnvironment(environment);
         terminal.setWorkingDirectory(project);
-        terminal.start(QStringLiteral("xterm"), {QStringLiteral("-geometry"), QStringLiteral("80x20+100+100"),
-                                                 QStringLiteral("-T"), name, QStringLiteral("-e"), QStringLiteral("/usr/bin/python3"), program});
-        if (!terminal.waitForStarted()) return std::nullopt;
+        terminal.start(program, arguments);
+        EXPECT_TRUE(terminal.waitForStarted());
+    }
+    // The windows of a process, front to back.
+    static std::vector<std::uint32_t> windowsOf(qint64 pid) {
+        std::vector<std::uint32_t> found;
+        if (const auto windows = platform::WindowList::shared()->windows({})) {
+            for (const platform::WindowInfo& w : *windows)
+                if (w.processID == pid) found.push_back(w.id);
+        }
+        return found;
+    }
+
+    // Starts an xterm running the stand-in under `name` in the project folder; its window's id.
+    std::optional<std::uint32_t> startTerminal(QProcess& terminal, const QString& name) {
+        launch(terminal, QStringLiteral("xterm"),
+               QStringList{QStringLiteral("-geometry"), QStringLiteral("80x20+100+100"), QStringLiteral("-T"), name,
+                           QStringLiteral("-e")} +
+                   standIn(name));
         std::optional<std::uint32_t> window;
         waitUntil(
             [&] {
-                const auto windows = platform::WindowList::shared()->windows({});
-                if (windows) {
-                    for (const platform::WindowInfo& w : *windows)
-                        if (w.processID == terminal.processId()) window = w.id;
-                }
-                return window && readAll(logs + QLatin1Char('/') + name + QStringLiteral(".events")).startsWith("ready");
+                const auto windows = windowsOf(terminal.processId());
+                if (!windows.empty()) window = windows.back();
+                return window && isReady(name);
             },
             20s);
         return window;
+    }
+    void bringToFront(std::uint32_t window) {
+        auto workspace = platform::Workspace::shared();
+        ASSERT_TRUE(workspace->activateWindow(window));
+        ASSERT_TRUE(waitUntil([&] { return workspace->activeWindow() == window; }, 10s));
+    }
+    // What the clipboard's text is, as another program reads it.
+    static QString clipboardText() {
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+        xclip.waitForFinished(10000);
+        return QString::fromUtf8(xclip.readAllStandardOutput());
     }
 
     std::optional<AgentSession> scanFor(const QString& agent) {
@@ -135,9 +168,7 @@ protected:
         const auto other = startTerminal(bystander, QStringLiteral("bystander"));
         ASSERT_TRUE(other);
         ASSERT_TRUE(startTerminal(agentTerminal, agentName));
-        auto workspace = platform::Workspace::shared();
-        ASSERT_TRUE(workspace->activateWindow(*other));
-        ASSERT_TRUE(waitUntil([&] { return workspace->activeWindow() == other; }, 10s));
+        bringToFront(*other);
     }
 
     QTemporaryDir dir;
@@ -186,6 +217,103 @@ TEST_F(SendToTerminalAgent, ATextAgentInItsOwnXtermGetsThePathAsABracketedPaste)
     const QString path = delivered();
     ASSERT_FALSE(path.isEmpty());
     EXPECT_EQ(readAll(bytes), "\x1b[200~" + path.toUtf8() + "\x1b[201~");
+    EXPECT_EQ(readAll(logs + QStringLiteral("/bystander.bytes")), QByteArray());
+}
+
+// One xfce4-terminal process serves every window and tab; each window tells its programs which
+// window it is (WINDOWID), and with one tab to a window that window shows the agent for certain.
+class SendToXfceTerminalAgent : public SendToTerminalAgent {
+protected:
+    void SetUp() override {
+        SendToTerminalAgent::SetUp();
+        if (IsSkipped()) return;
+        if (QStandardPaths::findExecutable(QStringLiteral("xfce4-terminal")).isEmpty())
+            GTEST_SKIP() << "needs xfce4-terminal (scripts/setup)";
+    }
+    void TearDown() override {
+        SendToTerminalAgent::TearDown();
+        second.kill();
+        second.waitForFinished();
+    }
+    // The server's first window with the first stand-in; the second one opened by a second
+    // launch, which hands it to the server and ends, as a desktop launcher does.
+    void open(const QString& first, const QString& then, bool asTab) {
+        launch(bystander, QStringLiteral("xfce4-terminal"),
+               QStringList{QStringLiteral("--hide-menubar"), QStringLiteral("-x")} + standIn(first));
+        ASSERT_TRUE(waitUntil([&] { return windowsOf(bystander.processId()).size() == 1 && isReady(first); }, 30s));
+        firstWindow = windowsOf(bystander.processId()).front();
+        launch(second, QStringLiteral("xfce4-terminal"),
+               (asTab ? QStringList{QStringLiteral("--tab")} : QStringList{QStringLiteral("--window")}) +
+                   QStringList{QStringLiteral("-x")} + standIn(then));
+        ASSERT_TRUE(waitUntil([&] { return isReady(then); }, 30s));
+        ASSERT_TRUE(waitUntil([&] { return windowsOf(bystander.processId()).size() == (asTab ? 1u : 2u); }, 30s));
+    }
+    QProcess second;
+    std::uint32_t firstWindow = 0;
+};
+
+TEST_F(SendToXfceTerminalAgent, TheAgentsOwnWindowOfTheSharedServerGetsThePasteNotTheShellInFront) {
+    open(QStringLiteral("bystander"), QStringLiteral("gemini"), false);
+    bringToFront(firstWindow);
+    const auto session = scanFor(QStringLiteral("Gemini CLI"));
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->hostWindow);
+    EXPECT_NE(session->hostWindow->id, firstWindow);
+    send(*session);
+    const QString bytes = logs + QStringLiteral("/gemini.bytes");
+    ASSERT_TRUE(waitUntil([&] { return readAll(bytes).endsWith("\x1b[201~"); }, 20s))
+        << readAll(bytes).toStdString() << toasts.join(" | ").toStdString();
+    spinEventLoop(300ms);
+    EXPECT_EQ(readAll(bytes), "\x1b[200~" + delivered().toUtf8() + "\x1b[201~");
+    EXPECT_EQ(readAll(logs + QStringLiteral("/bystander.bytes")), QByteArray());
+    EXPECT_EQ(toasts.last(), "Sent to " + session->title());
+}
+
+TEST_F(SendToXfceTerminalAgent, AnAgentInATabBehindTheShellGetsNothingPressedAndThePersonIsToldWhatToPress) {
+    // The agent's tab first, the shell's tab opened after it and so in front, in one window.
+    open(QStringLiteral("gemini"), QStringLiteral("bystander"), true);
+    const auto session = scanFor(QStringLiteral("Gemini CLI"));
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(session->hostWindow);
+    send(*session);
+    spinEventLoop(1s);
+    const QString path = delivered();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(clipboardText(), path);
+    EXPECT_EQ(readAll(logs + QStringLiteral("/bystander.bytes")), QByteArray());
+    EXPECT_EQ(readAll(logs + QStringLiteral("/gemini.bytes")), QByteArray());
+    EXPECT_EQ(toasts, QStringList{"Copied. Press Ctrl+Shift+V in the terminal running Gemini CLI."});
+}
+
+// An agent inside tmux: its process descends from the tmux server, which owns no window; the
+// terminal of the pane's one attached client shows it.
+TEST_F(SendToTerminalAgent, AnAgentInTmuxGetsTheKeyInTheXtermOfItsAttachedClient) {
+    if (QStandardPaths::findExecutable(QStringLiteral("tmux")).isEmpty()) GTEST_SKIP() << "needs tmux (scripts/setup)";
+    const QString socket = dir.filePath(QStringLiteral("tmux.sock"));
+    struct Server {
+        QString socket;
+        ~Server() { QProcess::execute(QStringLiteral("tmux"), {QStringLiteral("-S"), socket, QStringLiteral("kill-server")}); }
+    } server{socket};
+    const auto other = startTerminal(bystander, QStringLiteral("bystander"));
+    ASSERT_TRUE(other);
+    launch(agentTerminal, QStringLiteral("xterm"),
+           QStringList{QStringLiteral("-geometry"), QStringLiteral("80x20+300+300"), QStringLiteral("-e"),
+                       QStringLiteral("tmux"), QStringLiteral("-S"), socket, QStringLiteral("new-session"),
+                       QStringLiteral("-c"), project} +
+               standIn(QStringLiteral("claude")));
+    ASSERT_TRUE(waitUntil([&] { return isReady(QStringLiteral("claude")) && !windowsOf(agentTerminal.processId()).empty(); }, 30s));
+    const std::uint32_t clientWindow = windowsOf(agentTerminal.processId()).front();
+    bringToFront(*other);
+    const auto session = scanFor(QStringLiteral("Claude Code"));
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(session->tmuxPane);
+    ASSERT_TRUE(session->hostWindow);
+    EXPECT_EQ(session->hostWindow->id, clientWindow);
+    send(*session);
+    const QString bytes = logs + QStringLiteral("/claude.bytes");
+    ASSERT_TRUE(waitUntil([&] { return readAll(bytes) == "\x16"; }, 20s)) << readAll(bytes).toStdString() << toasts.join(" | ").toStdString();
+    spinEventLoop(300ms);
+    EXPECT_EQ(readAll(bytes), QByteArray("\x16"));
     EXPECT_EQ(readAll(logs + QStringLiteral("/bystander.bytes")), QByteArray());
 }
 
