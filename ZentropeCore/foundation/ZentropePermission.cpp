@@ -33,8 +33,12 @@ QUrl settingsURL(ZentropePermission permission)
 ZentropePermissionState state(ZentropePermission permission)
 {
     const platform::Permissions& permissions = platform::Permissions::current();
-    const bool granted = permission == ZentropePermission::screenRecording ? permissions.screenCaptureGranted()
-                                                                           : permissions.accessibilityGranted();
+    // What the permission lets Zentrope do (scroll other windows, press the paste key) needs only
+    // synthetic input on X11, which nobody approves; the accessibility bus adds reading other
+    // applications' elements, but its absence takes nothing of that away.
+    const bool granted = permission == ZentropePermission::screenRecording
+                             ? permissions.screenCaptureGranted()
+                             : permissions.syntheticInputGranted() || permissions.accessibilityGranted();
     return granted ? ZentropePermissionState::granted : ZentropePermissionState::needsApproval;
 }
 

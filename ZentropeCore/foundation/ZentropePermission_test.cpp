@@ -18,6 +18,9 @@ TEST(ZentropePermission, StateComesFromTheDesktopAtEveryCall) {
     EXPECT_EQ(state(ZentropePermission::accessibility), ZentropePermissionState::needsApproval);
     fake->screenCapture = false;
     EXPECT_EQ(state(ZentropePermission::screenRecording), ZentropePermissionState::needsApproval);
+    // Pasting and scrolling work through synthetic input without the accessibility bus.
+    fake->syntheticInput = true;
+    EXPECT_EQ(state(ZentropePermission::accessibility), ZentropePermissionState::granted);
 
     EXPECT_FALSE(openSettings(ZentropePermission::accessibility));
     ASSERT_EQ(fake->openedPages.size(), 1);

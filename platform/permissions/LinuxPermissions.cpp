@@ -1,5 +1,7 @@
 #include "LinuxPermissions.h"
 
+#include "Input.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -34,6 +36,11 @@ bool LinuxPermissions::accessibilityGranted() const
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
     const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
     return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+bool LinuxPermissions::syntheticInputGranted() const
+{
+    return Input::shared()->canPostKeys();
 }
 
 bool LinuxPermissions::openSettingsPage(const QUrl&)

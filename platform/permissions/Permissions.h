@@ -15,6 +15,8 @@ public:
     virtual bool screenCaptureGranted() const = 0;
     // Whether other applications' interface elements can be read and driven.
     virtual bool accessibilityGranted() const = 0;
+    // Whether keys and wheel clicks can be posted to other applications (pasting, scrolling).
+    virtual bool syntheticInputGranted() const = 0;
     // Opens the settings page behind an address; false when there is no such page.
     virtual bool openSettingsPage(const QUrl& address) = 0;
 
