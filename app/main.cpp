@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
 
     // The automation name is also the single-instance guard: a second launch asks the running
     // one to come forward and ends.
-    platform::DBusAutomationService automation(ZentropeConfiguration::runningBundleIdentifier());
+    platform::DBusAutomationService automation(ZentropeConfiguration::runningBundleIdentifier(), QDBusConnection::sessionBus(),
+                                               &platform::DBusAutomationService::connectToSessionBus);
     if (automation.registerService() == platform::AutomationService::Registration::alreadyRunning) {
         if (!startedByAgent) automation.requestReopen();
         return 0;

@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QTimer>
 
 #include <dbus/dbus.h>
 
@@ -181,8 +182,33 @@ private:
     DBusAutomationService& owner_;
 };
 
-DBusAutomationService::DBusAutomationService(QString serviceName, QDBusConnection connection)
-    : serviceName_(std::move(serviceName)), connection_(std::move(connection)), object_(std::make_unique<Object>(*this)) {}
+DBusAutomationService::DBusAutomationService(QString serviceName, QDBusConnection connection, Connector reconnect)
+    : serviceName_(std::move(serviceName)), connection_(std::move(connection)), object_(std::make_unique<Object>(*this)),
+      reconnect_(std::move(reconnect)) {}
+
+QDBusConnection DBusAutomationService::connectToSessionBus() {
+    static int made = 0;
+    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("zentrope-automation-%1").arg(++made));
+}
+
+void DBusAutomationService::takeNameBack() {
+    if (connection_.isConnected()) return;
+    QDBusConnection fresh = reconnect_();
+    if (!fresh.isConnected()) {
+        QDBusConnection::disconnectFromBus(fresh.name());
+        return;
+    }
+    qCInfo(lcAutomation) << "The session bus came back: taking the automation name again.";
+    const QString dropped = connection_.name();
+    connection_ = fresh;
+    if (dropped != QDBusConnection::sessionBus().name()) QDBusConnection::disconnectFromBus(dropped);
+    registered_ = false;
+    const Registration registration = registerService();
+    if (registration == Registration::alreadyRunning) {
+        qCWarning(lcAutomation) << "Automation is off: another instance took the name while the bus was away.";
+        busCheck_.reset();
+    }
+}
 
 DBusAutomationService::~DBusAutomationService() {
     unregisterService();
@@ -205,6 +231,13 @@ AutomationService::Registration DBusAutomationService::registerService() {
                                                            QDBusConnectionInterface::DontAllowReplacement);
     if (answer.isValid() && answer.value() == QDBusConnectionInterface::ServiceRegistered) {
         registered_ = true;
+        // The bus tells a dropped connection only by it being gone: a restarted session bus
+        // would otherwise leave the application without its name until it is started again.
+        if (reconnect_ && !busCheck_) {
+            busCheck_ = std::make_unique<QTimer>();
+            QObject::connect(busCheck_.get(), &QTimer::timeout, [this] { takeNameBack(); });
+            busCheck_->start(busCheckInterval);
+        }
         return Registration::registered;
     }
     connection_.unregisterObject(objectPath);
@@ -214,6 +247,7 @@ AutomationService::Registration DBusAutomationService::registerService() {
 }
 
 void DBusAutomationService::unregisterService() {
+    busCheck_.reset();
     if (!std::exchange(registered_, false)) return;
     connection_.unregisterService(serviceName_);
     connection_.unregisterObject(objectPath);

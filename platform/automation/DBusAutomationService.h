@@ -4,7 +4,11 @@
 
 #include <QDBusConnection>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+
+class QTimer;
 
 namespace zentrope::platform {
 
@@ -25,8 +29,19 @@ public:
     static inline const QString interfaceName = QStringLiteral("com.zentrope.app.Automation");
     static inline const QString errorName = QStringLiteral("com.zentrope.app.Error");
 
-    explicit DBusAutomationService(QString serviceName, QDBusConnection connection = QDBusConnection::sessionBus());
+    // A fresh connection to the same bus, for when the bus restarted and dropped ours.
+    using Connector = std::function<QDBusConnection()>;
+
+    // With a connector, a registered name is taken back on a fresh connection once the bus
+    // came back after dropping the connection (a restart of the session bus).
+    explicit DBusAutomationService(QString serviceName, QDBusConnection connection = QDBusConnection::sessionBus(),
+                                   Connector reconnect = {});
     ~DBusAutomationService() override;
+
+    // New connections to the session bus, each under a name of its own.
+    static QDBusConnection connectToSessionBus();
+    // How often a registered service checks that its connection is still up.
+    static constexpr std::chrono::milliseconds busCheckInterval{2000};
 
     const QString& serviceName() const { return serviceName_; }
 
@@ -37,9 +52,13 @@ public:
 private:
     class Object;
     QString serviceName_;
+    void takeNameBack();
+
     QDBusConnection connection_;
     std::unique_ptr<Object> object_;
     bool registered_ = false;
+    Connector reconnect_;
+    std::unique_ptr<QTimer> busCheck_;
 };
 
 } // namespace zentrope::platform

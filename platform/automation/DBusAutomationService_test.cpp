@@ -7,6 +7,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,51 @@ TEST_F(DBusAutomationServiceTest, aVeryLargeCallLeavesTheServiceListening) {
         EXPECT_EQ(finished(ping).type(), QDBusMessage::ReplyMessage) << round;
     }
     EXPECT_EQ(reopened, 2);
+}
+
+// A session bus of the test's own at a fixed address, so that it can be stopped and started
+// again as a desktop's bus is when it restarts.
+struct PrivateBus {
+    QString path;
+    QProcess daemon;
+    QString address() const { return QStringLiteral("unix:path=") + path; }
+    bool start() {
+        QFile::remove(path);
+        daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                      QStringLiteral("--nopidfile"), QStringLiteral("--address=") + address()});
+        return daemon.waitForStarted() && testing::waitUntil([&] { return QFile::exists(path); });
+    }
+    void stop() {
+        daemon.kill();
+        daemon.waitForFinished();
+    }
+    bool owns(const QString& name) const {
+        QDBusConnection probe = QDBusConnection::connectToBus(address(), QStringLiteral("automation-test-probe"));
+        const bool owned = probe.isConnected() && probe.interface()->isServiceRegistered(name).value();
+        QDBusConnection::disconnectFromBus(QStringLiteral("automation-test-probe"));
+        return owned;
+    }
+};
+
+TEST(DBusAutomationServiceBus, aRestartedSessionBusGivesTheNameBackToTheRunningApplication) {
+    QTemporaryDir folder;
+    PrivateBus bus{folder.filePath(QStringLiteral("bus"))};
+    ASSERT_TRUE(bus.start());
+    int made = 0;
+    const auto connect = [&] {
+        return QDBusConnection::connectToBus(bus.address(), QStringLiteral("automation-test-service-%1").arg(++made));
+    };
+    {
+        DBusAutomationService service(testServiceName(), connect(), connect);
+        ASSERT_EQ(service.registerService(), AutomationService::Registration::registered);
+        ASSERT_TRUE(bus.owns(testServiceName()));
+        bus.stop();
+        ASSERT_TRUE(bus.start());
+        EXPECT_TRUE(testing::waitUntil([&] { return bus.owns(testServiceName()); }, std::chrono::seconds(20)));
+    }
+    // Let go of on the way out, as before.
+    EXPECT_FALSE(bus.owns(testServiceName()));
+    bus.stop();
 }
 
 } // namespace
