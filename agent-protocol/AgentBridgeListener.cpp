@@ -9,10 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace zentrope {
 
@@ -46,10 +51,54 @@ std::expected<void, AgentBridgeSocketError> makeFolders(const std::string& folde
     }
 }
 
+// Another listener may have taken the path since; its socket is not ours to remove.
+void unlinkIfSame(const std::string& path, dev_t device, ino_t inode) {
+    struct stat current {};
+    if (stat(path.c_str(), &current) == 0 && current.st_dev == device && current.st_ino == inode) unlink(path.c_str());
+}
+
 std::string parentFolder(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
+
+// The sockets this process listens on, removed at exit() too: when the X server goes, the
+// application ends through exit() from inside the event loop, past every destructor that would
+// stop its listener, and a socket left behind would look like a running application.
+class ExitCleanup {
+public:
+    // Never destroyed: a listener may still stop during the static destruction at exit.
+    static ExitCleanup& shared() {
+        static ExitCleanup* const cleanup = [] {
+            auto* made = new ExitCleanup;
+            std::atexit([] { shared().unlinkAll(); });
+            return made;
+        }();
+        return *cleanup;
+    }
+    void add(const AgentBridgeListener* owner, const std::string& path, dev_t device, ino_t inode) {
+        std::lock_guard lock(mutex_);
+        bound_.push_back({owner, path, device, inode});
+    }
+    void remove(const AgentBridgeListener* owner) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(bound_, [&](const Bound& b) { return b.owner == owner; });
+    }
+    void unlinkAll() {
+        std::lock_guard lock(mutex_);
+        for (const Bound& b : bound_) unlinkIfSame(b.path, b.device, b.inode);
+    }
+
+private:
+    struct Bound {
+        const AgentBridgeListener* owner;
+        std::string path;
+        dev_t device;
+        ino_t inode;
+    };
+    std::mutex mutex_;
+    std::vector<Bound> bound_;
+};
 
 // Accepting that fails for want of descriptors or memory fails again at once while the pending
 // connection waits: the loop pauses this long instead of spinning.
@@ -141,6 +190,7 @@ std::expected<void, AgentBridgeSocketError> AgentBridgeListener::start() {
     fcntl(listening->socket, F_SETFL, fcntl(listening->socket, F_GETFL) | O_NONBLOCK);
 
     listening_ = listening;
+    ExitCleanup::shared().add(this, path_, bound.st_dev, bound.st_ino);
     acceptThread_ = std::thread([listening] { acceptLoop(listening); });
     return {};
 }
@@ -150,12 +200,8 @@ void AgentBridgeListener::stop() {
     const char byte = 0;
     (void)!write(listening_->wakeWrite, &byte, 1);
     if (acceptThread_.joinable()) acceptThread_.join();
-    // Another listener may have taken the path since; its socket is not ours to remove.
-    struct stat current {};
-    if (stat(path_.c_str(), &current) == 0 && current.st_dev == listening_->device &&
-        current.st_ino == listening_->inode) {
-        unlink(path_.c_str());
-    }
+    ExitCleanup::shared().remove(this);
+    unlinkIfSame(path_, listening_->device, listening_->inode);
     listening_.reset();
 }
 

@@ -108,6 +108,18 @@ TEST_F(AgentBridgeTransport, ReplacesAStaleSocketAndLeavesAnotherListenersSocket
     EXPECT_TRUE(AgentBridgeClient::send({"x", {}}, path, 5));
 }
 
+TEST_F(AgentBridgeTransport, AnApplicationEndedThroughExitLeavesNoSocket) {
+    // As when the X server goes: Qt ends the application with exit() from inside its event loop,
+    // and no destructor stops the listener.
+    EXPECT_EXIT(
+        {
+            AgentBridgeListener listener(path, echo());
+            std::exit(listener.start() ? 1 : 3);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(fs::exists(path));
+}
+
 TEST_F(AgentBridgeTransport, UnreadableRequestsGetTheReadError) {
     AgentBridgeListener listener(path, echo());
     ASSERT_TRUE(listener.start());
