@@ -106,11 +106,12 @@ protected:
         ASSERT_TRUE(workspace->activateWindow(window));
         ASSERT_TRUE(waitUntil([&] { return workspace->activeWindow() == window; }, 10s));
     }
-    // What the clipboard's text is, as another program reads it.
+    // What the clipboard's text is, as another program reads it; this process owns the
+    // clipboard and answers it from its event loop.
     static QString clipboardText() {
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-        xclip.waitForFinished(10000);
+        waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10s);
         return QString::fromUtf8(xclip.readAllStandardOutput());
     }
 
