@@ -186,9 +186,25 @@ DBusAutomationService::DBusAutomationService(QString serviceName, QDBusConnectio
     : serviceName_(std::move(serviceName)), connection_(std::move(connection)), object_(std::make_unique<Object>(*this)),
       reconnect_(std::move(reconnect)) {}
 
+QString DBusAutomationService::withoutServerIdentity(const QString& address) {
+    QStringList entries = address.split(QLatin1Char(';'));
+    for (QString& entry : entries) {
+        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+        if (colon < 0) continue;
+        QStringList pairs = entry.mid(colon + 1).split(QLatin1Char(','));
+        pairs.removeIf([](const QString& pair) { return pair.startsWith(QLatin1String("guid=")); });
+        entry = entry.left(colon + 1) + pairs.join(QLatin1Char(','));
+    }
+    return entries.join(QLatin1Char(';'));
+}
+
 QDBusConnection DBusAutomationService::connectToSessionBus() {
     static int made = 0;
-    return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("zentrope-automation-%1").arg(++made));
+    const QString name = QStringLiteral("zentrope-automation-%1").arg(++made);
+    // The address may name the first bus's identity, which a restarted bus no longer has.
+    const QString address = withoutServerIdentity(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    if (address.isEmpty()) return QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    return QDBusConnection::connectToBus(address, name);
 }
 
 void DBusAutomationService::takeNameBack() {

@@ -40,6 +40,8 @@ public:
 
     // New connections to the session bus, each under a name of its own.
     static QDBusConnection connectToSessionBus();
+    // A bus address without the server identities ("guid=") it names.
+    static QString withoutServerIdentity(const QString& address);
     // How often a registered service checks that its connection is still up.
     static constexpr std::chrono::milliseconds busCheckInterval{2000};
 

@@ -243,6 +243,10 @@ TEST(DBusAutomationServiceBus, aRestartedSessionBusGivesTheNameBackToTheRunningA
     // Let go of on the way out, as before.
     EXPECT_FALSE(bus.owns(testServiceName()));
     bus.stop();
+    // The session's address may name the first bus's identity, which the new one does not have.
+    EXPECT_EQ(DBusAutomationService::withoutServerIdentity("unix:path=/tmp/b,guid=aa02;tcp:host=h,guid=1,port=5"),
+              "unix:path=/tmp/b;tcp:host=h,port=5");
+    EXPECT_EQ(DBusAutomationService::withoutServerIdentity("unix:path=/run/user/1000/bus"), "unix:path=/run/user/1000/bus");
 }
 
 } // namespace
