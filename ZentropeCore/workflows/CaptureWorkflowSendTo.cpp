@@ -24,6 +24,11 @@ QString permissionMessage(const QString& keyLabel) {
     return LF("Copied. Press %1$@ to paste: pasting for you needs the Accessibility permission.", keyLabel);
 }
 
+// The capture is on the clipboard; the target's own paste key is what the person presses.
+QString notForwardMessage(const QString& targetName, PasteKey key) {
+    return LF("Copied. %1$@ did not come forward: switch to it and press %2$@.", targetName, SendToPasteKey::label(key));
+}
+
 // Whether a key for the session can be pressed into a window known to show it: its own
 // terminal window, its pane's terminal, or the desktop application that hosts it.
 bool reachable(const AgentSession& session) {
@@ -70,9 +75,7 @@ void CaptureWorkflowExecution::pressInto(const CaptureWorkflowAction& action, Pa
         const bool inFront = keyboard.frontmost && keyboard.frontmost() == target.process &&
                              (!target.window || (keyboard.activeWindow && keyboard.activeWindow() == target.window));
         if (!inFront) {
-            self->toast(LF("Copied. %1$@ did not come forward: switch to it and press %2$@.", targetName,
-                           SendToPasteKey::label(key)),
-                        4);
+            self->toast(notForwardMessage(targetName, key), 4);
             return self->finish();
         }
         keyboard.press(key);
@@ -120,9 +123,7 @@ void CaptureWorkflowExecution::askForTarget(const CaptureWorkflowAction& action)
 void CaptureWorkflowExecution::send(const RunningApp& app, bool ready, const CaptureWorkflowAction& action) {
     const SendToActivation::Target target{app.processIdentifier};
     if (!ready) {
-        toast(LF("Copied. %1$@ did not come forward: switch to it and press %2$@.", app.name,
-                 SendToPasteKey::label(PasteKey::controlV)),
-              4);
+        toast(notForwardMessage(app.name, PasteKey::controlV), 4);
         return finish();
     }
     const CaptureWorkflowPaste::Keyboard& keyboard = services_.keyboard;
