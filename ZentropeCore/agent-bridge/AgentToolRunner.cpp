@@ -188,7 +188,8 @@ void AgentToolRunner::image(const Arguments& arguments, const char* key, Reply r
                          [reply, then](const QString& path, AgentImageFile::Result result) {
                              if (!result)
                                  return reply(failure(QStringLiteral("Zentrope could not open the image at %1: %2")
-                                                          .arg(path, result.error())));
+                                                          .arg(AgentOutsideText::oneLine(path),
+                                                               AgentOutsideText::oneLine(result.error()))));
                              then(*result);
                          });
 }
