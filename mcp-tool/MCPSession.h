@@ -36,12 +36,12 @@ public:
     MCPSession(const MCPSession&) = delete;
     MCPSession& operator=(const MCPSession&) = delete;
 
-    // Called from the one reading thread.
+    // Both called from the one reading thread.
     void handle(std::string_view line);
     // Answers a line that was too long to read as unreadable.
     void refuseOversizedLine();
     // Cancels every call in flight, at the end of input: nobody is left to read the answers.
-    // Holds back further replies until the process ends.
+    // Holds back every further line; the session's end still waits for the calls' threads.
     void close();
 
 private:
