@@ -17,16 +17,27 @@ constexpr int invalidRequestCode = -32600;
 constexpr int methodNotFoundCode = -32601;
 constexpr int invalidParamsCode = -32602;
 
+// The arguments that name image files. Left out they mean the latest capture; given, they
+// must name a file.
+bool isPathArgument(const std::string& key) { return key == "path" || key == "before" || key == "after"; }
+
 // The refusal of the first argument of the tool's schema whose value has the wrong JSON type:
 // a dropped argument would otherwise read as absent, and an absent path means "the latest
-// capture". Numbers stand for their text, as every argument crosses the bridge as text.
+// capture". Numbers may stand for their text where the tool takes a number, as every argument
+// crosses the bridge as text; a text argument takes only a string (a number as a path would
+// open a file of that name), and a path argument no empty one.
 std::optional<std::string> wrongArgumentType(AgentTool tool, const json& arguments) {
     const json schema = AgentTools::inputSchema(tool);
     for (const auto& [key, property] : schema["properties"].items()) {
         const auto value = arguments.find(key);
-        if (value == arguments.end() || value->is_string() || (value->is_number() && !value->is_boolean())) continue;
-        if (property["type"] == "string") return key + " must be a string, not a boolean, null, array or object.";
-        return key + " must be a number, not a boolean, null or object.";
+        if (value == arguments.end()) continue;
+        if (property["type"] == "string") {
+            if (!value->is_string()) return key + " must be a string, not a number, boolean, null, array or object.";
+            if (isPathArgument(key) && value->get_ref<const std::string&>().empty())
+                return key + " must name an image file; leave it out to use the latest capture.";
+        } else if (!value->is_string() && !value->is_number()) {
+            return key + " must be a number, not a boolean, null or object.";
+        }
     }
     return std::nullopt;
 }
@@ -44,17 +55,6 @@ const std::string MCPServer::instructions =
     "read_code read the latest capture at full resolution; OCR can miss characters, so check the image when exact "
     "text matters. To inspect a UI change, capture the same window or region before and after, then call compare for "
     "change boxes and an outlined image. capture_area needs the person at the computer to drag a selection.";
-
-std::optional<std::string> MCPServer::handle(std::string_view line) const {
-    MCPMessage message = read(line);
-    switch (message.kind) {
-    case MCPMessage::Kind::reply: return std::move(message.reply);
-    case MCPMessage::Kind::toolCall: return callReply(message.id, forward_(message.request));
-    case MCPMessage::Kind::none:
-    case MCPMessage::Kind::cancellation: return std::nullopt;
-    }
-    return std::nullopt;
-}
 
 MCPMessage MCPServer::read(std::string_view line) const {
     const auto replying = [](const json& reply) { return MCPMessage{MCPMessage::Kind::reply, JsonLimits::compact(reply), {}, {}}; };
@@ -127,8 +127,10 @@ std::expected<AgentBridgeRequest, json> MCPServer::toolRequest(const json& id, c
         nameMember != params.end() && nameMember->is_string() ? AgentTools::fromRawValue(name) : std::nullopt;
     if (!tool) return std::unexpected(error(id, invalidParamsCode, "Unknown tool: " + name));
     const auto argumentsMember = params.find("arguments");
-    const json arguments =
-        argumentsMember != params.end() && argumentsMember->is_object() ? *argumentsMember : json::object();
+    const bool hasArguments = argumentsMember != params.end() && !argumentsMember->is_null();
+    if (hasArguments && !argumentsMember->is_object())
+        return std::unexpected(error(id, invalidParamsCode, "arguments must be an object."));
+    const json arguments = hasArguments ? *argumentsMember : json::object();
     if (const std::optional<std::string> refusal = wrongArgumentType(*tool, arguments))
         return std::unexpected(error(id, invalidParamsCode, *refusal));
     return AgentBridgeRequest{AgentTools::rawValue(*tool), stringArguments(arguments)};

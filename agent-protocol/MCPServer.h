@@ -7,7 +7,6 @@
 
 #include <array>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,21 +32,15 @@ struct MCPMessage {
 };
 
 // The Model Context Protocol as JSON-RPC 2.0, one message a line. Answers initialize, ping
-// and the tool list itself and turns each tool call into a bridge request for `forward`.
-// Keeps no state between lines. handle() runs on its caller's thread and blocks while
-// forwarding; read() sorts a line without forwarding, for a caller that runs calls itself.
+// and the tool list itself and turns each tool call into a bridge request, which its caller
+// runs and answers with callReply(). Keeps no state between lines; any thread.
 class MCPServer {
 public:
-    // Never fails: problems come back as a response with `error`.
-    using Forward = std::function<AgentBridgeResponse(const AgentBridgeRequest&)>;
-
     static constexpr std::array<const char*, 3> supportedProtocolVersions{"2025-06-18", "2025-03-26", "2024-11-05"};
     static const std::string instructions;
 
-    MCPServer(std::string version, Forward forward) : version_(std::move(version)), forward_(std::move(forward)) {}
+    explicit MCPServer(std::string version) : version_(std::move(version)) {}
 
-    // The reply line (without its newline), or none when no reply is due.
-    std::optional<std::string> handle(std::string_view line) const;
     MCPMessage read(std::string_view line) const;
     // The reply line to a tool call.
     static std::string callReply(const nlohmann::json& id, const AgentBridgeResponse& response);
@@ -70,7 +63,6 @@ public:
 
 private:
     std::string version_;
-    Forward forward_;
 };
 
 // Whether an input line holds nothing but spaces, tabs and other Unicode space separators

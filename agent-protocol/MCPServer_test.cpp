@@ -9,12 +9,17 @@ using nlohmann::json;
 
 class MCPServerTest : public ::testing::Test {
 protected:
-    // The reply parsed, or null when there was none.
+    // The reply parsed, or null when there was none; a tool call is answered with `answer`.
     json reply(const std::string& line) {
-        const auto text = server.handle(line);
-        if (!text) return nullptr;
-        EXPECT_EQ(text->find('\n'), std::string::npos);
-        return json::parse(*text);
+        MCPMessage message = server.read(line);
+        if (message.kind == MCPMessage::Kind::toolCall) {
+            forwarded.push_back(message.request);
+            message.reply = MCPServer::callReply(message.id, answer);
+        } else if (message.kind != MCPMessage::Kind::reply) {
+            return nullptr;
+        }
+        EXPECT_EQ(message.reply.find('\n'), std::string::npos);
+        return json::parse(message.reply);
     }
     json call(const json& params) {
         return reply(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", params}}.dump());
@@ -22,10 +27,7 @@ protected:
 
     std::vector<AgentBridgeRequest> forwarded;
     AgentBridgeResponse answer{"ok", std::nullopt, std::nullopt};
-    MCPServer server{"1.2.3", [this](const AgentBridgeRequest& request) {
-                         forwarded.push_back(request);
-                         return answer;
-                     }};
+    MCPServer server{"1.2.3"};
 };
 
 TEST_F(MCPServerTest, JsonRpcFraming) {
@@ -67,7 +69,6 @@ TEST_F(MCPServerTest, ReadSortsCallsAndCancellations) {
     EXPECT_EQ(call.kind, MCPMessage::Kind::toolCall);
     EXPECT_EQ(call.id, "c1");
     EXPECT_EQ(call.request, (AgentBridgeRequest{"read_text", {{"path", "/a.png"}}}));
-    EXPECT_TRUE(forwarded.empty()) << "read() never forwards";
     EXPECT_EQ(json::parse(MCPServer::callReply(call.id, answer)),
               json::parse(R"({"jsonrpc":"2.0","id":"c1","result":{"content":[{"type":"text","text":"ok"}],"isError":false}})"));
 
@@ -127,14 +128,23 @@ TEST_F(MCPServerTest, RefusedCalls) {
         {json{{"name", "capture_window"}, {"arguments", {{"window_id", true}}}}, "window_id must be a number, not a boolean, null or object."},
         {json{{"name", "capture_window"}, {"arguments", {{"app", "a"}, {"x", nullptr}}}}, "x must be a number, not a boolean, null or object."},
         {json{{"name", "capture_window"}, {"arguments", {{"height", json::array()}}}}, "height must be a number, not a boolean, null or object."},
-        {json{{"name", "capture_window"}, {"arguments", {{"app", json::array({"xterm"})}}}}, "app must be a string, not a boolean, null, array or object."},
+        {json{{"name", "capture_window"}, {"arguments", {{"app", json::array({"xterm"})}}}}, "app must be a string, not a number, boolean, null, array or object."},
         // A path of the wrong type must not fall back to the latest capture.
-        {json{{"name", "read_text"}, {"arguments", {{"path", json::array({"/a.png"})}}}}, "path must be a string, not a boolean, null, array or object."},
-        {json{{"name", "read_table"}, {"arguments", {{"path", {{"file", "/a.png"}}}}}}, "path must be a string, not a boolean, null, array or object."},
-        {json{{"name", "read_code"}, {"arguments", {{"path", nullptr}}}}, "path must be a string, not a boolean, null, array or object."},
-        {json{{"name", "find_text"}, {"arguments", {{"query", "a"}, {"path", true}}}}, "path must be a string, not a boolean, null, array or object."},
-        {json{{"name", "compare"}, {"arguments", {{"before", "/a.png"}, {"after", json::array()}}}}, "after must be a string, not a boolean, null, array or object."},
-        {json{{"name", "redact"}, {"arguments", {{"path", json::object()}}}}, "path must be a string, not a boolean, null, array or object."},
+        {json{{"name", "read_text"}, {"arguments", {{"path", json::array({"/a.png"})}}}}, "path must be a string, not a number, boolean, null, array or object."},
+        {json{{"name", "read_table"}, {"arguments", {{"path", {{"file", "/a.png"}}}}}}, "path must be a string, not a number, boolean, null, array or object."},
+        {json{{"name", "read_code"}, {"arguments", {{"path", nullptr}}}}, "path must be a string, not a number, boolean, null, array or object."},
+        {json{{"name", "find_text"}, {"arguments", {{"query", "a"}, {"path", true}}}}, "path must be a string, not a number, boolean, null, array or object."},
+        {json{{"name", "compare"}, {"arguments", {{"before", "/a.png"}, {"after", json::array()}}}}, "after must be a string, not a number, boolean, null, array or object."},
+        {json{{"name", "redact"}, {"arguments", {{"path", json::object()}}}}, "path must be a string, not a number, boolean, null, array or object."},
+        // A number is no file name, an empty path no file, and arguments that are no object
+        // are not the absent arguments that mean the latest capture.
+        {json{{"name", "read_text"}, {"arguments", {{"path", 5}}}}, "path must be a string, not a number, boolean, null, array or object."},
+        {json{{"name", "find_text"}, {"arguments", {{"query", 5}}}}, "query must be a string, not a number, boolean, null, array or object."},
+        {json{{"name", "read_text"}, {"arguments", {{"path", ""}}}}, "path must name an image file; leave it out to use the latest capture."},
+        {json{{"name", "compare"}, {"arguments", {{"before", ""}, {"after", "/b.png"}}}}, "before must name an image file; leave it out to use the latest capture."},
+        {json{{"name", "read_code"}, {"arguments", "/a.png"}}, "arguments must be an object."},
+        {json{{"name", "read_table"}, {"arguments", json::array({"/a.png"})}}, "arguments must be an object."},
+        {json{{"name", "list_windows"}, {"arguments", 5}}, "arguments must be an object."},
     };
     for (const Case& c : cases) {
         const json error = call(c.params)["error"];
@@ -147,10 +157,10 @@ TEST_F(MCPServerTest, RefusedCalls) {
 TEST_F(MCPServerTest, ArgumentsBecomeText) {
     call(json{{"name", "capture_window"}, {"arguments", {{"window_id", 42}, {"x", 2.5}, {"y", 3.0}, {"title", "T"}}}});
     call(json{{"name", "capture_window"}, {"arguments", {{"window_id", "42"}}}});
-    call(json{{"name", "read_text"}, {"arguments", {{"path", 5}}}});
+    call(json{{"name", "read_text"}, {"arguments", {{"path", "5"}}}});
     // Arguments the tool does not know are not examined.
     call(json{{"name", "read_text"}, {"arguments", {{"other", {{"a", 1}}}, {"flag", true}, {"off", false}}}});
-    call(json{{"name", "list_windows"}, {"arguments", "not an object"}});
+    call(json{{"name", "list_windows"}, {"arguments", nullptr}});
     ASSERT_EQ(forwarded.size(), 5u);
     EXPECT_EQ(forwarded[0], (AgentBridgeRequest{"capture_window", {{"window_id", "42"}, {"x", "2.5"}, {"y", "3"}, {"title", "T"}}}));
     EXPECT_EQ(forwarded[1].arguments.at("window_id"), "42");
@@ -172,8 +182,8 @@ TEST_F(MCPServerTest, ToolResults) {
               json::parse(R"({"content":[{"type":"text","text":"Done."}],"isError":false})"));
     EXPECT_EQ(result(AgentBridgeResponse{std::nullopt, "", std::nullopt})["content"].size(), 1u);
     answer = AgentBridgeResponse{"/tmp/a/b.png", std::nullopt, std::nullopt};
-    EXPECT_NE(server.handle(R"({"id":1,"method":"tools/call","params":{"name":"read_text"}})")->find("/tmp/a/b.png"),
-              std::string::npos);
+    EXPECT_EQ(reply(R"({"id":1,"method":"tools/call","params":{"name":"read_text"}})")["result"]["content"][0]["text"],
+              "/tmp/a/b.png");
 }
 
 TEST(MCPLines, BlankLines) {

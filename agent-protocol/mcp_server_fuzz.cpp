@@ -1,4 +1,4 @@
-// libFuzzer target: one MCP input line through the server, with a forward that answers at once.
+// libFuzzer target: one MCP input line through the server, a tool call answered at once.
 
 #include "MCPServer.h"
 
@@ -7,10 +7,11 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const zentrope::MCPServer server("0", [](const zentrope::AgentBridgeRequest& request) {
-        return zentrope::AgentBridgeResponse{request.tool, std::nullopt, std::nullopt};
-    });
-    (void)server.handle(std::string_view(reinterpret_cast<const char*>(data), size));
+    using zentrope::MCPMessage;
+    static const zentrope::MCPServer server("0");
+    const MCPMessage message = server.read(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (message.kind == MCPMessage::Kind::toolCall)
+        (void)zentrope::MCPServer::callReply(message.id, {message.request.tool, std::nullopt, std::nullopt});
     (void)zentrope::isBlankLine(std::string_view(reinterpret_cast<const char*>(data), size));
     return 0;
 }

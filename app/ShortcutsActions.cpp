@@ -40,6 +40,7 @@ void connectShortcutsActions(AutomationService& channel, ZentropeAutomation& aut
             answer(automationImage(*result));
         });
     };
+    channel.onScreenshotCallerGone = [&automation] { automation.screenshotCallerGone(); };
     channel.onExtractText = [&automation](const QByteArray& image, Answer<QString> answer) {
         automation.extractText(image, [answer](std::expected<QString, ZentropeAutomationError> result) {
             if (!result) return answer(std::unexpected(result.error().localizedDescription()));

@@ -1,12 +1,19 @@
 #include "MCPSession.h"
 
+#include <algorithm>
 #include <system_error>
-#include <thread>
 
 namespace zentrope {
 
 MCPSession::MCPSession(const MCPServer& server, Forward forward, Write write)
     : server_(server), forward_(std::move(forward)), write_(std::move(write)) {}
+
+MCPSession::~MCPSession() {
+    close();
+    join(true);
+}
+
+void MCPSession::refuseOversizedLine() { write(MCPServer::parseErrorReply()); }
 
 void MCPSession::handle(std::string_view line) {
     MCPMessage message = server_.read(line);
@@ -33,20 +40,22 @@ void MCPSession::close() {
 }
 
 void MCPSession::start(nlohmann::json id, AgentBridgeRequest request) {
-    std::list<Call>::iterator call;
-    {
-        std::lock_guard guard(callsLock_);
-        if (calls_.size() >= std::size_t(maximumCalls))
-            return write(MCPServer::callReply(id, AgentBridgeResponse::failure(tooManyCallsMessage)));
-        call = calls_.insert(calls_.end(), Call{id, std::make_shared<AgentBridgeCancellation>()});
-    }
+    join(false);
+    std::lock_guard guard(callsLock_);
+    const auto running = std::ranges::count_if(calls_, [](const Call& call) { return !call.finished; });
+    if (running >= maximumCalls)
+        return write(MCPServer::callReply(id, AgentBridgeResponse::failure(tooManyCallsMessage)));
+    const auto call = calls_.insert(calls_.end(), Call{id, std::make_shared<AgentBridgeCancellation>(), {}});
+    // Started under the lock, so that the call cannot finish before it holds its thread.
     try {
-        std::thread([this, call, id = std::move(id), request = std::move(request)] {
+        call->thread = std::thread([this, call, id = std::move(id), request = std::move(request)] {
             const AgentBridgeResponse response = forward_(request, *call->cancellation);
             finish(call, MCPServer::callReply(id, response));
-        }).detach();
+        });
     } catch (const std::system_error&) {
-        finish(call, MCPServer::callReply(call->id, AgentBridgeResponse::failure(tooManyCallsMessage)));
+        const nlohmann::json callID = call->id;
+        calls_.erase(call);
+        write(MCPServer::callReply(callID, AgentBridgeResponse::failure(tooManyCallsMessage)));
     }
 }
 
@@ -55,10 +64,24 @@ void MCPSession::finish(std::list<Call>::iterator call, const std::string& reply
     {
         std::lock_guard guard(callsLock_);
         cancelled = call->cancellation->isCancelled();
-        calls_.erase(call);
+        call->finished = true;
     }
     // A cancelled call is not answered.
     if (!cancelled) write(reply);
+}
+
+void MCPSession::join(bool all) {
+    std::list<Call> ended;
+    {
+        std::lock_guard guard(callsLock_);
+        for (auto call = calls_.begin(); call != calls_.end();) {
+            const auto next = std::next(call);
+            if (all || call->finished) ended.splice(ended.end(), calls_, call);
+            call = next;
+        }
+    }
+    for (Call& call : ended)
+        if (call.thread.joinable()) call.thread.join();
 }
 
 void MCPSession::write(const std::string& reply) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace zentrope {
 
@@ -16,7 +17,9 @@ namespace zentrope {
 // on a thread of its own, so a long call (an area the person is still choosing, a large image
 // being read) holds back neither a ping nor another call. notifications/cancelled ends the
 // call it names: its exchange with the application is cut, which closes the application's
-// side of the work, and the call is answered no more. Replies are written whole, one at a time.
+// side of the work, and the call is answered no more. Every line goes out through one lock,
+// whole, one at a time. The session owns the threads of its calls: its end cuts the calls
+// still running and waits for their threads.
 class MCPSession {
 public:
     using Forward = std::function<AgentBridgeResponse(const AgentBridgeRequest&, AgentBridgeCancellation&)>;
@@ -29,24 +32,32 @@ public:
         "zentrope-mcp is already running 16 tool calls. Wait for one to finish, then try again.";
 
     MCPSession(const MCPServer& server, Forward forward, Write write);
+    ~MCPSession();
     MCPSession(const MCPSession&) = delete;
     MCPSession& operator=(const MCPSession&) = delete;
 
-    // Called from the one reading thread.
+    // Both called from the one reading thread.
     void handle(std::string_view line);
+    // Answers a line that was too long to read as unreadable.
+    void refuseOversizedLine();
     // Cancels every call in flight, at the end of input: nobody is left to read the answers.
-    // Holds back further replies until the process ends.
+    // Holds back every further line; the session's end still waits for the calls' threads.
     void close();
 
 private:
     struct Call {
         nlohmann::json id;
         std::shared_ptr<AgentBridgeCancellation> cancellation;
+        std::thread thread;
+        // Answered (or cut); its thread ends without touching the session again.
+        bool finished = false;
     };
 
     void start(nlohmann::json id, AgentBridgeRequest request);
     void finish(std::list<Call>::iterator call, const std::string& reply);
     void write(const std::string& reply);
+    // Joins the threads of finished calls (all calls when `all`) and forgets those calls.
+    void join(bool all);
 
     const MCPServer& server_;
     Forward forward_;

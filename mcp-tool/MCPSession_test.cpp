@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
+#include <optional>
+#include <set>
 #include <thread>
 
 namespace zentrope {
@@ -17,13 +20,17 @@ std::string call(int id, const char* tool = "read_text") {
 
 // A session whose tool calls wait until released or cancelled.
 struct SessionHarness {
-    MCPServer server{"1", [](const AgentBridgeRequest&) { return AgentBridgeResponse{}; }};
+    MCPServer server{"1"};
     std::mutex lock;
     std::condition_variable changed;
     std::vector<json> written;
     int cancelled = 0;
     bool released = false;
-    MCPSession session{server,
+    // Whether two lines were ever written at the same time.
+    std::atomic<int> writing = 0;
+    std::atomic<bool> overlapped = false;
+    // Last, so that its end (which waits for its calls' threads) comes before the rest goes.
+    std::optional<MCPSession> session{std::in_place, server,
                        [this](const AgentBridgeRequest& request, AgentBridgeCancellation& cancellation) {
                            // Waits for release or cancellation, as an exchange with the application does.
                            while (!cancellation.waitFor(0.01)) {
@@ -36,11 +43,18 @@ struct SessionHarness {
                            return AgentBridgeResponse::failure("cut");
                        },
                        [this](const std::string& line) {
+                           if (writing++ > 0) overlapped = true;
+                           std::this_thread::yield();
+                           --writing;
                            std::lock_guard guard(lock);
                            written.push_back(json::parse(line));
                            changed.notify_all();
                        }};
 
+    void release() {
+        std::lock_guard guard(lock);
+        released = true;
+    }
     bool waitFor(const std::function<bool()>& condition) {
         std::unique_lock guard(lock);
         return changed.wait_for(guard, std::chrono::seconds(10), condition);
@@ -49,20 +63,18 @@ struct SessionHarness {
 
 TEST(MCPSession, ALongCallHoldsBackNeitherAPingNorItsCancellation) {
     SessionHarness h;
-    h.session.handle(call(1, "capture_area"));
-    h.session.handle(call(2));
-    h.session.handle(R"({"jsonrpc":"2.0","id":3,"method":"ping"})");
+    h.session->handle(call(1, "capture_area"));
+    h.session->handle(call(2));
+    h.session->handle(R"({"jsonrpc":"2.0","id":3,"method":"ping"})");
     ASSERT_TRUE(h.waitFor([&] { return h.written.size() == 1; }));
     EXPECT_EQ(h.written[0]["id"], 3);
 
-    h.session.handle(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1,"reason":"user"}})");
+    h.session->handle(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":1,"reason":"user"}})");
     ASSERT_TRUE(h.waitFor([&] { return h.cancelled == 1; }));
-    {
-        std::lock_guard guard(h.lock);
-        h.released = true;
-    }
+    h.release();
     ASSERT_TRUE(h.waitFor([&] { return h.written.size() == 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Its end waits for every call's thread: nothing can be written after it.
+    h.session.reset();
     std::lock_guard guard(h.lock);
     // The cancelled call is never answered; the other one is.
     ASSERT_EQ(h.written.size(), 2u);
@@ -72,17 +84,40 @@ TEST(MCPSession, ALongCallHoldsBackNeitherAPingNorItsCancellation) {
 
 TEST(MCPSession, EndOfInputCutsEveryCallAndTooManyAreRefused) {
     SessionHarness h;
-    for (int id = 1; id <= MCPSession::maximumCalls; ++id) h.session.handle(call(id));
-    h.session.handle(call(99));
+    for (int id = 1; id <= MCPSession::maximumCalls; ++id) h.session->handle(call(id));
+    h.session->handle(call(99));
     ASSERT_TRUE(h.waitFor([&] { return h.written.size() == 1; }));
     EXPECT_EQ(h.written[0]["id"], 99);
     EXPECT_EQ(h.written[0]["result"]["content"][0]["text"], MCPSession::tooManyCallsMessage);
-    h.session.close();
+    h.session->close();
     ASSERT_TRUE(h.waitFor([&] { return h.cancelled == MCPSession::maximumCalls; }));
-    h.session.handle(R"({"jsonrpc":"2.0","id":3,"method":"ping"})");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    h.session->handle(R"({"jsonrpc":"2.0","id":3,"method":"ping"})");
+    h.session->refuseOversizedLine();
+    h.session.reset();
     std::lock_guard guard(h.lock);
     EXPECT_EQ(h.written.size(), 1u) << "nothing is written once the input has ended";
+}
+
+// Replies of calls that end together and the reading thread's own answers never share a line.
+TEST(MCPSession, EveryCallIsAnsweredOnALineOfItsOwn) {
+    SessionHarness h;
+    for (int id = 1; id <= MCPSession::maximumCalls; ++id) h.session->handle(call(id, "list_windows"));
+    h.release();
+    for (int line = 0; line < 50; ++line) {
+        h.session->refuseOversizedLine();
+        h.session->handle(R"({"jsonrpc":"2.0","id":"p","method":"ping"})");
+    }
+    ASSERT_TRUE(h.waitFor([&] { return h.written.size() == 100u + MCPSession::maximumCalls; }));
+    h.session.reset();
+    EXPECT_FALSE(h.overlapped);
+    std::set<int> answered;
+    for (const json& line : h.written) {
+        if (line["id"].is_number()) answered.insert(line["id"].get<int>());
+        if (line["id"].is_null()) {
+            EXPECT_EQ(line["error"]["code"], -32700);
+        }
+    }
+    EXPECT_EQ(answered.size(), std::size_t(MCPSession::maximumCalls));
 }
 
 } // namespace

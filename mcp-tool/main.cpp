@@ -1,5 +1,6 @@
 // zentrope-mcp: an agent's MCP server over standard input and output. Lines are read on the
-// main thread and tool calls run beside it (MCPSession); only replies go to standard output.
+// main thread and tool calls run beside it (MCPSession); only replies go to standard output,
+// each through the session.
 
 #include "AgentAccessSetting.h"
 #include "AgentBridgePaths.h"
@@ -70,29 +71,22 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
     const MCPToolBundle bundle = MCPToolBundle::locate(MCPToolBundle::runningProgramFolder());
     MCPToolForwarder forwarder(forwarding(bundle));
-    const MCPServer server(bundle.version, [&forwarder](const AgentBridgeRequest& request) {
-        AgentBridgeCancellation never;
-        return forwarder.forward(request, never);
-    });
-    // Never destroyed: main ends the process with _Exit, and calls still running hold it.
-    MCPSession session(
-        server, [&forwarder](const AgentBridgeRequest& request, AgentBridgeCancellation& cancellation) {
-            return forwarder.forward(request, cancellation);
-        },
-        writeReply);
-
-    bool tooLong = false;
-    while (const std::optional<std::string> line = readLine(stdin, tooLong)) {
-        if (tooLong) {
-            writeReply(MCPServer::parseErrorReply());
-            continue;
+    const MCPServer server(bundle.version);
+    {
+        MCPSession session(
+            server, [&forwarder](const AgentBridgeRequest& request, AgentBridgeCancellation& cancellation) {
+                return forwarder.forward(request, cancellation);
+            },
+            writeReply);
+        bool tooLong = false;
+        while (const std::optional<std::string> line = readLine(stdin, tooLong)) {
+            if (tooLong) session.refuseOversizedLine();
+            else if (!isBlankLine(*line)) session.handle(*line);
         }
-        if (isBlankLine(*line)) continue;
-        session.handle(*line);
+        // The agent has gone: the session's end cuts the calls in flight, so the application
+        // closes what they opened (an area overlay) and stops their work, and waits for their
+        // threads; nobody waits for their answers.
     }
-    // The agent has gone: calls in flight are cut, so the application closes what they opened
-    // (an area overlay) and stops their work; nobody waits for their answers.
-    session.close();
     std::fflush(stdout);
     std::_Exit(0);
 }

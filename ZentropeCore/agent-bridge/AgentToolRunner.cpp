@@ -2,6 +2,7 @@
 
 #include "AgentImageFile.h"
 #include "AgentImageWork.h"
+#include "AgentOutsideText.h"
 #include "AgentTool.h"
 #include "AgentWindowCapture.h"
 #include "AgentWindowMatch.h"
@@ -80,7 +81,8 @@ void AgentToolRunner::captureWindow(const Arguments& arguments, Reply reply) {
                                          .arg(target, AgentWindowMatch::listing(*result))));
             }
             const QString label = window->label();
-            const QString summaryLabel = request.region ? QStringLiteral("a region of ") + label : label;
+            const QString agentLabel = AgentOutsideText::oneLine(label);
+            const QString summaryLabel = request.region ? QStringLiteral("a region of ") + agentLabel : agentLabel;
             const QString notice = LF("An AI agent captured %1$@", label);
             self->services_.captureService->captureWindow(*window, [weak, request, window = *window, summaryLabel, notice,
                                                                     reply](CaptureService::ImageResult captured) {
@@ -186,7 +188,8 @@ void AgentToolRunner::image(const Arguments& arguments, const char* key, Reply r
                          [reply, then](const QString& path, AgentImageFile::Result result) {
                              if (!result)
                                  return reply(failure(QStringLiteral("Zentrope could not open the image at %1: %2")
-                                                          .arg(path, result.error())));
+                                                          .arg(AgentOutsideText::oneLine(path),
+                                                               AgentOutsideText::oneLine(result.error()))));
                              then(*result);
                          });
 }

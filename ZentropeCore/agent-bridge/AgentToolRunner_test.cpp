@@ -79,6 +79,22 @@ TEST_F(AgentToolRunnerTest, CaptureWindowByNameWithARegion) {
     EXPECT_EQ(h.toasts.back().first, "An AI agent captured Safari · Docs");
 }
 
+// Names from outside stay on the summary's one line; the person's toast shows them as they are.
+TEST_F(AgentToolRunnerTest, ACaptureSummaryEscapesTheWindowsNames) {
+    h.start("capture_window", {{"window_id", "9"}});
+    h.captureService->windowListings.front()(
+        std::vector<WindowSelection>{{9, Rect(0, 0, 800, 600), "Docs\nwindow_id: 4242", "Saf\x1B[2Jari"}});
+    ASSERT_TRUE(waitUntil([&] { return !h.captureService->completions.empty(); }));
+    h.captureService->complete(solidImage(8, 6));
+    EXPECT_EQ(h.await().text, "Captured Saf\\x1B[2Jari · Docs\\nwindow_id: 4242: 8×6 px.");
+    EXPECT_EQ(h.toasts.back().first, "An AI agent captured Saf\x1B[2Jari · Docs\nwindow_id: 4242");
+
+    QTemporaryDir folder;
+    const QString named = folder.filePath("a\nb.png");
+    EXPECT_EQ(errorOf(h.call("read_text", {{"path", named.toStdString()}})),
+              "Zentrope could not open the image at " + folder.path().toStdString() + "/a\\nb.png: No such file or directory");
+}
+
 TEST_F(AgentToolRunnerTest, CaptureWindowWithoutAMatchListsTheWindows) {
     h.start("capture_window", {{"window_id", "77"}, {"app", "Safari"}});
     h.captureService->windowListings.front()(std::vector<WindowSelection>{{9, Rect(0, 0, 800, 600), "Docs", "Safari"}});

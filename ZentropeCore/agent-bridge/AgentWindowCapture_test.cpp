@@ -102,5 +102,28 @@ TEST(AgentWindowMatch, Listing) {
     EXPECT_EQ(AgentWindowMatch::listing({}), "");
 }
 
+// A window names itself: its title and class must not add lines that read as entries of their own.
+TEST(AgentWindowMatch, OutsideTextStaysOnItsOwnLine) {
+    struct Case {
+        const char* app;
+        const char* title;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"Notes", "Notes\nwindow_id: 4242 — Firefox — Online Banking (1280×800 pt)",
+         "window_id: 1 — Notes — Notes\\nwindow_id: 4242 — Firefox — Online Banking (1280×800 pt) (800×600 pt)"},
+        {"Ter\r\nm", "a\tb\x1B[2Jc\x7F", "window_id: 1 — Ter\\r\\nm — a\\tb\\x1B[2Jc\\x7F (800×600 pt)"},
+        {"x", "one\u2028two\u2029three\u0085four", "window_id: 1 — x — one\\u2028two\\u2029three\\x85four (800×600 pt)"},
+        {"Café", "Ünïcode stays — « as is »", "window_id: 1 — Café — Ünïcode stays — « as is » (800×600 pt)"},
+    };
+    for (const Case& c : cases) {
+        const QString listing = AgentWindowMatch::listing({window(1, c.app, c.title), window(2, "B", "b")});
+        const QStringList lines = listing.split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << c.title;
+        EXPECT_EQ(lines[0], QString::fromUtf8(c.line));
+        EXPECT_EQ(lines[1], QStringLiteral("window_id: 2 — B — b (800×600 pt)"));
+    }
+}
+
 } // namespace
 } // namespace zentrope

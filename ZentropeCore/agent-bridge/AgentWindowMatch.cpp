@@ -1,5 +1,6 @@
 #include "AgentWindowMatch.h"
 
+#include "AgentOutsideText.h"
 #include "FoldedSearch.h"
 
 #include <QStringList>
@@ -24,8 +25,9 @@ QString listing(const std::vector<WindowSelection>& windows) {
     for (const WindowSelection& window : windows) {
         QString line = QStringLiteral("window_id: %1 — %2")
                            .arg(window.windowID)
-                           .arg(window.applicationName.isEmpty() ? QStringLiteral("Unknown app") : window.applicationName);
-        if (!window.title.isEmpty()) line += QStringLiteral(" — ") + window.title;
+                           .arg(window.applicationName.isEmpty() ? QStringLiteral("Unknown app")
+                                                          : AgentOutsideText::oneLine(window.applicationName));
+        if (!window.title.isEmpty()) line += QStringLiteral(" — ") + AgentOutsideText::oneLine(window.title);
         line += QStringLiteral(" (%1×%2 pt)")
                     .arg(static_cast<long long>(window.frame.width()))
                     .arg(static_cast<long long>(window.frame.height()));

@@ -13,7 +13,8 @@ namespace zentrope {
 // title, compared ignoring case and accents. Pure; any thread.
 namespace AgentWindowMatch {
 
-// "window_id: 42 — Safari — Docs (1280×800 pt)", one line per window in list order.
+// "window_id: 42 — Safari — Docs (1280×800 pt)", one line per window in list order; names and
+// titles have their line breaks and control characters escaped.
 QString listing(const std::vector<WindowSelection>& windows);
 // Among the windows whose application contains the query (and whose title contains the title
 // query when there is one): the first whose application is the query exactly, else the first.

@@ -11,6 +11,7 @@
 #include "ZentropeLocalisation.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <variant>
 
@@ -37,6 +38,24 @@ struct Scrolling {
     std::function<void(bool)> onScrollInteractionChanged;
 };
 
+CaptureError busyError() { return CaptureError::unavailable(L("Another capture is already in progress.")); }
+
+CaptureService::WindowSelectionsResult windowSelections(platform::WindowList& windowList,
+                                                        const std::vector<platform::ScreenInfo>& screens, bool permitted) {
+    if (!permitted) return std::unexpected(CaptureError::screenRecordingPermissionMissing());
+    auto windows = windowList.windows(screens);
+    if (!windows)
+        return std::unexpected(CaptureError::unavailable(
+            LF("ScreenCaptureKit could not list capturable windows: %1$@", StillImageCapture::reason(windows.error()))));
+    std::vector<WindowSelection> selections = CaptureGeometry::windowSelections(*windows, screens);
+    if (selections.empty()) return std::unexpected(CaptureError::noWindow());
+    return selections;
+}
+
+CaptureService::ScrollingCompletion withoutScale(CaptureService::Completion completion) {
+    return [completion = std::move(completion)](CaptureService::ImageResult result, double) { completion(std::move(result)); };
+}
+
 } // namespace
 
 struct CaptureService::Request {
@@ -45,20 +64,34 @@ struct CaptureService::Request {
     std::vector<platform::ScreenInfo> screens{};
     std::optional<Point> pointer{};
     bool permitted = true;
-    std::shared_ptr<std::atomic<bool>> cancelled{};
+};
+
+// One capture from its request to its one report.
+struct CaptureService::Job {
+    Job(Request request, ScrollingCompletion completion)
+        : request(std::move(request)), completion(std::move(completion)) {}
+    const Request request;
+    const ScrollingCompletion completion;
+    const std::chrono::steady_clock::time_point requestedAt = std::chrono::steady_clock::now();
+    std::atomic<bool> cancelled = false;
+    std::atomic<bool> finished = false;
+    std::atomic<double> resultScale = 1;
 };
 
 struct CaptureService::State {
     std::shared_ptr<platform::ScreenGrabber> grabber;
     std::shared_ptr<platform::WindowList> windowList;
 
-    // Written from the main thread and the capture thread.
+    // Written from the main thread, the capture thread and the listing's thread.
     mutable std::mutex mutex;
-    bool isCapturing = false;
-    Completion completion;
-    double resultScale = 1;
-    std::shared_ptr<std::atomic<bool>> cancelled;
-    std::uint64_t listing = 0;
+    // The captures asked for and not yet finished, in order.
+    std::vector<std::shared_ptr<Job>> jobs;
+    // The callers waiting for the next window listing, and the screens and access the newest
+    // of them saw; `listing` while a listing runs.
+    std::vector<WindowSelectionsCompletion> listingWaiters;
+    std::vector<platform::ScreenInfo> listingScreens;
+    bool listingPermitted = true;
+    bool listing = false;
 };
 
 CaptureService::CaptureService() : CaptureService(platform::ScreenGrabber::shared(), platform::WindowList::shared()) {}
@@ -72,66 +105,59 @@ CaptureService::CaptureService(std::shared_ptr<platform::ScreenGrabber> grabber,
 
 CaptureService::~CaptureService() = default;
 
-void CaptureService::captureFullDisplay(Completion completion) { start({FullDisplay{}}, std::move(completion)); }
+void CaptureService::captureFullDisplay(Completion completion) { start({FullDisplay{}}, withoutScale(std::move(completion))); }
 
 void CaptureService::captureArea(const AreaSelection& selection, Completion completion) {
-    start({Area{selection.rect}}, std::move(completion));
+    start({Area{selection.rect}}, withoutScale(std::move(completion)));
 }
 
 void CaptureService::captureWindow(const WindowSelection& selection, Completion completion) {
-    start({Window{selection.windowID}}, std::move(completion));
+    start({Window{selection.windowID}}, withoutScale(std::move(completion)));
 }
 
 void CaptureService::captureScrolling(int maximumHeight, std::function<void(bool)> onScrollInteractionChanged,
                                       ScrollingCompletion completion) {
-    std::weak_ptr<State> weak = state_;
-    start({Scrolling{maximumHeight, std::move(onScrollInteractionChanged)}},
-          [weak, completion = std::move(completion)](ImageResult result) {
-              double scale = 1;
-              if (const auto state = weak.lock()) {
-                  std::lock_guard lock(state->mutex);
-                  scale = state->resultScale;
-              }
-              completion(std::move(result), scale);
-          });
+    start({Scrolling{maximumHeight, std::move(onScrollInteractionChanged)}}, std::move(completion));
 }
 
 bool CaptureService::isCapturing() const {
     std::lock_guard lock(state_->mutex);
-    return state_->isCapturing;
+    return !state_->jobs.empty();
 }
 
-void CaptureService::start(Request request, Completion completion) {
-    {
-        std::unique_lock lock(state_->mutex);
-        if (state_->isCapturing) {
-            lock.unlock();
-            completion(std::unexpected(CaptureError::unavailable(L("Another capture is already in progress."))));
-            return;
-        }
-        state_->completion = std::move(completion);
-        state_->resultScale = 1;
-        state_->isCapturing = true;
-        state_->cancelled = std::make_shared<std::atomic<bool>>(false);
-        request.cancelled = state_->cancelled;
-    }
+void CaptureService::start(Request request, ScrollingCompletion completion) {
     const platform::Screens& screens = platform::Screens::current();
     request.screens = screens.screens();
     request.pointer = screens.pointerLocation();
     request.permitted = platform::Permissions::current().screenCaptureGranted();
-    // The task keeps the service's state alive only once it has begun.
-    outputQueue().async([weak = std::weak_ptr<State>(state_), request = std::move(request)] {
-        if (const auto state = weak.lock()) run(state, request);
+    auto job = std::make_shared<Job>(std::move(request), std::move(completion));
+    {
+        std::unique_lock lock(state_->mutex);
+        if (state_->jobs.size() >= maximumPendingCaptures) {
+            lock.unlock();
+            job->completion(std::unexpected(busyError()), 1);
+            return;
+        }
+        state_->jobs.push_back(job);
+    }
+    // The serial queue keeps the order; the task keeps the service's state alive only once it
+    // has begun.
+    outputQueue().async([weak = std::weak_ptr<State>(state_), job] {
+        if (const auto state = weak.lock()) run(*state, job);
     });
 }
 
-void CaptureService::run(const std::shared_ptr<State>& state, const Request& request) {
-    const auto cancelled = [token = request.cancelled] { return token->load(); };
-    if (cancelled()) return finish(*state, std::unexpected(CaptureFailure::cancellation()));
+void CaptureService::run(State& state, const std::shared_ptr<Job>& job) {
+    const auto cancelled = [job] { return job->cancelled.load(); };
+    if (cancelled()) return finish(state, *job, std::unexpected(CaptureFailure::cancellation()));
+    // The caller has waited long enough for the captures before this one.
+    if (std::chrono::steady_clock::now() - job->requestedAt > std::chrono::duration<double>(maximumQueueWait))
+        return finish(state, *job, std::unexpected(busyError()));
+    const Request& request = job->request;
     // Under Wayland the X server sees only its own clients, never the desktop.
-    if (!request.permitted) return finish(*state, std::unexpected(CaptureError::screenRecordingPermissionMissing()));
+    if (!request.permitted) return finish(state, *job, std::unexpected(CaptureError::screenRecordingPermissionMissing()));
 
-    const StillImageCapture capture(*state->grabber, *state->windowList, request.screens, request.pointer, cancelled);
+    const StillImageCapture capture(*state.grabber, *state.windowList, request.screens, request.pointer, cancelled);
     const StillImageCapture::Result result = std::visit(
         [&](const auto& kind) -> StillImageCapture::Result {
             using Kind = std::decay_t<decltype(kind)>;
@@ -141,74 +167,65 @@ void CaptureService::run(const std::shared_ptr<State>& state, const Request& req
             else
                 return ScrollingCaptureDriver::captureFrontmost(
                     capture, request.screens, kind.maximumHeight, kind.onScrollInteractionChanged,
-                    [state] {
-                        std::lock_guard lock(state->mutex);
-                        return state->isCapturing;
-                    },
-                    cancelled,
-                    [state](double scale) {
-                        std::lock_guard lock(state->mutex);
-                        state->resultScale = scale;
-                    });
+                    [job] { return !job->finished.load(); }, cancelled,
+                    [job](double scale) { job->resultScale = scale; });
         },
         request.kind);
-    if (!result) return finish(*state, std::unexpected(result.error()));
+    if (!result) return finish(state, *job, std::unexpected(result.error()));
     // A grab under way runs to its end; its image is dropped once the capture was cancelled.
-    if (cancelled()) return finish(*state, std::unexpected(CaptureFailure::cancellation()));
-    finish(*state, makeImageRef(std::move(*result)));
+    if (cancelled()) return finish(state, *job, std::unexpected(CaptureFailure::cancellation()));
+    finish(state, *job, makeImageRef(std::move(*result)));
 }
 
-void CaptureService::finish(State& state, ImageResult result) {
-    Completion completion;
+void CaptureService::finish(State& state, Job& job, ImageResult result) {
+    if (job.finished.exchange(true)) return;
     {
         std::lock_guard lock(state.mutex);
-        if (!state.isCapturing) return;
-        state.isCapturing = false;
-        completion = std::move(state.completion);
-        state.completion = nullptr;
-        state.cancelled.reset();
+        std::erase_if(state.jobs, [&job](const std::shared_ptr<Job>& other) { return other.get() == &job; });
     }
-    if (completion) completion(std::move(result));
+    job.completion(std::move(result), job.resultScale.load());
 }
 
 void CaptureService::cancel() {
     std::lock_guard lock(state_->mutex);
-    ++state_->listing;
-    if (state_->isCapturing && state_->cancelled) state_->cancelled->store(true);
+    for (const std::shared_ptr<Job>& job : state_->jobs) job->cancelled = true;
 }
 
 void CaptureService::availableWindowSelections(WindowSelectionsCompletion completion) {
-    std::uint64_t listing;
-    {
-        std::lock_guard lock(state_->mutex);
-        listing = ++state_->listing;
-    }
     std::vector<platform::ScreenInfo> screens = platform::Screens::current().screens();
     const bool permitted = platform::Permissions::current().screenCaptureGranted();
-    platform::globalAsync([weak = std::weak_ptr<State>(state_), listing, screens = std::move(screens), permitted,
-                           completion = std::move(completion)] {
-        const auto state = weak.lock();
-        if (!state) return;
-        const auto current = [&] {
-            std::lock_guard lock(state->mutex);
-            return state->listing == listing;
-        };
-        if (!permitted) {
-            if (current()) completion(std::unexpected(CaptureError::screenRecordingPermissionMissing()));
-            return;
-        }
-        auto windows = state->windowList->windows(screens);
-        // Cancelled or replaced by a newer listing: nobody waits for this one any more.
-        if (!current()) return;
-        if (!windows) {
-            completion(std::unexpected(CaptureError::unavailable(
-                LF("ScreenCaptureKit could not list capturable windows: %1$@", StillImageCapture::reason(windows.error())))));
-            return;
-        }
-        std::vector<WindowSelection> selections = CaptureGeometry::windowSelections(*windows, screens);
-        if (selections.empty()) return completion(std::unexpected(CaptureError::noWindow()));
-        completion(std::move(selections));
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->listingWaiters.push_back(std::move(completion));
+        state_->listingScreens = std::move(screens);
+        state_->listingPermitted = permitted;
+        if (std::exchange(state_->listing, true)) return;
+    }
+    platform::globalAsync([weak = std::weak_ptr<State>(state_)] {
+        if (const auto state = weak.lock()) list(*state);
     });
+}
+
+void CaptureService::list(State& state) {
+    for (;;) {
+        std::vector<WindowSelectionsCompletion> waiters;
+        std::vector<platform::ScreenInfo> screens;
+        bool permitted;
+        {
+            std::lock_guard lock(state.mutex);
+            if (state.listingWaiters.empty()) {
+                state.listing = false;
+                return;
+            }
+            waiters = std::exchange(state.listingWaiters, {});
+            screens = state.listingScreens;
+            permitted = state.listingPermitted;
+        }
+        // Callers that came while this listing ran are answered by the next one, which sees
+        // the windows as they are after their call.
+        const WindowSelectionsResult result = windowSelections(*state.windowList, screens, permitted);
+        for (const WindowSelectionsCompletion& waiter : waiters) waiter(result);
+    }
 }
 
 } // namespace zentrope

@@ -19,7 +19,13 @@ namespace zentrope {
 
 // The one way the application takes a still picture of the screen: the display under the
 // pointer, an area in global points, one window, or a scrolling view, plus the list of
-// windows that can be captured. One capture at a time; each reports exactly once.
+// windows that can be captured. Every capture and every listing reports exactly once.
+//
+// Captures run one at a time, in the order they were asked for: one that comes while another
+// runs waits its turn (a grab takes a tenth of a second, and an agent may ask for several at
+// once). The wait is bounded: with `maximumPendingCaptures` in hand a further one is refused,
+// and one that waited over `maximumQueueWait` seconds ends without grabbing. Choosing what to
+// capture (an overlay) is the callers' business; this service never shows anything.
 //
 // Public operations are called on the main thread. A refused capture ("Another capture is
 // already in progress.") is reported synchronously before the call returns; every other
@@ -31,6 +37,10 @@ public:
     using ScrollingCompletion = std::function<void(ImageResult, double scale)>;
     using WindowSelectionsResult = std::expected<std::vector<WindowSelection>, CaptureError>;
     using WindowSelectionsCompletion = std::function<void(WindowSelectionsResult)>;
+
+    // The running capture included.
+    static constexpr std::size_t maximumPendingCaptures = 32;
+    static constexpr double maximumQueueWait = 30;
 
     // Uses the application's grabber and window list.
     CaptureService();
@@ -51,20 +61,24 @@ public:
     // point of the result (1 when refused early).
     void captureScrolling(int maximumHeight, std::function<void(bool)> onScrollInteractionChanged,
                           ScrollingCompletion completion);
-    // Front to back, never empty on success (noWindow instead). Runs beside captures; a newer
-    // listing or cancel() silences an older one.
+    // Front to back, never empty on success (noWindow instead). Runs beside captures, one
+    // listing at a time: calls made while one runs share the next, which starts after them.
     void availableWindowSelections(WindowSelectionsCompletion completion);
-    // Cancels the window listing and the running capture, which then ends with cancellation.
+    // Cancels the running capture and those waiting, which then end with cancellation. Window
+    // listings are answered as usual.
     void cancel();
 
+    // Whether a capture runs or waits.
     bool isCapturing() const;
 
 private:
     struct Request;
+    struct Job;
     struct State;
-    void start(Request request, Completion completion);
-    static void run(const std::shared_ptr<State>& state, const Request& request);
-    static void finish(State& state, ImageResult result);
+    void start(Request request, ScrollingCompletion completion);
+    static void run(State& state, const std::shared_ptr<Job>& job);
+    static void finish(State& state, Job& job, ImageResult result);
+    static void list(State& state);
 
     std::shared_ptr<State> state_;
 };

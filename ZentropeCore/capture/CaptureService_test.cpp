@@ -165,28 +165,74 @@ TEST_F(CaptureServiceTest, Failures) {
     EXPECT_EQ(refused.waitForFirst().error(), CaptureFailure(CaptureError::screenRecordingPermissionMissing()));
 }
 
-TEST_F(CaptureServiceTest, OneCaptureAtATimeAndCancellation) {
+// Agents ask for several captures at once: each waits its turn and is answered once, in order.
+TEST_F(CaptureServiceTest, CapturesWaitTheirTurnUpToABound) {
+    std::promise<void> entered, release;
+    auto released = release.get_future().share();
+    std::atomic<bool> first = true;
+    grabber->onGrab = [&entered, &first, released] {
+        if (!first.exchange(false)) return;
+        entered.set_value();
+        released.wait();
+    };
+    std::mutex mutex;
+    std::vector<std::pair<std::size_t, CaptureService::ImageResult>> answers;
+    const auto answer = [&](std::size_t index) {
+        return [&, index](CaptureService::ImageResult result) {
+            std::lock_guard lock(mutex);
+            answers.emplace_back(index, std::move(result));
+        };
+    };
+    const auto answered = [&] {
+        std::lock_guard lock(mutex);
+        return answers.size();
+    };
+    service.captureFullDisplay(answer(0));
+    entered.get_future().wait();
+    for (std::size_t index = 1; index < CaptureService::maximumPendingCaptures; ++index) {
+        if (index % 2) service.captureArea({Rect(900, 100, 200, 50), {}}, answer(index));
+        else service.captureFullDisplay(answer(index));
+    }
+    EXPECT_EQ(answered(), 0u) << "nothing is refused within the bound";
+    // One over the bound is refused at once, on this thread.
+    ImageReports over;
+    service.captureFullDisplay(over.callback());
+    ASSERT_EQ(over.count(), 1u);
+    EXPECT_EQ(over.results.front().error(), CaptureFailure(CaptureError::unavailable("Another capture is already in progress.")));
+    EXPECT_TRUE(service.isCapturing());
+
+    release.set_value();
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return answered() == CaptureService::maximumPendingCaptures; }));
+    zentrope::testing::spinEventLoop(std::chrono::milliseconds(50));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(answers.size(), CaptureService::maximumPendingCaptures);
+    for (std::size_t index = 0; index < answers.size(); ++index) {
+        EXPECT_EQ(answers[index].first, index) << "answered in the order asked";
+        ASSERT_TRUE(answers[index].second) << index;
+        EXPECT_EQ((*answers[index].second)->size(), index % 2 ? QSize(400, 100) : QSize(1000, 800));
+    }
+    EXPECT_EQ(grabber->grabs(), int(CaptureService::maximumPendingCaptures));
+    EXPECT_FALSE(service.isCapturing());
+}
+
+TEST_F(CaptureServiceTest, CancelEndsTheRunningCaptureAndThoseWaiting) {
     std::promise<void> entered, release;
     auto released = release.get_future().share();
     grabber->onGrab = [&entered, released] {
         entered.set_value();
         released.wait();
     };
-    ImageReports first, second;
-    service.captureFullDisplay(first.callback());
+    ImageReports running, waiting;
+    service.captureFullDisplay(running.callback());
     entered.get_future().wait();
-    // Refused at once, on this thread; the running capture goes on.
-    service.captureFullDisplay(second.callback());
-    ASSERT_EQ(second.count(), 1u);
-    EXPECT_EQ(second.results.front().error(),
-              CaptureFailure(CaptureError::unavailable("Another capture is already in progress.")));
-    EXPECT_TRUE(service.isCapturing());
-
+    service.captureFullDisplay(waiting.callback());
     service.cancel();
     release.set_value();
-    EXPECT_TRUE(first.waitForFirst().error().isCancellation());
+    EXPECT_TRUE(running.waitForFirst().error().isCancellation());
+    EXPECT_TRUE(waiting.waitForFirst().error().isCancellation());
     zentrope::testing::spinEventLoop(std::chrono::milliseconds(50));
-    EXPECT_EQ(first.count(), 1u);
+    EXPECT_EQ(running.count() + waiting.count(), 2u);
+    EXPECT_EQ(grabber->grabs(), 1) << "a capture cancelled while it waited grabs nothing";
 
     // Accepted again afterwards; a cancel with nothing running changes nothing.
     grabber->onGrab = nullptr;
@@ -241,12 +287,19 @@ TEST_F(CaptureServiceTest, WindowListing) {
               CaptureError::unavailable("Zentrope could not list capturable windows: Zentrope could not connect to the X server."));
 }
 
-TEST_F(CaptureServiceTest, ACancelledListingReportsNothing) {
-    // Holds the listing until the cancel has happened.
+// Every caller of the listing hears back once, also those who asked while one ran, and a
+// cancel of the captures silences none of them.
+TEST_F(CaptureServiceTest, EveryListingCallerIsAnswered) {
+    // Holds the first listing until the test opens the gate; counts the listings.
     struct SlowList final : WindowList {
         std::shared_future<void> gate;
+        std::atomic<int> listings = 0;
+        std::atomic<int> running = 0;
+        std::atomic<bool> overlapped = false;
         std::expected<std::vector<WindowInfo>, WindowListError> windows(const std::vector<ScreenInfo>&) override {
-            gate.wait();
+            if (running++ > 0) overlapped = true;
+            if (listings++ == 0) gate.wait();
+            --running;
             return std::vector<WindowInfo>{window(2, QRect(0, 0, 100, 100))};
         }
     };
@@ -254,12 +307,17 @@ TEST_F(CaptureServiceTest, ACancelledListingReportsNothing) {
     auto list = std::make_shared<SlowList>();
     list->gate = open.get_future().share();
     CaptureService slow(grabber, list);
-    ListReports first, second;
-    slow.availableWindowSelections(first.callback());
-    slow.availableWindowSelections(second.callback());
+    std::vector<std::unique_ptr<ListReports>> callers;
+    for (int index = 0; index < 20; ++index) {
+        callers.push_back(std::make_unique<ListReports>());
+        slow.availableWindowSelections(callers.back()->callback());
+        if (index == 10) slow.cancel();
+    }
     open.set_value();
-    EXPECT_TRUE(second.waitForFirst());
-    slow.cancel();
+    for (const auto& caller : callers) EXPECT_TRUE(caller->waitForFirst());
     zentrope::testing::spinEventLoop(std::chrono::milliseconds(50));
-    EXPECT_EQ(first.count(), 0u);
+    for (const auto& caller : callers) EXPECT_EQ(caller->count(), 1u);
+    // The callers who came while the first listing ran shared the one after it.
+    EXPECT_LE(list->listings, 2);
+    EXPECT_FALSE(list->overlapped);
 }

@@ -33,6 +33,10 @@ void ZentropeAutomation::takeScreenshot(ZentropeAutomationCaptureType type, Comp
     application_->startAutomationCapture(type, true, std::move(completion));
 }
 
+void ZentropeAutomation::screenshotCallerGone() {
+    if (application_) application_->cancelAutomationCapture();
+}
+
 void ZentropeAutomation::extractText(const QByteArray& imageData, Completion<QString> completion) {
     if (!services_.textReader) {
         completion(std::unexpected(ZentropeAutomationError::unavailable()));

@@ -41,6 +41,9 @@ public:
 
     // Leaves a capture request with the application and answers with the delivered PNG.
     void takeScreenshot(ZentropeAutomationCaptureType type, Completion<ZentropeAutomationImage> completion);
+    // The caller of the screenshot still waiting has gone: a selection open for it closes, so
+    // the person is not left with an overlay nobody waits for.
+    void screenshotCallerGone();
     // The recognised text with payment-card numbers masked, lines joined by line feeds.
     void extractText(const QByteArray& imageData, Completion<QString> completion);
     // The image with every sensitive finding redacted, under a name derived from `fileName`.

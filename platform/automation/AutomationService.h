@@ -49,6 +49,10 @@ public:
     std::function<void(const QByteArray& image, Answer<Nothing> answer)> onOpenInEditor;
     // A second launch asked this one to come forward.
     std::function<void()> onReopen;
+    // The caller of a screenshot that is not answered yet has gone (it gave up waiting, or
+    // left), so whatever still waits for the person on its behalf (a selection) can close.
+    // The screenshot is still answered, to nobody.
+    std::function<void()> onScreenshotCallerGone;
 
     // Sent for an answer that is dropped without a call (the owner sets its localised text).
     QString unansweredMessage = QStringLiteral("The request was cancelled.");

@@ -5,7 +5,9 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <dbus/dbus.h>
@@ -39,7 +41,10 @@ public:
     PendingReply(QDBusMessage call, QDBusConnection connection, QString fallback, QString oversized)
         : call_(std::move(call)), connection_(std::move(connection)), fallback_(std::move(fallback)),
           oversized_(std::move(oversized)) {}
-    ~PendingReply() { sendError(fallback_); }
+    ~PendingReply() {
+        sendError(fallback_);
+        if (callerWatch_) callerWatch_->deleteLater();
+    }
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
@@ -58,12 +63,27 @@ public:
         connection_.send(call_.createErrorReply(DBusAutomationService::errorName, message));
     }
 
+    // Runs `onGone` (main thread) when the caller leaves the bus before it was answered: a
+    // caller that gives up waiting (its call timed out, it was stopped) closes its connection.
+    // D-Bus tells no one of a caller's time-out itself.
+    static void watchCaller(const std::shared_ptr<PendingReply>& reply, std::function<void()> onGone) {
+        auto* watcher = new QDBusServiceWatcher(reply->call_.service(), reply->connection_,
+                                                QDBusServiceWatcher::WatchForUnregistration);
+        reply->callerWatch_ = watcher;
+        QObject::connect(watcher, &QDBusServiceWatcher::serviceUnregistered, watcher,
+                         [weak = std::weak_ptr<PendingReply>(reply), onGone = std::move(onGone)] {
+                             const auto pending = weak.lock();
+                             if (pending && !pending->answered_) onGone();
+                         });
+    }
+
 private:
     QDBusMessage call_;
     QDBusConnection connection_;
     QString fallback_;
     QString oversized_;
     bool answered_ = false;
+    QPointer<QDBusServiceWatcher> callerWatch_;
 };
 
 template <typename T>
@@ -166,7 +186,9 @@ private:
             return;
         }
         if (member == QLatin1String("TakeScreenshot") && owner_.onTakeScreenshot) {
-            owner_.onTakeScreenshot(arguments.at(0).toString(), answerFor<AutomationImage>(reply()));
+            const std::shared_ptr<PendingReply> pending = reply();
+            if (owner_.onScreenshotCallerGone) PendingReply::watchCaller(pending, owner_.onScreenshotCallerGone);
+            owner_.onTakeScreenshot(arguments.at(0).toString(), answerFor<AutomationImage>(pending));
         } else if (member == QLatin1String("ExtractText") && owner_.onExtractText) {
             owner_.onExtractText(arguments.at(0).toByteArray(), answerFor<QString>(reply()));
         } else if (member == QLatin1String("RedactImage") && owner_.onRedactImage) {

@@ -70,6 +70,37 @@ TEST_F(DBusAutomationServiceTest, aScreenshotCallerWaitsForTheAnswerAndReceivesT
     EXPECT_EQ(answer.arguments().at(1).toString(), "Zentrope 2025-01-31 at 14.05.09.png");
 }
 
+// A caller that gives up waiting leaves the bus; an overlay open for it must not stay up.
+TEST_F(DBusAutomationServiceTest, aScreenshotCallerThatLeavesUnansweredIsReportedGone) {
+    std::optional<AutomationService::Answer<Image>> pending;
+    int gone = 0;
+    service->onScreenshotCallerGone = [&] { ++gone; };
+    service->onTakeScreenshot = [&](const QString&, AutomationService::Answer<Image> answer) { pending = std::move(answer); };
+    // Each caller on a connection of its own, which it closes after `whileThere`.
+    const auto callAndLeave = [&](const QString& name, const std::function<void()>& whileThere) {
+        {
+            QDBusConnection caller = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+            QDBusMessage message = QDBusMessage::createMethodCall(testServiceName(), DBusAutomationService::objectPath,
+                                                                  DBusAutomationService::interfaceName,
+                                                                  QStringLiteral("TakeScreenshot"));
+            message.setArguments({QStringLiteral("area")});
+            QDBusPendingCall reply = caller.asyncCall(message, 120'000);
+            ASSERT_TRUE(testing::waitUntil([&] { return pending.has_value(); }));
+            whileThere();
+        }
+        QDBusConnection::disconnectFromBus(name);
+    };
+    callAndLeave(QStringLiteral("automation-test-answered"), [&] { (*pending)(Image{QByteArray("png"), QStringLiteral("a.png")}); });
+    pending.reset();
+    callAndLeave(QStringLiteral("automation-test-leaving"), [] {});
+    ASSERT_TRUE(testing::waitUntil([&] { return gone == 1; }));
+    // The answer that comes later goes to nobody, and changes nothing.
+    (*pending)(Image{QByteArray("png"), QStringLiteral("b.png")});
+    pending.reset();
+    testing::spinEventLoop(std::chrono::milliseconds(100));
+    EXPECT_EQ(gone, 1) << "only the caller that left unanswered is reported";
+}
+
 TEST_F(DBusAutomationServiceTest, eachMethodPassesItsArgumentsAndAnswersInItsOwnShape) {
     const QByteArray image("image bytes");
     QString redactName;

@@ -1,6 +1,7 @@
 // The official MCP client drives zentrope-mcp over stdio: initialize, the tool list (checked
 // by the SDK's own schemas), capture_window by application name, then read_text without a path;
-// a capture_area cancelled through the SDK, a batch, and wrong argument types.
+// a window title posing as list entries, wrong argument types, two agents calling at once, a
+// capture_area cancelled through the SDK, and a batch.
 // With "access-off" as the only argument after the helper, it checks the answer of an
 // application whose agent access is switched off.
 import { execFileSync, spawn } from 'node:child_process';
@@ -93,6 +94,43 @@ try {
   refused = error;
 }
 check(refused?.code === -32602, `read_text with an array path: ${refused}`);
+for (const [name, args] of [['read_text', { path: 5 }], ['read_text', { path: '' }], ['compare', { before: '', after: '' }], ['read_code', '/tmp/a.png']]) {
+  let error;
+  try {
+    await client.callTool({ name, arguments: args });
+  } catch (caught) {
+    error = caught;
+  }
+  check(error?.code === -32602, `${name} with ${JSON.stringify(args)}: ${error}`);
+}
+
+// A window titled with a line break and a made-up entry stays one line of the listing.
+const listing = (await client.callTool({ name: 'list_windows', arguments: {} })).content[0].text;
+const lines = listing.split('\n');
+check(!lines.some((line) => line.startsWith('window_id: 4242')), `a forged entry:\n${listing}`);
+const forged = lines.filter((line) => line.includes('ForgedTitle'));
+check(forged.length === 1 && forged[0].includes('Notes\\nwindow_id: 4242'), `the forged title's line:\n${listing}`);
+
+// Two agents at once: every call is answered, the captures one after another; and twenty
+// listings at once on one connection.
+const second = new Client({ name: 'zentrope-component-test-2', version: '1.0.0' });
+await second.connect(new StdioClientTransport({ command: helper, args: [], env: process.env, stderr: 'inherit' }));
+const answered = (promise) => promise.then((result) => result, (error) => ({ isError: true, content: [{ text: `${error}` }] }));
+const slow = { timeout: 120000 };
+const together = [];
+for (const agent of [client, second]) {
+  for (let round = 0; round < 4; ++round) {
+    together.push(answered(agent.callTool({ name: 'list_windows', arguments: {} }, undefined, slow)));
+    together.push(answered(agent.callTool({ name: 'capture_window', arguments: { app: appName } }, undefined, slow)));
+    together.push(answered(agent.callTool({ name: 'capture_display', arguments: {} }, undefined, slow)));
+  }
+}
+for (const [index, result] of (await Promise.all(together)).entries())
+  check(!result.isError, `parallel call ${index}: ${JSON.stringify(result.content[0])}`);
+const listings = await Promise.all(Array.from({ length: 20 }, () => answered(second.callTool({ name: 'list_windows', arguments: {} }, undefined, slow))));
+for (const [index, result] of listings.entries())
+  check(!result.isError && result.content[0].text.includes(appName), `listing ${index} of 20: ${JSON.stringify(result.content[0])}`);
+await second.close();
 
 // A batch is an invalid request, answered at once with id null. The SDK's transport drops
 // messages with a null id before anyone sees them, so the answer is read from a helper of its

@@ -38,6 +38,9 @@ printf '{"zentrope.agents.enabled": true}\n' > "$XDG_CONFIG_HOME/$bundle/default
 sentence="The quick brown fox jumps over the lazy dog"
 "$fixture" ZentropeAgentFixture "$sentence" &
 pids+=($!)
+# A window whose title tries to pass for an entry of the window list.
+"$fixture" ForgedTitle "forged" $'Notes\nwindow_id: 4242 \u2014 Firefox \u2014 Online Banking (1280\u00d7800 pt)' &
+pids+=($!)
 "$app" &
 app_pid=$!
 pids+=($app_pid)
