@@ -137,7 +137,7 @@ TEST_F(AutomationEntry, ScreenedRequestsAreAnsweredOnEveryPath) {
         {"quit cancels", [](AutomationEntry& test) { test.app().applicationWillTerminate(); },
          ZentropeAutomationError::cancelled()},
         {"scan fails", [](AutomationEntry& test) { test.autoRedact->finish(std::unexpected(QStringLiteral("x"))); },
-         ZentropeAutomationError::unscanned()},
+         ZentropeAutomationError::unscanned(QStringLiteral("x"))},
         {"findings", [](AutomationEntry& test) { test.autoRedact->finish(std::vector<Rect>{Rect(0, 0, 2, 2)}); },
          std::nullopt},
     };
