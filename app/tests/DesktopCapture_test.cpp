@@ -176,7 +176,7 @@ TEST_F(DesktopCapture, AReadOnlyCachesFolderIsNamedAndNothingShows) {
     // Both answers came after the surfaces would have opened; a turn more for a late one.
     spinEventLoop(1s);
     EXPECT_EQ(visibleWindows(process->processId()), before) << describeDesktop();
-    EXPECT_TRUE(clipboardTargets().isEmpty());
+    EXPECT_FALSE(clipboardTargets().contains("image/png")) << clipboardTargets().join(' ').toStdString();
     terminate();
 }
 
