@@ -147,13 +147,13 @@ bool ZentropeApplication::mayRelease(const ActiveCapture& capture) {
     alert.messageText = L("This capture was not scanned");
     alert.informativeText =
         L("Auto Redact could not scan it, so private details such as e-mail addresses or keys may be readable in it.");
-    // Cancel comes first: Return and Escape keep the capture in.
-    alert.buttons = {L("Cancel"), L("Scan Again"), L("Use Unscanned Capture")};
+    // Return scans again and Escape cancels: neither lets the capture out.
+    alert.buttons = {L("Scan Again"), L("Use Unscanned Capture"), L("Cancel")};
     switch (dialogs().runAlert(alert)) {
-    case 1:
+    case 0:
         screenAndDeliver(capture, std::nullopt, activeCaptureMode_);
         return false;
-    case 2:
+    case 1:
         unscannedReleased_ = true;
         return true;
     default:

@@ -222,8 +222,8 @@ TEST_F(Delivery, AnUnscannedCaptureIsShownButNotCopied) {
 }
 
 // Whichever way the unscanned capture would leave (the preview's Copy, Ctrl+C and drag, the
-// tray's pin, PDF and board), the person is asked first; Cancel keeps it in, Scan Again scans
-// it anew, and only Use Unscanned Capture lets it go, after which nothing asks again.
+// tray's pin, PDF and board), the person is asked first; Cancel (Escape) keeps it in, Scan Again
+// (Return) scans it anew, and only Use Unscanned Capture lets it go, after which nothing asks again.
 TEST_F(Delivery, AnUnscannedCaptureLeavesByNoWayWithoutAsking) {
     auto pins = std::make_shared<RecordingPins>();
     services.pins = pins;
@@ -247,16 +247,18 @@ TEST_F(Delivery, AnUnscannedCaptureLeavesByNoWayWithoutAsking) {
     };
     for (const auto& [name, leave] : ways) {
         const size_t asked = dialogs->alerts.size();
-        dialogs->alertAnswers = {0};
+        dialogs->alertAnswers = {2};
         EXPECT_FALSE(leave()) << name;
         ASSERT_EQ(dialogs->alerts.size(), asked + 1) << name;
         EXPECT_EQ(dialogs->alerts.back().messageText, QStringLiteral("This capture was not scanned")) << name;
-        EXPECT_EQ(dialogs->alerts.back().buttons[0], QStringLiteral("Cancel")) << name;
+        EXPECT_EQ(dialogs->alerts.back().buttons, (QStringList{QStringLiteral("Scan Again"), QStringLiteral("Use Unscanned Capture"),
+                                                               QStringLiteral("Cancel")}))
+            << name;
     }
     EXPECT_TRUE(clipboard->items().empty());
     board->onDiscard();
 
-    dialogs->alertAnswers = {1};
+    dialogs->alertAnswers = {0};
     app().pinActiveCapture();
     EXPECT_TRUE(pins->pinned.empty());
     EXPECT_EQ(autoRedact->scans, 2) << "Scan Again scans the same capture anew";
@@ -275,7 +277,7 @@ TEST_F(Delivery, OnlyTheChoiceToUseAnUnscannedCaptureLetsItGoAndItIsNotAskedAgai
     launched();
     captureAreaImage(solidImage(100, 80));
     autoRedact->finish(std::unexpected(QStringLiteral("recognition failed")));
-    dialogs->alertAnswers = {2};
+    dialogs->alertAnswers = {1};
     app().pinActiveCapture();
     ASSERT_EQ(pins->pinned.size(), 1u);
     EXPECT_EQ(pins->pinned[0], app().activeCaptureStore().current()->image());
@@ -290,7 +292,7 @@ TEST_F(Delivery, ACollectingBoardAsksBeforeTakingAnUnscannedCapture) {
     launched();
     app().showHandoffBoard();
     ASSERT_TRUE(app().handoffBoardCollecting());
-    for (const int answer : {0, 2}) {
+    for (const int answer : {2, 1}) {
         captureAreaImage(solidImage(100, 80));
         dialogs->alertAnswers = {answer};
         autoRedact->finish(std::unexpected(QStringLiteral("recognition failed")));
