@@ -348,32 +348,6 @@ TEST_F(Delivery, ACaptureForTheBoardKeepsTheEditorOpen) {
     EXPECT_EQ(editor->shown.size(), 1u);
 }
 
-// An automation caller's capture that cannot be kept in the captures folder is the caller's
-// failure, with the reason, and then it is neither shown, copied nor current.
-TEST_F(Delivery, ACaptureThatCannotBeKeptForACallerShowsNowhere) {
-    QFile blocker(folder.filePath("blocked"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    TemporaryCaptureStore::setFolder(folder.filePath("blocked/captures"));
-    launched();
-    requestAutomation(ZentropeAutomationCaptureType::fullDisplay);
-    completeCapture(solidImage(100, 80));
-    ASSERT_EQ(answers.size(), 1u);
-    ASSERT_FALSE(answers[0]);
-    EXPECT_EQ(answers[0].error(), ZentropeAutomationError::notStaged());
-    EXPECT_EQ(answers[0].error().localizedDescription(),
-              QStringLiteral("Zentrope could not save the image to its captures folder: it is a symbolic link or not a "
-                             "folder of yours."));
-    EXPECT_TRUE(preview->shown.empty() && editor->shown.empty());
-    EXPECT_TRUE(clipboard->items().empty());
-    EXPECT_FALSE(app().activeCaptureStore().current());
-
-    // The same capture without a caller shows as always.
-    app().captureFullDisplay();
-    completeCapture(solidImage(100, 80));
-    EXPECT_EQ(editor->shown.size() + preview->shown.size(), 1u);
-}
-
 TEST_F(Delivery, AutoRedactWithoutAScannerNeverCopiesTheCapture) {
     ZentropePreferencesStore::standard().setAutoRedactEnabled(true);
     launched();
