@@ -157,6 +157,43 @@ std::expected<Candidates, RuleTimeout> ruleCandidates(const Line& line, const st
     return candidates;
 }
 
+namespace {
+
+// The runs of plain text in an expression (escaped punctuation included), at most eight of them;
+// character classes, escapes that stand for a class, and counted repeats end a run.
+std::vector<QString> expressionLiterals(const QString& pattern) {
+    constexpr int maximumLiterals = 8;
+    std::vector<QString> literals;
+    QString run;
+    auto endRun = [&] {
+        if (run.size() > 1 && std::ranges::find(literals, run) == literals.end()) literals.push_back(run);
+        run.clear();
+    };
+    const QString special = QStringLiteral("^$.|?*+()");
+    for (qsizetype index = 0; index < pattern.size(); ++index) {
+        const QChar character = pattern[index];
+        if (character == u'\\' && index + 1 < pattern.size()) {
+            const QChar escaped = pattern[++index];
+            if (escaped.isLetterOrNumber()) endRun();
+            else run.append(escaped);
+        } else if (character == u'[' || character == u'{') {
+            endRun();
+            const QChar closing = character == u'[' ? u']' : u'}';
+            while (index + 1 < pattern.size() && pattern[index + 1] != closing) index += pattern[index + 1] == u'\\' ? 2 : 1;
+            ++index;
+        } else if (special.contains(character) || !character.isPrint()) {
+            endRun();
+        } else {
+            run.append(character);
+        }
+    }
+    endRun();
+    if (std::ssize(literals) > maximumLiterals) literals.resize(maximumLiterals);
+    return literals;
+}
+
+} // namespace
+
 bool finishesOnHardLines(const RegularExpression& expression, std::chrono::milliseconds budget) {
     // Long enough for any nested repetition to run away; recognised lines are rarely longer.
     constexpr int runLength = 64;
@@ -167,6 +204,12 @@ bool finishesOnHardLines(const RegularExpression& expression, std::chrono::milli
     for (const QChar character : characters) runs.push_back(QString(runLength, character));
     runs.push_back(QStringLiteral("a ").repeated(runLength / 2));
     runs.push_back(QStringLiteral("a0").repeated(runLength / 2));
+    // An alternation or repeat of the expression's own words, as in (ab|ab)+$ over "abab…ab!",
+    // runs away on repeats of those words rather than of one character: each word and each pair,
+    // as many times over as a character is in its run.
+    const std::vector<QString> literals = expressionLiterals(expression.pattern());
+    for (const QString& first : literals)
+        for (const QString& second : literals) runs.push_back((first == second ? first : first + second).repeated(runLength / 2));
     const auto deadline = std::chrono::steady_clock::now() + budget;
     for (const QString& run : runs) {
         for (const QChar end : {QChar(u'!'), QChar(u'\u00A7')}) {

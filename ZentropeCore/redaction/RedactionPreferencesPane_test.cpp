@@ -93,25 +93,30 @@ TEST(RedactionPreferencesPane, AddsListsAndRemovesRules)
         {QStringLiteral("(a|aa)+$"), true, RuleError::tooSlow},
         {QStringLiteral("^(\\d+)+!?$"), true, RuleError::tooSlow},
         {QStringLiteral("(x+x+)+y"), true, RuleError::tooSlow},
+        // Alternatives that repeat a word of the rule run away on a line of that word.
+        {QStringLiteral("(ab|ab)+$"), true, RuleError::tooSlow},
+        {QStringLiteral("^(token|token)*!?$"), true, RuleError::tooSlow},
+        {QStringLiteral("(\\.com|\\.com)+$"), true, RuleError::tooSlow},
+        {QStringLiteral("(ab|cd)+$"), true, std::nullopt},
         {QStringLiteral("(a+)+$"), false, std::nullopt},
         {QStringLiteral("ACME-[0-9]{6}"), true, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(test.pane.addRule(QStringLiteral(" "), c.pattern, c.regularExpression), c.error) << c.pattern.toStdString();
     const auto rules = test.store.redactionRules();
-    ASSERT_EQ(rules.size(), 3u);
+    ASSERT_EQ(rules.size(), 4u);
     EXPECT_TRUE(rulesShown);
-    EXPECT_EQ(rules[2].displayName(), QStringLiteral("ACME-[0-9]{6}"));
+    EXPECT_EQ(rules[3].displayName(), QStringLiteral("ACME-[0-9]{6}"));
     // Compact JSON with the upper-case id.
     const QByteArray stored = test.defaults->value(ZentropePreferencesStore::redactionRulesKey).toByteArray();
     EXPECT_FALSE(stored.contains(' ') && stored.contains("\n"));
-    EXPECT_TRUE(stored.contains(rules[2].id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
+    EXPECT_TRUE(stored.contains(rules[3].id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
     EXPECT_TRUE(test.texts().contains(QStringLiteral("ACME-[0-9]{6} · Regular expression")));
 
     test.pane.removeRuleClicked(QStringLiteral("not a uuid"));
-    EXPECT_EQ(test.store.redactionRules().size(), 3u);
+    EXPECT_EQ(test.store.redactionRules().size(), 4u);
     test.pane.removeRuleClicked(rules[0].id.toString(QUuid::WithoutBraces).toUpper());
-    EXPECT_EQ(test.store.redactionRules(), (std::vector<PrivateHandoffRule>{rules[1], rules[2]}));
+    EXPECT_EQ(test.store.redactionRules(), (std::vector<PrivateHandoffRule>{rules[1], rules[2], rules[3]}));
 }
 
 TEST(RedactionPreferencesPane, RefusesRulesBeyondTheLimitAndSaysWhy)

@@ -27,6 +27,11 @@ public:
     // Setting the choices refreshes the workflow control in the footer.
     virtual void setWorkflowChoices(std::function<CaptureWorkflowChoices()> choices) = 0;
 
+    // Whether the capture is marked as not scanned by Auto Redact; asked when one is shown.
+    std::function<bool(const ActiveCapture&)> isUnscanned;
+    // Asked before the shown capture leaves the preview (copy, PDF, save, pin, drag, workflow):
+    // false keeps it in. Unset, it may leave.
+    std::function<bool(const ActiveCapture&)> mayRelease;
     // The person chose Edit on the shown capture.
     std::function<void(const ActiveCapture&)> onEdit;
     // A workflow to run on the shown capture, with the preview's frame (global points) as anchor.

@@ -194,7 +194,12 @@ void ZentropeApplication::reportBug() {
     }
     if (!services_.makeBugReport) return;
     BugReportInputs inputs;
-    inputs.capture = activeCaptureStore_.current();
+    // The report carries what the editor shows, and never a capture that Auto Redact could not
+    // scan unless the person already let it go.
+    inputs.capture = outgoingCapture();
+    if (const std::optional<ActiveCapture>& current = activeCaptureStore_.current();
+        current && isUnscanned(*current) && !unscannedReleased_)
+        inputs.capture.reset();
     if (services_.latestTranslateReport) inputs.translateDetails = services_.latestTranslateReport();
     inputs.privacyURL = ZentropeConfiguration::httpsURL(ZentropeConfiguration::privacyURLInfoKey, ZentropeConfiguration::info());
     std::shared_ptr<BugReportWindowControlling> report = services_.makeBugReport(inputs);
@@ -292,6 +297,8 @@ std::shared_ptr<PreviewWindowControlling> ZentropeApplication::previewController
         }
         self->openEditor(capture);
     };
+    previewController_->isUnscanned = [self](const ActiveCapture& capture) { return self && self->isUnscanned(capture); };
+    previewController_->mayRelease = [self](const ActiveCapture& capture) { return self && self->mayRelease(capture); };
     configureWorkflowMenu(*previewController_);
     return previewController_;
 }

@@ -125,6 +125,14 @@ public:
     void turnOnAssistiveTechnologies();
     void prepareAutoRedact();
     void cancelAutoRedactScan();
+    // Whether the capture is one that Auto Redact could not scan.
+    bool isUnscanned(const ActiveCapture& capture) const;
+    // Whether the capture may leave: an unscanned one only once the person chose to let it go
+    // (or to scan it again, which delivers the scanned copy instead and keeps this one in).
+    bool mayRelease(const ActiveCapture& capture);
+    // The current capture as whatever leaves from the tray carries it: the editor's result
+    // while the editor holds edits of it.
+    std::optional<ActiveCapture> outgoingCapture();
 
     // Automation capture entry.
     void cancelAutomationCapture() override;
@@ -246,7 +254,17 @@ private:
     void completeCapture(const CaptureResult& result, const CaptureContext& context);
     void withholdUnscannedCapture(const ActiveCapture& capture, std::optional<double> startedAt, CaptureMode captureMode,
                                   const QString& reason = {});
-    void presentAfterDelivery(const ActiveCapture& capture, const std::optional<AutoRedactEditorSource>& editorSource);
+    // A capture on its way to the clipboard and its surface once it is current.
+    struct Delivery {
+        ActiveCapture capture;
+        bool copiesToClipboard = true;
+        std::optional<AutoRedactEditorSource> editorSource;
+        std::optional<ActiveCapture> comparisonBase;
+        std::optional<double> startedAt;
+    };
+    // Hands the delivered capture to the board or its surface, then logs the hand-off.
+    void presentAfterDelivery(const Delivery& delivery);
+    void presentOnSurface(const Delivery& delivery);
     bool deliverToHandoffBoard(const ActiveCapture& capture);
     void startAreaCapture(const AreaSelection& selection);
     void startWindowCapture(const WindowSelection& selection);
@@ -332,6 +350,13 @@ private:
     bool isRecordingShortcut_ = false;
     bool captureActionsEnabled_ = true;
     std::shared_ptr<AutomationCaptureRequest> automationCapture_;
+    // The capture that Auto Redact could not scan, while it is current, and whether the person
+    // chose to let it leave unscanned.
+    ImageRef unscannedImage_;
+    QString unscannedReason_;
+    bool unscannedReleased_ = false;
+    // The original that the editor was opened on for the current Auto Redact copy.
+    std::optional<ActiveCapture> editorOriginal_;
 };
 
 } // namespace zentrope

@@ -43,6 +43,23 @@ TEST_F(AutomationEntry, ACaptureThatCannotBeStagedIsAnsweredAsAFailure) {
     EXPECT_EQ(error()->localizedDescription(), "Zentrope could not save the image to its captures folder: it is a "
                                               "symbolic link or not a folder of yours.");
     EXPECT_TRUE(QDir(target).isEmpty());
+    // Failed for the caller, the capture shows nowhere and is neither copied nor current.
+    EXPECT_TRUE(preview->shown.empty() && editor->shown.empty());
+    EXPECT_TRUE(clipboard->items().empty());
+    EXPECT_FALSE(app().activeCaptureStore().current());
+
+    // An image opened for a caller likewise.
+    std::optional<bool> opened;
+    app().openImportedImage(ActiveCapture(solidImage(40, 30)), [&](bool staged) { opened = staged; });
+    settle();
+    EXPECT_EQ(opened, false);
+    EXPECT_TRUE(editor->shown.empty());
+    EXPECT_FALSE(app().activeCaptureStore().current());
+
+    // Without a caller the same capture shows as always.
+    app().captureFullDisplay();
+    completeCapture(solidImage(40, 30));
+    EXPECT_EQ(editor->shown.size() + preview->shown.size(), 1u);
 }
 
 TEST_F(AutomationEntry, ASecondRequestOrAPersonsCaptureMakesItBusy) {
@@ -137,7 +154,7 @@ TEST_F(AutomationEntry, ScreenedRequestsAreAnsweredOnEveryPath) {
         {"quit cancels", [](AutomationEntry& test) { test.app().applicationWillTerminate(); },
          ZentropeAutomationError::cancelled()},
         {"scan fails", [](AutomationEntry& test) { test.autoRedact->finish(std::unexpected(QStringLiteral("x"))); },
-         ZentropeAutomationError::unscanned()},
+         ZentropeAutomationError::unscanned(QStringLiteral("x"))},
         {"findings", [](AutomationEntry& test) { test.autoRedact->finish(std::vector<Rect>{Rect(0, 0, 2, 2)}); },
          std::nullopt},
     };

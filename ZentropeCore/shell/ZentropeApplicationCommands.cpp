@@ -25,13 +25,25 @@ QString readingFailure(const QString& description) {
 
 // MARK: PDF copy and pin
 
-void ZentropeApplication::copyActiveCaptureAsPDF() {
+std::optional<ActiveCapture> ZentropeApplication::outgoingCapture() {
     const std::optional<ActiveCapture>& current = activeCaptureStore_.current();
-    if (!current) {
+    if (!current || !editorController_ || !editorController_->hasSession()) return current;
+    // The editor holds the capture itself, or the original of an Auto Redact copy with the
+    // findings as its first marks; either way what it shows is what leaves.
+    if (std::optional<ActiveCapture> edited = editorController_->recalledEdit(*current)) return edited;
+    if (editorOriginal_)
+        if (std::optional<ActiveCapture> edited = editorController_->recalledEdit(*editorOriginal_)) return edited;
+    return current;
+}
+
+void ZentropeApplication::copyActiveCaptureAsPDF() {
+    const std::optional<ActiveCapture> outgoing = outgoingCapture();
+    if (!outgoing) {
         showToast(L("Nothing to copy"), 1.1);
         return;
     }
-    PDFClipboardExport::copyAndNotify(*current->image(), current->scale());
+    if (!mayRelease(*activeCaptureStore_.current())) return;
+    PDFClipboardExport::copyAndNotify(*outgoing->image(), outgoing->scale());
 }
 
 void ZentropeApplication::updateCopyAsPDFMenuItem() {
@@ -48,14 +60,14 @@ void ZentropeApplication::updatePinToScreenMenuItem() {
 }
 
 void ZentropeApplication::pinActiveCapture() {
-    const std::optional<ActiveCapture>& current = activeCaptureStore_.current();
-    if (!current || !services_.pins) return;
+    const std::optional<ActiveCapture> outgoing = outgoingCapture();
+    if (!outgoing || !services_.pins || !mayRelease(*activeCaptureStore_.current())) return;
     QWidget* source = nullptr;
     if (previewController_ && previewController_->isVisible())
         source = previewController_->window();
     else if (editorController_ && editorController_->isVisible())
         source = editorController_->window();
-    if (services_.pins->pin(current->image(), current->scale(), source)) countUsage(QStringLiteral("pin_to_screen"));
+    if (services_.pins->pin(outgoing->image(), outgoing->scale(), source)) countUsage(QStringLiteral("pin_to_screen"));
 }
 
 // MARK: Handoff Board
@@ -68,7 +80,9 @@ void ZentropeApplication::showHandoffBoard() {
     if (!services_.makeHandoffBoard) return;
     std::shared_ptr<HandoffBoardControlling> board = services_.makeHandoffBoard();
     if (!board) return;
-    if (const std::optional<ActiveCapture>& current = activeCaptureStore_.current()) board->add(*current);
+    // The board starts empty when the person keeps an unscanned capture in.
+    if (const std::optional<ActiveCapture> outgoing = outgoingCapture(); outgoing && mayRelease(*activeCaptureStore_.current()))
+        board->add(*outgoing);
     configureStepGuides(*board);
 
     QPointer<ZentropeApplication> self(this);
@@ -277,12 +291,29 @@ void ZentropeApplication::openImportedImage(const ActiveCapture& capture, std::f
     // The scan just dropped was screening a captured automation request: it must still hear back.
     supersedeAutomationCapture();
     activeCaptureStore_.setCurrent(capture);
+    unscannedImage_.reset();
+    editorOriginal_.reset();
     updatePinToScreenMenuItem();
-    TemporaryCaptureStore::stageActiveCapture(capture, [onStaged = std::move(onStaged)](std::optional<QString> staged) {
-        if (onStaged) onStaged(staged.has_value());
-    });
     const RedactionStyle style = ZentropePreferencesStore::standard().redactionStyle();
-    showEditorContent(capture, {}, {}, style);
+    if (!onStaged) {
+        TemporaryCaptureStore::stageActiveCapture(capture, [](std::optional<QString>) {});
+        showEditorContent(capture, {}, {}, style);
+        return;
+    }
+    // A caller that waits hears of a failure, and then the image shows nowhere.
+    QPointer<ZentropeApplication> self(this);
+    TemporaryCaptureStore::stageActiveCapture(
+        capture, [self, capture, style, onStaged = std::move(onStaged)](std::optional<QString> staged) {
+            if (self && self->activeCaptureStore_.current() == capture) {
+                if (staged) {
+                    self->showEditorContent(capture, {}, {}, style);
+                } else {
+                    self->activeCaptureStore_.setCurrent(std::nullopt);
+                    self->updatePinToScreenMenuItem();
+                }
+            }
+            onStaged(staged.has_value());
+        });
 }
 
 void ZentropeApplication::appendImportedImage(const ActiveCapture& capture) {

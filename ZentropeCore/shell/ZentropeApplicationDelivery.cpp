@@ -127,10 +127,38 @@ void ZentropeApplication::screenAndDeliver(const ActiveCapture& capture, std::op
 
 void ZentropeApplication::withholdUnscannedCapture(const ActiveCapture& capture, std::optional<double> startedAt,
                                                    CaptureMode captureMode, const QString& reason) {
+    unscannedImage_ = capture.image();
+    unscannedReason_ = reason;
+    unscannedReleased_ = false;
     deliver(capture, startedAt, captureMode, false);
     // The reason names what the user can change, such as a custom rule that takes too long.
     if (reason.isEmpty()) showToast(L("Auto Redact could not scan this capture. Nothing was copied."), 3);
     else showToast(LF("Nothing was copied: %1$@", reason), 5);
+}
+
+bool ZentropeApplication::isUnscanned(const ActiveCapture& capture) const {
+    return unscannedImage_ && capture.image() == unscannedImage_;
+}
+
+bool ZentropeApplication::mayRelease(const ActiveCapture& capture) {
+    if (!isUnscanned(capture) || unscannedReleased_) return true;
+    platform::Alert alert;
+    alert.style = platform::Alert::Style::warning;
+    alert.messageText = L("This capture was not scanned");
+    alert.informativeText =
+        L("Auto Redact could not scan it, so private details such as e-mail addresses or keys may be readable in it.");
+    // Return scans again and Escape cancels: neither lets the capture out.
+    alert.buttons = {L("Scan Again"), L("Use Unscanned Capture"), L("Cancel")};
+    switch (dialogs().runAlert(alert)) {
+    case 0:
+        screenAndDeliver(capture, std::nullopt, activeCaptureMode_);
+        return false;
+    case 1:
+        unscannedReleased_ = true;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ZentropeApplication::deliver(const ActiveCapture& capture, std::optional<double> startedAt, CaptureMode captureMode,
@@ -139,47 +167,82 @@ void ZentropeApplication::deliver(const ActiveCapture& capture, std::optional<do
     std::optional<ActiveCapture> base = std::exchange(comparisonBase_, std::nullopt);
     activeCaptureMode_ = captureMode;
     activeCaptureStore_.setCurrent(capture);
+    // Only a withheld capture goes uncopied; any other was scanned or needs no scan.
+    if (copiesToClipboard) unscannedImage_.reset();
+    editorOriginal_ = editorSource ? std::optional(editorSource->capture) : std::nullopt;
     updatePinToScreenMenuItem();
-    // Written and synced off the main thread; a waiting automation caller hears back once the
-    // file is safely on disk, or of the failure.
-    TemporaryCaptureStore::stageActiveCapture(capture, [request, capture, copiesToClipboard](std::optional<QString> staged) {
-        if (!request) return;
-        if (staged)
-            request->captureDelivered(capture, copiesToClipboard);
-        else
-            request->finish(std::unexpected(ZentropeAutomationError::notStaged()));
-    });
 
-    if (!deliverToHandoffBoard(capture)) {
-        if (copiesToClipboard) copyCaptureToClipboard(capture);
-        QPointer<ZentropeApplication> self(this);
-        auto present = [self, capture, captureMode, editorSource] {
-            if (!self) return;
-            if (editorSource) {
-                self->openEditor(editorSource->capture, editorSource->redactions, {}, editorSource->redactionStyle);
-                return;
-            }
-            self->presentPostCaptureSurface(capture, postCaptureSurface(captureMode, currentPostCaptureSurface()));
-        };
-        if (base)
-            compare(capture, *base, editorSource, present);
-        else
-            present();
+    Delivery delivery{capture, copiesToClipboard, std::move(editorSource), std::move(base), startedAt};
+    if (isUnscanned(capture)) {
+        // Kept in memory only: a relaunch would bring it back without its mark.
+        TemporaryCaptureStore::discardActiveCapture();
+        if (request) request->finish(std::unexpected(ZentropeAutomationError::unscanned(unscannedReason_)));
+        presentAfterDelivery(delivery);
+        return;
     }
+    if (!request) {
+        TemporaryCaptureStore::stageActiveCapture(capture, [](std::optional<QString>) {});
+        presentAfterDelivery(delivery);
+        return;
+    }
+    // Written and synced off the main thread. A waiting automation caller hears back once the
+    // file is safely on disk, and only then does the capture show; a capture that could not be
+    // kept is the caller's failure and shows nowhere.
+    QPointer<ZentropeApplication> self(this);
+    TemporaryCaptureStore::stageActiveCapture(capture, [self, request, delivery](std::optional<QString> staged) {
+        const bool stillCurrent = self && self->activeCaptureStore_.current() == delivery.capture;
+        if (!staged) {
+            request->finish(std::unexpected(ZentropeAutomationError::notStaged()));
+            if (!stillCurrent) return;
+            self->activeCaptureStore_.setCurrent(std::nullopt);
+            self->updatePinToScreenMenuItem();
+            return;
+        }
+        request->captureDelivered(delivery.capture, delivery.copiesToClipboard);
+        if (stillCurrent) self->presentAfterDelivery(delivery);
+    });
+}
 
-    if (startedAt)
-        qCInfo(lcCapture).noquote() << QString::asprintf("Capture handoff latency: %.3fs", systemUptime() - *startedAt);
+void ZentropeApplication::presentAfterDelivery(const Delivery& delivery) {
+    presentOnSurface(delivery);
+    if (delivery.startedAt)
+        qCInfo(lcCapture).noquote() << QString::asprintf("Capture handoff latency: %.3fs",
+                                                         systemUptime() - *delivery.startedAt);
+}
+
+void ZentropeApplication::presentOnSurface(const Delivery& delivery) {
+    const ActiveCapture& capture = delivery.capture;
+    if (deliverToHandoffBoard(capture)) return;
+    if (delivery.copiesToClipboard) copyCaptureToClipboard(capture);
+    // An unscanned capture shows in the Tiny Preview, marked, where each way out asks first.
+    if (isUnscanned(capture)) {
+        presentPostCaptureSurface(capture, PostCaptureSurface::tinyPreview);
+        return;
+    }
+    QPointer<ZentropeApplication> self(this);
+    auto present = [self, capture, captureMode = activeCaptureMode_, editorSource = delivery.editorSource] {
+        if (!self) return;
+        if (editorSource) {
+            self->openEditor(editorSource->capture, editorSource->redactions, {}, editorSource->redactionStyle);
+            return;
+        }
+        self->presentPostCaptureSurface(capture, postCaptureSurface(captureMode, currentPostCaptureSurface()));
+    };
+    if (delivery.comparisonBase)
+        compare(capture, *delivery.comparisonBase, delivery.editorSource, present);
+    else
+        present();
 }
 
 bool ZentropeApplication::deliverToHandoffBoard(const ActiveCapture& capture) {
     const std::shared_ptr<HandoffBoardControlling> board = handoffBoardController_;
-    if (!handoffBoardCollecting_ || !board || !board->add(capture)) return false;
+    if (!handoffBoardCollecting_ || !board || !mayRelease(capture) || !board->add(capture)) return false;
     if (board->cardCount() >= HandoffBoardControlling::maximumCards)
         board->setCollecting(false);
     else
         board->refreshBoardView();
+    // The editor stays: it may hold marks the person has not copied or saved yet.
     closePreviewWindow();
-    closeEditorWindow();
     board->showBoard();
     handoffBoardCollecting_ = board->isCollecting();
     updateHandoffBoardMenuItem();

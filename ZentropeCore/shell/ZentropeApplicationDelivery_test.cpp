@@ -4,9 +4,40 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
 
 namespace zentrope::testing {
 namespace {
+
+class RecordingPins final : public PinnedCaptureStoring {
+public:
+    std::vector<ImageRef> pinned;
+    bool pin(const ImageRef& image, double, QWidget*) override {
+        pinned.push_back(image);
+        return true;
+    }
+    void closeAll() override {}
+};
+
+// White, with a black box where the editor's redaction lies.
+ImageRef redactedInEditor(int width, int height, QRect box) {
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::white);
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) image.setPixelColor(x, y, Qt::black);
+    return makeImageRef(std::move(image));
+}
+
+// The first page of the PDF that the clipboard names as a file, rendered at one pixel per point.
+QImage renderedClipboardPDF(platform::Clipboard& clipboard, const QString& scratch) {
+    if (clipboard.items().empty()) return {};
+    const QUrl url(QString::fromUtf8(clipboard.items()[0].data(platform::ClipboardType::uriList).value_or(QByteArray())).trimmed());
+    QProcess::execute(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"),
+                       url.toLocalFile(), scratch + QStringLiteral("/page")});
+    return QImage(scratch + QStringLiteral("/page.png"));
+}
 
 class Delivery : public ShellTest {
 protected:
@@ -188,6 +219,133 @@ TEST_F(Delivery, AnUnscannedCaptureIsShownButNotCopied) {
         application.reset();
         preview->shown.clear();
     }
+}
+
+// Whichever way the unscanned capture would leave (the preview's Copy, Ctrl+C and drag, the
+// tray's pin, PDF and board), the person is asked first; Cancel (Escape) keeps it in, Scan Again
+// (Return) scans it anew, and only Use Unscanned Capture lets it go, after which nothing asks again.
+TEST_F(Delivery, AnUnscannedCaptureLeavesByNoWayWithoutAsking) {
+    auto pins = std::make_shared<RecordingPins>();
+    services.pins = pins;
+    enableAutoRedact();
+    launched();
+    select(PostCaptureSurface::editor);
+    captureAreaImage(solidImage(100, 80));
+    autoRedact->finish(std::unexpected(QStringLiteral("The custom rule “AB” took too long to search this capture.")));
+    const ActiveCapture unscanned = *app().activeCaptureStore().current();
+    // Marked in the preview even where the editor is the surface, and kept in memory only.
+    ASSERT_EQ(preview->shown.size(), 1u);
+    EXPECT_TRUE(editor->shown.empty());
+    EXPECT_TRUE(preview->isUnscanned && preview->isUnscanned(unscanned));
+    EXPECT_FALSE(QFileInfo::exists(TemporaryCaptureStore::folder() + "/active.png"));
+
+    const std::vector<std::pair<const char*, std::function<bool()>>> ways{
+        {"preview copy, Ctrl+C or drag", [&] { return preview->mayRelease(unscanned); }},
+        {"tray Copy as PDF", [&] { app().copyActiveCaptureAsPDF(); return !clipboard->items().empty(); }},
+        {"tray Pin to Screen", [&] { app().pinActiveCapture(); return !pins->pinned.empty(); }},
+        {"Start Handoff Board", [&] { app().showHandoffBoard(); return board->cardCount() > 0; }},
+    };
+    for (const auto& [name, leave] : ways) {
+        const size_t asked = dialogs->alerts.size();
+        dialogs->alertAnswers = {2};
+        EXPECT_FALSE(leave()) << name;
+        ASSERT_EQ(dialogs->alerts.size(), asked + 1) << name;
+        EXPECT_EQ(dialogs->alerts.back().messageText, QStringLiteral("This capture was not scanned")) << name;
+        EXPECT_EQ(dialogs->alerts.back().buttons, (QStringList{QStringLiteral("Scan Again"), QStringLiteral("Use Unscanned Capture"),
+                                                               QStringLiteral("Cancel")}))
+            << name;
+    }
+    EXPECT_TRUE(clipboard->items().empty());
+    board->onDiscard();
+
+    dialogs->alertAnswers = {0};
+    app().pinActiveCapture();
+    EXPECT_TRUE(pins->pinned.empty());
+    EXPECT_EQ(autoRedact->scans, 2) << "Scan Again scans the same capture anew";
+    autoRedact->finish(std::vector<Rect>{Rect(1, 1, 4, 4)});
+    settle();
+    const ActiveCapture scanned = *app().activeCaptureStore().current();
+    EXPECT_NE(scanned.image(), unscanned.image());
+    EXPECT_FALSE(app().isUnscanned(scanned));
+    EXPECT_EQ(clipboard->items()[0].data(platform::ClipboardType::png), scanned.pngData());
+}
+
+TEST_F(Delivery, OnlyTheChoiceToUseAnUnscannedCaptureLetsItGoAndItIsNotAskedAgain) {
+    auto pins = std::make_shared<RecordingPins>();
+    services.pins = pins;
+    enableAutoRedact();
+    launched();
+    captureAreaImage(solidImage(100, 80));
+    autoRedact->finish(std::unexpected(QStringLiteral("recognition failed")));
+    dialogs->alertAnswers = {1};
+    app().pinActiveCapture();
+    ASSERT_EQ(pins->pinned.size(), 1u);
+    EXPECT_EQ(pins->pinned[0], app().activeCaptureStore().current()->image());
+    EXPECT_TRUE(preview->mayRelease(*app().activeCaptureStore().current()));
+    EXPECT_EQ(dialogs->alerts.size(), 1u);
+}
+
+// A collecting board takes an unscanned capture only when the person lets it; kept out, it
+// shows marked in the preview instead.
+TEST_F(Delivery, ACollectingBoardAsksBeforeTakingAnUnscannedCapture) {
+    enableAutoRedact();
+    launched();
+    app().showHandoffBoard();
+    ASSERT_TRUE(app().handoffBoardCollecting());
+    for (const int answer : {2, 1}) {
+        captureAreaImage(solidImage(100, 80));
+        dialogs->alertAnswers = {answer};
+        autoRedact->finish(std::unexpected(QStringLiteral("recognition failed")));
+        EXPECT_EQ(dialogs->alerts.back().messageText, QStringLiteral("This capture was not scanned"));
+    }
+    ASSERT_EQ(board->cardCount(), 1);
+    EXPECT_TRUE(app().isUnscanned(board->cards[0]));
+    EXPECT_EQ(preview->shown.size(), 1u) << "the capture kept off the board";
+    EXPECT_TRUE(clipboard->items().empty());
+}
+
+// Copy as PDF, Pin to Screen and a new board from the tray carry what the editor shows while it
+// holds marks of the current capture, not the capture as it was taken.
+TEST_F(Delivery, TheTraysWaysOutCarryTheEditorsMarks) {
+    auto pins = std::make_shared<RecordingPins>();
+    services.pins = pins;
+    launched();
+    select(PostCaptureSurface::editor);
+    captureAreaImage(solidImage(100, 80));
+    ASSERT_EQ(editor->shown.size(), 1u);
+    const QRect key(10, 20, 50, 12);
+    editor->session = true;
+    editor->recalled = ActiveCapture(redactedInEditor(100, 80, key));
+
+    auto covered = [&](const QImage& image) {
+        return !image.isNull() && image.pixelColor(key.center()) == QColor(Qt::black) &&
+               image.pixelColor(80, 70) == QColor(Qt::white);
+    };
+    app().pinActiveCapture();
+    ASSERT_EQ(pins->pinned.size(), 1u);
+    EXPECT_TRUE(covered(*pins->pinned[0]));
+
+    clipboard->clearContents();
+    app().copyActiveCaptureAsPDF();
+    EXPECT_TRUE(covered(renderedClipboardPDF(*clipboard, folder.path()))) << "the PDF holds the key readable";
+
+    app().showHandoffBoard();
+    ASSERT_EQ(board->cardCount(), 1);
+    EXPECT_TRUE(covered(*board->cards[0].image()));
+}
+
+// A capture that reaches a collecting board leaves the editor and its marks as they were.
+TEST_F(Delivery, ACaptureForTheBoardKeepsTheEditorOpen) {
+    launched();
+    select(PostCaptureSurface::editor);
+    captureAreaImage(solidImage(100, 80));
+    ASSERT_TRUE(editor->visible);
+    app().showHandoffBoard();
+    captureAreaImage(solidImage(60, 40));
+    EXPECT_EQ(board->cardCount(), 2);
+    EXPECT_TRUE(editor->visible);
+    EXPECT_EQ(editor->closes, 0);
+    EXPECT_EQ(editor->shown.size(), 1u);
 }
 
 TEST_F(Delivery, AutoRedactWithoutAScannerNeverCopiesTheCapture) {

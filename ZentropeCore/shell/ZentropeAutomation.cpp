@@ -87,7 +87,8 @@ void ZentropeAutomation::redactImage(const QByteArray& imageData, const std::opt
         auto finish = [application, redaction, capture = *capture, fileName, style,
                        completion = std::move(completion)](std::expected<ZentropeAutomationRedaction::Findings, QString> findings) {
             if (!findings) {
-                completion(std::unexpected(ZentropeAutomationError::scanFailed()));
+                // The scan's own text names a custom rule that took too long, as the toast does.
+                completion(std::unexpected(ZentropeAutomationError::scanFailed(findings.error())));
                 return;
             }
             auto image = ZentropeAutomationImageWork::redacted(capture, *findings, fileName, *redaction, style);

@@ -19,10 +19,13 @@ public:
     static ZentropeAutomationError busy() { return {Kind::busy, {}}; }
     static ZentropeAutomationError cancelled() { return {Kind::cancelled, {}}; }
     static ZentropeAutomationError superseded() { return {Kind::superseded, {}}; }
-    static ZentropeAutomationError unscanned() { return {Kind::unscanned, {}}; }
-    static ZentropeAutomationError scanFailed() { return {Kind::scanFailed, {}}; }
+    // Auto Redact could not scan the capture, with the scan's own text when it has one.
+    static ZentropeAutomationError unscanned(QString reason = {}) { return {Kind::unscanned, std::move(reason)}; }
+    // The scan failed, with its own text when it has one (such as the custom rule that took too long).
+    static ZentropeAutomationError scanFailed(QString reason = {}) { return {Kind::scanFailed, std::move(reason)}; }
     static ZentropeAutomationError encodingFailed() { return {Kind::encodingFailed, {}}; }
-    // The capture could not be written to the captures folder (a full disk, a refused folder).
+    // The capture could not be written to the captures folder (a read-only or full disk, a
+    // refused folder); the description says which, as the file system tells it.
     static ZentropeAutomationError notStaged() { return {Kind::notStaged, {}}; }
 
     Kind kind() const { return kind_; }

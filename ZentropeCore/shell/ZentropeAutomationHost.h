@@ -28,7 +28,8 @@ public:
     // that show no selection have nothing to close.
     virtual void cancelAutomationCapture() {}
     // Makes an imported capture current and opens it in the editor. It is staged on disk in
-    // the background; `onStaged` (when given) hears on the main thread whether that worked.
+    // the background; `onStaged` (when given) hears on the main thread whether that worked, and
+    // then the editor opens only once it did.
     virtual void openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) = 0;
     // Adds one use of a feature to the usage counts.
     virtual void countUsage(const QString& feature) = 0;

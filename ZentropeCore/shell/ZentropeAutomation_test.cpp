@@ -180,10 +180,13 @@ TEST_F(ZentropeAutomationTest, redactionScansWithTheGivenSettingsOffTheMainThrea
 
 TEST_F(ZentropeAutomationTest, anImageThatCannotBeScreenedIsNeverReturned) {
     const ZentropePreferencesStore preferences(std::make_shared<platform::MemoryUserDefaults>());
-    redaction->scan = std::unexpected(QStringLiteral("recognition failed"));
+    // The caller hears which custom rule stopped the scan, as the toast says it.
+    const QString reason =
+        QStringLiteral("Zentrope could not scan this capture: The custom rule “AB” took too long to search this capture.");
+    redaction->scan = std::unexpected(reason);
     std::optional<ImageResult> failedScan;
     automation.redactImage(pngBytes(), std::nullopt, preferences, [&](ImageResult result) { failedScan = result; });
-    EXPECT_EQ(awaited(failedScan).error(), ZentropeAutomationError::scanFailed());
+    EXPECT_EQ(awaited(failedScan).error().localizedDescription(), reason + QStringLiteral(" Nothing was returned."));
 
     ZentropeAutomation withoutRedaction(&application, {reader, nullptr});
     std::optional<ImageResult> unscreened;

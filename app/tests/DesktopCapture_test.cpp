@@ -1,5 +1,6 @@
 #include "DesktopTools.h"
 #include "TestSupport.h"
+#include "TextImage.h"
 #include "ZentropeProcess.h"
 
 #include <QDBusConnection>
@@ -140,6 +141,42 @@ TEST_F(DesktopCapture, TakeScreenshotOverDBusAnswersWithThePNGAndRefusesASecondC
     ASSERT_TRUE(waitUntil([&] { return waiting.isFinished(); }, 20s));
     EXPECT_TRUE(waiting.isError());
     EXPECT_EQ(waiting.error().message(), QStringLiteral("The capture was cancelled."));
+    terminate();
+}
+
+// In a home whose caches cannot be written, a caller hears the file system's own reason, and the
+// capture or image it asked for shows nowhere and is not copied.
+TEST_F(DesktopCapture, AReadOnlyCachesFolderIsNamedAndNothingShows) {
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no private mount namespace can be made here";
+    ASSERT_TRUE(QDir().mkpath(home.filePath("cache")));
+    // The program runs in a mount namespace of its own, where its caches folder is read-only.
+    process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(freshSession(home));
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                               QStringLiteral("mount -t tmpfs -o ro tmpfs \"$XDG_CACHE_HOME\" && exec \"$0\""),
+                                               QStringLiteral(ZENTROPE_PROGRAM)});
+    ASSERT_TRUE(process->waitForStarted(10000));
+    ASSERT_TRUE(waitUntilAnswering());
+    // What shows before (a notice of a missing tray, say) is all that shows after.
+    spinEventLoop(1s);
+    const QSet<QString> before = visibleWindows(process->processId());
+    const QString readOnly =
+        QStringLiteral("Zentrope could not save the image to its captures folder: the file system is read-only.");
+
+    QDBusInterface automation(serviceName, objectPath, interfaceName);
+    automation.setTimeout(60000);
+    const QDBusMessage screenshot = automation.call("TakeScreenshot", QStringLiteral("fullDisplay"));
+    EXPECT_EQ(screenshot.errorMessage(), readOnly);
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QDBusMessage opened = automation.call("OpenInEditor", pngBytes(image));
+    EXPECT_EQ(opened.errorMessage(), readOnly);
+    // Both answers came after the surfaces would have opened; a turn more for a late one.
+    spinEventLoop(1s);
+    EXPECT_EQ(visibleWindows(process->processId()), before) << describeDesktop();
+    EXPECT_FALSE(clipboardTargets().contains("image/png")) << clipboardTargets().join(' ').toStdString();
     terminate();
 }
 

@@ -50,6 +50,7 @@ PreviewFrameView::PreviewFrameView(QWidget* parent)
     footer_->onActionHint = [self](std::optional<QString> text) { if (self) self->showHint(text); };
     image_->onDragCompleted = forward(&PreviewFrameView::onDragCompleted);
     image_->onCopy = forward(&PreviewFrameView::onCopy);
+    image_->mayDrag = [self] { return self && (!self->mayDrag || self->mayDrag()); };
     // Colours are resolved when painting; a change of appearance repaints.
     connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] { update(); });
 }
@@ -72,6 +73,8 @@ void PreviewFrameView::updateContent(ImageRef image, std::optional<QByteArray> p
     pngData_ = std::move(pngData);
     header_->setPixelSize(pixelSize);
 }
+
+void PreviewFrameView::setUnscanned(bool unscanned) { header_->setUnscanned(unscanned); }
 
 QSize PreviewFrameView::preferredContentSize() const {
     const ImageRef& image = image_->image();

@@ -39,6 +39,8 @@ public:
     // Shows a new capture: clears the hover, hint and links, and sets the image, PNG and size text.
     void updateContent(ImageRef image, std::optional<QByteArray> pngData, QSizeF pixelSize);
     QSize preferredContentSize() const;
+    // Marks the shown capture as one that Auto Redact could not scan.
+    void setUnscanned(bool unscanned);
     void showLinks(const std::vector<FoundLink>& links);
     void runDefaultWorkflow();
     void showWorkflowPicker();
@@ -60,6 +62,8 @@ public:
     std::function<void()> onEdit;
     std::function<void()> onPin;
     std::function<void()> onDragCompleted;
+    // Asked when a drag out is about to start; false starts none.
+    std::function<bool()> mayDrag;
     void setOnRunWorkflow(std::function<void(const QUuid&)> callback);
     void setWorkflowChoices(std::function<CaptureWorkflowChoices()> choices);
 

@@ -15,7 +15,7 @@ namespace zentrope {
 
 PreviewHeaderView::PreviewHeaderView(QWidget* parent)
     : QWidget(parent), closeButton_(new ChromeButton(QStringLiteral("xmark"), L("Close preview"), 11, this)),
-      sizeLabel_(new QLabel(this)) {
+      sizeLabel_(new QLabel(this)), unscannedLabel_(new QLabel(L("Not scanned"), this)) {
     const QString help = LF("%1$@ (%2$@)", L("Close Preview"), QStringLiteral("Esc"));
     closeButton_->setToolTip(help);
     closeButton_->setAccessibleDescription(help);
@@ -27,6 +27,11 @@ PreviewHeaderView::PreviewHeaderView(QWidget* parent)
     font.setStyleHint(QFont::Monospace);
     sizeLabel_->setFont(font);
     sizeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    font.setWeight(QFont::DemiBold);
+    font.setStyleHint(QFont::SansSerif);
+    unscannedLabel_->setFont(font);
+    unscannedLabel_->setToolTip(L("Auto Redact could not scan this capture. Copy, drag, pin and save ask first."));
+    unscannedLabel_->hide();
     updateAppearance();
     connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] { updateAppearance(); });
 }
@@ -35,6 +40,8 @@ void PreviewHeaderView::updateAppearance() {
     QPalette palette = sizeLabel_->palette();
     palette.setColor(QPalette::WindowText, namedColor(NamedColor::secondaryLabel));
     sizeLabel_->setPalette(palette);
+    palette.setColor(QPalette::WindowText, namedColor(NamedColor::systemOrange));
+    unscannedLabel_->setPalette(palette);
     update();
 }
 
@@ -46,12 +53,22 @@ void PreviewHeaderView::setPixelSize(QSizeF size) {
 
 QString PreviewHeaderView::sizeText() const { return sizeLabel_->text(); }
 
+void PreviewHeaderView::setUnscanned(bool unscanned) {
+    unscannedLabel_->setVisible(unscanned);
+    resizeEvent(nullptr);
+}
+
+bool PreviewHeaderView::isMarkedUnscanned() const { return !unscannedLabel_->isHidden(); }
+
 QRectF PreviewHeaderView::gripFrame() const { return {width() / 2.0 - 18, height() / 2.0 - 2.5, 36, 5}; }
 
 void PreviewHeaderView::resizeEvent(QResizeEvent*) {
     closeButton_->setGeometry(8, height() / 2 - 11, 22, 22);
     const QSize label = sizeLabel_->sizeHint();
     sizeLabel_->setGeometry(width() - 12 - label.width(), (height() - label.height()) / 2, label.width(), label.height());
+    // Left of the grip, clear of the close button.
+    const QSize mark = unscannedLabel_->sizeHint();
+    unscannedLabel_->setGeometry(38, (height() - mark.height()) / 2, mark.width(), mark.height());
 }
 
 void PreviewHeaderView::paintEvent(QPaintEvent*) {

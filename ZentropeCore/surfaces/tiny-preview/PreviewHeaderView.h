@@ -22,6 +22,9 @@ public:
     // "<width> × <height>", each cut toward zero.
     void setPixelSize(QSizeF size);
     QString sizeText() const;
+    // Shows "Not scanned" beside the size, in a warning colour, while set.
+    void setUnscanned(bool unscanned);
+    bool isMarkedUnscanned() const;
     ChromeButton* closeButton() const { return closeButton_; }
     QRectF gripFrame() const;
 
@@ -42,6 +45,7 @@ private:
 
     ChromeButton* closeButton_;
     QLabel* sizeLabel_;
+    QLabel* unscannedLabel_;
 };
 
 } // namespace zentrope

@@ -108,6 +108,7 @@ void PreviewImageView::mouseMoveEvent(QMouseEvent* event) {
     if (std::hypot(delta.x(), delta.y()) < dragThreshold) return;
     hasStartedDrag_ = true;
     setDragHintVisible(false);
+    if (mayDrag && !mayDrag()) return;
     QPixmap preview;
     if (image_) {
         const QRectF frame = aspectFit(QSizeF(image_->size()), QRectF(rect()).adjusted(12, 12, -12, -12));

@@ -26,6 +26,8 @@ public:
     bool isDragHintVisible() const { return dragHintVisible_; }
 
     std::function<void()> onDragCompleted;
+    // Asked when a drag out is about to start; false starts none until the next press.
+    std::function<bool()> mayDrag;
     std::function<void()> onCopy;
 
     Q_INVOKABLE void copy();

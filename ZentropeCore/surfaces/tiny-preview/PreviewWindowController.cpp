@@ -36,6 +36,7 @@ PreviewWindowController::PreviewWindowController()
     previewView_->onPin = call(&PreviewWindowController::pin);
     previewView_->onEdit = call(&PreviewWindowController::edit);
     previewView_->onDragCompleted = call(&PreviewWindowController::closePreview);
+    previewView_->mayDrag = [self] { return self && self->mayLeave(); };
     previewView_->setOnRunWorkflow([self](const QUuid& id) { if (self) self->runWorkflow(id); });
     window_->onRunDefaultWorkflow = [self] { if (self) self->previewView_->runDefaultWorkflow(); };
     window_->onChooseWorkflow = [self] { if (self) self->previewView_->showWorkflowPicker(); };
@@ -74,6 +75,7 @@ void PreviewWindowController::show(const ActiveCapture& capture) {
     currentCapture_ = capture;
     const ImageRef& image = capture.image();
     previewView_->updateContent(image, capture.pngData(), QSizeF(image->size()));
+    previewView_->setUnscanned(isUnscanned && isUnscanned(capture));
     if (!window_) return;
     window_->resize(previewView_->preferredContentSize());
     SurfacePositionStore::restoreOrCentre(window_, PostCaptureSurface::tinyPreview);
@@ -101,8 +103,12 @@ void PreviewWindowController::rememberPosition() {
                                PostCaptureSurface::tinyPreview);
 }
 
+bool PreviewWindowController::mayLeave() const {
+    return !currentCapture_ || !mayRelease || mayRelease(*currentCapture_);
+}
+
 void PreviewWindowController::copy() {
-    if (previewView_->isWorkflowPickerShown()) return;
+    if (previewView_->isWorkflowPickerShown() || !mayLeave()) return;
     const std::optional<QByteArray>& png = previewView_->pngData();
     if (!png) {
         toast(L("Nothing to copy"), 1.1);
@@ -125,17 +131,18 @@ void PreviewWindowController::copyAsPDF() {
         toast(L("Nothing to copy"), 1.1);
         return;
     }
+    if (!mayLeave()) return;
     if (PDFClipboardExport::copyAndNotify(*currentCapture_->image(), currentCapture_->scale())) closePreview();
 }
 
 void PreviewWindowController::save() {
-    if (!currentCapture_ || !window_) return;
+    if (!currentCapture_ || !window_ || !mayLeave()) return;
     SavedOutputPanel::begin(*currentCapture_->image(), currentCapture_->scale(), L("Zentrope Capture.png"),
                             L("Zentrope could not save the capture"), window_);
 }
 
 void PreviewWindowController::pin() {
-    if (!currentCapture_) return;
+    if (!currentCapture_ || !mayLeave()) return;
     const ImageRef image = currentCapture_->image();
     PinnedCapturePresentation::pin(currentCapture_->scale(), window_, [image] { return image; });
 }
@@ -145,7 +152,7 @@ void PreviewWindowController::edit() {
 }
 
 void PreviewWindowController::runWorkflow(const QUuid& id) {
-    if (!currentCapture_) return;
+    if (!currentCapture_ || !mayLeave()) return;
     std::optional<Rect> anchor;
     if (window_) anchor = platform::globalRectFromQt(QRectF(window_->frameGeometry()));
     const ActiveCapture capture = *currentCapture_;

@@ -53,6 +53,8 @@ protected:
 
 private:
     void closePreview();
+    // Whether the shown capture may leave, as the owner answers (mayRelease).
+    bool mayLeave() const;
     void installEscapeMonitor();
     void removeEscapeMonitor();
     void readLinks(const ActiveCapture& capture);

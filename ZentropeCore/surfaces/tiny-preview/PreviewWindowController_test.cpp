@@ -9,6 +9,7 @@
 #include "PreviewFooterView.h"
 #include "PreviewFrameView.h"
 #include "PreviewHeaderView.h"
+#include "PreviewImageView.h"
 #include "PreviewLinkChip.h"
 #include "RefusingClipboard.h"
 #include "SurfaceAnimation.h"
@@ -101,6 +102,51 @@ TEST_F(PreviewWindowControllerTest, copyPutsThePNGAloneOnTheClipboardAndClosesEv
     EXPECT_EQ(clipboard->items()[0].data(QStringLiteral("image/png")), shown.pngData());
     EXPECT_FALSE(controller->isVisible());
     EXPECT_FALSE(controller->hasEscapeMonitor());
+}
+
+// A capture that Auto Redact could not scan is marked, and nothing of it leaves until the owner
+// says so: not by Copy, Ctrl+C, PDF, save, pin, a workflow or a drag out of the image.
+TEST_F(PreviewWindowControllerTest, anUnscannedCaptureIsMarkedAndLeavesOnlyWhenTheOwnerSaysSo) {
+    const ActiveCapture unscanned = capture();
+    int asked = 0;
+    bool released = false;
+    controller->isUnscanned = [&](const ActiveCapture& shown) { return shown.image() == unscanned.image(); };
+    controller->mayRelease = [&](const ActiveCapture& shown) {
+        EXPECT_EQ(shown.image(), unscanned.image());
+        ++asked;
+        return released;
+    };
+    bool workflowRan = false;
+    controller->onRunWorkflow = [&](const QUuid&, const ActiveCapture&, std::optional<Rect>) { workflowRan = true; };
+    controller->show(unscanned);
+    EXPECT_TRUE(controller->previewView()->headerView()->isMarkedUnscanned());
+
+    controller->copy();
+    QTest::keyClick(controller->window(), Qt::Key_C, Qt::ControlModifier);
+    controller->copyAsPDF();
+    controller->save();
+    controller->pin();
+    controller->runWorkflow(QUuid::createUuid());
+    PreviewImageView* image = controller->previewView()->imageView();
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(60, 60));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(90, 90), image->mapToGlobal(QPointF(90, 90)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image, &drag);
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(90, 90));
+    testing::spinEventLoop();
+    EXPECT_EQ(asked, 7);
+    EXPECT_TRUE(clipboard->items().empty());
+    EXPECT_TRUE(PinnedCaptureStore::shared()->pins().empty());
+    EXPECT_FALSE(workflowRan);
+    EXPECT_TRUE(controller->isVisible());
+
+    released = true;
+    QTest::keyClick(controller->window(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(clipboard->items().size(), 1u);
+    EXPECT_EQ(clipboard->items()[0].data(QStringLiteral("image/png")), unscanned.pngData());
+
+    controller->show(capture());
+    EXPECT_FALSE(controller->previewView()->headerView()->isMarkedUnscanned());
 }
 
 TEST_F(PreviewWindowControllerTest, aRefusedCopySaysSoAndKeepsThePreviewOpen) {
