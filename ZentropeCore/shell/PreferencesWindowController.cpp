@@ -13,8 +13,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPalette>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -45,6 +47,10 @@ protected:
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::ActivationChange && isActiveWindow()) controller_->windowDidBecomeKey();
         QWidget::changeEvent(event);
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        controller_->windowDidMove();
     }
 
 private:
@@ -199,12 +205,15 @@ int PreferencesWindowController::paneHeight(PreferencesPane pane, int contentHei
 void PreferencesWindowController::fitPane(PreferencesPane pane) {
     PreferencesScrollView* scroll = scrollView(pane);
     if (!scroll) return;
-    const int target = paneHeight(pane, scroll->contentHeight());
+    const int content = scroll->contentHeight();
+    const int target = paneHeight(pane, content);
     preferredHeights_[pane] = target;
     if (pane != selectedPane() || !window_) return;
     // The window's own height holds the toolbar above the pane. Its top edge stays where it is;
-    // only the bottom edge moves.
-    const QSize size(PreferencesForm::paneWidth, target + toolbar_->sizeHint().height());
+    // only the bottom edge moves. A pane that scrolls gets room for its scroll bar beside it,
+    // which would otherwise cover the pane's right-hand controls.
+    const int scrollBar = content > target ? scroll->verticalScrollBar()->sizeHint().width() : 0;
+    const QSize size(PreferencesForm::paneWidth + scrollBar, target + toolbar_->sizeHint().height());
     if (window_->size() != size) {
         window_->setFixedSize(size);
         window_->layout()->activate();
@@ -259,6 +268,7 @@ void PreferencesWindowController::show() {
     updateLaunchAtLoginSwitch();
     DockPresence::setActivationPolicy(DockPresence::ActivationPolicy::regular);
     if (!window_->isVisible()) {
+        awaitingFrame_ = true;
         if (QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen()) {
             QRect frame = window_->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
@@ -276,6 +286,12 @@ void PreferencesWindowController::show() {
 void PreferencesWindowController::windowDidBecomeKey() {
     updatePermissionLines();
     if (analyticsPane_) analyticsPane_->refresh();
+}
+
+void PreferencesWindowController::windowDidMove() {
+    if (!awaitingFrame_ || !window_->isVisible() || window_->frameGeometry() == window_->geometry()) return;
+    awaitingFrame_ = false;
+    fitPane(selectedPane());
 }
 
 void PreferencesWindowController::windowWillClose() {

@@ -118,10 +118,15 @@ WorkflowPreferencesPane::Prompts WorkflowPreferencesPane::Prompts::live(QWidget*
     QPointer<QWidget> owner(parent);
     Prompts prompts;
     prompts.name = [owner](const QString& current) -> std::optional<QString> {
-        bool accepted = false;
-        const QString name = QInputDialog::getText(owner, L("Rename workflow"), L("Name"), QLineEdit::Normal, current, &accepted);
-        if (!accepted) return std::nullopt;
-        return name;
+        QInputDialog dialog(owner);
+        dialog.setWindowTitle(L("Rename workflow"));
+        dialog.setLabelText(L("Name"));
+        dialog.setTextValue(current);
+        // The window manager draws the title in the frame, beside buttons of its own, and cuts
+        // it short on a dialog only as wide as its field ("İş akış... landır" in Turkish).
+        dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
     };
     prompts.confirmDeletion = [](const QString& name) {
         platform::Alert alert;
@@ -521,7 +526,7 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         form->addRow(L("Folder"), folderRow);
         auto* name = new QLineEdit(action.fileNameTemplate, parent);
         name->setObjectName(QStringLiteral("workflow.fileName"));
-        name->setPlaceholderText(CaptureWorkflowAction::defaultFileNameTemplate);
+        name->setPlaceholderText(L(CaptureWorkflowAction::defaultFileNameTemplate));
         auto* example = new QLabel(parent);
         example->setObjectName(QStringLiteral("workflow.fileNameExample"));
         const auto showExample = [this, example, extension = fileExtension(action.imageFormat())](const QString& text) {
