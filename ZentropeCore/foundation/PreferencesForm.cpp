@@ -226,7 +226,10 @@ QWidget* PreferencesForm::textRow(const QString& text) {
 }
 
 QWidget* PreferencesForm::noteRow(const QString& text) {
-    QLabel* label = wrappingLabel(text, kRowTextWidth);
+    // Wraps at whatever width the row is given: notes sit in boxes narrower than a section.
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    makeSecondary(label);
     label->setFont(systemFont(11));
     return inset(label, QMargins(12, 8, 12, 8));
 }

@@ -25,6 +25,16 @@ inline QString describe(const QWidget* widget, const QString& text) {
         .arg(widget->hasHeightForWidth() ? widget->heightForWidth(widget->width()) : widget->sizeHint().height());
 }
 
+// Whether a view lies partly outside one of its parents up to the root, which cuts it off.
+inline bool clipped(const QWidget* view, const QWidget* root) {
+    QRect place = view->rect();
+    for (const QWidget* child = view; child != root && child->parentWidget(); child = child->parentWidget()) {
+        place.translate(child->pos());
+        if (!child->parentWidget()->rect().contains(place)) return true;
+    }
+    return false;
+}
+
 // Every shown label and button under the root whose text does not fit where it is laid out:
 // a wrapping label shorter than its wrapped text, a single-line label or button narrower or
 // shorter than its text, an eliding label that had to elide.
@@ -40,11 +50,12 @@ inline QStringList cutTexts(const QWidget* root) {
         const bool fits = label->wordWrap() ? inside.height() + 1 >= label->heightForWidth(label->width()) - label->margin() * 2
                                             : label->width() >= label->minimumSizeHint().width() &&
                                                   label->height() >= label->minimumSizeHint().height();
-        if (!fits) cut << describe(label, label->text());
+        if (!fits || clipped(label, root)) cut << describe(label, label->text());
     }
     for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(root) || button->text().isEmpty()) continue;
-        if (button->width() < button->minimumSizeHint().width()) cut << describe(button, button->text());
+        if (button->width() < button->minimumSizeHint().width() || clipped(button, root))
+            cut << describe(button, button->text());
     }
     return cut;
 }

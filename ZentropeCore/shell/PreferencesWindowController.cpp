@@ -16,7 +16,6 @@
 #include <QMoveEvent>
 #include <QPalette>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -205,15 +204,12 @@ int PreferencesWindowController::paneHeight(PreferencesPane pane, int contentHei
 void PreferencesWindowController::fitPane(PreferencesPane pane) {
     PreferencesScrollView* scroll = scrollView(pane);
     if (!scroll) return;
-    const int content = scroll->contentHeight();
-    const int target = paneHeight(pane, content);
+    const int target = paneHeight(pane, scroll->contentHeight());
     preferredHeights_[pane] = target;
     if (pane != selectedPane() || !window_) return;
     // The window's own height holds the toolbar above the pane. Its top edge stays where it is;
-    // only the bottom edge moves. A pane that scrolls gets room for its scroll bar beside it,
-    // which would otherwise cover the pane's right-hand controls.
-    const int scrollBar = content > target ? scroll->verticalScrollBar()->sizeHint().width() : 0;
-    const QSize size(PreferencesForm::paneWidth + scrollBar, target + toolbar_->sizeHint().height());
+    // only the bottom edge moves.
+    const QSize size(PreferencesForm::paneWidth, target + toolbar_->sizeHint().height());
     if (window_->size() != size) {
         window_->setFixedSize(size);
         window_->layout()->activate();

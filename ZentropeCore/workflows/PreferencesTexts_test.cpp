@@ -4,6 +4,7 @@
 #include "WorkflowPreferencesPane.h"
 
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,9 +29,19 @@ TEST(PreferencesTexts, EveryPaneShowsItsTextsWholeInEveryLanguage) {
         if (!controller.preferredHeight(pane)) continue;
         controller.setSelectedPane(pane);
         QTest::qWait(1);
-        const QWidget* view = controller.window()->findChild<QStackedWidget*>()->currentWidget();
+        const auto* scroll = dynamic_cast<PreferencesScrollView*>(controller.window()->findChild<QStackedWidget*>()->currentWidget());
+        ASSERT_NE(scroll, nullptr);
+        const QWidget* view = scroll->pane();
         const QStringList cut = cutTexts(view);
         EXPECT_TRUE(cut.isEmpty()) << rawValue(pane).toStdString() << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+        // A pane that scrolls shows its bar at its right edge: nothing of the pane lies under it.
+        const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        for (const QWidget* child : view->findChildren<QWidget*>()) {
+            if (!child->isVisibleTo(view)) continue;
+            EXPECT_LE(child->mapTo(view, QPoint(child->width(), 0)).x(), view->width() - bar)
+                << rawValue(pane).toStdString() << " " << child->metaObject()->className() << " "
+                << child->objectName().toStdString();
+        }
     }
     controller.window()->close();
 }

@@ -179,7 +179,11 @@ QWidget* WorkflowPreferencesPane::view() {
 void WorkflowPreferencesPane::build() {
     view_ = new QWidget;
     if (!prompts_) prompts_ = Prompts::live(view_);
+    // As wide as every pane, with the same margins on both sides: laid out at its own wish it ran
+    // to 2 px from the window's right edge, under the scroll bar once it scrolled.
+    view_->setFixedWidth(PreferencesForm::paneWidth);
     auto* layout = new QVBoxLayout(view_);
+    layout->setContentsMargins(20, 20, 20, 24);
 
     workflowPopup_ = new QComboBox;
     workflowPopup_->setObjectName(QStringLiteral("workflowPopup"));
@@ -219,6 +223,7 @@ void WorkflowPreferencesPane::build() {
 
     actions_ = new QWidget(view_);
     auto* actionsLayout = new QVBoxLayout(actions_);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
     auto* heading = new QLabel(L("Actions"), actions_);
     QFont bold = heading->font();
     bold.setBold(true);
