@@ -25,6 +25,7 @@
 #include "ScreenRecordingController.h"
 #include "ScrollingProgressPanelControlling.h"
 #include "SelectionOverlaying.h"
+#include "QtCatalogueTranslator.h"
 #include "ShortcutNamesTranslator.h"
 #include "ShortcutsActions.h"
 #include "TranslateRunTrail.h"
@@ -149,6 +150,9 @@ int main(int argc, char** argv) {
 
     platform::UserDefaults::standard();
     ZentropeLocalisation::language();
+    // Installed first, so that the key names below are looked up before Qt's catalogue.
+    QtCatalogueTranslator qtCatalogue;
+    QCoreApplication::installTranslator(&qtCatalogue);
     ShortcutNamesTranslator shortcutNames;
     QCoreApplication::installTranslator(&shortcutNames);
 

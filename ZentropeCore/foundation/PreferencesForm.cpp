@@ -37,10 +37,23 @@ QFont systemFont(int pixelSize, QFont::Weight weight = QFont::Normal) {
 // Secondary text follows the palette's placeholder colour, so it recolours with the palette.
 void makeSecondary(QLabel* label) { label->setForegroundRole(QPalette::PlaceholderText); }
 
+// A wrapping label of a fixed width answers every question about its height with the height of
+// its text wrapped at that width. Layouts that place it by an alignment asked for its height at
+// their own, wider width, and gave it a line too few, cutting the first and last lines of a
+// translation one line longer than English.
+class WrappingLabel final : public QLabel {
+public:
+    WrappingLabel(const QString& text, int width) : QLabel(text) {
+        setWordWrap(true);
+        setFixedWidth(width);
+    }
+    int heightForWidth(int) const override { return QLabel::heightForWidth(width()); }
+    QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 QLabel* wrappingLabel(const QString& text, int width) {
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setFixedWidth(width);
+    auto* label = new WrappingLabel(text, width);
     makeSecondary(label);
     return label;
 }
@@ -213,7 +226,10 @@ QWidget* PreferencesForm::textRow(const QString& text) {
 }
 
 QWidget* PreferencesForm::noteRow(const QString& text) {
-    QLabel* label = wrappingLabel(text, kRowTextWidth);
+    // Wraps at whatever width the row is given: notes sit in boxes narrower than a section.
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    makeSecondary(label);
     label->setFont(systemFont(11));
     return inset(label, QMargins(12, 8, 12, 8));
 }

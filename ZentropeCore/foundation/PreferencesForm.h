@@ -66,7 +66,7 @@ public:
     static QLabel* footnote(const QString& text);
     // A row of wrapping explanatory text.
     static QWidget* textRow(const QString& text);
-    // A row of small wrapping note text.
+    // A row of small note text wrapped at the width it is given.
     static QWidget* noteRow(const QString& text);
     // A row that centres one view.
     static QWidget* centredRow(QWidget* view);

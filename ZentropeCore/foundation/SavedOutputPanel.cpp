@@ -39,7 +39,7 @@ SavedImageFormat selectedFormat(const QFileDialog& sheet) {
 
 void showFailure(const QString& failureTitle, const QString& informativeText, QWidget* window) {
     QMessageBox alert(QMessageBox::Warning, QString(), failureTitle, QMessageBox::Ok, window);
-    alert.setInformativeText(informativeText);
+    alert.setInformativeText(ZentropeLocalisation::systemReason(informativeText));
     alert.exec();
 }
 

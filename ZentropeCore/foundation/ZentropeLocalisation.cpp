@@ -105,6 +105,8 @@ QString string(const QString& key, const std::optional<QString>& lang) {
     return tableFor(lang).value(key).value_or(key);
 }
 
+QString systemReason(const QString& reason) { return string(reason); }
+
 QString format(const QString& fmt, const std::optional<QString>& lang, const QVariantList& arguments) {
     const QString code = lang ? canonicalLanguage(lang) : language();
     // A table entry with an unbounded width or precision is treated like a missing one.

@@ -30,6 +30,10 @@ QString string(const QString& key, const std::optional<QString>& language = std:
 // The localised format filled with the arguments, numbers in that language's locale.
 QString format(const QString& format, const std::optional<QString>& language, const QVariantList& arguments);
 
+// A reason the system gave for a failure ("No such file or directory", as the C library and Qt
+// give it in the C locale) in the interface language where the tables know it, else as given.
+QString systemReason(const QString& reason);
+
 } // namespace ZentropeLocalisation
 
 inline QString L(const QString& key) { return ZentropeLocalisation::string(key); }

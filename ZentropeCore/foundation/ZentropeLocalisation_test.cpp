@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace zentrope;
 
 TEST(ZentropeLocalisation, CanonicalLanguages) {
@@ -100,4 +103,18 @@ TEST(StringsTable, ParsesEntriesCommentsAndEscapes) {
 
     StringsTable::parse(QStringLiteral("\"broken\" = ;"), &error);
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The reasons a failed save gives are the C library's words; in a Turkish sentence they are
+// said in Turkish too.
+TEST(ZentropeLocalisation, SystemReasonsOfFailedWritesAreSaidInEveryLanguage) {
+    for (int code : {ENOENT, EACCES, EROFS, ENOSPC, EDQUOT, EISDIR, ENOTDIR, ENAMETOOLONG, EIO, EEXIST}) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(code));
+        for (const QString& language : ZentropeLocalisation::supportedLanguages()) {
+            if (language == QLatin1String("en")) continue;
+            EXPECT_NE(ZentropeLocalisation::string(reason, language), reason) << reason.toStdString() << " " << language.toStdString();
+        }
+        EXPECT_EQ(ZentropeLocalisation::systemReason(reason), reason);
+    }
+    EXPECT_EQ(ZentropeLocalisation::systemReason(QStringLiteral("Something new")), QStringLiteral("Something new"));
 }

@@ -25,7 +25,12 @@ RecordingDragHandle::RecordingDragHandle(QWidget* parent) : QWidget(parent) {
     QFont font = label->font();
     font.setPixelSize(11);
     label->setFont(font);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    // A secondary text, darker than a placeholder's grey, which reads as disabled.
+    QPalette secondary = label->palette();
+    QColor text = secondary.color(QPalette::WindowText);
+    text.setAlphaF(0.75);
+    secondary.setColor(QPalette::WindowText, text);
+    label->setPalette(secondary);
     layout->addWidget(icon);
     layout->addWidget(label);
     setFixedHeight(24);

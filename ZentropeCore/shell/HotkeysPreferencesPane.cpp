@@ -56,8 +56,11 @@ QWidget* PreferencesWindowController::makeHotkeysView() {
     QFont font = status->font();
     font.setPointSizeF(11);
     status->setFont(font);
-    status->setFixedWidth(360);
-    status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Takes what the Restore button leaves of the row, which a longer translation of the button
+    // makes narrower; a fixed width ran the text into it.
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    status->setSizePolicy(policy);
     controls_.shortcutStatusLabel = status;
 
     auto* stack = new QWidget;

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QStackedWidget>
@@ -45,6 +46,10 @@ protected:
     void changeEvent(QEvent* event) override {
         if (event->type() == QEvent::ActivationChange && isActiveWindow()) controller_->windowDidBecomeKey();
         QWidget::changeEvent(event);
+    }
+    void moveEvent(QMoveEvent* event) override {
+        QWidget::moveEvent(event);
+        controller_->windowDidMove();
     }
 
 private:
@@ -259,6 +264,7 @@ void PreferencesWindowController::show() {
     updateLaunchAtLoginSwitch();
     DockPresence::setActivationPolicy(DockPresence::ActivationPolicy::regular);
     if (!window_->isVisible()) {
+        awaitingFrame_ = true;
         if (QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen()) {
             QRect frame = window_->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());
@@ -276,6 +282,12 @@ void PreferencesWindowController::show() {
 void PreferencesWindowController::windowDidBecomeKey() {
     updatePermissionLines();
     if (analyticsPane_) analyticsPane_->refresh();
+}
+
+void PreferencesWindowController::windowDidMove() {
+    if (!awaitingFrame_ || !window_->isVisible() || window_->frameGeometry() == window_->geometry()) return;
+    awaitingFrame_ = false;
+    fitPane(selectedPane());
 }
 
 void PreferencesWindowController::windowWillClose() {

@@ -105,6 +105,9 @@ public:
     // What the window does when it becomes active, and when it is closed.
     void windowDidBecomeKey();
     void windowWillClose();
+    // The window manager's frame arrives after the window is first shown: the pane is measured
+    // and placed again once it is known.
+    void windowDidMove();
 
 private:
     class Window;
@@ -158,6 +161,7 @@ private:
     // The panes that have a tab, in toolbar order.
     std::vector<PreferencesPane> tabs_;
     std::map<PreferencesPane, int> preferredHeights_;
+    bool awaitingFrame_ = false;
 };
 
 } // namespace zentrope

@@ -1,6 +1,7 @@
 #include "ZentropeApplication.h"
 
 #include "MenuBarIcon.h"
+#include "MenuCascade.h"
 #include "ShortcutMenuDisplay.h"
 #include "SymbolImage.h"
 #include "Updater.h"
@@ -84,6 +85,7 @@ void ZentropeApplication::configureStatusItem() {
     statusItem_->setToolTip(ZentropeConfiguration::statusName());
 
     statusMenu_ = new QMenu;
+    MenuCascade::install();
     QMenu* menu = statusMenu_;
     QAction* header = addMenuItem(menu, ZentropeConfiguration::statusName() + QLatin1Char(' ') + versionText(),
                                   QStringLiteral("info.circle"), LF("%1$@ version", ZentropeConfiguration::displayName),

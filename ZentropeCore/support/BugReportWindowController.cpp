@@ -121,7 +121,10 @@ QWidget* BugReportWindowController::buildContent() {
     setTextColour(noticeLabel_, redColour());
     noticeLabel_->setVisible(!client_.endpoint());
     stack->addWidget(noticeLabel_);
-    stack->addWidget(secondaryLabel(L("Tell us what went wrong. Nothing is sent until you press Send Report.")));
+    // Promised only where there is a Send Report that can send.
+    QLabel* promise = secondaryLabel(L("Tell us what went wrong. Nothing is sent until you press Send Report."));
+    promise->setVisible(client_.endpoint().has_value());
+    stack->addWidget(promise);
     auto* heading = new QLabel(L("What happened?"));
     QFont headingFont = heading->font();
     headingFont.setPixelSize(13);

@@ -88,7 +88,7 @@ void CaptureWorkflowExecution::save(const CaptureWorkflowAction& action) {
                     self->toast(LF("Saved %1$@", QFileInfo(*result).fileName()), 2);
                 } else {
                     qCWarning(lcWorkflows).noquote() << "Capture Workflow save failed:" << result.error();
-                    self->toast(LF("Could not save the capture: %1$@", result.error()), 3.5);
+                    self->toast(LF("Could not save the capture: %1$@", ZentropeLocalisation::systemReason(result.error())), 3.5);
                 }
                 self->advance();
             });

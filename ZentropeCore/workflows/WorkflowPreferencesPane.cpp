@@ -118,10 +118,15 @@ WorkflowPreferencesPane::Prompts WorkflowPreferencesPane::Prompts::live(QWidget*
     QPointer<QWidget> owner(parent);
     Prompts prompts;
     prompts.name = [owner](const QString& current) -> std::optional<QString> {
-        bool accepted = false;
-        const QString name = QInputDialog::getText(owner, L("Rename workflow"), L("Name"), QLineEdit::Normal, current, &accepted);
-        if (!accepted) return std::nullopt;
-        return name;
+        QInputDialog dialog(owner);
+        dialog.setWindowTitle(L("Rename workflow"));
+        dialog.setLabelText(L("Name"));
+        dialog.setTextValue(current);
+        // The window manager draws the title in the frame, beside buttons of its own, and cuts
+        // it short on a dialog only as wide as its field ("İş akış... landır" in Turkish).
+        dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.textValue();
     };
     prompts.confirmDeletion = [](const QString& name) {
         platform::Alert alert;
@@ -174,7 +179,11 @@ QWidget* WorkflowPreferencesPane::view() {
 void WorkflowPreferencesPane::build() {
     view_ = new QWidget;
     if (!prompts_) prompts_ = Prompts::live(view_);
+    // As wide as every pane, with the same margins on both sides: laid out at its own wish it ran
+    // to 2 px from the window's right edge, under the scroll bar once it scrolled.
+    view_->setFixedWidth(PreferencesForm::paneWidth);
     auto* layout = new QVBoxLayout(view_);
+    layout->setContentsMargins(20, 20, 20, 24);
 
     workflowPopup_ = new QComboBox;
     workflowPopup_->setObjectName(QStringLiteral("workflowPopup"));
@@ -214,6 +223,7 @@ void WorkflowPreferencesPane::build() {
 
     actions_ = new QWidget(view_);
     auto* actionsLayout = new QVBoxLayout(actions_);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
     auto* heading = new QLabel(L("Actions"), actions_);
     QFont bold = heading->font();
     bold.setBold(true);
@@ -521,7 +531,7 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         form->addRow(L("Folder"), folderRow);
         auto* name = new QLineEdit(action.fileNameTemplate, parent);
         name->setObjectName(QStringLiteral("workflow.fileName"));
-        name->setPlaceholderText(CaptureWorkflowAction::defaultFileNameTemplate);
+        name->setPlaceholderText(L(CaptureWorkflowAction::defaultFileNameTemplate));
         auto* example = new QLabel(parent);
         example->setObjectName(QStringLiteral("workflow.fileNameExample"));
         const auto showExample = [this, example, extension = fileExtension(action.imageFormat())](const QString& text) {

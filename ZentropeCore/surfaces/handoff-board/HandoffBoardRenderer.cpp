@@ -17,18 +17,70 @@ constexpr double margin = 48;
 constexpr double gap = 32;
 constexpr double cardWidth = width - 2 * margin;
 
-QSizeF drawnSize(const QImage& image) {
+constexpr double pictureWidth = 1280;
+constexpr double pictureHeight = 900;
+constexpr double columnHeight = 1800;
+constexpr double columnGap = 24;
+constexpr int mostColumns = 32;
+
+// How a picture is drawn: at one scale, in one or more columns of `rows` capture rows each.
+struct Fit {
+    double scale = 1;
+    int columns = 1;
+    double rows = 0;
+};
+
+Fit columns(double w, double h) {
+    Fit best;
+    for (int n = 2; n <= mostColumns; ++n) {
+        const double scale = std::min(1.0, (pictureWidth - (n - 1) * columnGap) / (n * w));
+        if (scale * w < 1) break;
+        const double rows = std::ceil(h / n);
+        best = {scale, n, rows};
+        if (std::floor(rows * scale) <= columnHeight) return best;
+    }
+    // Even the most columns run past the height: they are all shrunk to it.
+    best.scale = std::min(best.scale, columnHeight / best.rows);
+    return best;
+}
+
+Fit fit(double w, double h) {
+    const Fit whole{std::min({1.0, pictureWidth / w, pictureHeight / h}), 1, h};
+    if (h * std::min(1.0, pictureWidth / w) <= pictureHeight) return whole;
+    // Columns only where they make the picture markedly larger than one column would.
+    const Fit cut = columns(w, h);
+    return cut.scale >= 1.5 * whole.scale ? cut : whole;
+}
+
+std::vector<PicturePiece> pieces(const QImage& image, double top) {
     const double w = image.width();
     const double h = image.height();
-    const double s = std::min(1.0, std::min(1280.0 / w, 900.0 / h));
-    return {std::max(std::floor(w * s), 1.0), std::max(std::floor(h * s), 1.0)};
+    const Fit f = fit(w, h);
+    const double columnWidth = std::max(std::floor(w * f.scale), 1.0);
+    const double total = f.columns * columnWidth + (f.columns - 1) * columnGap;
+    double x = width / 2.0 - total / 2;
+    std::vector<PicturePiece> result;
+    for (int i = 0; i < f.columns; ++i) {
+        const double from = i * f.rows;
+        const double rows = std::min(f.rows, h - from);
+        if (rows <= 0) break;
+        result.push_back({QRectF(0, from, w, rows), QRectF(x, top, columnWidth, std::max(std::floor(rows * f.scale), 1.0))});
+        x += columnWidth + columnGap;
+    }
+    return result;
+}
+
+QRectF bounds(const std::vector<PicturePiece>& pieces) {
+    QRectF united;
+    for (const PicturePiece& piece : pieces) united = united.isNull() ? piece.target : united.united(piece.target);
+    return united;
 }
 
 void drawCard(QPainter& painter, const HandoffBoardCard& card, const CardGeometry& geometry, int number) {
     QPainterPath shape;
     shape.addRoundedRect(geometry.card, 24, 24);
     painter.fillPath(shape, Qt::white);
-    painter.drawImage(geometry.image, *card.capture.image());
+    for (const PicturePiece& piece : geometry.pieces) painter.drawImage(piece.target, *card.capture.image(), piece.source);
 
     const QRectF badge(geometry.card.x() + 32, geometry.card.y() + 32, 36, 36);
     painter.setPen(Qt::NoPen);
@@ -57,10 +109,10 @@ std::vector<CardGeometry> layout(const HandoffBoard& board) {
     std::vector<CardGeometry> result;
     double top = margin;
     for (const HandoffBoardCard& card : board.cards()) {
-        const QSizeF drawn = drawnSize(*card.capture.image());
-        const double height = drawn.height() + 120;
-        const QRectF cardRect(margin, top, cardWidth, height);
-        result.push_back({cardRect, QRectF(width / 2.0 - drawn.width() / 2, top + 88, drawn.width(), drawn.height())});
+        std::vector<PicturePiece> picture = pieces(*card.capture.image(), top + 88);
+        const QRectF image = bounds(picture);
+        const double height = image.height() + 120;
+        result.push_back({QRectF(margin, top, cardWidth, height), image, std::move(picture)});
         top += height + gap;
     }
     return result;

@@ -1,6 +1,8 @@
 #include "HandoffBoard.h"
 #include "HandoffBoardRenderer.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace zentrope {
@@ -74,8 +76,50 @@ TEST(HandoffBoardRendererTest, picturesAreFittedNeverEnlargedAndCentredOnHalfPix
     EXPECT_EQ(cards[1].image.size(), QSizeF(1, 1));
     EXPECT_EQ(cards[1].card.height(), 121);
     EXPECT_EQ(cards[2].image.size(), QSizeF(1280, 6));
-    EXPECT_EQ(cards[3].image.size(), QSizeF(2, 900));
     EXPECT_EQ(cards[1].card.top(), cards[0].card.bottom() + 32);
+    EXPECT_EQ(cards[0].pieces.size(), 1u);
+}
+
+// Fitted into 1280 × 900 like the others, a scrolling capture came out a sliver (71 × 900 of a
+// 670 × 8416 one): tall captures are cut into columns, in reading order, at a readable scale.
+TEST(HandoffBoardRendererTest, TallCapturesAreCutIntoColumnsThatKeepThemReadable) {
+    const struct {
+        QSize capture;
+        std::size_t columns;
+        double smallestScale;
+    } cases[] = {{{670, 8416}, 3, 0.6}, {{1200, 2000}, 1, 0.45}, {{1000, 3000}, 2, 0.6}, {{100, 40000}, 15, 0.6}, {{2, 200000}, 32, 0.01}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.capture.height());
+        const auto cards = HandoffBoardRenderer::layout(board({test.capture, {400, 300}}));
+        const auto& pieces = cards[0].pieces;
+        ASSERT_EQ(pieces.size(), test.columns);
+        double row = 0;
+        for (const auto& piece : pieces) {
+            EXPECT_EQ(piece.source.top(), row);
+            row = piece.source.bottom();
+            EXPECT_GE(piece.target.width() / piece.source.width(), test.smallestScale);
+            EXPECT_LE(piece.target.height(), 1800);
+            EXPECT_EQ(piece.target.top(), cards[0].card.top() + 88);
+        }
+        EXPECT_EQ(row, test.capture.height());
+        EXPECT_LE(cards[0].image.width(), 1280);
+        EXPECT_EQ(cards[0].image.center().x(), 720);
+        EXPECT_EQ(cards[0].card.height(), cards[0].image.height() + 120);
+    }
+}
+
+TEST(HandoffBoardRendererTest, EachColumnShowsItsOwnRowsOfTheCapture) {
+    QImage tall(600, 3000, QImage::Format_RGBA8888_Premultiplied);
+    tall.fill(Qt::red);
+    QPainter(&tall).fillRect(0, 1500, 600, 1500, Qt::blue);
+    HandoffBoard two;
+    two.add(ActiveCapture(makeImageRef(tall)));
+    two.add(colouredCapture(400, 300, Qt::green));
+    const auto cards = HandoffBoardRenderer::layout(two);
+    ASSERT_EQ(cards[0].pieces.size(), 2u);
+    const QImage image = *HandoffBoardRenderer::render(two);
+    EXPECT_EQ(image.pixelColor(cards[0].pieces[0].target.center().toPoint()), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(cards[0].pieces[1].target.center().toPoint()), QColor(Qt::blue));
 }
 
 TEST(HandoffBoardRendererTest, drawsCardsBadgesAndPicturesWhereTheLayoutSays) {

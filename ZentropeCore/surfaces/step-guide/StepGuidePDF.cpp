@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -21,10 +22,33 @@ QFont titleFont() { return EditorFont::font(24, EditorFont::Weight::bold); }
 QFont headingFont() { return EditorFont::font(15, EditorFont::Weight::semibold); }
 QFont badgeFont() { return EditorFont::font(13, EditorFont::Weight::bold); }
 
-// The height of the text word-wrapped at the width, rounded up to whole points.
+// The text in lines of the width, broken between words, and inside a word too long for a line
+// (a caption without spaces), which word wrapping alone would run past the edge.
+void layOut(QTextLayout& lines, double width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    lines.setTextOption(option);
+    lines.beginLayout();
+    double y = 0;
+    for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    lines.endLayout();
+}
+
+// The height of the wrapped text, rounded up to whole points.
 double measuredHeight(const QString& text, const QFont& font, double width) {
-    const QFontMetricsF metrics(font, EditorFont::measuringDevice());
-    return std::ceil(metrics.boundingRect(QRectF(0, 0, width, 1e7), Qt::TextWordWrap, text).height());
+    QTextLayout lines(text, font, EditorFont::measuringDevice());
+    layOut(lines, width);
+    return std::ceil(lines.boundingRect().height());
+}
+
+void drawWrapped(QPainter& painter, const QRectF& box, const QString& text, const QFont& font) {
+    QTextLayout lines(text, font, EditorFont::measuringDevice());
+    layOut(lines, box.width());
+    lines.draw(&painter, box.topLeft());
 }
 
 double titleHeight(const StepGuide& guide, double contentWidth) {
@@ -48,10 +72,33 @@ void drawHeader(QPainter& painter, const StepGuide::Step& step, const QRectF& he
     const double width = std::max(header.width() - 36, 1.0);
     const double height = measuredHeight(step.heading(), headingFont(), width);
     const double y = height < badgeSize ? badge.center().y() - height / 2 : header.y();
-    painter.setFont(headingFont());
     painter.setPen(Qt::black);
-    painter.drawText(flipped(QRectF(badge.right() + captionInset, y, header.width() - 36, height), pageHeight),
-                     Qt::TextWordWrap, step.heading());
+    drawWrapped(painter, flipped(QRectF(badge.right() + captionInset, y, header.width() - 36, height), pageHeight),
+                step.heading(), headingFont());
+}
+
+// A tall picture, drawn at `drawn` points, run over as many pages as it needs: it starts on
+// the current page when a third of a fresh page's room is left there, else on a new page.
+Placement sliced(int page, double y0, double headerHeight, QSizeF drawn, double contentWidth, double top, bool follows) {
+    const double freshRoom = top - headerHeight - headerGap - margin;
+    if (follows && y0 - headerHeight - headerGap - margin < freshRoom / 3) {
+        ++page;
+        y0 = top;
+    }
+    Placement placement;
+    placement.page = page;
+    placement.header = QRectF(margin, y0 - headerHeight, contentWidth, headerHeight);
+    double pageTop = placement.header.y() - headerGap;
+    const double width = std::floor(drawn.width());
+    for (double done = 0; done < drawn.height();) {
+        const double rows = std::min(pageTop - margin, drawn.height() - done);
+        placement.slices.push_back({page, QRectF(margin, pageTop - rows, width, rows), done, rows});
+        done += rows;
+        ++page;
+        pageTop = top;
+    }
+    placement.image = placement.slices.front().image;
+    return placement;
 }
 
 } // namespace
@@ -81,6 +128,14 @@ std::vector<Placement> layout(const StepGuide& guide, QSizeF pageSize) {
             return QSizeF(std::floor(picture.width() * f), std::floor(picture.height() * f));
         };
         const QSizeF fresh = sized(top - reserve);
+        const double widthScale = std::min(1.0, contentWidth / std::max(picture.width(), 1.0));
+        if (fresh.height() < std::floor(picture.height() * widthScale) &&
+            fresh.width() * 1.5 <= std::floor(picture.width() * widthScale)) {
+            placements.push_back(sliced(page, y0, headerHeight, picture * widthScale, contentWidth, top, !placements.empty()));
+            page = placements.back().slices.back().page;
+            cursor = placements.back().slices.back().image.y();
+            continue;
+        }
         QSizeF size = sized(y0 - reserve);
         if (!placements.empty() && size != fresh) {
             ++page;
@@ -89,7 +144,7 @@ std::vector<Placement> layout(const StepGuide& guide, QSizeF pageSize) {
         }
         const QRectF header(margin, y0 - headerHeight, contentWidth, headerHeight);
         const QRectF image(margin, header.y() - headerGap - size.height(), size.width(), size.height());
-        placements.push_back({page, header, image});
+        placements.push_back({page, header, image, {}});
         cursor = image.y();
     }
     return placements;
@@ -114,21 +169,34 @@ std::optional<QByteArray> data(const StepGuide& guide, QSizeF pageSize) {
     const double height = pageSize.height();
     const double contentWidth = pageSize.width() - 2 * margin;
     const double title = titleHeight(guide, contentWidth);
-    painter.setFont(titleFont());
     painter.setPen(Qt::black);
-    painter.drawText(flipped(QRectF(margin, height - margin - title, contentWidth, title), height), Qt::TextWordWrap,
-                     guide.title());
+    drawWrapped(painter, flipped(QRectF(margin, height - margin - title, contentWidth, title), height), guide.title(),
+                titleFont());
 
     const std::vector<Placement> placements = layout(guide, pageSize);
     int page = 0;
+    const auto turnTo = [&](int wanted) {
+        for (; page < wanted; ++page)
+            if (!writer.newPage()) return false;
+        return true;
+    };
     for (std::size_t i = 0; i < placements.size(); ++i) {
-        while (page < placements[i].page) {
-            if (!writer.newPage()) return std::nullopt;
-            ++page;
-        }
+        const Placement& placement = placements[i];
+        if (!turnTo(placement.page)) return std::nullopt;
         const StepGuide::Step& step = guide.steps()[i];
-        drawHeader(painter, step, placements[i].header, height);
-        if (step.image) painter.drawImage(flipped(placements[i].image, height), *step.image);
+        drawHeader(painter, step, placement.header, height);
+        if (!step.image) continue;
+        if (placement.slices.empty()) {
+            painter.drawImage(flipped(placement.image, height), *step.image);
+            continue;
+        }
+        const double drawnHeight = placement.slices.back().fromTop + placement.slices.back().height;
+        const double pixelsPerPoint = step.image->height() / drawnHeight;
+        for (const PictureSlice& slice : placement.slices) {
+            if (!turnTo(slice.page)) return std::nullopt;
+            const QRectF source(0, slice.fromTop * pixelsPerPoint, step.image->width(), slice.height * pixelsPerPoint);
+            painter.drawImage(flipped(slice.image, height), *step.image, source);
+        }
     }
     if (!painter.end()) return std::nullopt;
     return bytes;

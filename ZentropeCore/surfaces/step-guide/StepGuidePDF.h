@@ -20,11 +20,24 @@ inline constexpr double captionInset = 10;
 inline constexpr double headerGap = 12;
 inline constexpr double stepGap = 28;
 
+// One page's part of a picture too tall for a page: the page, where it lands, and which of the
+// picture's points (from its top) it shows.
+struct PictureSlice {
+    int page = 0;
+    QRectF image;
+    double fromTop = 0;
+    double height = 0;
+    bool operator==(const PictureSlice&) const = default;
+};
+
 // Where one step lands; rectangles in page points with the origin at the page's bottom left.
+// A picture that a page could show only much smaller than its column's width allows (a
+// scrolling capture) runs on over the next pages in `slices`, `image` being its first.
 struct Placement {
     int page = 0;
     QRectF header;
     QRectF image;
+    std::vector<PictureSlice> slices;
     bool operator==(const Placement&) const = default;
 };
 

@@ -102,6 +102,42 @@ TEST(StepGuidePDFTest, layoutShrinksToTheA4ColumnAndMovesStepsThatWouldShrink) {
     EXPECT_TRUE(StepGuidePDF::layout(StepGuide(QStringLiteral("x"), {}), StepGuidePDF::a4).empty());
 }
 
+// A scrolling capture fitted on one page came out at a few per cent of its size: it runs on over
+// the pages at its column's width instead, every row once and in order.
+TEST(StepGuidePDFTest, aTallPictureRunsOnOverPagesAtTheColumnsWidth) {
+    const StepGuide guide(QStringLiteral("Setup"), {step(1, {}, 400, 100), step(2, {}, 670, 4000), step(3, {}, 400, 100)});
+    const auto placements = StepGuidePDF::layout(guide, StepGuidePDF::a4);
+    ASSERT_EQ(placements.size(), 3u);
+    EXPECT_TRUE(placements[0].slices.empty());
+    const auto& slices = placements[1].slices;
+    ASSERT_GE(slices.size(), 5u);
+    const double width = std::floor(StepGuidePDF::a4.width() - 2 * StepGuidePDF::margin);
+    double row = 0;
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        EXPECT_EQ(slices[i].page, placements[1].page + int(i));
+        EXPECT_EQ(slices[i].fromTop, row);
+        EXPECT_EQ(slices[i].image.width(), width);
+        EXPECT_EQ(slices[i].image.height(), slices[i].height);
+        EXPECT_GE(slices[i].image.y(), StepGuidePDF::margin);
+        row += slices[i].height;
+    }
+    EXPECT_NEAR(row, 4000 * width / 670, 0.001);
+    EXPECT_EQ(placements[1].image, slices.front().image);
+    EXPECT_EQ(placements[2].page, slices.back().page);
+    EXPECT_LT(placements[2].header.top(), slices.back().image.top());
+
+    const std::optional<QByteArray> pdf = StepGuidePDF::data(guide, StepGuidePDF::a4);
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(QString::fromLatin1(*pdf).count(QStringLiteral("/MediaBox")), slices.back().page + 1);
+}
+
+TEST(StepGuidePDFTest, aCaptionWithoutSpacesWrapsInsteadOfRunningOffThePage) {
+    const StepGuide plain(QStringLiteral("Setup"), {step(1, QStringLiteral("Short"), 400, 100)});
+    const StepGuide unbroken(QStringLiteral("Setup"), {step(1, QString(109, QLatin1Char('W')), 400, 100)});
+    const double one = StepGuidePDF::layout(plain, StepGuidePDF::a4)[0].header.height();
+    EXPECT_GT(StepGuidePDF::layout(unbroken, StepGuidePDF::a4)[0].header.height(), 2 * one);
+}
+
 TEST(StepGuidePDFTest, writesTitledPagesOfTheGivenSize) {
     std::vector<StepGuide::Step> steps;
     for (int i = 1; i <= 5; ++i) steps.push_back(step(i, QStringLiteral("Step"), 400, 100));
