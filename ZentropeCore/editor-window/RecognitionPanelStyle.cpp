@@ -50,6 +50,18 @@ QPixmap symbol(const QString& name, double points, const QColor& tint, const QWi
     return image->pixmap(points, tint, widget ? widget->devicePixelRatioF() : 1.0);
 }
 
+void fitFont(QLabel* view, double points, QFont::Weight weight) {
+    constexpr double smallest = 8;
+    double size = points;
+    view->setFont(font(size, weight));
+    while (size > smallest && view->heightForWidth(view->width()) > view->height()) {
+        size -= 1;
+        view->setFont(font(size, weight));
+    }
+    const bool fits = view->heightForWidth(view->width()) <= view->height();
+    view->setToolTip(fits ? QString() : view->text());
+}
+
 void place(QWidget* view, const Rect& frame) {
     const QWidget* parent = view->parentWidget();
     setBottomLeftFrame(view, parent ? parent->height() : 0, frame.origin.x, frame.origin.y, frame.size.width,

@@ -28,6 +28,10 @@ QLabel* wrappingLabel(QWidget* parent, const QString& text, double points, QFont
 // The symbol drawn at the point size in the tint, at the widget's pixel ratio; empty when the
 // drawing is missing.
 QPixmap symbol(const QString& name, double points, const QColor& tint, const QWidget* widget);
+// Gives a wrapping label the largest font, from the points down to a smallest readable size,
+// at which its text fits the label's frame: a translation a line longer than English lost its
+// last line. Text that fits at no size is shown in full in the label's tooltip.
+void fitFont(QLabel* view, double points, QFont::Weight weight = QFont::Normal);
 // Places the view at a frame measured from its parent's bottom-left corner.
 void place(QWidget* view, const Rect& frame);
 // The colour at a reduced alpha.

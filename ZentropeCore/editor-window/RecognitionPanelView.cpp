@@ -408,6 +408,7 @@ void RecognitionPanelView::layoutNow() {
     place(iconTile_, Rect(16, h - 54, 38, 38));
     place(titleLabel_, Rect(66, h - 35, std::max(w - 158, 0.0), 18));
     place(statusLabel_, Rect(66, h - 66, std::max(w - 158, 0.0), 28));
+    RecognitionPanelStyle::fitFont(statusLabel_, 11);
     place(closeButton_, Rect(w - 38, h - 49, 24, 24));
     place(retryButton_, Rect(w - 68, h - 49, 24, 24));
     const double bodyHeight = std::max(h - 72 - 64, 0.0);
@@ -478,7 +479,10 @@ void RecognitionPanelView::layoutFooter() {
     const double copyAllX = w - 16 - copyAllWidth;
     place(copyAllButton_, Rect(copyAllX, 17, copyAllWidth, 30));
     const double leftWidth = std::max(copyAllX - 32, 0.0);
-    if (copySelectionButton_->isHidden()) place(selectionHintLabel_, Rect(16, 16, leftWidth, 32));
+    if (copySelectionButton_->isHidden()) {
+        place(selectionHintLabel_, Rect(16, 16, leftWidth, 32));
+        RecognitionPanelStyle::fitFont(selectionHintLabel_, 11);
+    }
     else place(copySelectionButton_, Rect(16, 17, leftWidth, 30));
 }
 

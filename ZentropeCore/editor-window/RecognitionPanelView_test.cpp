@@ -95,6 +95,22 @@ TEST(RecognitionPanelView, aResultFillsTheSectionsTopToBottomAndSummarisesTheCou
     EXPECT_EQ(panel.rows<RecognitionPaymentCardRow>(view.cardStack())[1]->card().number(), mastercard);
 }
 
+// A summary or hint a line longer than its frame (a translation, a narrow panel) lost its last
+// line: it is set smaller until it fits, and where it fits at no readable size its tooltip
+// holds it whole.
+TEST(RecognitionPanelView, theHeaderSummaryAndFooterHintShowTheirWholeText) {
+    for (int width : {360, 300, 260, 220}) {
+        SCOPED_TRACE(width);
+        Panel panel(width);
+        panel.view.show(cardsAndCodes(), false);
+        panel.settle();
+        for (QLabel* label : {panel.view.statusLabel(), panel.view.selectionHintLabel()}) {
+            const bool fits = label->heightForWidth(label->width()) <= label->height();
+            EXPECT_TRUE(fits || label->toolTip() == label->text()) << label->text().toStdString();
+        }
+    }
+}
+
 TEST(RecognitionPanelView, summariesCountEachKindWithItsOwnWord) {
     struct Case {
         RecognitionResult result;
