@@ -88,6 +88,17 @@ QImage withoutCodes(const QImage& image, const std::vector<platform::DetectedBar
     return painted;
 }
 
+// Runs work(0) … work(count - 1): on the pool and this thread at once, or on this thread
+// alone for a read in the background.
+void perform(const Options& options, int count, const std::function<void(int)>& work)
+{
+    if (options.runsInBackground)
+        for (int i = 0; i < count; ++i)
+            work(i);
+    else
+        platform::concurrentPerform(count, work);
+}
+
 struct TileResult {
     std::optional<TextRecognitionError> error;
     std::vector<RecognisedTextLine> lines;
@@ -119,7 +130,7 @@ readTiled(const QImage& image, const std::vector<TileRect>& tiles, const platfor
     const auto detector = options.detectsQR ? platform::BarcodeDetector::shared() : nullptr;
     std::vector<TileResult> results(tiles.size());
     std::atomic<bool> failed{false};
-    platform::concurrentPerform(int(tiles.size()), [&](int i) {
+    perform(options, int(tiles.size()), [&](int i) {
         TileResult& result = results[size_t(i)];
         if (failed)
             return;
@@ -272,9 +283,12 @@ std::expected<TiledTextReading, TextRecognitionError> read(const QImage& image, 
 {
     // The recogniser's bands between lines run on the pool too: a screen is read by several
     // engines at once, each line by one of them.
-    const platform::TextRecognitionOptions textOptions{
-        language, options.usesLanguageCorrection, options.includesWords,
-        [](int count, const std::function<void(int)>& work) { platform::concurrentPerform(count, work); }};
+    platform::TextRecognitionOptions textOptions{language, options.usesLanguageCorrection, options.includesWords};
+    textOptions.readsDottedLinesOnly = options.readsDottedLinesOnly;
+    if (!options.runsInBackground)
+        textOptions.performAtOnce = [](int count, const std::function<void(int)>& work) {
+            platform::concurrentPerform(count, work);
+        };
     const auto tiles = tileRects(image.width(), image.height());
     if (tiles.size() < 2)
         return readUntiled(image, textOptions, options);

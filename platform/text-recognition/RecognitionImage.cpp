@@ -353,6 +353,118 @@ RecognitionImage RecognitionImage::reduced(double factor) const
     return result.pixels_.isNull() ? *this : result;
 }
 
+std::vector<RecognitionImage::Block> RecognitionImage::lines(Block block) const
+{
+    block.left = std::clamp(block.left, 0, pixels_.width());
+    block.right = std::clamp(block.right, block.left, pixels_.width());
+    block.top = std::clamp(block.top, 0, pixels_.height());
+    block.bottom = std::clamp(block.bottom, block.top, pixels_.height());
+    std::vector<Block> runs;
+    for (int y = block.top; y < block.bottom; ++y) {
+        const uchar* row = pixels_.constScanLine(y);
+        if (std::none_of(row + block.left, row + block.right, [](uchar v) { return v < inkLevel; }))
+            continue;
+        if (!runs.empty() && runs.back().bottom == y)
+            runs.back().bottom = y + 1;
+        else
+            runs.push_back({block.left, y, block.right, y + 1});
+    }
+    if (runs.empty())
+        return runs;
+    std::vector<int> heights;
+    for (const Block& run : runs)
+        heights.push_back(run.bottom - run.top);
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    const int typical = heights[heights.size() / 2];
+    std::vector<Block> result;
+    bool joinsNext = false;
+    for (const Block& run : runs) {
+        if (joinsNext)
+            result.back().bottom = run.bottom;
+        else
+            result.push_back(run);
+        joinsNext = 5 * (result.back().bottom - result.back().top) < 2 * typical;
+    }
+    return result;
+}
+
+bool RecognitionImage::showsDottedWord(Block line) const
+{
+    line.left = std::clamp(line.left, 0, pixels_.width());
+    line.right = std::clamp(line.right, line.left, pixels_.width());
+    line.top = std::clamp(line.top, 0, pixels_.height());
+    line.bottom = std::clamp(line.bottom, line.top, pixels_.height());
+    const int width = line.right - line.left, height = line.bottom - line.top;
+    // The boxes of the line's marks: pieces of ink that touch (a letter, the dot of an "i", a
+    // full stop), columns [left, right) and rows [top, bottom).
+    std::vector<Block> marks;
+    std::vector<bool> seen(size_t(width) * size_t(height), false);
+    std::vector<std::pair<int, int>> stack;
+    const auto ink = [&](int x, int y) { return pixels_.constScanLine(line.top + y)[line.left + x] < inkLevel; };
+    for (int y0 = 0; y0 < height; ++y0)
+        for (int x0 = 0; x0 < width; ++x0) {
+            if (seen[size_t(y0) * size_t(width) + size_t(x0)] || !ink(x0, y0))
+                continue;
+            Block mark{x0, y0, x0 + 1, y0 + 1};
+            seen[size_t(y0) * size_t(width) + size_t(x0)] = true;
+            stack.emplace_back(x0, y0);
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                mark = {std::min(mark.left, x), std::min(mark.top, y), std::max(mark.right, x + 1), std::max(mark.bottom, y + 1)};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                            continue;
+                        const size_t at = size_t(ny) * size_t(width) + size_t(nx);
+                        if (!seen[at] && ink(nx, ny)) {
+                            seen[at] = true;
+                            stack.emplace_back(nx, ny);
+                        }
+                    }
+            }
+            marks.push_back(mark);
+        }
+    // The baseline: where most letters end.
+    std::vector<int> bottoms;
+    for (const Block& mark : marks)
+        if (3 * (mark.bottom - mark.top) >= height)
+            bottoms.push_back(mark.bottom);
+    if (bottoms.empty())
+        return false;
+    std::nth_element(bottoms.begin(), bottoms.begin() + qsizetype(bottoms.size() / 2), bottoms.end());
+    const int baseline = bottoms[bottoms.size() / 2];
+    const int largestDot = std::max(2, height / 4);
+    const int closest = std::max(2, height / 2);
+    // The gap from the mark to the nearest letter on one side (`direction` -1 left, 1 right).
+    const auto gap = [&](const Block& dot, int direction) {
+        int nearest = width;
+        for (const Block& other : marks) {
+            if (3 * (other.bottom - other.top) < height)
+                continue; // another dot, an accent
+            const int distance = direction < 0 ? dot.left - other.right : other.left - dot.right;
+            if (distance >= 0 && (direction < 0 ? other.right <= dot.left : other.left >= dot.right))
+                nearest = std::min(nearest, distance);
+        }
+        return nearest;
+    };
+    // A mark above the dot makes it part of a colon, a semicolon, an exclamation mark.
+    const auto standsAlone = [&](const Block& dot) {
+        return std::none_of(marks.begin(), marks.end(), [&](const Block& other) {
+            return other.bottom <= dot.top && other.left < dot.right && dot.left < other.right;
+        });
+    };
+    for (const Block& dot : marks) {
+        const bool small = dot.right - dot.left <= largestDot && dot.bottom - dot.top <= largestDot;
+        const bool onBaseline = std::abs(dot.bottom - baseline) <= std::max(1, height / 8);
+        const bool low = 2 * dot.top >= height;
+        if (small && onBaseline && low && gap(dot, -1) <= closest && gap(dot, 1) <= closest && standsAlone(dot))
+            return true;
+    }
+    return false;
+}
+
 int RecognitionImage::typicalLineHeight() const
 {
     // Columns narrow enough that lines of text side by side (columns, a sidebar) stay apart.

@@ -54,6 +54,17 @@ public:
     // them come apart; the words of one line never do. Top to bottom, then left to right.
     std::vector<Block> blocks(Band band, int gutter, int gap) const;
 
+    // The lines of a block, each as wide as the block and trimmed to its own rows of ink, top
+    // to bottom. A run of ink much lower than the others (the dots over a line's "i"s, the
+    // accents of capitals) belongs to the line below it.
+    std::vector<Block> lines(Block block) const;
+    // Whether the line shows a word with a dot inside it, as web addresses, e-mail addresses
+    // and file names have: a mark on the baseline no larger than a stroke, with a letter on
+    // either side closer than a wide word space (monospaced type sets its dots wide; a full stop
+    // before the narrow spaces of proportional type may count too). Seen in the pixels alone,
+    // without reading them.
+    bool showsDottedWord(Block line) const;
+
     // The rows of a band, sharing this image's pixels (which must outlive the result).
     RecognitionImage rows(Band band) const;
     // The pixels of a block, copied, with `margin` blank pixels around them: dark text on a
