@@ -369,7 +369,9 @@ TesseractTextRecognizer::readBlock(tesseract::TessBaseAPI& engine, const Recogni
         pixels = pixels.reduced(double(largeLineHeight) / double(lineHeight));
     if (onEngineCall_)
         onEngineCall_(pixels.pixels().size());
-    // A block of text lines is read as one, without the engine's own layout.
+    // A block of text lines is read as one, without the engine's own layout; large type too,
+    // once reduced: the layout took headings of 160 pixels and more for pictures and set them
+    // aside.
     engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     setImage(engine, pixels);
     tesseract::ETEXT_DESC monitor;
