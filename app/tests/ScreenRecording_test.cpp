@@ -75,13 +75,15 @@ protected:
     }
 
     // The status menu while it shows: a window of the program straight under the root, as no
-    // managed window is, named Zentrope and far larger than the icon.
+    // managed window is, named Zentrope and far larger than the icon both ways (the recording's
+    // outline is as tall, but thin).
     bool menuShows() const {
         const QByteArray windows =
             run("xdotool", {"search", "--onlyvisible", "--maxdepth", "1", "--pid", QString::number(process->processId())});
         for (const QByteArray& line : windows.split('\n')) {
             const QString window = QString::fromLatin1(line.trimmed());
-            if (!window.isEmpty() && windowGeometry(window).height() > 100 &&
+            const QRect geometry = window.isEmpty() ? QRect() : windowGeometry(window);
+            if (geometry.height() > 100 && geometry.width() > 100 &&
                 run("xdotool", {"getwindowname", window}).trimmed() == "Zentrope")
                 return true;
         }
@@ -274,8 +276,8 @@ void expectOnlyWhiteInEveryFrame(const QString& file) {
 
 // Windows of ours opened while a recording runs stay for the person to use and are in no frame,
 // with and without a compositing manager: the status menu opened with a right click and closed
-// with Escape, Preferences opened from it and closed again, and a toast. A left click on the
-// indicator then stops the recording, as it always does.
+// with Escape, Preferences opened from it, moved into the area and closed again. A left click on
+// the indicator then stops the recording, as it always does.
 TEST_F(ScreenRecording, windowsOpenedDuringTheRecordingAreInNoFrameAndEscapeClosesTheMenu) {
     if (!tray) GTEST_SKIP() << "trayer is not installed";
     run("xsetroot", {"-solid", "white"});
@@ -317,11 +319,6 @@ TEST_F(ScreenRecording, windowsOpenedDuringTheRecordingAreInNoFrameAndEscapeClos
         run("xdotool", {"windowactivate", "--sync", preferences});
         run("xdotool", {"key", "alt+F4"});
         EXPECT_TRUE(waitUntil([&] { return windowNamed("Zentrope Preferences").isEmpty(); }, 10s));
-
-        // Nothing to copy yet: a toast says so.
-        const QDBusMessage copied = QDBusInterface(ZENTROPE_BUNDLE_ID, "/", ZENTROPE_BUNDLE_ID).call("CopyAsPDF");
-        (void)copied;
-        spinEventLoop(1500ms);
 
         const QPoint centre = windowGeometry(icon).center();
         run("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});

@@ -47,8 +47,8 @@ public:
 
     // How far a compositing manager's shadow may reach past a window.
     static constexpr int shadowMargin = 48;
-    // How long a compositing manager may take to repaint what a window left.
-    static constexpr std::chrono::milliseconds repaintAllowance{300};
+    // How long a compositing manager may take to repaint what a window left, on a busy machine.
+    static constexpr std::chrono::milliseconds repaintAllowance{1000};
 
 private:
     struct Window {

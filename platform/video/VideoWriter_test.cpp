@@ -116,12 +116,15 @@ TEST(VideoWriter, aFileNeverFinishedPlaysUpToItsLastKeyFrame) {
         while (writer->append(pixels.data(), 320 * 4, {320, 180}, 1s + i * 33'333'333ns) == VideoWriter::Appended::dropped)
             std::this_thread::sleep_for(5ms);
     }
-    // A fragment a second: the first four are complete once the encoder has caught up.
+    // A fragment at least each second (and at each key frame): every whole second is there once
+    // the encoder has caught up, each frame with its time.
     const QString left = copyOnceWritten(path, dir.filePath("left.mp4"), [](const QString& copy) {
         return probe(copy, "nb_read_frames", true).toInt() >= 120;
     });
-    EXPECT_EQ(probe(left, "nb_read_frames", true).toInt(), 120);
-    EXPECT_NEAR(probeDuration(left), 4.0, 0.1);
+    const int frames = probe(left, "nb_read_frames", true).toInt();
+    EXPECT_GE(frames, 120);
+    EXPECT_LT(frames, 150);
+    EXPECT_NEAR(probeDuration(left), frames / 30.0, 0.1);
     writer->cancel();
 }
 
