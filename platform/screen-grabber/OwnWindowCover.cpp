@@ -31,22 +31,23 @@ bool OwnWindowCover::createdByQt(xcb_window_t window) const {
 void OwnWindowCover::start() {
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-    wmClass_ = xcb::atom(connection_, "WM_CLASS", xcb::deadlineFromNow());
     xcb::Reply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
     if (!tree) return;
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
-    // A frame of the window manager that holds a window of ours, one level down.
+    // A frame of the window manager that holds a window of ours, one level down (not another
+    // program's window that holds one, as a tray holds our icon).
     std::vector<xcb_query_tree_cookie_t> inside;
     for (int i = 0; i < count; ++i) inside.push_back(xcb_query_tree(connection_, children[i]));
     for (int i = 0; i < count; ++i) {
         xcb::Reply<xcb_query_tree_reply_t> held(xcb_query_tree_reply(connection_, inside[std::size_t(i)], nullptr));
         bool ours = createdByQt(children[i]);
-        if (held) {
+        if (held && !ours) {
             const xcb_window_t* grandchildren = xcb_query_tree_children(held.get());
-            ours = ours || std::any_of(grandchildren, grandchildren + xcb_query_tree_children_length(held.get()),
-                                       [&](xcb_window_t window) { return createdByQt(window); });
+            ours = std::any_of(grandchildren, grandchildren + xcb_query_tree_children_length(held.get()),
+                               [&](xcb_window_t window) { return createdByQt(window); }) &&
+                   !isClientWindow(children[i]);
         }
         if (!ours) continue;
         Window& window = windows_[children[i]];
@@ -69,13 +70,17 @@ bool OwnWindowCover::learn(xcb_window_t id, Window& window) {
     return true;
 }
 
+// A window with a class is a client's own, not a frame; so is one that is gone.
+bool OwnWindowCover::isClientWindow(xcb_window_t window) {
+    xcb::Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 1), nullptr));
+    return !wmClass || wmClass->type != XCB_ATOM_NONE;
+}
+
 std::optional<xcb_window_t> OwnWindowCover::frameHolding(xcb_window_t parent) {
     xcb_window_t current = parent;
     for (int level = 0; level < deepestFrame; ++level) {
-        // A window with a class is a client's own, not a frame.
-        xcb::Reply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, current, wmClass_, XCB_ATOM_STRING, 0, 1), nullptr));
-        if (!wmClass || wmClass->type != XCB_ATOM_NONE) return std::nullopt;
+        if (isClientWindow(current)) return std::nullopt;
         xcb::Reply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(connection_, xcb_query_tree(connection_, current), nullptr));
         if (!tree) return std::nullopt;

@@ -67,6 +67,7 @@ private:
     // The root's child that holds `window`, when no client's window lies on the way (a window of
     // ours embedded in another program's, as the tray icon is in its panel, is that program's).
     std::optional<xcb_window_t> frameHolding(xcb_window_t parent);
+    bool isClientWindow(xcb_window_t window);
     // Notes the window's part of the region while it shows.
     void note(const Window& window);
     QRect coverFor(const Window& window) const;
@@ -76,7 +77,6 @@ private:
     QRect region_;
     bool compositorRuns_;
     std::uint32_t qtBase_ = 0, qtMask_ = 0;
-    xcb_atom_t wmClass_ = XCB_ATOM_WM_CLASS;
     std::map<xcb_window_t, Window> windows_;
     QRegion covered_; // root pixels, since the last takeCovered()
     // Under a compositing manager: what was covered lately, until when it stays covered.

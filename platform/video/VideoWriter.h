@@ -23,7 +23,7 @@ public:
     static constexpr int framesPerSecond = 30;
     static constexpr int keyFrameInterval = 60; // frames: a key frame at least every 2 s
     static constexpr int maximumQueuedFrames = 6;
-    // x264's constant rate factor: its default, where screen text stays sharp.
+    // x264's constant rate factor: its own default, which FFmpeg uses too.
     static constexpr int constantRateFactor = 23;
 
     enum class Appended { appended, dropped };
