@@ -119,7 +119,8 @@ void ScreenRecorder::run() {
 }
 
 bool ScreenRecorder::take(const platform::StreamFrame& frame) {
-    if (finished_ || frame.status != platform::StreamFrame::Status::complete) return true;
+    if (finished_) return true;
+    if (frame.status != platform::StreamFrame::Status::complete) return repeatWhileStill(frame.time);
     if (!sessionStarted_) {
         sessionStarted_ = true;
         firstPresentationTime_ = frame.time;
@@ -127,11 +128,7 @@ bool ScreenRecorder::take(const platform::StreamFrame& frame) {
         return true;
     }
     auto appended = writer_->append(frame.pixels, frame.stride, frame.size, frame.time);
-    if (!appended) {
-        writerError_ = error(appended.error());
-        fail(CaptureError::unavailable(writerError_->localizedDescription()));
-        return false;
-    }
+    if (!appended) return failWriting(appended.error());
     if (*appended == platform::VideoWriter::Appended::dropped) {
         ++droppedFrameCount_;
         return true;
@@ -139,6 +136,23 @@ bool ScreenRecorder::take(const platform::StreamFrame& frame) {
     lastPresentationTime_ = frame.time;
     ++frameCount_;
     return true;
+}
+
+// A still screen gives no frames, and the writer can put a frame into the file only once a
+// later one says how long it lasted: the last one is shown again each second, so a recording
+// whose process dies keeps what was on the screen up to about a second before.
+bool ScreenRecorder::repeatWhileStill(std::chrono::nanoseconds time) {
+    if (!lastPresentationTime_ || time - *lastPresentationTime_ < stillRepeatInterval) return true;
+    auto repeated = writer_->repeatLast(time);
+    if (!repeated) return failWriting(repeated.error());
+    if (*repeated == platform::VideoWriter::Appended::appended) lastPresentationTime_ = time;
+    return true;
+}
+
+bool ScreenRecorder::failWriting(const platform::VideoError& failure) {
+    writerError_ = error(failure);
+    fail(CaptureError::unavailable(writerError_->localizedDescription()));
+    return false;
 }
 
 bool ScreenRecorder::takeStream() { return streaming_.exchange(false); }

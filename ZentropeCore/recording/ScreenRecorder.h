@@ -33,6 +33,8 @@ namespace zentrope {
 class ScreenRecorder : public std::enable_shared_from_this<ScreenRecorder> {
 public:
     static constexpr int framesPerSecond = 30;
+    // How long the screen may stay still before its last frame is written again.
+    static constexpr std::chrono::seconds stillRepeatInterval{1};
 
     // One finished recording.
     struct Output {
@@ -91,6 +93,9 @@ private:
     void run();
     // Takes one frame; false when the recording has ended by itself.
     bool take(const platform::StreamFrame& frame);
+    bool repeatWhileStill(std::chrono::nanoseconds time);
+    // Ends the recording for the writer's failure; false.
+    bool failWriting(const platform::VideoError& failure);
     void fail(CaptureError error);
     StopResult finish();
     bool takeStream();

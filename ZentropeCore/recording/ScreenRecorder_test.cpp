@@ -92,6 +92,24 @@ TEST_F(ScreenRecorderTest, aStillScreenLastsUntilTheStop) {
     EXPECT_NEAR(platform::testing::probeDuration(path), output->duration, 0.05);
 }
 
+// While the screen stays still the file still grows by a frame a second, so a process killed
+// then leaves the frames it had in a file that plays.
+TEST_F(ScreenRecorderTest, aStillScreenReachesTheDiskWhileItRecords) {
+    std::shared_ptr<ScreenRecorder> recorder = start(environment([](platform::FakeScreenStream& stream) {
+        stream.idleAfter = 1;
+    }));
+    ASSERT_TRUE(recorder);
+    const QString copy = dir.filePath("copy.mp4");
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QFile::remove(copy);
+            return QFile::copy(path, copy) && platform::testing::probe(copy, "nb_read_frames", true).toInt() >= 2;
+        },
+        10s));
+    EXPECT_EQ(recorder->frameCount(), 1);
+    ASSERT_TRUE(stop(*recorder));
+}
+
 TEST_F(ScreenRecorderTest, stoppingBeforeTheFirstFrameIsNoFramesAndLeavesNoFile) {
     std::shared_ptr<ScreenRecorder> recorder = start(environment([](platform::FakeScreenStream& stream) {
         stream.idleAfter = 0;

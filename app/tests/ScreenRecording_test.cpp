@@ -75,13 +75,15 @@ protected:
     }
 
     // The status menu while it shows: a window of the program straight under the root, as no
-    // managed window is, named Zentrope and far larger than the icon.
+    // managed window is, named Zentrope and far larger than the icon both ways (the recording's
+    // outline is as tall, but thin).
     bool menuShows() const {
         const QByteArray windows =
             run("xdotool", {"search", "--onlyvisible", "--maxdepth", "1", "--pid", QString::number(process->processId())});
         for (const QByteArray& line : windows.split('\n')) {
             const QString window = QString::fromLatin1(line.trimmed());
-            if (!window.isEmpty() && windowGeometry(window).height() > 100 &&
+            const QRect geometry = window.isEmpty() ? QRect() : windowGeometry(window);
+            if (geometry.height() > 100 && geometry.width() > 100 &&
                 run("xdotool", {"getwindowname", window}).trimmed() == "Zentrope")
                 return true;
         }
@@ -248,6 +250,89 @@ TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) 
     }
 }
 
+// Every frame of the recording is white but for the pointer: nothing of ours is in any. The
+// frames are read at half size, enough to see a window and light enough for long recordings.
+void expectOnlyWhiteInEveryFrame(const QString& file) {
+    const QSize size(zentrope::platform::testing::probe(file, "width").toInt() / 2,
+                     zentrope::platform::testing::probe(file, "height").toInt() / 2);
+    const std::vector<QImage> frames = zentrope::platform::testing::decodedPictures(file, size);
+    ASSERT_GE(frames.size(), 1u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        double brightness = 0;
+        int marked = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int grey = qGray(frames[i].pixel(x, y));
+                brightness += grey / 255.0;
+                if (grey < 200) ++marked;
+            }
+        }
+        brightness /= double(size.width()) * size.height();
+        EXPECT_GT(brightness, 0.97) << "frame " << i;
+        // The pointer at most.
+        EXPECT_LT(marked, 150) << "frame " << i;
+    }
+}
+
+// Windows of ours opened while a recording runs stay for the person to use and are in no frame,
+// with and without a compositing manager: the status menu opened with a right click and closed
+// with Escape, Preferences opened from it, moved into the area and closed again. A left click on
+// the indicator then stops the recording, as it always does.
+TEST_F(ScreenRecording, windowsOpenedDuringTheRecordingAreInNoFrameAndEscapeClosesTheMenu) {
+    if (!tray) GTEST_SKIP() << "trayer is not installed";
+    run("xsetroot", {"-solid", "white"});
+    // A compositing manager paints the desktop grey: the white is another program's window,
+    // under the tray at the top right, where the menu opens.
+    surface = std::make_unique<QProcess>();
+    surface->start("xterm", {"-bg", "white", "-fg", "white", "-geometry", "150x70+1000+40", "-title", "White"});
+    if (!surface->waitForStarted(5000)) GTEST_SKIP() << "xterm is not installed";
+    ASSERT_TRUE(waitUntil([] { return !windowNamed("White").isEmpty(); }, 10s));
+    const QString icon = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "trayer"}).split('\n').value(0).trimmed());
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "under xcompmgr -c" : "without a compositing manager");
+        if (composited) {
+            compositor = std::make_unique<QProcess>();
+            compositor->start("xcompmgr", {"-c"});
+            if (!compositor->waitForStarted(5000)) GTEST_SKIP() << "xcompmgr is not installed";
+            spinEventLoop(1s);
+        }
+        const int before = recordings().size();
+        log += process->readAllStandardError();
+        log.clear();
+        // From (1240, 60) to (1880, 610): where the menu opens, below the tray.
+        startRecording({1240, 60}, {128, 110});
+        run("xdotool", {"mousemove", "1500", "900"});
+        ASSERT_TRUE(logShows("indicator \" 0:01\""));
+
+        ASSERT_TRUE(zentrope::testing::openTrayMenu(process->processId()));
+        ASSERT_TRUE(menuShows());
+        spinEventLoop(300ms);
+        run("xdotool", {"key", "Escape"});
+        EXPECT_TRUE(waitUntil([&] { return !menuShows(); }, 5s));
+
+        const QString preferences = openPreferences();
+        ASSERT_FALSE(preferences.isEmpty());
+        run("xdotool", {"windowmove", "--sync", preferences, "1300", "120"});
+        spinEventLoop(500ms);
+        // The person sees Preferences where they put them.
+        EXPECT_GT(pixelsBelowWhite(windowGeometry(preferences)), windowGeometry(preferences).width() * windowGeometry(preferences).height() / 5);
+        run("xdotool", {"windowactivate", "--sync", preferences});
+        run("xdotool", {"key", "alt+F4"});
+        EXPECT_TRUE(waitUntil([&] { return windowNamed("Zentrope Preferences").isEmpty(); }, 10s));
+
+        const QPoint centre = windowGeometry(icon).center();
+        run("xdotool", {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+        const QString review = awaitReviewWindow();
+        ASSERT_FALSE(review.isEmpty());
+        EXPECT_FALSE(menuShows());
+        ASSERT_EQ(recordings().size(), before + 1);
+        expectOnlyWhiteInEveryFrame(captures + "/" + recordings().first());
+        run("xdotool", {"windowactivate", "--sync", review});
+        run("xdotool", {"key", "Escape"});
+        ASSERT_TRUE(waitUntil([&] { return windowNamed("Screen Recording").isEmpty(); }, 10s));
+    }
+}
+
 // A left click on the indicator stops the recording and opens no menu, which would end up in
 // the last frames.
 TEST_F(ScreenRecording, aLeftClickOnTheIndicatorStopsWithoutOpeningTheMenu) {
@@ -277,6 +362,20 @@ TEST_F(ScreenRecording, aKilledRecordingLeavesAVideoThatPlays) {
     const QString file = captures + "/" + files.first();
     EXPECT_GE(zentrope::platform::testing::probe(file, "nb_read_frames", true).toInt(), 20);
     EXPECT_GT(zentrope::platform::testing::probeDuration(file), 1.0);
+}
+
+// Still content gives no new frames after the first; a recording killed then keeps them all the
+// same: what was on the screen up to about a second before.
+TEST_F(ScreenRecording, aKilledStillRecordingKeepsWhatWasOnTheScreen) {
+    startRecording();
+    ASSERT_TRUE(logShows("indicator \" 0:04\""));
+    ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+    ASSERT_TRUE(process->waitForFinished(20000));
+    const QStringList files = recordings();
+    ASSERT_EQ(files.size(), 1);
+    const QString file = captures + "/" + files.first();
+    EXPECT_GE(zentrope::platform::testing::probe(file, "nb_read_frames", true).toInt(), 2);
+    EXPECT_GT(zentrope::platform::testing::probeDuration(file), 1.5);
 }
 
 TEST_F(ScreenRecording, theSessionEndingDuringARecordingFinishesTheFileFirst) {

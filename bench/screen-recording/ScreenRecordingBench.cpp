@@ -1,8 +1,10 @@
 // Three jobs for compare.sh, each on the display the program runs on:
 //   --pattern                  shows a full-screen test pattern that moves at 60 Hz until
 //                              standard input closes
-//   --record <seconds> <file>  records the whole main display; prints the frames appended and
-//                              dropped and the CPU seconds the process used
+//   --record <seconds> <file> [<width>x<height>]
+//                              records the whole main display, or that area at its top left;
+//                              prints the frames appended and dropped and the CPU seconds the
+//                              process used
 //   BM_GifExport               (Google Benchmark) the GIF of 10 s of the clip named by
 //                              ZENTROPE_BENCH_CLIP, with its size in bytes
 
@@ -79,11 +81,17 @@ int showPattern() {
     return QApplication::exec();
 }
 
-int record(double seconds, const QString& path) {
+int record(double seconds, const QString& path, const QString& area) {
     const std::optional<platform::ScreenInfo> screen = platform::Screens::current().mainScreen();
     if (!screen || !screen->displayID) return 1;
+    Rect recorded = screen->frame;
+    if (const QStringList sides = area.split(QLatin1Char('x')); sides.size() == 2) {
+        // The display's top left, in points from the bottom left of the main display.
+        const double width = sides[0].toDouble(), height = sides[1].toDouble();
+        recorded = Rect(screen->frame.minX(), screen->frame.maxY() - height, width, height);
+    }
     const std::optional<RecordingGeometry> geometry =
-        RecordingGeometry::make(screen->frame, {{*screen->displayID, screen->frame, screen->scale}});
+        RecordingGeometry::make(recorded, {{*screen->displayID, screen->frame, screen->scale}});
     if (!geometry) return 1;
     const double cpuBefore = cpuSeconds();
     std::shared_ptr<ScreenRecorder> recorder;
@@ -130,7 +138,8 @@ BENCHMARK(BM_GifExport)->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMil
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "--pattern") == 0) return showPattern();
-    if (argc >= 4 && std::strcmp(argv[1], "--record") == 0) return record(std::atof(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "--record") == 0)
+        return record(std::atof(argv[2]), QString::fromLocal8Bit(argv[3]), argc >= 5 ? QString::fromLatin1(argv[4]) : QString());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

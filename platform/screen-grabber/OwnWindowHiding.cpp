@@ -368,6 +368,13 @@ QRegion OwnWindowHiding::vacatedRegion() const {
     return region;
 }
 
+std::vector<xcb_window_t> OwnWindowHiding::transparentFrames() const {
+    std::vector<xcb_window_t> frames;
+    if (snapshot_ && snapshot_->compositorRuns)
+        for (const Kept& kept : snapshot_->windows) frames.push_back(kept.frame);
+    return frames;
+}
+
 bool OwnWindowHiding::hide(std::chrono::milliseconds timeout) {
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->region = region_;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zentrope::platform {
 
@@ -62,6 +63,9 @@ public:
     bool compositorRuns() const;
     // What the screen showed of the hidden windows' frames (root pixels): what others redraw.
     QRegion vacatedRegion() const;
+    // The frames that turned transparent rather than leaving the screen (under a compositing
+    // manager): still mapped, though nothing of them shows.
+    std::vector<xcb_window_t> transparentFrames() const;
 
     // The windows taken off and what they were like; shared with the main thread's work.
     struct Snapshot;

@@ -1,5 +1,6 @@
 #include "XcbScreenStream.h"
 
+#include "OwnWindowCover.h"
 #include "OwnWindowHiding.h"
 #include "XcbConnection.h"
 #include "XcbScreenGrabber.h"
@@ -107,7 +108,8 @@ private:
     xcb_shm_seg_t serverSegment_ = 0;
 };
 
-// The pointer's image (premultiplied ARGB) as XFixes last gave it, and where it was.
+// The pointer's image (premultiplied ARGB) as XFixes last gave it, and where it was; and the
+// frame's pixels it was last drawn over.
 struct XcbScreenStream::Cursor {
     std::uint32_t serial = 0;
     QPoint hotSpot;
@@ -115,6 +117,8 @@ struct XcbScreenStream::Cursor {
     std::vector<std::uint32_t> pixels;
     std::optional<QPoint> position;
     bool moved = true;
+    QRect drawn; // frame pixels; empty when it is not drawn
+    std::vector<std::uint32_t> under;
 };
 
 XcbScreenStream::XcbScreenStream() : cursor_(std::make_unique<Cursor>()) {}
@@ -125,7 +129,7 @@ XcbScreenStream::~XcbScreenStream() {
     if (hiding_) hiding_->restore(std::chrono::milliseconds(0));
     hiding_.reset();
     if (connection_ && hasDamage_) xcb_damage_destroy(connection_->get(), damage_);
-    segment_.reset();
+    for (auto& segment : segments_) segment.reset();
     connection_.reset();
 }
 
@@ -138,11 +142,14 @@ std::expected<void, StreamError> XcbScreenStream::open(const QRect& region) {
     if (region.isEmpty() || !desktop.contains(region)) return std::unexpected(StreamError::outsideDesktop);
     region_ = region;
 
+    const std::size_t bytes = std::size_t(region.width()) * region.height() * 4;
     if (extensionPresent(connection, &xcb_shm_id)) {
-        auto segment = std::make_unique<Segment>(connection, std::size_t(region.width()) * region.height() * 4);
-        if (segment->isAttached()) segment_ = std::move(segment);
+        for (auto& segment : segments_) segment = std::make_unique<Segment>(connection, bytes);
+        if (!segments_[0]->isAttached() || !segments_[1]->isAttached())
+            for (auto& segment : segments_) segment.reset();
     }
-    if (!segment_) plain_ = std::make_unique<std::uint8_t[]>(std::size_t(region.width()) * region.height() * 4);
+    if (!segments_[0])
+        for (auto& plain : plain_) plain = std::make_unique<std::uint8_t[]>(bytes);
 
     if (extensionPresent(connection, &xcb_damage_id)) {
         xcb::Reply<xcb_damage_query_version_reply_t> version{
@@ -165,7 +172,11 @@ std::expected<void, StreamError> XcbScreenStream::open(const QRect& region) {
     }
     xcb_flush(connection);
     if (auto hidden = hideOwnWindows(); !hidden) return hidden;
+    cover_ = std::make_unique<OwnWindowCover>(connection, connection_->root(), region_, hiding_->compositorRuns(),
+                                              hiding_->transparentFrames());
+    cover_->start();
     first_ = true;
+    hasPrevious_ = false;
     nextTick_ = monotonicNow();
     return {};
 }
@@ -199,6 +210,8 @@ bool XcbScreenStream::readEvents(bool& damaged) {
             const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event.get());
             const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
             if (area.intersects(region_)) damaged = true;
+        } else if (cover_ && type >= XCB_CREATE_NOTIFY && type <= XCB_CIRCULATE_REQUEST) {
+            cover_->handle(event.get());
         } else if (hasRandr_ && type == randrEvent_) {
             const auto* change = reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(event.get());
             const bool rotated = change->rotation & (XCB_RANDR_ROTATION_ROTATE_90 | XCB_RANDR_ROTATION_ROTATE_270);
@@ -214,7 +227,8 @@ std::expected<StreamFrame, StreamError> XcbScreenStream::next() {
     if (!connection_) return std::unexpected(StreamError::connectionFailed);
     waitForTick();
     if (connection_->hasError()) return std::unexpected(StreamError::connectionFailed);
-    bool damaged = !hasDamage_;
+    bool damaged = !hasDamage_ || damagedSinceGrab_ || coveredLast_;
+    damagedSinceGrab_ = false;
     if (!readEvents(damaged)) return std::unexpected(StreamError::displayGone);
 
     xcb_connection_t* connection = connection_->get();
@@ -244,9 +258,17 @@ std::expected<StreamFrame, StreamError> XcbScreenStream::next() {
         return frame;
     }
     first_ = false;
+    eraseCursor();
+    current_ ^= 1;
     if (auto grabbed = grab(); !grabbed) return std::unexpected(grabbed.error());
-    drawCursor();
-    frame.pixels = segment_ ? segment_->data() : plain_.get();
+    // Every change made before the grab has come in by the time its reply has.
+    if (!readEvents(damagedSinceGrab_)) return std::unexpected(StreamError::displayGone);
+    const QRegion covered = cover_ ? cover_->takeCovered() : QRegion();
+    cover(covered);
+    coveredLast_ = !covered.isEmpty();
+    hasPrevious_ = true;
+    drawCursor(covered);
+    frame.pixels = pixels(current_);
     frame.stride = region_.width() * 4;
     frame.size = region_.size();
     return frame;
@@ -256,12 +278,12 @@ std::expected<void, StreamError> XcbScreenStream::grab() {
     xcb_connection_t* connection = connection_->get();
     xcb::WaitOutcome outcome;
     const xcb::Deadline deadline = xcb::deadlineFromNow();
-    if (segment_) {
+    if (const auto& segment = segments_[current_]) {
         const auto reply = xcb::await<xcb_shm_get_image_reply_t>(
             connection,
             xcb_shm_get_image(connection, connection_->root(), std::int16_t(region_.x()), std::int16_t(region_.y()),
                               std::uint16_t(region_.width()), std::uint16_t(region_.height()), ~0u,
-                              XCB_IMAGE_FORMAT_Z_PIXMAP, segment_->serverSegment(), 0),
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, segment->serverSegment(), 0),
             deadline, outcome);
         if (!reply) return std::unexpected(outcome == xcb::WaitOutcome::failed ? StreamError::displayGone : StreamError::noImage);
         return {};
@@ -274,19 +296,56 @@ std::expected<void, StreamError> XcbScreenStream::grab() {
     const std::size_t bytes = std::size_t(region_.width()) * region_.height() * 4;
     if (!reply || std::size_t(xcb_get_image_data_length(reply.get())) < bytes)
         return std::unexpected(outcome == xcb::WaitOutcome::failed ? StreamError::displayGone : StreamError::noImage);
-    std::memcpy(plain_.get(), xcb_get_image_data(reply.get()), bytes);
+    std::memcpy(plain_[current_].get(), xcb_get_image_data(reply.get()), bytes);
     return {};
 }
 
-// Blends the premultiplied pointer image over the frame where it lies.
-void XcbScreenStream::drawCursor() {
-    const Cursor& cursor = *cursor_;
-    if (!cursor.position || cursor.pixels.empty()) return;
-    std::uint8_t* pixels = segment_ ? segment_->data() : plain_.get();
+std::uint8_t* XcbScreenStream::pixels(int buffer) const {
+    return segments_[buffer] ? segments_[buffer]->data() : plain_[buffer].get();
+}
+
+void XcbScreenStream::cover(const QRegion& covered) {
+    std::uint8_t* target = pixels(current_);
+    const std::uint8_t* previous = pixels(current_ ^ 1);
+    const std::size_t stride = std::size_t(region_.width()) * 4;
+    for (const QRect& rect : covered) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            std::uint8_t* row = target + std::size_t(y) * stride + std::size_t(rect.left()) * 4;
+            // Before any frame there is nothing clean to show: black, rather than our window.
+            if (hasPrevious_)
+                std::memcpy(row, previous + std::size_t(y) * stride + std::size_t(rect.left()) * 4, std::size_t(rect.width()) * 4);
+            else
+                std::memset(row, 0, std::size_t(rect.width()) * 4);
+        }
+    }
+}
+
+// Puts back the pixels the pointer was drawn over, so that the frame is clean for the next one.
+void XcbScreenStream::eraseCursor() {
+    Cursor& cursor = *cursor_;
+    if (cursor.drawn.isEmpty()) return;
+    std::uint8_t* target = pixels(current_);
+    const std::uint32_t* saved = cursor.under.data();
+    for (int y = cursor.drawn.top(); y <= cursor.drawn.bottom(); ++y, saved += cursor.drawn.width())
+        std::memcpy(target + (std::size_t(y) * region_.width() + std::size_t(cursor.drawn.left())) * 4, saved,
+                    std::size_t(cursor.drawn.width()) * 4);
+    cursor.drawn = QRect();
+}
+
+// Blends the premultiplied pointer image over the frame where it lies, unless it lies over a
+// window of ours: what it does there is no part of the recording.
+void XcbScreenStream::drawCursor(const QRegion& covered) {
+    Cursor& cursor = *cursor_;
+    if (!cursor.position || cursor.pixels.empty() || covered.contains(*cursor.position - region_.topLeft())) return;
+    std::uint8_t* frame = pixels(current_);
     const QPoint origin = *cursor.position - cursor.hotSpot - region_.topLeft();
     const QRect visible = QRect(origin, cursor.size).intersected(QRect(QPoint(0, 0), region_.size()));
-    for (int y = visible.top(); y <= visible.bottom(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * region_.width() * 4);
+    cursor.drawn = visible;
+    cursor.under.resize(std::size_t(std::max(0, visible.width() * visible.height())));
+    std::uint32_t* saved = cursor.under.data();
+    for (int y = visible.top(); y <= visible.bottom(); ++y, saved += visible.width()) {
+        auto* row = reinterpret_cast<std::uint32_t*>(frame + std::size_t(y) * region_.width() * 4);
+        std::memcpy(saved, row + visible.left(), std::size_t(visible.width()) * 4);
         const std::uint32_t* source = &cursor.pixels[std::size_t(y - origin.y()) * cursor.size.width()];
         for (int x = visible.left(); x <= visible.right(); ++x) {
             const std::uint32_t over = source[x - origin.x()];

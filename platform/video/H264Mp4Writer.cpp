@@ -35,6 +35,8 @@ struct H264Mp4Writer::Encoder {
     Packet held; // the newest packet, written once the next one says how long it lasts
     Packet received{av_packet_alloc()};
     bool headerWritten = false;
+    // The last frame appended, for repeatLast(); a reference to its pictures. Caller's thread.
+    Frame last;
     // Pictures for the encoder, reused so that the pages of a frame are touched only once.
     std::mutex poolMutex;
     std::vector<Frame> pool;
@@ -70,6 +72,13 @@ struct H264Mp4Writer::Encoder {
         const int code = av_write_frame(output.get(), held.get());
         held.reset();
         if (code < 0) return std::unexpected(ffmpeg::failure(VideoError::Kind::writeFailed, code));
+        return {};
+    }
+
+    // Writes the packets written so far out to the file as a fragment of their own.
+    std::expected<void, VideoError> flushFragment() {
+        if (const int code = av_write_frame(output.get(), nullptr); code < 0)
+            return std::unexpected(ffmpeg::failure(VideoError::Kind::writeFailed, code));
         return {};
     }
 
@@ -112,7 +121,6 @@ std::expected<void, VideoError> H264Mp4Writer::open(const QString& path, QSize s
     codec.pix_fmt = AV_PIX_FMT_YUV420P;
     codec.time_base = microseconds;
     codec.framerate = {framesPerSecond, 1};
-    codec.bit_rate = bitRate(size.width(), size.height());
     codec.gop_size = keyFrameInterval;
     codec.max_b_frames = 0;
     codec.color_range = AVCOL_RANGE_MPEG;
@@ -122,6 +130,11 @@ std::expected<void, VideoError> H264Mp4Writer::open(const QString& path, QSize s
     if (encoder->output->oformat->flags & AVFMT_GLOBALHEADER) codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(codec.priv_data, "preset", "veryfast", 0);
     av_opt_set(codec.priv_data, "profile", "high", 0);
+    av_opt_set_double(codec.priv_data, "crf", constantRateFactor, 0);
+    // No look-ahead, and the threads share each frame in slices: a frame's packet comes out as
+    // the frame goes in, rather than a dozen frames later, and the CPU the look-ahead took is
+    // left for the frames themselves.
+    av_opt_set(codec.priv_data, "tune", "zerolatency", 0);
     if (int code = avcodec_open2(&codec, x264, nullptr); code < 0)
         return std::unexpected(ffmpeg::failure(VideoError::Kind::formatUnavailable, code));
 
@@ -169,6 +182,8 @@ std::expected<VideoWriter::Appended, VideoError> H264Mp4Writer::append(const uch
     const std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(time).count();
     const std::int64_t pts = micros - encoder.origin.value_or(micros);
     if (encoder.origin && pts <= encoder.lastPts) return Appended::dropped;
+    // The frame taken next may be the one kept for repeating; it is written over in place.
+    encoder.last.reset();
 
     if (sourceSize != encoder.sourceSize || !encoder.scale) {
         encoder.scale.reset(sws_getContext(sourceSize.width(), sourceSize.height(), AV_PIX_FMT_BGRA,
@@ -191,16 +206,41 @@ std::expected<VideoWriter::Appended, VideoError> H264Mp4Writer::append(const uch
 
     if (!encoder.origin) encoder.origin = micros;
     encoder.lastPts = pts;
+    encoder.last.reset(av_frame_clone(frame.get()));
+    enqueue(frame.release(), false);
+    return Appended::appended;
+}
+
+std::expected<VideoWriter::Appended, VideoError> H264Mp4Writer::repeatLast(std::chrono::nanoseconds time) {
+    if (!encoder_) return std::unexpected(VideoError{VideoError::Kind::writeFailed, {}});
+    if (auto error = failure()) return std::unexpected(*error);
+    Encoder& encoder = *encoder_;
+    if (!encoder.last || !encoder.origin) return Appended::dropped;
+    if (queued_.load() >= maximumQueuedFrames) return Appended::dropped;
+    const std::int64_t pts = std::chrono::duration_cast<std::chrono::microseconds>(time).count() - *encoder.origin;
+    if (pts <= encoder.lastPts) return Appended::dropped;
+    Frame again(av_frame_clone(encoder.last.get()));
+    if (!again) return std::unexpected(VideoError{VideoError::Kind::writeFailed, {}});
+    again->pts = pts;
+    encoder.lastPts = pts;
+    enqueue(again.release(), true);
+    return Appended::appended;
+}
+
+void H264Mp4Writer::enqueue(AVFrame* frame, bool repeated) {
     ++queued_;
-    queue_->async([this, frame = frame.release()] {
+    queue_->async([this, frame, repeated] {
         if (!failure()) {
-            if (auto encoded = encoder_->encode(frame, frame->pts + 1); !encoded) fail(encoded.error());
+            auto encoded = encoder_->encode(frame, frame->pts + 1);
+            if (encoded && repeated) encoded = encoder_->flushFragment();
+            if (!encoded) fail(encoded.error());
         }
-        // x264 has copied the picture: the frame takes the next one.
-        encoder_->returnFrame(Frame(frame));
+        // x264 has copied the picture: the frame takes the next one. A repeat only borrowed
+        // the pictures of the frame it repeats.
+        Frame done(frame);
+        if (!repeated) encoder_->returnFrame(std::move(done));
         --queued_;
     });
-    return Appended::appended;
 }
 
 std::expected<void, VideoError> H264Mp4Writer::finish(std::chrono::nanoseconds endTime) {

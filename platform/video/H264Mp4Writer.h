@@ -7,14 +7,18 @@
 #include <mutex>
 #include <optional>
 
+struct AVFrame;
+
 namespace zentrope::platform {
 
 class SerialQueue;
 
-// libx264 (High profile, preset veryfast, no B-frames) into an MP4 file. Frames carry their
-// grab times in microseconds, so the video keeps the screen's real pace even when frames are
-// dropped. Packets are held back by one so that each gets its true duration, and the last one
-// lasts until the end time given to finish().
+// libx264 (High profile, preset veryfast, constant quality, no B-frames and no look-ahead)
+// into a fragmented MP4 file. Frames carry their grab times in microseconds, so the video keeps
+// the screen's real pace even when frames are dropped. Packets are held back by one so that
+// each gets its true duration, and the last one lasts until the end time given to finish().
+// x264 gives each frame's packet back as soon as it has the frame, so what was appended reaches
+// the disk within about a second, which is what a recording whose process dies keeps.
 class H264Mp4Writer final : public VideoWriter {
 public:
     H264Mp4Writer();
@@ -23,6 +27,7 @@ public:
     std::expected<void, VideoError> open(const QString& path, QSize size) override;
     std::expected<Appended, VideoError> append(const uchar* bgra, int stride, QSize sourceSize,
                                                std::chrono::nanoseconds time) override;
+    std::expected<Appended, VideoError> repeatLast(std::chrono::nanoseconds time) override;
     std::expected<void, VideoError> finish(std::chrono::nanoseconds endTime) override;
     void cancel() override;
 
@@ -30,6 +35,9 @@ private:
     struct Encoder;
     std::optional<VideoError> failure() const;
     void fail(VideoError error);
+    // Hands a converted frame to the encoding queue. A repeated frame is followed by writing
+    // out the file's fragment: nothing else would, while the screen stays still.
+    void enqueue(AVFrame* frame, bool repeated);
 
     std::unique_ptr<Encoder> encoder_;
     // Encoding runs here, so that grabbing never waits for x264.

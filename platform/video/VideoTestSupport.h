@@ -60,10 +60,11 @@ inline std::vector<DecodedFrame> decodedFrames(const QString& path) {
     return frames;
 }
 
-// Every decoded frame, as RGB pictures of the video's size.
+// Every decoded frame, as RGB pictures of that size (the video's, or smaller to save memory).
 inline std::vector<QImage> decodedPictures(const QString& path, QSize size) {
-    const QByteArray bytes = run("ffmpeg", {"-v", "error", "-i", path, "-fps_mode", "passthrough", "-f", "rawvideo",
-                                            "-pix_fmt", "rgb24", "-"});
+    const QString scale = QStringLiteral("scale=%1:%2").arg(size.width()).arg(size.height());
+    const QByteArray bytes = run("ffmpeg", {"-v", "error", "-i", path, "-fps_mode", "passthrough", "-vf", scale, "-f",
+                                            "rawvideo", "-pix_fmt", "rgb24", "-"});
     const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 3;
     std::vector<QImage> pictures;
     for (qsizetype at = 0; frameBytes > 0 && at + frameBytes <= bytes.size(); at += frameBytes)

@@ -2,8 +2,6 @@
 
 #include "VideoModule.h"
 
-#include <algorithm>
-
 namespace zentrope::platform {
 
 namespace {
@@ -17,6 +15,7 @@ public:
     std::expected<Appended, VideoError> append(const uchar*, int, QSize, std::chrono::nanoseconds) override {
         return failure();
     }
+    std::expected<Appended, VideoError> repeatLast(std::chrono::nanoseconds) override { return failure(); }
     std::expected<void, VideoError> finish(std::chrono::nanoseconds) override { return failure(); }
     void cancel() override {}
 
@@ -26,11 +25,6 @@ private:
 };
 
 } // namespace
-
-std::int64_t VideoWriter::bitRate(int width, int height) {
-    const std::int64_t bits = std::int64_t(width) * std::int64_t(height) * 4;
-    return std::clamp<std::int64_t>(bits, 2'000'000, 50'000'000);
-}
 
 std::unique_ptr<VideoWriter> VideoWriter::make() {
     const auto module = VideoModule::load();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace zentrope::platform {
@@ -38,12 +39,35 @@ QString writeClip(const QString& path, QSize size, int count) {
     return path;
 }
 
-TEST(VideoWriter, bitRateIsFourBitsPerPixelWithinTwoAndFiftyMegabits) {
-    const struct {
-        int width, height;
-        std::int64_t bits;
-    } cases[] = {{640, 360, 2'000'000}, {1920, 1080, 8'294'400}, {4096, 2304, 37'748'736}, {4096, 4096, 50'000'000}};
-    for (const auto& c : cases) EXPECT_EQ(VideoWriter::bitRate(c.width, c.height), c.bits) << c.width;
+// The copy of a file still being written, once `enough` says it has what the test waits for.
+QString copyOnceWritten(const QString& path, const QString& copy, const std::function<bool(const QString&)>& enough) {
+    for (int look = 0; look < 200; ++look) {
+        QFile::remove(copy);
+        if (QFile::copy(path, copy) && enough(copy)) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    return copy;
+}
+
+// A still screen: one frame, then only repeats. Each repeat puts the frame before it into the
+// file, which plays although it was never finished.
+TEST(VideoWriter, aRepeatedStillFrameReachesTheDiskWithoutALaterFrame) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("still.mp4");
+    auto writer = VideoWriter::make();
+    ASSERT_TRUE(writer->open(path, {320, 180}));
+    EXPECT_EQ(writer->repeatLast(1s), VideoWriter::Appended::dropped);
+    const auto pixels = testPattern({320, 180}, 7);
+    ASSERT_EQ(writer->append(pixels.data(), 320 * 4, {320, 180}, 1s), VideoWriter::Appended::appended);
+    EXPECT_EQ(writer->repeatLast(1s), VideoWriter::Appended::dropped);
+    for (const auto time : {2s, 3s})
+        while (writer->repeatLast(time) == VideoWriter::Appended::dropped) std::this_thread::sleep_for(5ms);
+    const QString left = copyOnceWritten(path, dir.filePath("left.mp4"), [](const QString& copy) {
+        return probe(copy, "nb_read_frames", true).toInt() >= 2;
+    });
+    EXPECT_EQ(probe(left, "nb_read_frames", true).toInt(), 2);
+    EXPECT_NEAR(probeDuration(left), 2.0, 0.05);
+    writer->cancel();
 }
 
 TEST(VideoWriter, writesHighProfileH264WithoutBFramesAtTheGrabPace) {
@@ -92,15 +116,15 @@ TEST(VideoWriter, aFileNeverFinishedPlaysUpToItsLastKeyFrame) {
         while (writer->append(pixels.data(), 320 * 4, {320, 180}, 1s + i * 33'333'333ns) == VideoWriter::Appended::dropped)
             std::this_thread::sleep_for(5ms);
     }
-    // A fragment a second: the first four are complete once the encoder has caught up.
-    const QString left = dir.filePath("left.mp4");
-    for (int look = 0; look < 100 && probe(left, "nb_read_frames", true).toInt() < 120; ++look) {
-        std::this_thread::sleep_for(50ms);
-        QFile::remove(left);
-        ASSERT_TRUE(QFile::copy(path, left));
-    }
-    EXPECT_EQ(probe(left, "nb_read_frames", true).toInt(), 120);
-    EXPECT_NEAR(probeDuration(left), 4.0, 0.1);
+    // A fragment at least each second (and at each key frame): every whole second is there once
+    // the encoder has caught up, each frame with its time.
+    const QString left = copyOnceWritten(path, dir.filePath("left.mp4"), [](const QString& copy) {
+        return probe(copy, "nb_read_frames", true).toInt() >= 120;
+    });
+    const int frames = probe(left, "nb_read_frames", true).toInt();
+    EXPECT_GE(frames, 120);
+    EXPECT_LT(frames, 150);
+    EXPECT_NEAR(probeDuration(left), frames / 30.0, 0.1);
     writer->cancel();
 }
 

@@ -9,8 +9,11 @@
 #include "VideoTestSupport.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPalette>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -44,8 +47,9 @@ private:
     int frame_ = 0;
 };
 
-// Records the area for the time and gives the recording's file.
-std::optional<ScreenRecorder::Output> record(const Rect& area, const QString& path, std::chrono::milliseconds time) {
+// Records the area for the time and gives the recording's file; `during` runs while it records.
+std::optional<ScreenRecorder::Output> record(const Rect& area, const QString& path, std::chrono::milliseconds time,
+                                             const std::function<void()>& during = {}) {
     const std::optional<RecordingGeometry> geometry = RecordingGeometry::make(area, AreaSelection::geometries(area));
     if (!geometry) return std::nullopt;
     std::optional<ScreenRecorder::StartResult> started;
@@ -53,6 +57,10 @@ std::optional<ScreenRecorder::Output> record(const Rect& area, const QString& pa
                           [&](ScreenRecorder::StartResult result) { started = result; });
     if (!waitUntil([&] { return started.has_value(); }) || !*started) return std::nullopt;
     zentrope::testing::spinEventLoop(time);
+    if (during) {
+        during();
+        zentrope::testing::spinEventLoop(time);
+    }
     std::optional<ScreenRecorder::StopResult> stopped;
     (**started)->stop([&](ScreenRecorder::StopResult result) { stopped = result; });
     if (!waitUntil([&] { return stopped.has_value(); }) || !*stopped) return std::nullopt;
@@ -163,6 +171,86 @@ TEST(ScreenRecorderX11, ownWindowsStayOutOfEveryFrameAndNoShadowDarkensIt) {
     }
 }
 
+// Windows of ours that come onto the screen while a recording runs stay there for the person to
+// use, and are in no frame: a window the manager frames, a popup menu and a frameless toast,
+// opened, moved and closed over a white window, with and without a compositing manager that
+// draws shadows. The frames show the white window where they lay.
+TEST(ScreenRecorderX11, ownWindowsOpenedDuringTheRecordingAreInNoFrame) {
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited ? "under xcompmgr -c" : "without a compositing manager");
+        QProcess compositor;
+        if (composited) {
+            compositor.start(QStringLiteral("xcompmgr"), {QStringLiteral("-c")});
+            if (!compositor.waitForStarted(5000)) GTEST_SKIP() << "xcompmgr is not installed";
+            ASSERT_TRUE(waitUntil([] { return platform::ScreenGrabber::shared()->translucentWindowsShow(); }));
+        }
+        AnimatedWindow white(QRect(200, 150, 520, 420), [](int frame) { return frame % 2 ? QColor(255, 255, 255) : QColor(250, 250, 250); });
+        ASSERT_TRUE(white.waitUntilShown());
+        QCursor::setPos(1000, 800);
+        const QRect recorded = white.geometry().adjusted(40, 40, -40, -40);
+        const QPalette magenta(QColor(250, 0, 250));
+        QWidget managed;
+        managed.setWindowTitle(QStringLiteral("Opened"));
+        managed.setPalette(magenta);
+        managed.setAutoFillBackground(true);
+        managed.setGeometry(recorded.adjusted(40, 40, -200, -200));
+        QMenu menu;
+        menu.setStyleSheet(QStringLiteral("QMenu { background: rgb(250, 0, 250); }"));
+        for (const char* item : {"Capture Area", "Record Screen", "Preferences…", "Quit"}) menu.addAction(QString::fromLatin1(item));
+        QWidget toast(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        toast.setPalette(magenta);
+        toast.setAutoFillBackground(true);
+        toast.setGeometry(QRect(recorded.center(), QSize(160, 60)));
+
+        // Each shows on the screen meanwhile: the person sees what they opened.
+        const auto shows = [](const QRect& area) {
+            return waitUntil([&] {
+                const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+                return qGreen(shown.pixel(shown.width() / 2, shown.height() / 2)) < 128;
+            }, 5s);
+        };
+        bool allShown = true;
+        QTemporaryDir dir;
+        const std::optional<ScreenRecorder::Output> output =
+            record(platform::globalRectFromQt(QRectF(recorded)), dir.filePath("recording.mp4"), 500ms, [&] {
+                managed.show();
+                allShown = shows(managed.geometry()) && allShown;
+                menu.popup(recorded.topLeft() + QPoint(260, 30));
+                allShown = shows(menu.geometry()) && allShown;
+                toast.show();
+                allShown = shows(toast.geometry()) && allShown;
+                toast.move(toast.pos() + QPoint(-120, 40));
+                managed.move(managed.pos() + QPoint(60, 30));
+                zentrope::testing::spinEventLoop(300ms);
+                menu.hide();
+                toast.hide();
+                managed.hide();
+            });
+        ASSERT_TRUE(output);
+        EXPECT_TRUE(allShown);
+        const std::vector<QImage> frames =
+            platform::testing::decodedPictures(output->url, QSize(output->pixelWidth, output->pixelHeight));
+        ASSERT_GE(frames.size(), 10u);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            double brightness = 0;
+            int ours = 0;
+            for (int y = 0; y < frames[i].height(); ++y) {
+                for (int x = 0; x < frames[i].width(); ++x) {
+                    const QRgb pixel = frames[i].pixel(x, y);
+                    brightness += qGray(pixel) / 255.0;
+                    if (qGreen(pixel) < 128) ++ours;
+                }
+            }
+            brightness /= double(frames[i].width()) * frames[i].height();
+            EXPECT_GT(brightness, 0.97) << "frame " << i;
+            EXPECT_EQ(ours, 0) << "frame " << i;
+        }
+        if (composited) {
+            compositor.terminate();
+            compositor.waitForFinished();
+        }
+    }
+}
 
 } // namespace
 } // namespace zentrope
