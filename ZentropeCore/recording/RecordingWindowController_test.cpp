@@ -185,8 +185,9 @@ TEST_F(RecordingWindowTest, aCopyTheClipboardRefusesIsReportedAsFailed) {
     ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
     EXPECT_EQ(toasts.back().first, QStringLiteral("Could not copy the video: The clipboard did not take it."));
     window->copyGIF();
-    ASSERT_TRUE(waitUntil([&] { return toasts.size() == 2; }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return !window->isExportingGIF() && toasts.back().first.contains("GIF"); }, 60s));
     EXPECT_EQ(toasts.back().first, QStringLiteral("Could not copy the GIF"));
+    EXPECT_FALSE(toasted("GIF copied"));
     EXPECT_EQ(refusing->refusedWrites, 2);
 }
 
