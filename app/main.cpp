@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     // A change to the settings that could not be stored is gone at the next start: say so.
     platform::UserDefaults::standard()->setOnWriteFailure([](const QString& reason) {
         platform::mainAsync([reason] {
-            PreviewToast::show(LF("Zentrope could not save your settings: %1$@. The change is lost when Zentrope quits.", reason), 5);
+            PreviewToast::show(LF("Could not save settings: %1$@", reason), 5);
         });
     });
     quitOnTerminationSignals(&app, [&application] { application.quit(); });
