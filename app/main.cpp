@@ -14,6 +14,7 @@
 #include "EditorTranslateController.h"
 #include "FoundLinkReader.h"
 #include "HandoffBoardWindowController.h"
+#include "MemoryRelease.h"
 #include "PinnedCaptureStore.h"
 #include "PreferencesWindowController.h"
 #include "PreviewToast.h"
@@ -139,6 +140,7 @@ bool printedVersion(int argc, char** argv) {
 int main(int argc, char** argv) {
     using namespace zentrope;
     if (printedVersion(argc, argv)) return 0;
+    platform::MemoryRelease::configureAllocator();
     platform::installLogFormat();
     // Recordings play through Qt's FFmpeg backend, which needs no GStreamer plugins.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
@@ -183,6 +185,12 @@ int main(int argc, char** argv) {
     };
     workflows->countUsage = [&application](const QString& feature) { application.countUsage(feature); };
     workflows->showToast = [](const QString& text, double seconds) { PreviewToast::show(text, seconds); };
+    // A change to the settings that could not be stored is gone at the next start: say so.
+    platform::UserDefaults::standard()->setOnWriteFailure([](const QString& reason) {
+        platform::mainAsync([reason] {
+            PreviewToast::show(LF("Could not save settings: %1$@", reason), 5);
+        });
+    });
     quitOnTerminationSignals(&app, [&application] { application.quit(); });
     // A pin hands its image to the editor only while capture actions are enabled.
     PinnedCaptureStore::shared()->openInEditor = [&application](const ActiveCapture& capture) {
@@ -199,6 +207,8 @@ int main(int argc, char** argv) {
     });
 
     application.applicationDidFinishLaunching();
+    // What large work held is given back once Zentrope sits idle in the tray.
+    platform::MemoryRelease::startReleasingWhenIdle();
     platform::mainAsync([captureService] { warmCapturePath(*captureService); });
     const int status = app.exec();
     // Windows that closed on the way out hand themselves to the next turn of the loop, which

@@ -97,16 +97,21 @@ std::expected<QString, Error> deliver(const QByteArray& png, const QString& proj
                                    QStringLiteral(".png");
         if (number > 999) break;
     }
-    if (const int code = writeNew(folder, QFile::encodeName(name), png, 0600); code != 0)
+    const QByteArray timestamped = QFile::encodeName(name);
+    if (const int code = writeNew(folder, timestamped, png, 0600); code != 0)
         return done(std::expected<QString, Error>(std::unexpected(failure(code))));
 
     // "latest.png" is put in place atomically: written aside, then renamed over the old one.
+    // The two files are delivered together or not at all: an agent reading "latest.png" must
+    // never find an older capture than the newest timestamped one.
     const QByteArray aside = ".latest-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1() + ".png";
-    if (const int code = writeNew(folder, aside, png, 0600); code != 0)
-        return done(std::expected<QString, Error>(std::unexpected(failure(code))));
-    if (::renameat(folder, aside.constData(), folder, QFile::encodeName(latestName).constData()) != 0) {
-        const int code = errno;
+    int code = writeNew(folder, aside, png, 0600);
+    if (code == 0 && ::renameat(folder, aside.constData(), folder, QFile::encodeName(latestName).constData()) != 0) {
+        code = errno;
         ::unlinkat(folder, aside.constData(), 0);
+    }
+    if (code != 0) {
+        ::unlinkat(folder, timestamped.constData(), 0);
         return done(std::expected<QString, Error>(std::unexpected(failure(code))));
     }
     return done(std::expected<QString, Error>(QDir(inboxPath).filePath(name)));

@@ -71,6 +71,37 @@ TEST(AgentInbox, AWriteCutShortLeavesNoPartialImageAndIsReported) {
     EXPECT_EQ(read(project + "/.zentrope/latest.png"), "small");
 }
 
+// "latest.png" that cannot be replaced fails the delivery as a whole: no newer timestamped
+// capture is left beside a "latest.png" that still shows an older one.
+TEST(AgentInbox, ALatestThatCannotBeReplacedLeavesNoNewerCapture) {
+    QTemporaryDir dir;
+    const QString project = dir.filePath("shop");
+    const QDateTime now(QDate(2026, 3, 1), QTime(9, 5, 7));
+    ASSERT_TRUE(QDir().mkpath(project + "/.zentrope/latest.png/kept"));
+    const auto delivered = AgentInbox::deliver("one", project, now);
+    ASSERT_FALSE(delivered.has_value());
+    EXPECT_FALSE(delivered.error().message.isEmpty());
+    EXPECT_EQ(QDir(project + "/.zentrope").entryList({"Zentrope-*", ".latest-*"}, QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+// A link planted at "latest.png" is replaced; the file it pointed at keeps its bytes.
+TEST(AgentInbox, ALinkAtLatestIsReplacedNotWrittenThrough) {
+    QTemporaryDir dir;
+    const QString project = dir.filePath("shop");
+    ASSERT_TRUE(QDir().mkpath(project + "/.zentrope"));
+    const QString target = dir.filePath("notes.txt");
+    QFile notes(target);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("notes");
+    notes.close();
+    ASSERT_TRUE(QFile::link(target, project + "/.zentrope/latest.png"));
+    ASSERT_TRUE(AgentInbox::deliver("png", project).has_value());
+    EXPECT_EQ(read(target), "notes");
+    EXPECT_FALSE(QFileInfo(project + "/.zentrope/latest.png").isSymLink());
+    EXPECT_EQ(read(project + "/.zentrope/latest.png"), "png");
+}
+
 TEST(AgentInbox, WritesTimestampedCapturesLatestAndGitignore) {
     QTemporaryDir dir;
     const QString project = dir.filePath("new/shop");

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace zentrope {
 
@@ -24,6 +25,7 @@ QString ImageImportError::message() const {
     case Kind::unsupported: return L("Zentrope does not support that image format.");
     case Kind::invalid: return L("Zentrope could not decode that image.");
     case Kind::tooComplex: return L("That drawing is too complex to open.");
+    case Kind::emptyFile: return L("That file is empty: it holds no image.");
     }
     return {};
 }
@@ -217,6 +219,7 @@ Result loadFile(const QString& path, const QUrl& url) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::unexpected(ImageImportError::unreadableFile(url));
+    if (file.size() == 0) return std::unexpected(ImageImportError::emptyFile());
     return decode(file, ImageImport::VectorImages::accepted);
 }
 
@@ -235,6 +238,18 @@ QList<QUrl> fileURLs(const QByteArray& uriList) {
 } // namespace
 
 Result ImageImport::load(const QString& filePath) { return loadFile(filePath, QUrl::fromLocalFile(filePath)); }
+
+QStringList ImageImport::filePatterns() {
+    // Each extension with the reader format that decodes it.
+    static constexpr std::pair<const char*, const char*> extensions[] = {
+        {"png", "png"},   {"jpg", "jpeg"},  {"jpeg", "jpeg"}, {"gif", "gif"},   {"bmp", "bmp"},  {"tif", "tiff"},
+        {"tiff", "tiff"}, {"webp", "webp"}, {"heic", "heic"}, {"heif", "heif"}, {"svg", "svg"}, {"svgz", "svgz"}};
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList patterns;
+    for (const auto& [extension, format] : extensions)
+        if (readable.contains(QByteArray(format))) patterns.append(QStringLiteral("*.") + QLatin1String(extension));
+    return patterns;
+}
 
 Result ImageImport::loadURL(const QUrl& url) {
     if (!url.isLocalFile()) return std::unexpected(ImageImportError::unreadableFile(url));

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <expected>
@@ -14,7 +15,7 @@ namespace zentrope {
 // Why an image from outside could not become a capture. The message is the user-facing text.
 class ImageImportError {
 public:
-    enum class Kind { unreadableFile, oversized, noImage, unsupported, invalid, tooComplex };
+    enum class Kind { unreadableFile, oversized, noImage, unsupported, invalid, tooComplex, emptyFile };
 
     static ImageImportError unreadableFile(QUrl url) { return {Kind::unreadableFile, std::move(url), 0, 0}; }
     // Width and height after orientation, in pixels.
@@ -24,6 +25,8 @@ public:
     static ImageImportError invalid() { return {Kind::invalid, {}, 0, 0}; }
     // A drawing (SVG) beyond the bounds of its bytes, elements or drawing time.
     static ImageImportError tooComplex() { return {Kind::tooComplex, {}, 0, 0}; }
+    // A file of no bytes: nothing in it to be of any format.
+    static ImageImportError emptyFile() { return {Kind::emptyFile, {}, 0, 0}; }
 
     Kind kind() const { return kind_; }
     const QUrl& url() const { return url_; }
@@ -58,8 +61,11 @@ public:
     // (SvgRasterisation).
     enum class VectorImages { accepted, refused };
 
-    // An image file; a missing or unreadable one is unreadableFile.
+    // An image file; a missing or unreadable one is unreadableFile, one of no bytes emptyFile.
     static Result load(const QString& filePath);
+    // The name patterns ("*.png", …) of the image files that the readers of this machine
+    // decode, for choosing a file: a format without its reader (HEIC) is not offered.
+    static QStringList filePatterns();
     // A file URL; any other URL is unreadableFile.
     static Result loadURL(const QUrl& url);
     // The first image on the clipboard that decodes: image data of every item first (vector

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -300,6 +301,19 @@ TEST_F(ImageImportFiles, FileFailures) {
     EXPECT_EQ(failure(ImageImport::load(dir.path())), ImageImportError::unreadableFile(QUrl::fromLocalFile(dir.path())));
     EXPECT_EQ(failure(ImageImport::loadURL(web)), ImageImportError::unreadableFile(web));
     EXPECT_EQ(failure(ImageImport::load(junk)), ImageImportError::unsupported());
+    // A file of no bytes is not "a format Zentrope does not support": it says it is empty.
+    const QString empty = write(QStringLiteral("empty.png"), QByteArray());
+    EXPECT_EQ(failure(ImageImport::load(empty)), ImageImportError::emptyFile());
+    EXPECT_EQ(ImageImportError::emptyFile().message(), QStringLiteral("That file is empty: it holds no image."));
+}
+
+// Choosing a file offers only what can be opened: HEIC only where a reader for it is installed.
+TEST(ImageImport, FilePatternsOfferOnlyFormatsThatHaveAReader) {
+    const QStringList patterns = ImageImport::filePatterns();
+    for (const char* always : {"*.png", "*.jpg", "*.jpeg", "*.gif", "*.tiff", "*.webp", "*.svg"})
+        EXPECT_TRUE(patterns.contains(QLatin1String(always))) << always;
+    const bool heicReadable = QImageReader::supportedImageFormats().contains("heic");
+    EXPECT_EQ(patterns.contains(QStringLiteral("*.heic")), heicReadable);
 }
 
 TEST_F(ImageImportFiles, ClipboardCandidatesInOrder) {

@@ -46,6 +46,9 @@ void showFailure(const QString& failureTitle, const QString& informativeText, QW
 } // namespace
 
 QString replacingPathExtension(const QString& name, SavedImageFormat format) {
+    // An extension that already names the format stays as typed: "ed.jpg" or a camera's
+    // "IMG_1.JPG" chosen to be replaced must not become a second file beside it.
+    if (savedImageFormatFromFileExtension(SaveFileDialog::extension(name)) == format) return name;
     return SaveFileDialog::withExtension(name, fileExtension(format), [](const QString& extension) {
         return savedImageFormatFromFileExtension(extension).has_value();
     });

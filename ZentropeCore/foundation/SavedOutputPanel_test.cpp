@@ -44,6 +44,7 @@ TEST(SavedOutputPanel, ReplacingPathExtension) {
         {"board v1.2.jpg", SavedImageFormat::png, "board v1.2.png"},
         {"report 2024.05.01", SavedImageFormat::jpeg, "report 2024.05.01.jpeg"},
         {"shot.JPG", SavedImageFormat::pdf, "shot.pdf"},
+        {"ed.jpg", SavedImageFormat::jpeg, "ed.jpg"},
         {".hidden", SavedImageFormat::png, ".hidden.png"},
         {"name.", SavedImageFormat::png, "name.png"},
         {"v1.x/shot", SavedImageFormat::png, "v1.x/shot.png"},
@@ -60,16 +61,30 @@ TEST(SavedOutputPanel, TargetFollowsTheTypedExtensionElseTheSelectedFormat) {
         SavedOutputPanel::Target target;
     };
     const Case cases[] = {
-        {"/d/notes.JPG", SavedImageFormat::png, {"/d/notes.jpeg", SavedImageFormat::jpeg}},
+        {"/d/notes.JPG", SavedImageFormat::png, {"/d/notes.JPG", SavedImageFormat::jpeg}},
+        {"/d/ed.jpg", SavedImageFormat::jpeg, {"/d/ed.jpg", SavedImageFormat::jpeg}},
         {"/d/shot.tiff", SavedImageFormat::png, {"/d/shot.tiff.png", SavedImageFormat::png}},
         {"/d/Setup v1.2", SavedImageFormat::jpeg, {"/d/Setup v1.2.jpeg", SavedImageFormat::jpeg}},
         {"/d/shot", SavedImageFormat::pdf, {"/d/shot.pdf", SavedImageFormat::pdf}},
-        {"/d/x.Pdf", SavedImageFormat::jpeg, {"/d/x.pdf", SavedImageFormat::pdf}},
+        {"/d/x.Pdf", SavedImageFormat::jpeg, {"/d/x.Pdf", SavedImageFormat::pdf}},
         {"/d/x.jpeg", SavedImageFormat::jpeg, {"/d/x.jpeg", SavedImageFormat::jpeg}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SavedOutputPanel::target(QString::fromUtf8(c.confirmed), c.selected), c.target) << c.confirmed;
     }
+}
+
+// Saving over an existing "ed.jpg" replaces it: no "ed.jpeg" is made beside it.
+TEST(SavedOutputPanel, SavingOverAJpgReplacesItInsteadOfAddingAJpeg) {
+    QTemporaryDir folder;
+    platform::MemoryUserDefaults defaults;
+    QFile existing(folder.filePath("ed.jpg"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("old");
+    existing.close();
+    ASSERT_TRUE(SavedOutputPanel::save(sampleImage(), 2, folder.filePath("ed.jpg"), SavedImageFormat::jpeg, false, defaults));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{"ed.jpg"});
+    EXPECT_EQ(QImageReader(folder.filePath("ed.jpg")).format(), "jpeg");
 }
 
 TEST(SavedOutputPanel, SaveWritesTheTargetAndRemembersTheChoices) {
@@ -82,7 +97,7 @@ TEST(SavedOutputPanel, SaveWritesTheTargetAndRemembersTheChoices) {
         QSize size;
     };
     const Case cases[] = {
-        {"notes.JPG", SavedImageFormat::png, false, "notes.jpeg", "jpeg", {201, 99}},
+        {"notes.JPG", SavedImageFormat::png, false, "notes.JPG", "jpeg", {201, 99}},
         {"shot", SavedImageFormat::png, true, "shot.png", "png", {101, 50}},
         {"doc.pdf", SavedImageFormat::png, true, "doc.pdf", nullptr, {}},
     };
@@ -176,7 +191,7 @@ TEST(SavedOutputPanel, ConfirmingFixesTheNameBeforeTheDialogChecksIt) {
     nameField(sheet.get())->setText("notes.JPG");
     static_cast<QDialog*>(sheet.get())->accept();
     ASSERT_EQ(sheet->result(), QDialog::Accepted);
-    EXPECT_EQ(QFileInfo(sheet->selectedFiles().value(0)).fileName(), "notes.jpeg");
+    EXPECT_EQ(QFileInfo(sheet->selectedFiles().value(0)).fileName(), "notes.JPG");
 }
 
 class SavedOutputPanelSheet : public ::testing::Test {
@@ -211,7 +226,7 @@ TEST_F(SavedOutputPanelSheet, ConfirmedSheetWritesRemembersAndReportsSuccess) {
     static_cast<QDialog*>(sheet)->accept();
 
     ASSERT_TRUE(testing::waitUntil([&] { return succeeded; }));
-    QImageReader reader(folder_.filePath("notes.jpeg"));
+    QImageReader reader(folder_.filePath("notes.JPG"));
     EXPECT_EQ(reader.format(), "jpeg");
     EXPECT_EQ(reader.size(), QSize(101, 50));
     EXPECT_EQ(P::format(*defaults_), SavedImageFormat::jpeg);

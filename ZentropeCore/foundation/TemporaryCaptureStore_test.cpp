@@ -119,6 +119,35 @@ TEST_F(TemporaryCaptureStoreTest, RefusesASymlinkedFolderAndLeavesItsTargetAlone
     EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+// Links planted in the folder at the names of the staged pair point at files of the user: each
+// capture replaces the links, and the files behind them keep their bytes and their mode.
+TEST_F(TemporaryCaptureStoreTest, LinksAtTheStagedNamesAreReplacedNotWrittenThrough) {
+    const QString documents = root.path() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& name : {Store::activeCaptureFileName, Store::activeScaleFileName}) {
+        const QString target = documents + u'/' + name + QStringLiteral(".txt");
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("notes of the user");
+        file.close();
+        ASSERT_TRUE(QFile::setPermissions(target, QFile::Permissions(0x6644)));
+        ASSERT_TRUE(QFile::link(target, path(name)));
+    }
+    stage(2);
+    for (const QString& name : {Store::activeCaptureFileName, Store::activeScaleFileName}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString target = documents + u'/' + name + QStringLiteral(".txt");
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("notes of the user"));
+        EXPECT_EQ(QFileInfo(target).permissions() & 0x0777, 0x0644);
+        EXPECT_FALSE(QFileInfo(path(name)).isSymLink());
+        EXPECT_FALSE(QFile::permissions(path(name)) & groupOrOther);
+    }
+    EXPECT_FALSE(QImage::fromData(contents(Store::activeCaptureFileName)).isNull());
+}
+
 // On a full disk every writer fails and leaves no short file behind.
 TEST_F(TemporaryCaptureStoreTest, FailedWritesAreFailuresAndLeaveNoShortFiles) {
     const ActiveCapture capture(bitmap(), 2);

@@ -339,9 +339,8 @@ void RecordingWindowController::copyVideo() {
     deliverableVideo([self](const std::expected<QString, QString>& file) {
         if (!self) return;
         if (!file) return self->toast(LF("Could not copy the video: %1$@", file.error()), 3);
-        platform::Clipboard& clipboard = platform::Clipboard::general();
-        clipboard.clearContents();
-        clipboard.writeItems({RecordingDelivery::videoPasteboardItem(*file)});
+        if (!platform::Clipboard::general().replaceContents({RecordingDelivery::videoPasteboardItem(*file)}))
+            return self->toast(LF("Could not copy the video: %1$@", L("The clipboard did not take it.")), 3);
         self->toast(L("Video copied. Paste the file or its path."), 2.2);
     });
 }
@@ -469,10 +468,8 @@ void RecordingWindowController::copyGIF() {
     runGIFExport(*staged, std::nullopt, [self](const QString& file) {
         if (!self) return;
         const std::optional<platform::ClipboardItem> item = RecordingDelivery::gifPasteboardItem(file);
-        if (!item) return self->toast(L("Could not copy the GIF"), 2.2);
-        platform::Clipboard& clipboard = platform::Clipboard::general();
-        clipboard.clearContents();
-        clipboard.writeItems({*item});
+        if (!item || !platform::Clipboard::general().replaceContents({*item}))
+            return self->toast(L("Could not copy the GIF"), 2.2);
         self->toast(L("GIF copied"), 2.2);
     });
 }

@@ -5,6 +5,7 @@
 #include "MemoryUserDefaults.h"
 #include "RecordingDragHandle.h"
 #include "RecordingWindow.h"
+#include "RefusingClipboard.h"
 #include "TemporaryCaptureStore.h"
 #include "TestSupport.h"
 #include "VideoTestSupport.h"
@@ -173,6 +174,21 @@ TEST_F(RecordingWindowTest, detailsShowTheTrimmedLengthAndTheDragHandleIsEnabled
     EXPECT_TRUE(window->details()->text().contains(QStringLiteral("0:02"))) << window->details()->text().toStdString();
     window->setTrimPoints(std::nullopt, std::nullopt);
     EXPECT_TRUE(window->details()->text().contains(QStringLiteral("0:06"))) << window->details()->text().toStdString();
+}
+
+// A clipboard that does not take the video or the GIF (another program keeps it) is a failure
+// the person is told of, never "copied"; what they had on the clipboard stays.
+TEST_F(RecordingWindowTest, aCopyTheClipboardRefusesIsReportedAsFailed) {
+    auto refusing = std::make_shared<platform::RefusingClipboard>();
+    platform::Clipboard::setGeneral(refusing);
+    window->copyVideo();
+    ASSERT_TRUE(waitUntil([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts.back().first, QStringLiteral("Could not copy the video: The clipboard did not take it."));
+    window->copyGIF();
+    ASSERT_TRUE(waitUntil([&] { return !window->isExportingGIF() && toasts.back().first.contains("GIF"); }, 60s));
+    EXPECT_EQ(toasts.back().first, QStringLiteral("Could not copy the GIF"));
+    EXPECT_FALSE(toasted("GIF copied"));
+    EXPECT_EQ(refusing->refusedWrites, 2);
 }
 
 // A GIF that cannot be written leaves no file behind: neither in the captures folder (the staged

@@ -143,7 +143,9 @@ void PreferencesWindowController::updateFolderLabel() {
 
 void PreferencesWindowController::updateLaunchAtLoginSwitch() {
     if (!controls_.launchAtLoginSwitch) return;
-    controls_.launchAtLoginSwitch->setChecked(preferences_.launchAtLogin() || loginItem(environment_.loginItem).isEnabled());
+    // What the desktop has: an autostart entry removed from outside (a desktop's own settings,
+    // a file manager) turns the switch off, whatever was stored when it was last turned on.
+    controls_.launchAtLoginSwitch->setChecked(loginItem(environment_.loginItem).isEnabled());
 }
 
 void PreferencesWindowController::launchAtLoginChanged() {

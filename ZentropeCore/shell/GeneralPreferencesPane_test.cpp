@@ -108,6 +108,21 @@ TEST(GeneralPreferencesPane, LaunchSwitchAndPermissionsFollowTheSystemOnShow) {
               L(QStringLiteral("Accessibility")) + QStringLiteral(": ") + L(QStringLiteral("Needs approval")));
 }
 
+// The entry removed from outside after it was turned on here: the switch shows it off.
+TEST(GeneralPreferencesPane, LaunchSwitchShowsTheEntryRemovedFromOutsideAsOff) {
+    PreferencesWindowFixture fixture;
+    fixture.defaults->setValue(QStringLiteral("zentrope.launchAtLogin"), true);
+    fixture.loginItem->enabled = false;
+    PreferencesWindowController& controller = fixture.make();
+    EXPECT_FALSE(fixture.controls().launchAtLoginSwitch->isChecked());
+    fixture.loginItem->enabled = true;
+    controller.show();
+    EXPECT_TRUE(fixture.controls().launchAtLoginSwitch->isChecked());
+    fixture.loginItem->enabled = false;
+    controller.show();
+    EXPECT_FALSE(fixture.controls().launchAtLoginSwitch->isChecked());
+}
+
 // Whether the label, drawn, shows text of about that colour.
 bool drawsIn(QLabel* label, QColor colour) {
     label->resize(label->sizeHint());

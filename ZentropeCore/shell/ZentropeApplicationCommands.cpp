@@ -234,7 +234,7 @@ void ZentropeApplication::importImageFile(bool appending) {
     importImage(appending, [this, appending]() -> std::optional<ImportDecoding> {
         platform::OpenPanel panel;
         panel.title = appending ? L("Add Image to Composition") : L("Open Image");
-        panel.nameFilters = {L("Images") + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.heic *.heif *.svg *.svgz)")};
+        panel.nameFilters = {L("Images") + QStringLiteral(" (%1)").arg(ImageImport::filePatterns().join(u' '))};
         const std::optional<QStringList> paths = dialogs().runOpenPanel(panel);
         if (!paths || paths->isEmpty()) return std::nullopt;
         return [path = paths->first()] { return ImageImport::load(path); };

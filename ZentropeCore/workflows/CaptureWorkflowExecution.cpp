@@ -106,9 +106,7 @@ void CaptureWorkflowExecution::copyPath() {
     if (!path) return;
     platform::ClipboardItem item(platform::ClipboardType::uriList, QUrl::fromLocalFile(*path).toEncoded());
     item.set(platform::ClipboardType::plainText, path->toUtf8());
-    platform::Clipboard& clipboard = platform::Clipboard::general();
-    clipboard.clearContents();
-    clipboard.writeItems({item});
+    if (!platform::Clipboard::general().replaceContents({item})) return toast(L("Could not copy the file path."), 3);
     didSucceed_ = true;
 }
 

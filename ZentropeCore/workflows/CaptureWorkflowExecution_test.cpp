@@ -3,6 +3,7 @@
 #include "Clipboard.h"
 #include "FakeWorkspace.h"
 #include "MemoryClipboard.h"
+#include "RefusingClipboard.h"
 #include "TestSupport.h"
 #include "ZentropeLocalisation.h"
 
@@ -125,6 +126,13 @@ TEST_F(RunFixture, SavedPathGoesOnTheClipboardAsAFile) {
     EXPECT_EQ(clipboard->items()[0].data(platform::ClipboardType::uriList), QUrl::fromLocalFile(path).toEncoded());
     EXPECT_EQ(clipboard->items()[0].data(platform::ClipboardType::plainText), path.toUtf8());
     EXPECT_EQ(workspace->revealed, std::vector<QString>{path});
+}
+
+TEST_F(RunFixture, APathTheClipboardRefusesIsReportedNotTakenAsCopied) {
+    platform::Clipboard::setGeneral(std::make_shared<platform::RefusingClipboard>());
+    run({save(), CaptureWorkflowAction(Kind::copyPath)});
+    ASSERT_EQ(toasts.size(), 2u);
+    EXPECT_EQ(toasts[1].first, QStringLiteral("Could not copy the file path."));
 }
 
 TEST_F(RunFixture, FailedSaveCountsUpAndSilencesFileSteps) {

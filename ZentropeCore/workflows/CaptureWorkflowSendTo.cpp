@@ -185,12 +185,9 @@ bool CaptureWorkflowExecution::copyDelivered(const QString& path, const QByteArr
     item.set(platform::ClipboardType::uriList, QUrl::fromLocalFile(path).toEncoded());
     item.set(platform::ClipboardType::plainText, path.toUtf8());
     platform::Clipboard& clipboard = platform::Clipboard::general();
-    clipboard.clearContents();
-    clipboard.writeItems({item});
+    if (!clipboard.replaceContents({item})) return false;
     if (key == PasteKey::shiftInsert) clipboard.writeSelectionText(path);
-    const std::vector<platform::ClipboardItem> written = clipboard.items();
-    return !written.empty() && written.front().data(platform::ClipboardType::plainText) == path.toUtf8() &&
-           (key != PasteKey::shiftInsert || !clipboard.selectionText() || clipboard.selectionText() == path);
+    return key != PasteKey::shiftInsert || !clipboard.selectionText() || clipboard.selectionText() == path;
 }
 
 void CaptureWorkflowExecution::bringForward(const AgentSession& session,

@@ -28,6 +28,33 @@ QStringList ClipboardItem::types() const {
     return list;
 }
 
+namespace {
+
+// Whether the items offer the representation, the first data of a type counting as its data
+// (as one X11 selection offers several items).
+bool offers(const std::vector<ClipboardItem>& items, const QString& type, const QByteArray& data) {
+    for (const ClipboardItem& item : items)
+        if (const std::optional<QByteArray> offered = item.data(type)) return *offered == data;
+    return false;
+}
+
+} // namespace
+
+bool Clipboard::replaceContents(const std::vector<ClipboardItem>& items) {
+    writeItems(items);
+    const std::vector<ClipboardItem> offered = this->items();
+    bool any = false;
+    for (const ClipboardItem& item : items) {
+        for (const auto& [type, data] : item.representations()) {
+            // A later item's data of a type offered already is not what the clipboard holds.
+            if (!offers(items, type, data)) continue;
+            if (!offers(offered, type, data)) return false;
+            any = true;
+        }
+    }
+    return any;
+}
+
 void Clipboard::writeText(const QString& text) {
     writeItems({ClipboardItem(ClipboardType::plainText, text.toUtf8())});
 }

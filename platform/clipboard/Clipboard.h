@@ -57,6 +57,12 @@ public:
     virtual void writeSelectionText(const QString& /*text*/) {}
     virtual std::optional<QString> selectionText() const { return std::nullopt; }
 
+    // The one checked way to put something on the clipboard: replaces the contents with the
+    // items in one step (nothing is cleared first, so a refused write leaves what was there),
+    // then reads back. True only when the clipboard now offers every representation given
+    // with the very bytes (on X11: we own the selection); a copy is reported done only then.
+    [[nodiscard]] bool replaceContents(const std::vector<ClipboardItem>& items);
+
     // Convenience: replaces the contents with one plain-text item.
     void writeText(const QString& text);
 

@@ -80,7 +80,122 @@ json toJson(const QVariant& v) {
     }
 }
 
+// The length of the well-formed UTF-8 sequence at the start of the bytes (Unicode's table of
+// well-formed byte sequences, as the parser reads them); 0 when it is not one.
+int sequenceLength(const unsigned char* bytes, qsizetype available) {
+    const unsigned char lead = bytes[0];
+    if (lead < 0x80) return 1;
+    int length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else return 0;
+    if (available < length) return 0;
+    for (int i = 1; i < length; ++i) {
+        if (bytes[i] < low || bytes[i] > high) return 0;
+        low = 0x80;
+        high = 0xBF;
+    }
+    return length;
+}
+
+// The text with every byte that cannot be read inside a string replaced by U+FFFD, and the
+// raw names (as written, quotes included) of the top-level settings that held one.
+struct Mended {
+    QByteArray text;
+    QList<QByteArray> keys;
+};
+
+// Copies the string that starts at the quote at `i` (which moves past its end), each byte that
+// cannot be read replaced by U+FFFD; whether there was one.
+bool mendString(const QByteArray& text, qsizetype& i, QByteArray& out) {
+    static const QByteArray replacement = QByteArrayLiteral("\xEF\xBF\xBD");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.constData());
+    bool faulty = false;
+    out += '"';
+    for (++i; i < text.size() && bytes[i] != '"';) {
+        const int length = bytes[i] < 0x20 ? 0 : sequenceLength(bytes + i, text.size() - i);
+        if (length == 0) {
+            out += replacement;
+            faulty = true;
+            ++i;
+            continue;
+        }
+        // An escape takes the next byte with it, a quote included.
+        const bool escape = bytes[i] == '\\' && i + 1 < text.size() && bytes[i + 1] >= 0x20 && bytes[i + 1] < 0x80;
+        const int taken = escape ? 2 : length;
+        out.append(text.constData() + i, taken);
+        i += taken;
+    }
+    if (i < text.size()) {
+        out += '"';
+        ++i;
+    }
+    return faulty;
+}
+
+Mended mend(const QByteArray& text) {
+    Mended mended;
+    mended.text.reserve(text.size());
+    int depth = 0;
+    bool keyExpected = false, faulty = false;
+    qsizetype keyStart = -1, keyEnd = -1;
+    const auto memberEnds = [&] {
+        if (faulty && keyEnd > keyStart) mended.keys.append(mended.text.mid(keyStart, keyEnd - keyStart));
+        faulty = false;
+        keyStart = keyEnd = -1;
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        const char c = text.at(i);
+        if (c == '"') {
+            const bool isKey = depth == 1 && keyExpected;
+            const qsizetype start = mended.text.size();
+            if (mendString(text, i, mended.text) && depth >= 1) faulty = true;
+            if (isKey) {
+                keyStart = start;
+                keyEnd = mended.text.size();
+                keyExpected = false;
+            }
+            continue;
+        }
+        if (c == '{' || c == '[') {
+            ++depth;
+            keyExpected = depth == 1 && c == '{';
+        } else if ((c == '}' || c == ']' || c == ',') && depth == 1) {
+            memberEnds();
+            keyExpected = c == ',';
+        }
+        if (c == '}' || c == ']') --depth;
+        mended.text += c;
+        ++i;
+    }
+    return mended;
+}
+
 } // namespace
+
+std::optional<PartialDomain> decodeReadable(const QByteArray& text) {
+    const Mended mended = mend(text);
+    if (mended.keys.isEmpty()) return std::nullopt;
+    std::optional<QVariantMap> values = decode(mended.text);
+    if (!values) return std::nullopt;
+    PartialDomain domain{std::move(*values), {}};
+    for (const QByteArray& raw : mended.keys) {
+        const json name = json::parse(raw.constBegin(), raw.constEnd(), nullptr, /*allow_exceptions=*/false);
+        if (!name.is_string()) return std::nullopt;
+        const QString key = QString::fromStdString(name.get<std::string>());
+        domain.values.remove(key);
+        domain.setAside.append(key);
+    }
+    return domain;
+}
 
 std::optional<QVariantMap> decode(const QByteArray& text) {
     // The parser itself keeps its own stack, but turning values into variants recurses: stop

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QVariantMap>
 
+#include <QStringList>
+
 #include <optional>
 
 namespace zentrope::platform {
@@ -17,6 +19,15 @@ inline constexpr int maximumDepth = 32;
 
 // The domain in the text; none when it is not a JSON object or nests deeper than allowed.
 std::optional<QVariantMap> decode(const QByteArray& text);
+
+// What can be read of a domain whose only faults are text that is not well-formed UTF-8 (or
+// holds raw control characters): every setting except those holding such text, whose names
+// are listed as set aside. None when the text is not such a domain, or has no such fault.
+struct PartialDomain {
+    QVariantMap values;
+    QStringList setAside;
+};
+std::optional<PartialDomain> decodeReadable(const QByteArray& text);
 
 // The text of the domain (indented, ending in a line feed). Values must be normalised kinds
 // (see UserDefaults) within the depth limit.

@@ -25,16 +25,6 @@ namespace {
 // A settings file is a few KiB; anything near this is not one of ours.
 constexpr qint64 maximumFileSize = 4 * 1024 * 1024;
 
-// The names QSaveFile gives its temporary files: "<name>.XXXXXX".
-bool isTemporaryName(const QString& name, const QString& target) {
-    if (name.size() != target.size() + 7 || !name.startsWith(target + u'.')) return false;
-    for (qsizetype i = target.size() + 1; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))) return false;
-    }
-    return true;
-}
-
 // The whole file when it is a regular file within the size limit; none for anything else
 // (a FIFO, a device, a folder, a huge file), read without ever blocking on it.
 std::optional<QByteArray> readRegularFile(const QString& path) {
@@ -72,7 +62,7 @@ void JsonFileUserDefaults::removeStaleTemporaryFiles() const {
     const QFileInfoList entries =
         folder.entryInfoList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
-        if (!isTemporaryName(entry.fileName(), target.fileName()) || entry.isSymLink() || entry.ownerId() != ::getuid())
+        if (!CheckedFileWriter::isTemporaryName(entry.fileName(), target.fileName()) || entry.isSymLink() || entry.ownerId() != ::getuid())
             continue;
         if (QFile::remove(entry.absoluteFilePath()))
             qCInfo(lcDefaults).noquote() << "Removed an interrupted settings write" << entry.fileName();
@@ -82,19 +72,37 @@ void JsonFileUserDefaults::removeStaleTemporaryFiles() const {
 void JsonFileUserDefaults::load() {
     const QFileInfo info(path_);
     if (!info.exists() && !info.isSymLink()) return;
-    if (const std::optional<QByteArray> bytes = readRegularFile(path_)) {
+    const std::optional<QByteArray> bytes = readRegularFile(path_);
+    if (bytes) {
         if (std::optional<QVariantMap> values = JsonDefaultsCoding::decode(*bytes)) {
             values_ = std::move(*values);
             return;
         }
     }
+    // Settings that hold text which cannot be read are set aside one by one, the others kept:
+    // the file as it was is kept for the user, and the readable settings are written at once,
+    // so the next start reads them without setting anything aside again.
+    std::optional<JsonDefaultsCoding::PartialDomain> partial;
+    if (bytes) partial = JsonDefaultsCoding::decodeReadable(*bytes);
+    const QString aside = asidePath();
+    if (partial && QFile::copy(path_, aside)) {
+        values_ = std::move(partial->values);
+        qCWarning(lcDefaults).noquote() << "Settings that are not readable text were set aside:"
+                                        << partial->setAside.join(QStringLiteral(", ")) << "- the file as it was is kept as"
+                                        << aside;
+        save();
+        return;
+    }
     // Keep the unreadable file for the user instead of overwriting it with the next change.
-    const QString aside = path_ + QStringLiteral(".unreadable-") +
-                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss"));
     if (QFile::rename(path_, aside))
         qCWarning(lcDefaults).noquote() << "Unreadable settings file kept as" << aside;
     else
         qCWarning(lcDefaults).noquote() << "Unreadable settings file" << path_;
+}
+
+QString JsonFileUserDefaults::asidePath() const {
+    return path_ + QStringLiteral(".unreadable-") +
+           QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmss"));
 }
 
 void JsonFileUserDefaults::save() const {
@@ -105,6 +113,7 @@ void JsonFileUserDefaults::save() const {
     if (!written)
         qCWarning(lcDefaults).noquote() << "Cannot write settings file" << path_ << written.error()
                                         << "- the previous file is kept";
+    wrote(written ? std::nullopt : std::optional<QString>(written.error()));
 }
 
 QVariant JsonFileUserDefaults::value(const QString& key) const {

@@ -9,8 +9,10 @@ namespace zentrope::platform {
 
 // The Linux user-defaults domain: one JSON object in a file, data as {"$data": base64}.
 // Every change is written at once, atomically (temporary file and rename); a write that fails
-// (a full disk) keeps the previous file and is logged. A file that cannot be read as a JSON
-// object, nests too deep, is not a regular file or is implausibly large is moved aside (never
+// (a full disk) keeps the previous file, is logged and reported (see setOnWriteFailure). A
+// setting that holds text which is not well-formed UTF-8 is set aside alone: the others are
+// read, and the file as it was is kept beside. A file that cannot be read as a JSON object,
+// nests too deep, is not a regular file or is implausibly large is moved aside (never
 // overwritten) and reads as empty. Temporary files left by an interrupted write are removed
 // when the domain is opened.
 class JsonFileUserDefaults final : public UserDefaults {
@@ -27,6 +29,7 @@ public:
 private:
     void removeStaleTemporaryFiles() const;
     void load();
+    QString asidePath() const;
     void save() const;
 
     QString path_;

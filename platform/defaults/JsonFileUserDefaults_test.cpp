@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -161,4 +162,95 @@ TEST(JsonFileUserDefaults, NestingIsBoundedWhenWritingAndReading) {
     JsonFileUserDefaults d(path);
     EXPECT_EQ(d.value("deepest"), nested(32));
     EXPECT_TRUE(asideFiles(dir).isEmpty());
+}
+
+// One setting holding bytes that are not text (a file edited by hand in another encoding, a
+// torn write) is set aside alone: every other setting, the workflows' data among them, is
+// read; the file as it was is kept beside, and the next start reads the rest without loss.
+TEST(JsonFileUserDefaults, ASettingThatIsNotTextIsSetAsideAlone) {
+    struct Case {
+        const char* name;
+        QByteArray bad;
+    };
+    const Case cases[] = {
+        {"Latin-1 byte", "caf\xE9"},
+        {"lone continuation byte", "a\x80z"},
+        {"overlong slash", "\xC0\xAF"},
+        {"encoded surrogate", "\xED\xA0\x80"},
+        {"beyond Unicode", "\xF4\x90\x80\x80"},
+        {"cut-off sequence", "\xE2\x82"},
+        {"raw line break", "two\nlines"},
+    };
+    const QByteArray workflows = QByteArray("{\"workflows\":[]}").toBase64();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool nestedBad : {false, true}) {
+            SCOPED_TRACE(nestedBad);
+            QTemporaryDir dir;
+            const QString path = dir.filePath("defaults.json");
+            const QByteArray badValue = nestedBad ? "[\"ok\", {\"name\": \"" + c.bad + "\"}]" : "\"" + c.bad + "\"";
+            const QByteArray text = "{\"agentAccess\": true, \"bad\": " + badValue + ", \"name\": \"ğ \\\" \\u00e9\",\n"
+                                    " \"zentrope.captureWorkflows\": {\"$data\": \"" + workflows + "\"}, \"count\": 3}";
+            writeAll(path, text);
+            {
+                JsonFileUserDefaults d(path);
+                EXPECT_FALSE(d.value("bad").isValid());
+                EXPECT_TRUE(d.value("agentAccess").toBool());
+                EXPECT_EQ(d.value("name").toString(), QStringLiteral("ğ \" é"));
+                EXPECT_EQ(d.value("zentrope.captureWorkflows").toByteArray(), QByteArray("{\"workflows\":[]}"));
+                EXPECT_EQ(d.value("count").toLongLong(), 3);
+            }
+            const QStringList aside = asideFiles(dir);
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(readAll(dir.filePath(aside.first())), text);
+            JsonFileUserDefaults reopened(path);
+            EXPECT_EQ(reopened.keys().size(), 4);
+            EXPECT_EQ(asideFiles(dir).size(), 1) << "nothing is set aside a second time";
+        }
+    }
+}
+
+TEST(JsonFileUserDefaults, ABadByteInASettingsNameSetsAsideThatSettingAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defaults.json");
+    writeAll(path, "{\"kept\": 1, \"caf\xE9\": {\"inner\": true}, \"also\": [2]}");
+    JsonFileUserDefaults d(path);
+    EXPECT_EQ(d.keys(), (QStringList{"also", "kept"}));
+}
+
+// A change that cannot be stored is gone at the next start: whoever listens hears of it once
+// for a run of failed writes, and again after the disk took a write in between.
+TEST(JsonFileUserDefaults, AFailedWriteIsReportedOncePerRunOfFailures) {
+    QTemporaryDir dir;
+    JsonFileUserDefaults d(dir.filePath("defaults.json"));
+    QStringList reasons;
+    d.setOnWriteFailure([&](const QString& reason) { reasons.append(reason); });
+    {
+        zentrope::testing::FullDisk full;
+        d.setValue("a", 1);
+        d.setValue("b", 2);
+    }
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_FALSE(reasons.first().isEmpty());
+    d.setValue("c", 3);
+    EXPECT_EQ(reasons.size(), 1);
+    {
+        zentrope::testing::FullDisk full;
+        d.removeValue("c");
+    }
+    EXPECT_EQ(reasons.size(), 2);
+}
+
+// A link planted at the settings file is replaced by the file; what it pointed at is kept.
+TEST(JsonFileUserDefaults, ALinkAtTheSettingsFileIsReplacedNotWrittenThrough) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("notes.json");
+    writeAll(target, R"({"k": true})");
+    const QString path = dir.filePath("defaults.json");
+    ASSERT_TRUE(QFile::link(target, path));
+    JsonFileUserDefaults d(path);
+    d.setValue("other", 2);
+    EXPECT_EQ(readAll(target), QByteArray(R"({"k": true})"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(JsonFileUserDefaults(path).value("other").toLongLong(), 2);
 }

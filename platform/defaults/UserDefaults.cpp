@@ -31,6 +31,22 @@ void UserDefaults::setStandard(std::shared_ptr<UserDefaults> defaults) {
     standardSlot() = std::move(defaults);
 }
 
+void UserDefaults::setOnWriteFailure(std::function<void(const QString&)> handler) {
+    std::lock_guard lock(writeMutex_);
+    onWriteFailure_ = std::move(handler);
+}
+
+void UserDefaults::wrote(const std::optional<QString>& failure) const {
+    std::function<void(const QString&)> handler;
+    {
+        std::lock_guard lock(writeMutex_);
+        const bool first = failure && !failing_;
+        failing_ = failure.has_value();
+        if (first) handler = onWriteFailure_;
+    }
+    if (handler) handler(*failure);
+}
+
 QVariant UserDefaults::normalised(const QVariant& value) { return normalised(value, 1); }
 
 // `level` is the nesting level an array or dictionary here would have below the domain.

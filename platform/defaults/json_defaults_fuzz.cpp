@@ -5,11 +5,17 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 using namespace zentrope::platform;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto values = JsonDefaultsCoding::decode(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray text = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    std::optional<QVariantMap> values = JsonDefaultsCoding::decode(text);
+    // A file with settings that are not text reads the rest, which must write as any domain.
+    if (!values)
+        if (auto partial = JsonDefaultsCoding::decodeReadable(text)) values = std::move(partial->values);
     if (!values) return 0;
     const QByteArray written = JsonDefaultsCoding::encode(*values);
     const auto reread = JsonDefaultsCoding::decode(written);

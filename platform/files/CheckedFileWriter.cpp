@@ -1,39 +1,109 @@
 #include "CheckedFileWriter.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace zentrope::platform::CheckedFileWriter {
 namespace {
 
-// Qt leaves "Unknown error" or nothing where only errno still knows what went wrong.
-QString reason(const QSaveFile& file, int savedErrno) {
-    const QString text = file.errorString();
-    if (!text.isEmpty() && text != QLatin1String("Unknown error") && file.error() != QFileDevice::NoError) return text;
-    if (savedErrno != 0) return QString::fromLocal8Bit(std::strerror(savedErrno));
-    return text.isEmpty() ? QString::fromLocal8Bit(std::strerror(EIO)) : text;
+QString reason(int code) { return QString::fromLocal8Bit(std::strerror(code != 0 ? code : EIO)); }
+
+bool isNameCharacter(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+QByteArray temporaryName(const QByteArray& target) {
+    static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    QByteArray name = target + '.';
+    for (int i = 0; i < 6; ++i) name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+// The mode a new file starts with, and whether it is exact: the given permissions, or those of
+// the regular file it replaces (never those of a link's target), are set as they are; the
+// usual mode of a new file is narrowed by the umask.
+struct Mode {
+    mode_t bits = 0666;
+    bool exact = false;
+};
+
+Mode creationMode(const QByteArray& target, std::optional<QFileDevice::Permissions> permissions) {
+    if (permissions) {
+        static constexpr std::pair<QFileDevice::Permission, mode_t> bits[] = {
+            {QFileDevice::ReadOwner, S_IRUSR}, {QFileDevice::WriteOwner, S_IWUSR}, {QFileDevice::ExeOwner, S_IXUSR},
+            {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+            {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH}};
+        Mode mode{0, true};
+        for (const auto& [permission, bit] : bits)
+            if (permissions->testFlag(permission)) mode.bits |= bit;
+        return mode;
+    }
+    struct stat info {};
+    if (::lstat(target.constData(), &info) == 0 && S_ISREG(info.st_mode)) return {mode_t(info.st_mode & 07777), true};
+    return {};
+}
+
+int writeAll(int fd, const QByteArray& data) {
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, std::size_t(data.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        written += n;
+    }
+    return 0;
+}
+
+// Creates a temporary file beside the target (never through a link: O_EXCL), made with its
+// final mode before anything is in it. The descriptor, or the error.
+std::expected<int, int> createTemporary(const QByteArray& target, QByteArray& name, Mode mode) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporaryName(target);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode.bits);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return std::unexpected(errno);
+        if (mode.exact && ::fchmod(fd, mode.bits) != 0) {
+            const int code = errno;
+            ::close(fd);
+            ::unlink(name.constData());
+            return std::unexpected(code);
+        }
+        return fd;
+    }
+    return std::unexpected(EEXIST);
 }
 
 } // namespace
 
 std::expected<void, QString> write(const QString& path, const QByteArray& data,
                                    std::optional<QFileDevice::Permissions> permissions) {
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) return std::unexpected(reason(file, errno));
-    const bool written = (!permissions || file.setPermissions(*permissions)) && file.write(data) == data.size() &&
-                         file.flush() && file.error() == QFileDevice::NoError;
-    if (!written) {
-        const int savedErrno = errno;
-        const QString failure = reason(file, savedErrno);
-        file.cancelWriting();
-        return std::unexpected(failure);
-    }
-    errno = 0;
-    if (!file.commit()) return std::unexpected(reason(file, errno));
-    return {};
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray name;
+    const std::expected<int, int> fd = createTemporary(target, name, creationMode(target, permissions));
+    if (!fd) return std::unexpected(reason(fd.error()));
+    int code = writeAll(*fd, data);
+    if (code == 0 && ::fsync(*fd) != 0) code = errno;
+    if (::close(*fd) != 0 && code == 0) code = errno;
+    // rename() replaces the name itself: a link there is replaced, its target never opened.
+    if (code == 0 && ::rename(name.constData(), target.constData()) != 0) code = errno;
+    if (code == 0) return {};
+    ::unlink(name.constData());
+    return std::unexpected(reason(code));
+}
+
+bool isTemporaryName(const QString& name, const QString& target) {
+    if (name.size() != target.size() + 7 || !name.startsWith(target + u'.')) return false;
+    for (qsizetype i = target.size() + 1; i < name.size(); ++i)
+        if (!isNameCharacter(name.at(i).unicode())) return false;
+    return true;
 }
 
 } // namespace zentrope::platform::CheckedFileWriter

@@ -9,17 +9,23 @@
 
 namespace zentrope::platform {
 
-// The one way a file the user keeps is written: into a temporary file beside it that replaces
-// the old file only after every write and the flush have succeeded. Qt's own commit lets a
-// failed buffered write through (under 16 KiB nothing fails until the flush), which replaced
-// a good file with an empty one on a full disk; here any failure cancels the write, the old
-// file stays as it was, and the answer is the system's reason.
+// The one way a file is written: into a new temporary file beside it that replaces the old
+// file only after every write, the flush and the sync have succeeded. Any failure removes the
+// temporary file, the old file stays as it was, and the answer is the system's reason.
+// Whatever is at the path is replaced, never written through: a symbolic link planted there
+// (one to any file of the user) is itself replaced by the new file, and its target stays
+// untouched. A regular file keeps its permissions unless others are given; a new one gets
+// the usual ones of the user's umask.
 namespace CheckedFileWriter {
 
 // Writes the data to the path, with the permissions when given (set before any byte is
 // written). Returns the system's description of the failure, never empty.
 std::expected<void, QString> write(const QString& path, const QByteArray& data,
                                    std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// Whether the name is one of the temporary names this writer uses beside the target: the
+// target's name, a dot and six letters or digits. What an interrupted write leaves behind.
+bool isTemporaryName(const QString& name, const QString& target);
 
 } // namespace CheckedFileWriter
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,43 @@ TEST(CheckedFileWriter, AFailedWriteKeepsTheOldFileAndSaysWhy) {
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("capture.png")})
             << "no temporary file is left";
     }
+}
+
+// A link planted where we write, to a file of the user or to a name that does not exist yet,
+// is itself replaced: its target is neither written, nor created, nor made private.
+TEST(CheckedFileWriter, ALinkAtThePathIsReplacedAndItsTargetStaysUntouched) {
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists);
+        QTemporaryDir folder;
+        const QString target = folder.filePath(QStringLiteral("users-file.txt"));
+        if (targetExists) {
+            put(target, "the user's own text");
+            ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                          QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        const QString path = folder.filePath(QStringLiteral("active.png"));
+        ASSERT_TRUE(QFile::link(target, path));
+        ASSERT_TRUE(CheckedFileWriter::write(path, "capture", QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(contents(path), QByteArray("capture"));
+        EXPECT_EQ(QFileInfo::exists(target), targetExists);
+        if (targetExists) {
+            EXPECT_EQ(contents(target), QByteArray("the user's own text"));
+            EXPECT_TRUE(QFile::permissions(target).testFlag(QFileDevice::ReadOther));
+        }
+    }
+}
+
+TEST(CheckedFileWriter, AReplacedFileKeepsItsPermissions) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("shared.txt"));
+    put(path, "old");
+    const QFileDevice::Permissions shared =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(path, shared));
+    ASSERT_TRUE(CheckedFileWriter::write(path, "new"));
+    EXPECT_EQ(contents(path), QByteArray("new"));
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), shared);
 }
 
 TEST(CheckedFileWriter, AFolderThatCannotBeWrittenIsAFailureWithAReason) {
