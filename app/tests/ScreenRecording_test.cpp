@@ -180,7 +180,8 @@ TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVi
     ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
     ASSERT_TRUE(process->waitForFinished(20000));
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->exitCode(), 0);
+    // What it said on its way out (the leak checker's report) tells why it did not end well.
+    EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
 }
 
 // Preferences, moved by the person over the area of a white xterm, are in no frame, with and
