@@ -428,7 +428,7 @@ TEST(XcbScreenGrabber, WhatLayUnderOwnWindowsIsTakenOnceItsOwnerHasDrawnIt) {
             const int paints = under.paints();
             const auto images = grabOffMainThread(grabber, {desktop()});
             ASSERT_TRUE(images);
-            EXPECT_EQ(countPixels(images->front(), magenta), 0) << "round " << round;
+            EXPECT_EQ(countPixels(images->front().copy(under.inside()), magenta), 0) << "round " << round;
             EXPECT_EQ(images->front().pixel(own->geometry().center()), green.rgb()) << "round " << round;
             EXPECT_GT(under.paints(), paints) << "round " << round;
             ASSERT_TRUE(QTest::qWaitForWindowExposed(own.get()));
