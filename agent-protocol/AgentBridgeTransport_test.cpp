@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <vector>
 #include <cstring>
 #include <cstdlib>
@@ -166,8 +167,14 @@ TEST_F(AgentBridgeTransport, InvalidAnswersAndTimeouts) {
         for (const char* answer : std::initializer_list<const char*>{"", "not json\n", nullptr}) {
             const int connection = accept(server, nullptr, nullptr);
             (void)AgentBridgeSocket::readLine(connection);
-            if (answer) (void)!write(connection, answer, strlen(answer));
-            else std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            if (answer) {
+                (void)!write(connection, answer, strlen(answer));
+            } else {
+                // Silent until the client gives up and hangs up.
+                char byte;
+                while (recv(connection, &byte, 1, 0) > 0) {
+                }
+            }
             close(connection);
         }
     });
@@ -192,9 +199,8 @@ TEST_F(AgentBridgeTransport, ConnectionsAreBoundedInNumberAndIdleTime) {
     AgentBridgeListener listener(path, echo());
     ASSERT_TRUE(listener.start());
     std::vector<int> idle;
+    // Connections are accepted in the order they came: the one after these finds them all taken.
     for (int index = 0; index < AgentBridgeListener::maximumConnections; ++index) idle.push_back(connectIdle(path));
-    // Let the accept thread take them all before the next one knocks.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto started = std::chrono::steady_clock::now();
     const auto refused = AgentBridgeClient::send({"x", {}}, path, 30);
     ASSERT_TRUE(refused);
@@ -217,8 +223,15 @@ TEST_F(AgentBridgeTransport, ConnectionsAreBoundedInNumberAndIdleTime) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(13));
     trickle.join();
     for (int descriptor : idle) close(descriptor);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(AgentBridgeClient::send({"x", {}}, path, 5)->text, "x:");
+    // Once the listener has seen them go, there is room again.
+    std::optional<std::string> answer;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         answer != "x:" && std::chrono::steady_clock::now() < until;) {
+        const auto sent = AgentBridgeClient::send({"x", {}}, path, 5);
+        answer = sent ? sent->text : std::nullopt;
+        if (answer != "x:") std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(answer, "x:");
 }
 
 TEST_F(AgentBridgeTransport, ACancelledCallEndsAtOnceOnBothSides) {
@@ -234,15 +247,20 @@ TEST_F(AgentBridgeTransport, ACancelledCallEndsAtOnceOnBothSides) {
     });
     ASSERT_TRUE(listener.start());
     AgentBridgeCancellation agentSide;
+    // The agent gives up once the application holds the call.
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (bool held = false; !held;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::lock_guard guard(lock);
+            held = applicationSide != nullptr;
+        }
         agentSide.cancel();
     });
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(AgentBridgeClient::send({"capture_area", {}}, path, 600, &agentSide).error(), AgentBridgeSocketError::cancelled());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     canceller.join();
-    for (int wait = 0; wait < 100 && cancelled == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int wait = 0; wait < 1000 && cancelled == 0; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(cancelled, 1) << "the application hears that the agent gave up";
     {
         std::lock_guard guard(lock);
@@ -276,8 +294,9 @@ TEST_F(AgentBridgeTransport, ConnectingToAnApplicationThatNeverAcceptsIsBounded)
 }
 
 TEST_F(AgentBridgeTransport, AcceptingAtTheDescriptorLimitPausesInsteadOfSpinning) {
-    int ready[2];
+    int ready[2], connected[2];
     ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(connected), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -289,7 +308,9 @@ TEST_F(AgentBridgeTransport, AcceptingAtTheDescriptorLimitPausesInsteadOfSpinnin
         const rlimit limit{rlim_t(lowestFree), rlim_t(lowestFree)};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(254);
         (void)!write(ready[1], "r", 1);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // Measured once the connections knock, which the accept thread cannot take.
+        char knocked;
+        if (read(connected[0], &knocked, 1) != 1) _exit(253);
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -310,14 +331,14 @@ TEST_F(AgentBridgeTransport, AcceptingAtTheDescriptorLimitPausesInsteadOfSpinnin
         else close(descriptor);
     }
     EXPECT_FALSE(waiting.empty());
+    (void)!write(connected[1], "c", 1);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     // A loop that retries at once burns all 30 tenths.
     EXPECT_LT(WEXITSTATUS(status), 5) << "tenths of a second of processor time in 3 s";
     for (int descriptor : waiting) close(descriptor);
-    close(ready[0]);
-    close(ready[1]);
+    for (int descriptor : {ready[0], ready[1], connected[0], connected[1]}) close(descriptor);
 }
 
 TEST(AgentBridgeSocketLimits, SixtyFourMebibytesAreRefusedBothWays) {

@@ -29,6 +29,7 @@
 #include "QtCatalogueTranslator.h"
 #include "ShortcutNamesTranslator.h"
 #include "ShortcutsActions.h"
+#include "TextRecognizer.h"
 #include "TranslateRunTrail.h"
 #include "UserDefaults.h"
 #include "Workspace.h"
@@ -215,5 +216,9 @@ int main(int argc, char** argv) {
     // has ended: that work runs now, while the windowing system is still there for them. Left
     // to the application's destructor, a recording's video view went after it and crashed.
     QCoreApplication::sendPostedEvents();
+    // Tesseract frees its dictionaries through a cache of its own, a static made after the
+    // shared text reader and so gone before it: the reader's engines end now, while it stands
+    // (a read still running ends them as it finishes, before the application object goes).
+    platform::TextRecognizer::setShared(nullptr);
     return status;
 }

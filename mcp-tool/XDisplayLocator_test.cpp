@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -40,21 +42,32 @@ TEST(XDisplayLocator, TakesTheDisplayOnlyWhereItIsUnambiguous) {
 }
 
 TEST(XDisplayLocator, ReadsThisUsersProcesses) {
-    setenv("DISPLAY", ":4242", 1);
-    // A child started after the change carries it in its environment; this process's own
-    // /proc environment is the one it started with.
+    // The child is given its display in its own environment; this test's stays as it was, for
+    // the tests after it.
     const pid_t child = fork();
     if (child == 0) {
-        execlp("sleep", "sleep", "5", nullptr);
+        char display[] = "DISPLAY=:4242";
+        char* const environment[] = {display, nullptr};
+        execle("/usr/bin/sleep", "sleep", "30", static_cast<char*>(nullptr), environment);
         _exit(127);
     }
-    usleep(300000);
-    bool found = false;
-    for (const Process& process : XDisplayLocator::userProcesses())
-        if (process.name == "sleep" && process.environment.count("DISPLAY") && process.environment.at("DISPLAY") == ":4242") found = true;
+    ASSERT_GT(child, 0);
+    // Until the child has become `sleep` with that environment, however long that takes.
+    const auto found = [] {
+        for (const Process& process : XDisplayLocator::userProcesses())
+            if (process.name == "sleep" && process.environment.count("DISPLAY") && process.environment.at("DISPLAY") == ":4242")
+                return true;
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool seen = found();
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        seen = found();
+    }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(seen);
 }
 
 } // namespace

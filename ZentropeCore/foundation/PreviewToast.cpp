@@ -71,19 +71,23 @@ std::unique_ptr<QWidget> makePanel(const QString& text, double width) {
 
 } // namespace
 
-PreviewToast::Handle::Handle(std::unique_ptr<QWidget> panel) : panel_(std::move(panel)) {}
+PreviewToast::Handle::Handle(std::unique_ptr<QWidget> panel) : panel_(panel.release()) {
+    // The last holder can be a timer torn down with the application object, after Qt's windowing
+    // is gone; a toast still up when the application quits goes with the other windows instead.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, panel_.data(),
+                     [panel = panel_] { delete panel.data(); });
+}
 
 PreviewToast::Handle::~Handle() {
-    // The last holder can be a timer torn down with the application object; a widget must not
-    // outlive QApplication, and one deleted during its teardown crashes, so at exit it is left
-    // to the process's end.
-    if (!QCoreApplication::instance() || QCoreApplication::closingDown()) (void)panel_.release();
+    // One deleted during QApplication's teardown crashes; that far only a toast of an
+    // application that never ran its loop gets, and it is left to the process's end.
+    if (QCoreApplication::instance() && !QCoreApplication::closingDown()) delete panel_.data();
 }
 
 void PreviewToast::Handle::dismiss() {
     if (isDismissed_) return;
     isDismissed_ = true;
-    panel_->hide();
+    if (panel_) panel_->hide();
     visibleToasts = std::max(visibleToasts - 1, 0);
 }
 

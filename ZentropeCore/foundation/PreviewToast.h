@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
-
-class QWidget;
 
 namespace zentrope {
 
@@ -33,7 +33,8 @@ public:
         QWidget* panel() const { return panel_.get(); }
 
     private:
-        std::unique_ptr<QWidget> panel_;
+        // Owned here until the application quits, when it goes with the other windows.
+        QPointer<QWidget> panel_;
         bool isDismissed_ = false;
     };
 

@@ -106,6 +106,9 @@ void begin(const QImage& image, double scale, const QString& defaultFileName, co
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(sheet, &QFileDialog::finished, sheet,
                      [=, window = QPointer<QWidget>(window), onSuccess = std::move(onSuccess)](int result) {
+        // The window the sheet came from takes the keyboard back: a window manager on a busy
+        // machine left the focus on the closed sheet, and the keys after it went nowhere.
+        if (window && window->isVisible()) window->activateWindow();
         const QString path = sheet->selectedFiles().value(0);
         if (result != QDialog::Accepted || path.isEmpty()) return;
         const auto* accessory = sheet->findChild<SavedOutputAccessoryView*>();

@@ -186,6 +186,10 @@ TEST_F(EditorWindow, DrawsSavesUndoesRedoesAndCopiesTheEditedImage) {
     EXPECT_EQ(file.pixelColor(390, 290), background);
 
     ASSERT_TRUE(waitUntil([] { return run("xdotool", {"search", "--onlyvisible", "--name", "Save"}).trimmed().isEmpty(); }));
+    // The keys go to the editor once the window manager has handed it the focus back from the
+    // closed sheet, which a busy machine does late.
+    const QString editor = windowNamed("Zentrope Editor");
+    ASSERT_TRUE(waitUntil([&] { return activeWindow() == editor; }, 20s)) << describeDesktop();
     xdotool({"key", "ctrl+z"});
     EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(edge) == background; })) << "undo removes the rectangle";
     xdotool({"key", "ctrl+y"});

@@ -4,6 +4,7 @@
 #include "ZentropeProcess.h"
 
 #include <QDBusConnection>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -65,11 +66,17 @@ TEST(PrivateHandoff, FourFindingsAreReviewedRowByRowAndReturnCopiesOnlyTheAccept
     const auto reject = [](int row) { return QPoint(915, 217 + 70 * row); };
     // The rows come once the scan is done: the fourth row's card stands out from the window
     // background, which shows just below it only when there are exactly four.
+    QImage shown;
     const auto rowsShown = [&] {
-        const QImage shown = QImage::fromData(run("import", {"-window", review, "png:-"}), "PNG");
+        shown = QImage::fromData(run("import", {"-window", review, "png:-"}), "PNG");
         return !shown.isNull() && shown.pixel(749, 184 + 3 * 70 + 5) != shown.pixel(749, 184 + 4 * 70 + 10);
     };
-    ASSERT_TRUE(waitUntil(rowsShown, 60s));
+    if (!waitUntil(rowsShown, 60s)) {
+        // What the window showed instead, for whoever looks into it.
+        const QString kept = QDir::temp().filePath(QStringLiteral("zentrope-private-handoff-%1.png").arg(process->processId()));
+        shown.save(kept);
+        FAIL() << "the rows did not show; the window as it was: " << kept.toStdString() << "\n" << describeDesktop();
+    }
     xdotool({"windowactivate", "--sync", review});
     clickInWindow(review, accept(0));
     clickInWindow(review, reject(1));

@@ -101,9 +101,10 @@ protected:
         return count;
     }
 
-    // Opens Preferences from the tray menu, where it is the third item from the end.
+    // Opens Preferences from the tray menu, where it is the third item from the end; empty when
+    // the menu or Preferences did not open.
     QString openPreferences() {
-        if (!tray || !zentrope::testing::openTrayMenu(process->processId())) return {};
+        if (!zentrope::testing::openTrayMenu(process->processId())) return {};
         run("xdotool", {"key", "Up", "Up", "Up", "Return"});
         QString preferences;
         waitUntil([&] { return !(preferences = windowNamed("Zentrope Preferences")).isEmpty(); }, 10s);
@@ -181,7 +182,8 @@ TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVi
     ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
     ASSERT_TRUE(process->waitForFinished(20000));
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process->exitCode(), 0);
+    // What it said on its way out (the leak checker's report) tells why it did not end well.
+    EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
 }
 
 // Preferences, moved by the person over the area of a white xterm, are in no frame, with and
@@ -194,8 +196,11 @@ TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) 
     surface->start("xterm", {"-bg", "white", "-fg", "white", "-geometry", "130x50+200+150", "-title", "White"});
     if (!surface->waitForStarted(5000)) GTEST_SKIP() << "xterm is not installed";
     ASSERT_TRUE(waitUntil([] { return !windowNamed("White").isEmpty(); }, 10s));
+    if (!tray) GTEST_SKIP() << "needs trayer to open Preferences";
+    // With a tray, a menu or Preferences that do not open are a failure of the program.
     const QString preferences = openPreferences();
-    if (preferences.isEmpty()) GTEST_SKIP() << "needs trayer to open Preferences";
+    ASSERT_FALSE(preferences.isEmpty()) << "the tray menu or Preferences did not open\n"
+                                        << zentrope::testing::describeDesktop();
     for (const bool composited : {false, true}) {
         SCOPED_TRACE(composited ? "under xcompmgr -c" : "without a compositing manager");
         if (composited) {

@@ -3,12 +3,16 @@
 #include "ZentropeProcess.h"
 
 #include <QDBusConnection>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 // Zentrope on a 1280 × 800 screen of its own (an X server, window manager and tray started for
 // the test): its windows stay on the screen, and the Tiny Preview keeps the keyboard through
@@ -100,14 +104,35 @@ TEST_F(SmallScreen, everyPreferencesPaneStaysOnTheScreen) {
     QString preferences;
     ASSERT_TRUE(waitUntil([&] { return !(preferences = visibleWindowNamed("Zentrope Preferences")).isEmpty(); }, 10s));
     xdotool({"windowactivate", "--sync", preferences});
-    spinEventLoop(500ms);
+    const auto shown = [&] { return QImage::fromData(run("import", {"-window", preferences, "png:-"}), "PNG"); };
+    // The toolbar's tabs stand in its top 56 pixels; the pane below them.
+    const auto tab = [](const QImage& window, int x) { return window.copy(x - 20, 4, 40, 48); };
+    const auto pane = [](const QImage& window) { return window.copy(0, 60, window.width(), window.height() - 60); };
+    QImage last;
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage now = shown();
+        const bool still = !now.isNull() && now == last;
+        last = now;
+        return still;
+    }, 10s));
     expectOnScreen(preferences, "General");
+    std::vector<QImage> panes{pane(last)};
     // The toolbar's tabs, from the left: General, Hotkeys, Workflows, Redaction, …
     for (const auto& [x, name] : {std::pair(172, "Workflows"), std::pair(250, "Redaction"), std::pair(100, "Hotkeys")}) {
-        const int before = placeOf(preferences).height();
+        SCOPED_TRACE(name);
+        const QImage before = last;
         clickInWindow(preferences, {x, 27});
-        waitUntil([&] { return placeOf(preferences).height() != before; }, 3s);
-        spinEventLoop(300ms);
+        // Opened: its tab shows as chosen and the window shows a pane not seen before, and
+        // stays so (the window takes the pane's height after the switch).
+        const auto opened = [&] {
+            const QImage now = shown();
+            const bool settled = !now.isNull() && now == last;
+            last = now;
+            return settled && tab(now, x) != tab(before, x) &&
+                   std::ranges::none_of(panes, [&](const QImage& seen) { return seen == pane(now); });
+        };
+        ASSERT_TRUE(waitUntil(opened, 10s)) << name << " did not open";
+        panes.push_back(pane(last));
         expectOnScreen(preferences, name);
     }
 }

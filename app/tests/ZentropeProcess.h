@@ -22,6 +22,9 @@ inline QProcessEnvironment freshSession(const QTemporaryDir& home) {
     env.insert("XDG_CONFIG_HOME", home.filePath("config"));
     env.insert("XDG_CACHE_HOME", home.filePath("cache"));
     env.insert("XDG_DATA_HOME", home.filePath("data"));
+    // Where the leak checker runs (a test program started by hand), it knows of the leaks of
+    // libraries that are not ours.
+    env.insert("LSAN_OPTIONS", "suppressions=" ZENTROPE_LSAN_SUPPRESSIONS);
     return env;
 }
 

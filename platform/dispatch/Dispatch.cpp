@@ -94,7 +94,7 @@ QThreadPool& imageEncodingPool() {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;
         created->setObjectName(QStringLiteral("com.zentrope.image-encoding"));
-        created->setMaxThreadCount(QThreadPool::globalInstance()->maxThreadCount());
+        if (const QThreadPool* shared = QThreadPool::globalInstance()) created->setMaxThreadCount(shared->maxThreadCount());
         return created;
     }();
     return *pool;
@@ -118,11 +118,13 @@ void concurrentPerform(int iterations, const std::function<void(int)>& work, Qua
             if (++state->done == iterations) state->finished.notify_all();
         }
     };
-    QThreadPool& pool = workers == Workers::imageEncoding ? imageEncodingPool() : *QThreadPool::globalInstance();
-    const int helpers = std::min(iterations, std::max(pool.maxThreadCount(), 1)) - 1;
+    // Work of a queue that outlives the application (a capture still encoding while the process
+    // ends) finds the shared pool gone: the caller then takes every item itself.
+    QThreadPool* pool = workers == Workers::imageEncoding ? &imageEncodingPool() : QThreadPool::globalInstance();
+    const int helpers = pool ? std::min(iterations, std::max(pool->maxThreadCount(), 1)) - 1 : 0;
     // A helper that starts after every item was taken returns at once without touching `work`,
     // which may be gone by then. Items a helper did take are running, so waiting for them ends.
-    for (int h = 0; h < helpers; ++h) pool.start(runItems, static_cast<int>(threadPriority(qos)));
+    for (int h = 0; h < helpers; ++h) pool->start(runItems, static_cast<int>(threadPriority(qos)));
     runItems();
     std::unique_lock lock(state->mutex);
     state->finished.wait(lock, [&] { return state->done == iterations; });

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPoint>
 #include <QRegion>
 
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <unordered_map>
+#include <vector>
 
 namespace zentrope::platform {
 
@@ -15,6 +18,14 @@ namespace zentrope::platform {
 // since the watch began and nothing has been drawn there for a short quiet time: a client
 // that answers its exposure draws at once and in one go. No later than the limit, whatever
 // happened, which is what a fixed wait took before.
+//
+// A damage of the root hears only what is drawn on the root itself: the server's fills of
+// windows' backgrounds and a compositing manager's frames. An application draws in its own
+// windows, which get damages of their own. The server first fills what was uncovered with each
+// window's background, which is drawing too, but for an application's window (xterm's white,
+// say) not yet its content. So the watch also hears the exposures the server sends: an exposed
+// part of an application's window counts only once it is drawn after its exposure. The root's
+// and the window manager's frames' backgrounds are their content, and count as they are filled.
 //
 // On a private connection of the calling thread, whose events nobody else reads.
 class ExposureWatch {
@@ -33,12 +44,21 @@ public:
     bool waitUntilRedrawn(const QRegion& region, std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
 
 private:
+    struct Exposed {
+        QPoint origin;          // of the window's inside, in root pixels
+        bool applicationDraws;  // an application's window, not the root or a manager's frame
+    };
     void discardEvents();
+    void hearExposures(xcb_window_t root);
 
     xcb_connection_t* connection_;
     std::uint32_t damage_ = 0;
     std::uint8_t damageEvent_ = 0;
     bool watching_ = false;
+    // The windows whose exposures this watch hears, each as it was when the watch began.
+    std::unordered_map<xcb_window_t, Exposed> exposed_;
+    // The damages of the applications' windows, whose drawing the root's damage does not hear.
+    std::vector<std::uint32_t> windowDamages_;
 };
 
 } // namespace zentrope::platform

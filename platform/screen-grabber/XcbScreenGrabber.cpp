@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <thread>
 
 namespace zentrope::platform {
@@ -174,9 +175,15 @@ private:
 };
 
 // The segments of images that are gone, kept for the next grabs: as many as a grab of two
-// displays takes, the latest first.
+// displays takes, the latest first, and of the large ones no more than a grab of the whole
+// desktop fills; the server keeps every spare attached, pages and all.
 class XcbScreenGrabber::SegmentSpares {
 public:
+    void setLargeBytesLimit(std::size_t bytes) {
+        std::lock_guard lock(mutex_);
+        largeBytesLimit_ = bytes;
+    }
+
     // A spare that holds `bytes`; for an image that keeps it, one with little to spare, since the
     // surplus would stay unused for as long as the image lives.
     std::unique_ptr<SharedSegment> take(const xcb::Connection* connection, std::size_t bytes, bool kept) {
@@ -193,15 +200,30 @@ public:
     }
 
     void giveBack(std::unique_ptr<SharedSegment> segment) {
-        std::unique_ptr<SharedSegment> dropped;
-        {
-            std::lock_guard lock(mutex_);
-            spares_.insert(spares_.begin(), std::move(segment));
-            if (spares_.size() > maximum) {
-                dropped = std::move(spares_.back());
-                spares_.pop_back();
+        std::vector<std::unique_ptr<SharedSegment>> dropped;
+        std::lock_guard lock(mutex_);
+        spares_.insert(spares_.begin(), std::move(segment));
+        std::size_t largeBytes = 0;
+        for (auto spare = spares_.begin(); spare != spares_.end();) {
+            const bool large = (*spare)->size() >= segmentImageBytes;
+            if (large) largeBytes += (*spare)->size();
+            const bool kept = std::distance(spares_.begin(), spare) < std::ptrdiff_t(maximum) &&
+                              (!large || largeBytes <= largeBytesLimit_ || spare == spares_.begin());
+            if (kept) {
+                ++spare;
+                continue;
             }
+            if (large) largeBytes -= (*spare)->size();
+            dropped.push_back(std::move(*spare));
+            spare = spares_.erase(spare);
         }
+    }
+
+    std::size_t attachedBytes() {
+        std::lock_guard lock(mutex_);
+        std::size_t bytes = 0;
+        for (const auto& spare : spares_) bytes += spare->size();
+        return bytes;
     }
 
     // When the grabber's connection goes, so do the spares attached on it.
@@ -232,6 +254,7 @@ private:
     static constexpr std::size_t maximum = 2;
     std::mutex mutex_;
     std::vector<std::unique_ptr<SharedSegment>> spares_;
+    std::size_t largeBytesLimit_ = std::numeric_limits<std::size_t>::max();
 };
 
 XcbScreenGrabber::XcbScreenGrabber(bool usesSharedMemory)
@@ -271,6 +294,7 @@ std::optional<GrabError> XcbScreenGrabber::connect() {
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_->get(), &xcb_shm_id);
     if (!shm || !shm->present) usesSharedMemory_ = false;
     rootLayout_ = rootLayout(*connection_);
+    spares_->setLargeBytesLimit(byteCount(QSize(connection_->screen().width_in_pixels, connection_->screen().height_in_pixels)));
     hasComposite_ = false;
     const xcb_query_extension_reply_t* composite = xcb_get_extension_data(connection_->get(), &xcb_composite_id);
     if (composite && composite->present) {
@@ -301,15 +325,18 @@ void XcbScreenGrabber::waitUntilPrepared() {
     if (prepared.valid()) prepared.wait();
 }
 
+std::size_t XcbScreenGrabber::spareBytes() const { return spares_->attachedBytes(); }
+
 std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::vector<QRect>& regions) {
     const std::unique_lock lock = lockForGrab();
+    // Before anything looks at the windows again; a settling that takes too long keeps its connection.
+    waitUntilRestored();
     if (const auto failure = connect()) return std::unexpected(*failure);
     if (!rootLayout_) return std::unexpected(GrabError::unsupportedFormat);
     const QRect desktop(0, 0, connection_->screen().width_in_pixels, connection_->screen().height_in_pixels);
     for (const QRect& region : regions)
         if (region.isEmpty() || !desktop.contains(region)) return std::unexpected(GrabError::outsideDesktop);
 
-    waitUntilRestored();
     ExposureWatch watch(connection_->get(), connection_->root());
     auto hiding = std::make_unique<OwnWindowHiding>(connection_->get());
     if (!hiding->hide(xcb::serverTimeout)) return std::unexpected(GrabError::busy);
@@ -318,8 +345,7 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     for (const QRect& region : regions) taken += region;
     if (const QRegion uncovered = hiding->vacatedRegion() & taken; hiding->hidWindows() && !uncovered.isEmpty())
         watch.waitUntilRedrawn(uncovered, std::chrono::milliseconds(redrawnQuietMilliseconds),
-                               std::chrono::milliseconds(hiding->compositorRuns() ? compositedSettleMilliseconds
-                                                                                  : settleMilliseconds));
+                               std::chrono::milliseconds(redrawLimitMilliseconds));
     std::vector<QImage> images;
     std::optional<GrabError> failure;
     for (const QRect& region : regions) {
@@ -333,14 +359,7 @@ std::expected<std::vector<QImage>, GrabError> XcbScreenGrabber::grab(const std::
     // The images are ready now: the window manager's part of putting the windows back is waited
     // for beside the caller's work, and by the next grab before it looks at the windows again.
     hiding->restore(xcb::serverTimeout, OwnWindowHiding::Settling::later);
-    if (hiding->hidWindows()) {
-        auto done = std::make_shared<std::promise<void>>();
-        restored_ = done->get_future().share();
-        platform::blockingAsync([hiding = std::shared_ptr<OwnWindowHiding>(std::move(hiding)), done] {
-            hiding->waitUntilRestored(xcb::serverTimeout);
-            done->set_value();
-        });
-    }
+    if (hiding->hidWindows()) settleInBackground(std::move(hiding));
     // After a timeout replies may still come; a fresh connection starts in step.
     if (failure == GrabError::timedOut) disconnect();
     if (failure) {
@@ -411,9 +430,27 @@ bool XcbScreenGrabber::prepareSpare(const QRect& region) {
     return grabsWaiting_ == 0;
 }
 
+void XcbScreenGrabber::settleInBackground(std::unique_ptr<OwnWindowHiding> hiding) {
+    auto done = std::make_shared<std::promise<void>>();
+    restored_ = done->get_future().share();
+    // On a queue of its own: the next grab waits for this, and must not wait behind whatever
+    // holds the blocking pool (Send-to scans, focus checks). The wait keeps the connection it
+    // reads on, which a grab that stops waiting for it leaves to it.
+    static auto* const queue = new SerialQueue(QStringLiteral("com.zentrope.grab-restoring"));
+    queue->async([hiding = std::shared_ptr<OwnWindowHiding>(std::move(hiding)), connection = connection_, done] {
+        hiding->waitUntilRestored(xcb::serverTimeout);
+        done->set_value();
+    });
+}
+
 void XcbScreenGrabber::waitUntilRestored() {
-    if (restored_.valid()) restored_.wait();
+    if (!restored_.valid()) return;
+    const bool settled = restored_.wait_for(restoredLimit) == std::future_status::ready;
     restored_ = {};
+    if (settled) return;
+    // The settling still reads replies on the connection: the grabber goes on with a new one.
+    spares_->clear();
+    connection_.reset();
 }
 
 bool XcbScreenGrabber::translucentWindowsShow() {
@@ -436,10 +473,14 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& regio
     std::unique_ptr<SharedSegment> segment = spares_->take(connection_.get(), bytes, kept);
     if (!segment && kept) {
         // A new segment would have the server fault in every page of it on this grab's time,
-        // which takes longer than the grab itself: this grab is read in strips, and a segment
-        // is prepared for the next one once this grab is done.
+        // which takes longer than the grab itself: this grab is read in strips. A segment is
+        // prepared for the next grab once this one is done, but only for a size that comes
+        // again (the whole desktop, or the size the last grab read in strips too): an area of
+        // a new size would pay a second full read for a segment that seldom serves.
         auto image = grabPlain(region);
-        if (image) unprepared_.push_back(region);
+        const QRect desktop(0, 0, connection_->screen().width_in_pixels, connection_->screen().height_in_pixels);
+        if (image && (region == desktop || region.size() == lastReadInStrips_)) unprepared_.push_back(region);
+        if (image) lastReadInStrips_ = region.size();
         return image;
     }
     if (!segment) {

@@ -3,6 +3,7 @@
 #include "ScreenGrabber.h"
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -14,29 +15,37 @@ namespace zentrope::platform {
 namespace xcb {
 class Connection;
 }
+class OwnWindowHiding;
 
 // Grabs the root window through MIT-SHM into shared-memory segments: a large capture keeps the
 // segment the server wrote it into, made opaque in place, and the segment of a capture that is
 // gone serves the next grab, so neither side faults in fresh pages nor copies a whole screen
 // once the first grabs are done. A large grab that finds no such segment is read with plain
-// GetImage in strips instead, and a segment of its size is prepared after it on a queue of its
-// own. Small regions are copied out and leave their segment at once. Servers without MIT-SHM,
+// GetImage in strips instead, and when its size comes again (the whole desktop, or the size read
+// in strips last time) a segment of that size is prepared after it on a queue of its own. Small regions are copied out and leave their segment at once. Servers without MIT-SHM,
 // or that cannot attach a segment (a remote display), are read in strips. Grabs run one at a
 // time on a private connection.
 class XcbScreenGrabber final : public ScreenGrabber {
 public:
-    // How long the screen may take to show what lies under Zentrope's windows once they are
+    // How long the screen takes to show what lies under Zentrope's windows once they are
     // unmapped: other clients repaint what was uncovered, and a compositing manager repaints
-    // the screen on its next frame. The grab goes ahead sooner once all that was uncovered has
-    // been drawn and stayed unchanged for the quiet time (ExposureWatch).
+    // the screen on its next frame. A fixed wait (a recording's start) waits this long.
     static constexpr int settleMilliseconds = 60;
     static constexpr int compositedSettleMilliseconds = 120;
+    // A grab watches instead: it goes ahead once all that was uncovered has been drawn and
+    // stayed unchanged for the quiet time (ExposureWatch), so its limit is what an application
+    // on a busy two-core machine may take to answer, not what most take.
+    static constexpr int redrawLimitMilliseconds = 250;
     static constexpr int redrawnQuietMilliseconds = 8;
 
     // A window redirected for its grab is read again every 40 ms until it stops changing, at
     // most 12 times.
     static constexpr int windowSettleMilliseconds = 40;
     static constexpr int windowSettleLooks = 12;
+
+    // How long a grab waits for the windows the last grab hid to be settled where they were:
+    // the settling's own limit (the window manager's 2 s) and a second more.
+    static constexpr std::chrono::milliseconds restoredLimit{3000};
 
     explicit XcbScreenGrabber(bool usesSharedMemory = true);
     ~XcbScreenGrabber() override;
@@ -46,6 +55,9 @@ public:
     // grab where no compositing manager does that already, as screen recorders do.
     std::expected<QImage, GrabError> grabWindow(std::uint32_t window, const QRect& frame) override;
     bool translucentWindowsShow() override;
+
+    // The bytes of the segments kept for later grabs, which the server keeps attached.
+    std::size_t spareBytes() const;
 
     // How the server lays out the pixels of a 32-bit image: 8 bits a channel (depth 24 or 32),
     // or 10 bits a channel (depth 30), which captures bring down to 8.
@@ -59,6 +71,9 @@ private:
     // Connects when there is no usable connection: connectionFailed or timedOut when that fails.
     std::optional<GrabError> connect();
     void disconnect();
+    // Waits for the window manager's part of putting the windows back on a queue of its own.
+    void settleInBackground(std::unique_ptr<OwnWindowHiding> hiding);
+    // Within restoredLimit; past it, this grabber leaves the old connection to the settling.
     void waitUntilRestored();
     std::expected<QImage, GrabError> grabComposited(std::uint32_t window);
     std::expected<QImage, GrabError> grabDrawable(std::uint32_t drawable, const QRect& rect, PixelLayout layout);
@@ -80,8 +95,10 @@ private:
     bool usesSharedMemory_;
     std::optional<PixelLayout> rootLayout_;
     bool hasComposite_ = false;
-    // Large regions the current grab read without a segment.
+    // Large regions the current grab read without a segment, for which one is to be prepared.
     std::vector<QRect> unprepared_;
+    // The size of the last large region read without a segment.
+    QSize lastReadInStrips_;
     std::atomic<int> grabsWaiting_{0};
     std::mutex preparedMutex_;
     // Until the segments the last grab asked for are prepared, or given up for a waiting grab.

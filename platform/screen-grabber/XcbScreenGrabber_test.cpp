@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -148,24 +149,30 @@ std::string describe(const Desktop& d) {
 
 } // namespace manager
 
-// Another client's window with no background, as toolkits make theirs, that draws itself only
-// `delay` after it was exposed: what was over it shows on the screen until then.
+// Another client's window that draws itself only `delay` after it was exposed. With no
+// background, as toolkits make theirs, what was over it shows on the screen until it draws; with
+// a background, as xterm has, the server fills the exposed part with it at once.
 class LatePainter {
 public:
-    LatePainter(const QRect& rect, QColor colour, std::chrono::milliseconds delay)
-        : connection_(xcb::Connection::open()), delay_(delay) {
+    struct Paint {
+        std::chrono::milliseconds delay;
+        QColor colour;
+        std::optional<QColor> background = std::nullopt;
+    };
+    LatePainter(const QRect& rect, Paint paint) : connection_(xcb::Connection::open()), paint_(std::move(paint)) {
         xcb_connection_t* c = connection_->get();
         window_ = xcb_generate_id(c);
-        const uint32_t attributes[] = {XCB_BACK_PIXMAP_NONE, XCB_EVENT_MASK_EXPOSURE};
+        const uint32_t attributes[] = {paint_.background ? 0xff000000u | paint_.background->rgb() : uint32_t(XCB_BACK_PIXMAP_NONE),
+                                       XCB_EVENT_MASK_EXPOSURE};
         xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, connection_->root(), int16_t(rect.x()), int16_t(rect.y()),
                           uint16_t(rect.width()), uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, attributes);
+                          XCB_COPY_FROM_PARENT, (paint_.background ? XCB_CW_BACK_PIXEL : XCB_CW_BACK_PIXMAP) | XCB_CW_EVENT_MASK,
+                          attributes);
         uint32_t hints[18] = {1 | 2, uint32_t(rect.x()), uint32_t(rect.y()), uint32_t(rect.width()), uint32_t(rect.height())};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                             hints);
         gc_ = xcb_generate_id(c);
-        const uint32_t foreground[] = {0xff000000u | colour.rgb()};
-        xcb_create_gc(c, gc_, window_, XCB_GC_FOREGROUND, foreground);
+        xcb_create_gc(c, gc_, window_, 0, nullptr);
         xcb_map_window(c, window_);
         xcb_flush(c);
         thread_ = std::thread([this] { run(); });
@@ -195,16 +202,23 @@ private:
             while (xcb::Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)})
                 exposed |= (event->response_type & 0x7f) == XCB_EXPOSE;
             if (!exposed) continue;
-            std::this_thread::sleep_for(delay_);
-            const xcb_rectangle_t all{0, 0, 0x7fff, 0x7fff};
-            xcb_poly_fill_rectangle(c, window_, gc_, 1, &all);
-            xcb::sync(c, xcb::deadlineFromNow());
+            std::this_thread::sleep_for(paint_.delay);
+            fill(paint_.colour);
             ++paints_;
         }
     }
 
+    void fill(QColor colour) {
+        xcb_connection_t* c = connection_->get();
+        const uint32_t foreground[] = {0xff000000u | colour.rgb()};
+        xcb_change_gc(c, gc_, XCB_GC_FOREGROUND, foreground);
+        const xcb_rectangle_t all{0, 0, 0x7fff, 0x7fff};
+        xcb_poly_fill_rectangle(c, window_, gc_, 1, &all);
+        xcb::sync(c, xcb::deadlineFromNow());
+    }
+
     std::unique_ptr<xcb::Connection> connection_;
-    std::chrono::milliseconds delay_;
+    Paint paint_;
     xcb_window_t window_ = 0;
     xcb_gcontext_t gc_ = 0;
     std::atomic<bool> stop_{false};
@@ -290,6 +304,37 @@ TEST(XcbScreenGrabber, AnEarlierCaptureKeepsItsPixelsAcrossLaterGrabs) {
     EXPECT_EQ(survivor->front().pixel(inFirst), blue.rgb());
 }
 
+// Segments stay attached to the server only as far as the next grab uses them: an area of a new
+// size gets none prepared after it (a second full read for a segment that seldom serves), one whose
+// size comes again does, and of the large spares no more is kept than a grab of the desktop fills.
+TEST(XcbScreenGrabber, KeepsOnlyTheSegmentsTheNextGrabUses) {
+    XcbScreenGrabber grabber;
+    const std::size_t desktopBytes = std::size_t(desktop().width()) * std::size_t(desktop().height()) * 4;
+    const QRect area(0, 0, desktop().width() / 2 + 3, desktop().height() / 2 + 5);
+    const std::size_t areaBytes = std::size_t(area.width()) * std::size_t(area.height()) * 4;
+    // A small grab waits for any segment being prepared before it looks at the spares.
+    const auto settled = [&] {
+        EXPECT_TRUE(grabOffMainThread(grabber, {QRect(0, 0, 16, 16)}));
+        return grabber.spareBytes();
+    };
+    ASSERT_TRUE(grabOffMainThread(grabber, {area}));
+    const std::size_t small = settled();
+    EXPECT_LT(small, areaBytes) << "an area of a new size got a segment";
+    ASSERT_TRUE(grabOffMainThread(grabber, {area}));
+    EXPECT_GE(settled(), areaBytes) << "an area of the size read last time got none";
+
+    // Two captures of the desktop alive at once, then both gone: one large spare stays.
+    auto first = grabOffMainThread(grabber, {desktop()});
+    auto second = grabOffMainThread(grabber, {desktop()});
+    auto third = grabOffMainThread(grabber, {desktop()});
+    ASSERT_TRUE(first && second && third);
+    settled();
+    first->clear();
+    second->clear();
+    third->clear();
+    EXPECT_LE(settled(), desktopBytes + small);
+}
+
 // Only what the screen showed of our windows is uncovered when they leave: the part that lies
 // under another program's window is not drawn again, and the grab does not wait for it.
 TEST(XcbScreenGrabber, WhatOtherWindowsCoverOfOwnWindowsIsNotTakenAsUncovered) {
@@ -363,25 +408,32 @@ TEST(XcbScreenGrabber, ZentropeWindowsNeverAppearAndComeBack) {
 }
 
 // The grab waits for what our window covered to be drawn again by its owner, however late that
-// owner draws within the settle time, and goes ahead without waiting the whole of it.
+// owner draws within the limit: later than the 60 ms a fixed wait took, and later than the quiet
+// time after the server's own fill of the owner's background. A grab that went ahead at either
+// shows the magenta of our own window or the white background instead of the owner's green.
 TEST(XcbScreenGrabber, WhatLayUnderOwnWindowsIsTakenOnceItsOwnerHasDrawnIt) {
     const QColor magenta(250, 0, 250);
-    LatePainter under(QRect(300, 300, 400, 300), green, std::chrono::milliseconds(35));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return under.paints() >= 1; }, 5000));
-    const auto own = showOwnWindow(magenta, QRect(under.inside().topLeft() + QPoint(60, 60), QSize(200, 150)));
-    QTest::qWait(100);
-    ASSERT_TRUE(under.inside().contains(own->frameGeometry()));
+    const std::chrono::milliseconds delay(XcbScreenGrabber::redrawLimitMilliseconds * 2 / 5);
+    ASSERT_GT(delay.count(), 60);
+    for (const std::optional<QColor> background : {std::optional<QColor>(), std::optional<QColor>(Qt::white)}) {
+        SCOPED_TRACE(background ? "a window with a background, as xterm's" : "a window with no background");
+        LatePainter under(QRect(300, 300, 400, 300), {delay, green, background});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return under.paints() >= 1; }, 5000));
+        const auto own = showOwnWindow(magenta, QRect(under.inside().topLeft() + QPoint(60, 60), QSize(200, 150)));
+        QTest::qWait(3 * int(delay.count()));
+        ASSERT_TRUE(under.inside().contains(own->frameGeometry()));
 
-    XcbScreenGrabber grabber;
-    for (int round = 0; round < 3; ++round) {
-        const int paints = under.paints();
-        const auto images = grabOffMainThread(grabber, {desktop()});
-        ASSERT_TRUE(images);
-        EXPECT_EQ(countPixels(images->front(), magenta), 0) << "round " << round;
-        EXPECT_EQ(images->front().pixel(own->geometry().center()), green.rgb()) << "round " << round;
-        EXPECT_GT(under.paints(), paints) << "round " << round;
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(own.get()));
-        QTest::qWait(100);
+        XcbScreenGrabber grabber;
+        for (int round = 0; round < 3; ++round) {
+            const int paints = under.paints();
+            const auto images = grabOffMainThread(grabber, {desktop()});
+            ASSERT_TRUE(images);
+            EXPECT_EQ(countPixels(images->front().copy(under.inside()), magenta), 0) << "round " << round;
+            EXPECT_EQ(images->front().pixel(own->geometry().center()), green.rgb()) << "round " << round;
+            EXPECT_GT(under.paints(), paints) << "round " << round;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(own.get()));
+            QTest::qWait(3 * int(delay.count()));
+        }
     }
 }
 
