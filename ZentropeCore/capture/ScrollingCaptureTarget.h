@@ -72,13 +72,15 @@ public:
     // --- Discovery ---
 
     // The target in the frontmost other application: the focused view, the view under the
-    // pointer or the best view of the focused window; else the window under the pointer. Asks
-    // the desktop for accessibility when it is not granted yet.
+    // pointer or the best view of the focused window; else the window under the pointer. Never
+    // changes the desktop's accessibility setting.
     static std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError> frontmost(const Services& services);
     // The other application's window under the pointer, scrolled by wheel events at the pointer,
     // for applications that do not take part in the accessibility interface (terminals among
-    // them): its viewport and its movement show only in its frames. None without such a window.
-    static std::unique_ptr<ScrollingCaptureTarget> windowUnderPointer(const Services& services);
+    // them): its viewport and its movement show only in its frames. Fails with "no scrollable
+    // content" without such a window, and says so when the window's program cannot be known.
+    static std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError> windowUnderPointer(const Services& services);
+    static CaptureError unknownWindowProcess();
 
     static bool supportsEventScrolling(const QString& role);
     static bool shouldPreferEventScrollFrame(const Rect& candidate, const std::optional<Rect>& current);
