@@ -87,12 +87,18 @@ bool ScrollingCaptureDriver::setScrollInteractionVisible(bool visible) {
     return true;
 }
 
-ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureSettledArea(const Rect& rect) {
+ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureSettledArea(const Rect& rect, Cancellation cancellation) {
     Result newest = environment_.captureArea(rect);
     if (!newest) return newest;
     const double start = environment_.uptime();
+    const bool cancellable = cancellation == Cancellation::stops;
     while (environment_.uptime() < start + settleLimitSeconds) {
-        if (environment_.isCancelled() || !environment_.wait(settlePoll)) return cancelled();
+        if (cancellable && environment_.isCancelled()) return cancelled();
+        // A wait cut short by the cancellation still pauses when the view is being put back.
+        if (!environment_.wait(settlePoll)) {
+            if (cancellable) return cancelled();
+            std::this_thread::sleep_for(settlePoll);
+        }
         Result next = environment_.captureArea(rect);
         if (!next) return next;
         if (!ScrollingCaptureStitcher::framesDiffer(*newest, *next)) return next;
@@ -165,8 +171,14 @@ struct ScrollingCaptureDriver::Run {
         };
         const auto bandBefore = band(first);
         const auto bandAfter = band(*after);
-        if (const auto moved = bandBefore && bandAfter ? bandBefore->displacement(*bandAfter, std::nullopt) : std::nullopt)
+        // The view is where rows moved with the scroll; rows that changed only once (a title bar or
+        // a tab strip repainted as the window came forward) lie outside it.
+        const auto moved = bandBefore && bandAfter ? bandBefore->displacement(*bandAfter, std::nullopt) : std::nullopt;
+        if (moved && *moved > 0) {
+            const auto view = before->movedRows(*now, *moved);
+            if (view && view->height() >= minimumScrolledViewport * scale) rows = view;
             rows = before->movedWith(*now, *rows, *moved);
+        }
         first = first.copy(0, rows->top, first.width(), rows->height());
         frame = Rect(frame.minX(), frame.maxY() - (rows->bottom + 1) / scale, frame.width(), rows->height() / scale);
         const Rect& window = target.quartzFrame;
@@ -230,17 +242,25 @@ struct ScrollingCaptureDriver::Run {
         }
     }
 
+    static constexpr Cancellation ignoringCancellation = Cancellation::ignored;
+
     // How many pixels the view now stands below where it began (negative: above); none when the
     // frames share nothing.
     std::optional<int> offsetFromStart() {
         if (!start) return std::nullopt;
-        // Even once cancelled: the view goes back all the same.
-        const Result now = environment().captureArea(frame);
+        // Even once cancelled: the view goes back all the same. A view that glides is measured
+        // once it stands still, and only a match row for row counts.
+        const Result now = driver.captureSettledArea(frame, ignoringCancellation);
         if (!now) return std::nullopt;
         const auto current = ScrollingFrameFingerprint::make(*now);
         if (!current) return std::nullopt;
-        if (const auto below = start->displacement(*current, std::nullopt); below && *below > 0) return *below;
-        if (const auto above = current->displacement(*start, std::nullopt); above) return -*above;
+        if (*current == *start) return 0;
+        if (const auto below = start->displacement(*current, std::nullopt);
+            below && *below > 0 && start->matchesRowForRow(*current, *below))
+            return *below;
+        if (const auto above = current->displacement(*start, std::nullopt);
+            above && *above > 0 && current->matchesRowForRow(*start, *above))
+            return -*above;
         return std::nullopt;
     }
 

@@ -208,20 +208,23 @@ TEST(ScrollingCaptureDriver, ARunThatNeverScrolledSaysSo) {
 }
 
 // A window outside the accessibility interface: a title bar above the view and buttons below it
-// that never move. One step shows which rows scroll; the capture holds those rows alone.
+// that never move, or a title bar repainted once as the window comes forward. One step shows
+// which rows move with the scroll; the capture holds those rows alone.
 TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFromTheFrames) {
     constexpr int title = 30;
     constexpr int buttons = 50;
     constexpr int windowHeight = title + viewportHeight + buttons;
-    for (int start : {0, 120}) {
+    for (const auto& [start, repainted] : {std::pair{0, false}, std::pair{120, false}, std::pair{0, true}}) {
         FakeView view(1500, start);
-        const QImage top = testing::band(viewportWidth, title, 1);
+        const QImage inactiveTop = testing::band(viewportWidth, title, 1);
+        const QImage activeTop = testing::band(viewportWidth, title, 3);
+        int frames = 0;
         const QImage bottom = testing::band(viewportWidth, buttons, 2);
         // Frames are asked for in bottom-left points of a window standing at the origin.
         const auto window = [&](const Rect& rect) -> ScrollingCaptureDriver::Result {
             QImage image(viewportWidth, windowHeight, QImage::Format_RGB32);
             QPainter painter(&image);
-            painter.drawImage(0, 0, top);
+            painter.drawImage(0, 0, repainted && ++frames > 1 ? activeTop : inactiveTop);
             painter.drawImage(0, title, view.page.copy(0, view.offset, viewportWidth, viewportHeight));
             painter.drawImage(0, title + viewportHeight, bottom);
             painter.end();
