@@ -36,6 +36,8 @@ CaptureError notScrolled() {
 
 // A window's part that changed less than this in points is no viewport (a cursor, a clock).
 constexpr double minimumScrolledViewport = 100;
+// How far from a window's sides, in points, a scroll bar that moves its own way may stand.
+constexpr double scrollBarLimit = 32;
 
 // Each step may take its frame again twice: the frame of a view that is still moving, or whose
 // elements did not show the movement yet.
@@ -174,16 +176,25 @@ struct ScrollingCaptureDriver::Run {
         // The view is where rows moved with the scroll; rows that changed only once (a title bar or
         // a tab strip repainted as the window came forward) lie outside it.
         const auto moved = bandBefore && bandAfter ? bandBefore->displacement(*bandAfter, std::nullopt) : std::nullopt;
+        ScrollingFrameFingerprint::RowSpan columns{0, first.width() - 1};
         if (moved && *moved > 0) {
             const auto view = before->movedRows(*now, *moved);
             if (view && view->height() >= minimumScrolledViewport * scale) rows = view;
             rows = before->movedWith(*now, *rows, *moved);
+            // A scroll bar at the side does not move with the content; stitched, its thumb would
+            // stand at every seam.
+            const auto cut = [&](const QImage& image) { return image.copy(0, rows->top, image.width(), rows->height()); };
+            columns = ScrollingFrameFingerprint::columnsMovingWith(cut(first), cut(*after), *moved,
+                                                                   int(std::lround(scrollBarLimit * scale)));
         }
-        first = first.copy(0, rows->top, first.width(), rows->height());
-        frame = Rect(frame.minX(), frame.maxY() - (rows->bottom + 1) / scale, frame.width(), rows->height() / scale);
+        const QRect kept(columns.top, rows->top, columns.height(), rows->height());
+        first = first.copy(kept);
+        frame = Rect(frame.minX() + columns.top / scale, frame.maxY() - (rows->bottom + 1) / scale, kept.width() / scale,
+                     kept.height() / scale);
         const Rect& window = target.quartzFrame;
-        target.quartzFrame = Rect(window.minX(), window.minY() + rows->top / scale, window.width(), rows->height() / scale);
-        return after->copy(0, rows->top, after->width(), rows->height());
+        target.quartzFrame = Rect(window.minX() + columns.top / scale, window.minY() + rows->top / scale,
+                                  kept.width() / scale, kept.height() / scale);
+        return after->copy(kept);
     }
 
     // One step down and the frame after it; the caller's windows stay hidden.

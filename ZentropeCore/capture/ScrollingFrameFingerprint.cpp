@@ -378,6 +378,37 @@ ScrollingFrameFingerprint::movedRows(const ScrollingFrameFingerprint& next, int 
     return span;
 }
 
+ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::columnsMovingWith(const QImage& before, const QImage& after,
+                                                                              int rows, int limit) {
+    const int width = before.width();
+    const int height = before.height();
+    RowSpan span{0, width - 1};
+    if (after.size() != before.size() || rows <= 0 || rows >= height || width < 4 * limit) return span;
+    const QImage was = before.convertToFormat(QImage::Format_RGB32);
+    const QImage now = after.convertToFormat(QImage::Format_RGB32);
+    const auto moved = [&](int x) {
+        for (int y = 0; y + rows < height; ++y) {
+            if (reinterpret_cast<const QRgb*>(now.constScanLine(y))[x] != reinterpret_cast<const QRgb*>(was.constScanLine(y + rows))[x])
+                return false;
+        }
+        return true;
+    };
+    // The innermost column near each edge that did not move bounds the content on that side.
+    for (int x = limit - 1; x >= 0; --x) {
+        if (!moved(x)) {
+            span.top = x + 1;
+            break;
+        }
+    }
+    for (int x = width - limit; x < width; ++x) {
+        if (!moved(x)) {
+            span.bottom = x - 1;
+            break;
+        }
+    }
+    return span;
+}
+
 ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::movedWith(const ScrollingFrameFingerprint& next,
                                                                       RowSpan span, int rows) const {
     if (!hasSameSize(next) || rows <= 0) return span;

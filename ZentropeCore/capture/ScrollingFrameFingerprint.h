@@ -58,6 +58,10 @@ public:
     // between this frame and the next (rows that only changed, a title bar repainted on
     // activation, are not among them), as far down as the view showed them before; none when none did.
     std::optional<RowSpan> movedRows(const ScrollingFrameFingerprint& next, int rows) const;
+    // The columns of a view whose pixels moved up by `rows` from `before` to `after` (frames of the
+    // same size), short of any column within `limit` of the left or right edge that did not (a
+    // scroll bar's thumb, which moves its own way). `top` and `bottom` hold the first and last column.
+    static RowSpan columnsMovingWith(const QImage& before, const QImage& after, int rows, int limit);
     // The span grown by the rows next to it that moved with the content by `rows`: rows of a
     // view that look the same before and after a step (the tops of a first line's letters).
     RowSpan movedWith(const ScrollingFrameFingerprint& next, RowSpan span, int rows) const;

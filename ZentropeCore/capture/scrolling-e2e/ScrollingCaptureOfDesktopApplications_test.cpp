@@ -16,6 +16,7 @@
 #include "TiledTextRecognition.h"
 #include "WindowList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,8 @@ struct Application {
     bool assistiveTechnologies = true;
     // What the person does once the window shows (xdotool commands, "%w" standing for the window).
     std::vector<QStringList> arrangement = {};
+    // Captures one after the other.
+    int captures = 1;
 };
 
 // Tk's text view, as a Python program shows it.
@@ -85,6 +89,31 @@ QStringList muPdfDocument(const QString& text) {
     for (int i = 0; i < lines.size(); ++i) painter.drawText(QPointF(24, 30 + pitch * i), lines[i]);
     painter.end();
     return {pdf};
+}
+
+// Firefox with a profile of its own that skips its first-run pages, showing the lines as a local page.
+QStringList firefoxPage(const QString& text) {
+    QFile file(text);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString page = text + QStringLiteral(".html");
+    QFile html(page);
+    if (!html.open(QIODevice::WriteOnly)) return {};
+    html.write("<!DOCTYPE html><html><body><pre style=\"font: 15px 'DejaVu Sans Mono'\">" + file.readAll() +
+               "</pre></body></html>");
+    html.close();
+    const QString profile = text + QStringLiteral(".profile");
+    QDir().mkpath(profile);
+    QFile preferences(profile + QStringLiteral("/user.js"));
+    if (!preferences.open(QIODevice::WriteOnly)) return {};
+    preferences.write("user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                      "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+                      "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                      "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+                      "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
+                      "user_pref(\"browser.tabs.firefox-view\", false);\n");
+    preferences.close();
+    return {QStringLiteral("--new-instance"), QStringLiteral("--profile"), profile, QStringLiteral("--width"),
+            QStringLiteral("900"), QStringLiteral("--height"), QStringLiteral("700"), QUrl::fromLocalFile(page).toString()};
 }
 
 // MuPDF opens a long page fitted whole into a narrow window: the person widens the window and
@@ -177,6 +206,43 @@ std::map<int, std::vector<double>> readLines(const QImage& stitched) {
     return found;
 }
 
+// Read back, the image holds the first and the last line, and every line read stands once, in
+// order, at one pitch: no band of the content is lost or doubled, so the image is as tall as the content.
+void expectEveryLineOnceInOrder(const QImage& stitched) {
+    const std::map<int, std::vector<double>> lines = readLines(stitched);
+    ASSERT_FALSE(lines.empty()) << "no line read";
+    ASSERT_TRUE(lines.contains(1) && lines.contains(lineCount))
+        << "first or last line missing; lines read: " << lines.size() << ", from " << lines.begin()->first << " to "
+        << lines.rbegin()->first;
+    EXPECT_GE(lines.size(), std::size_t(lineCount * 9 / 10)) << "too few lines read";
+    // Every line at one place, and the lines at one pitch from the first: a lost or doubled
+    // band of rows moves every line below it off that pitch.
+    // The pitch and the first line's place are the medians of what the lines show, so that one
+    // box the reader drew too tall (a window border beside the first line) does not skew them all.
+    const auto median = [](std::vector<double> values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    std::vector<double> pitches;
+    for (auto line = lines.begin(), next = std::next(line); next != lines.end(); ++line, ++next)
+        pitches.push_back((next->second.front() - line->second.front()) / (next->first - line->first));
+    const double pitch = median(pitches);
+    std::vector<double> firsts;
+    for (const auto& [n, tops] : lines) firsts.push_back(tops.front() - (n - 1) * pitch);
+    const double first = median(firsts);
+    for (const auto& [n, tops] : lines) {
+        // The reader's overlapping tiles may read a line twice, at one place; a doubled band
+        // shows it at two.
+        const auto [lowest, highest] = std::minmax_element(tops.begin(), tops.end());
+        EXPECT_LT(*highest - *lowest, pitch / 2) << "line " << n << " stands at two places";
+        EXPECT_NEAR(tops.front(), first + (n - 1) * pitch, pitch / 3) << "line " << n;
+    }
+    // As tall as the content: the lines, and no more than the view's own margins around them.
+    const double content = lineCount * pitch;
+    EXPECT_GE(stitched.height(), content - pitch);
+    EXPECT_LE(stitched.height(), content + 4 * pitch);
+}
+
 TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     const QTemporaryDir& folder = folder_;
     QString text;
@@ -215,35 +281,19 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     }
     zentrope::testing::spinEventLoop(std::chrono::seconds(1));
 
-    const std::optional<bool> switchBefore = zentrope::testing::assistiveTechnologiesEnabled();
-    const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(240));
-    ASSERT_TRUE(outcome);
-    EXPECT_EQ(zentrope::testing::assistiveTechnologiesEnabled(), switchBefore) << "the desktop's switch changed";
-    ASSERT_TRUE(outcome->result.has_value()) << outcome->result.error().error()->localizedDescription().toStdString();
-    const QImage stitched = (*outcome->result)->convertToFormat(QImage::Format_RGB32);
-    stitched.save(folder.filePath(QStringLiteral("stitched.png")));
-
-    const std::map<int, std::vector<double>> lines = readLines(stitched);
-    ASSERT_FALSE(lines.empty()) << "no line read";
-    ASSERT_TRUE(lines.contains(1) && lines.contains(lineCount))
-        << "first or last line missing; lines read: " << lines.size() << ", from " << lines.begin()->first << " to "
-        << lines.rbegin()->first;
-    EXPECT_GE(lines.size(), std::size_t(lineCount * 9 / 10)) << "too few lines read";
-    // Every line at one place, and the lines at one pitch from the first: a lost or doubled
-    // band of rows moves every line below it off that pitch.
-    const double first = lines.at(1).front();
-    const double pitch = (lines.at(lineCount).front() - first) / (lineCount - 1);
-    for (const auto& [n, tops] : lines) {
-        // The reader's overlapping tiles may read a line twice, at one place; a doubled band
-        // shows it at two.
-        const auto [lowest, highest] = std::minmax_element(tops.begin(), tops.end());
-        EXPECT_LT(*highest - *lowest, pitch / 2) << "line " << n << " stands at two places";
-        EXPECT_NEAR(tops.front(), first + (n - 1) * pitch, pitch / 3) << "line " << n;
+    // Each capture puts the view back where it stood, so the next one starts at the top again.
+    for (int capture = 1; capture <= GetParam().captures; ++capture) {
+        SCOPED_TRACE(capture);
+        const std::optional<bool> switchBefore = zentrope::testing::assistiveTechnologiesEnabled();
+        const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(240));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(zentrope::testing::assistiveTechnologiesEnabled(), switchBefore) << "the desktop's switch changed";
+        ASSERT_TRUE(outcome->result.has_value()) << outcome->result.error().error()->localizedDescription().toStdString();
+        const QImage stitched = (*outcome->result)->convertToFormat(QImage::Format_RGB32);
+        stitched.save(folder.filePath(QStringLiteral("stitched-%1.png").arg(capture)));
+        expectEveryLineOnceInOrder(stitched);
+        if (HasFatalFailure()) return;
     }
-    // As tall as the content: the lines, and no more than the view's own margins around them.
-    const double content = lineCount * pitch;
-    EXPECT_GE(stitched.height(), content - pitch);
-    EXPECT_LE(stitched.height(), content + 4 * pitch);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -271,7 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
                     200},
         // Neither joins the accessibility bus; Tk's window names no process (_NET_WM_PID).
         Application{"TkTextView", "python3", tkTextView, 0, false},
-        Application{"MuPDF", "mupdf-gl", muPdfDocument, 0, false, muPdfReadingWidth}),
+        Application{"MuPDF", "mupdf-gl", muPdfDocument, 0, false, muPdfReadingWidth},
+        // Smooth scrolling glides past a wheel click's count: the view is put back by measurement.
+        Application{"FirefoxTwice", "firefox-esr", firefoxPage, 0, false, {}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
