@@ -253,15 +253,13 @@ struct ScrollingCaptureDriver::Run {
         }
     }
 
-    static constexpr Cancellation ignoringCancellation = Cancellation::ignored;
-
     // How many pixels the view now stands below where it began (negative: above); none when the
     // frames share nothing.
     std::optional<int> offsetFromStart() {
         if (!start) return std::nullopt;
         // Even once cancelled: the view goes back all the same. A view that glides is measured
         // once it stands still, and only a match row for row counts.
-        const Result now = driver.captureSettledArea(frame, ignoringCancellation);
+        const Result now = driver.captureSettledArea(frame, Cancellation::ignored);
         if (!now) return std::nullopt;
         const auto current = ScrollingFrameFingerprint::make(*now);
         if (!current) return std::nullopt;

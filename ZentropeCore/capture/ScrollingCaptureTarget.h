@@ -106,9 +106,9 @@ public:
     void confirmScroll(int displacementPixels, double captureScale);
     void undoPendingScroll();
     void discardUnmovedScroll();
-    // Puts the view and the pointer back as they were when the target was found. Wheel clicks
-    // move a view by whole clicks, and the last step before the content's end moved it less than
-    // its clicks, so an event target is then set right by measurement: `offsetFromStart` tells
+    // Puts the view and the pointer back as they were when the target was found. An event target
+    // goes back by the distance its steps measured, in whole clicks, and is then set right by
+    // measurement: `offsetFromStart` tells
     // how many pixels the view stands below where it began (negative: above it), or none when
     // it cannot tell, and clicks go on until it reads 0 or no whole click brings it closer.
     void restore(const std::function<std::optional<int>()>& offsetFromStart = nullptr);
@@ -166,6 +166,8 @@ private:
     // The most pixels a click moved the view in a confirmed step (steps cut short by the
     // content's end move less).
     double pixelsPerClick_ = 0;
+    // The same in points, for the size of the steps that follow.
+    double pointsPerClick_ = 0;
 };
 
 } // namespace zentrope

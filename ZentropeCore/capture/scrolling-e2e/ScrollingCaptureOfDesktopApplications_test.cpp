@@ -223,9 +223,13 @@ void expectEveryLineOnceInOrder(const QImage& stitched) {
         std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
         return values[values.size() / 2];
     };
+    // Lines half the text apart, since the pitch of a page drawn at a scale may fall between pixels.
     std::vector<double> pitches;
-    for (auto line = lines.begin(), next = std::next(line); next != lines.end(); ++line, ++next)
-        pitches.push_back((next->second.front() - line->second.front()) / (next->first - line->first));
+    for (const auto& [n, tops] : lines) {
+        if (const auto far = lines.find(n + lineCount / 2); far != lines.end())
+            pitches.push_back((far->second.front() - tops.front()) / (lineCount / 2));
+    }
+    ASSERT_FALSE(pitches.empty()) << "too few lines read";
     const double pitch = median(pitches);
     std::vector<double> firsts;
     for (const auto& [n, tops] : lines) firsts.push_back(tops.front() - (n - 1) * pitch);
