@@ -289,7 +289,11 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     for (int capture = 1; capture <= GetParam().captures; ++capture) {
         SCOPED_TRACE(capture);
         const std::optional<bool> switchBefore = zentrope::testing::assistiveTechnologiesEnabled();
+        const auto began = std::chrono::steady_clock::now();
         const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(240));
+        // For bench/scrolling-applications, which compares the applications' pace; never asserted.
+        RecordProperty(QStringLiteral("capture_%1_milliseconds").arg(capture).toStdString(),
+                       int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count()));
         ASSERT_TRUE(outcome);
         EXPECT_EQ(zentrope::testing::assistiveTechnologiesEnabled(), switchBefore) << "the desktop's switch changed";
         ASSERT_TRUE(outcome->result.has_value()) << outcome->result.error().error()->localizedDescription().toStdString();
