@@ -89,8 +89,10 @@ struct ScrollingCaptureTarget::Discovery {
             const double maximum = scrollBar->maximumValue().value_or(1);
             if (maximum - minimum > 0.000001) {
                 auto target = make();
-                // A scroll bar inside the view is no part of the content, whatever the view's role.
-                target->quartzFrame = scrollBarFrame ? unobscuredScrollFrame(*bounds, *scrollBarFrame, true) : *bounds;
+                // A scroll bar inside the view is no part of the content, whatever the view's role;
+                // a bottom edge that stays put is cut by the stitcher, where there is one.
+                target->quartzFrame =
+                    scrollBarFrame ? unobscuredScrollFrame(*bounds, *scrollBarFrame, true, isScrollArea) : *bounds;
                 target->minimumValue = minimum;
                 target->maximumValue = maximum;
                 target->originalValue = scrollBar->value().value_or(minimum);
@@ -105,7 +107,7 @@ struct ScrollingCaptureTarget::Discovery {
         if (!processID) return nullptr;
         auto target = make();
         if (scrollBarFrame) {
-            target->quartzFrame = unobscuredScrollFrame(*bounds, *scrollBarFrame, true);
+            target->quartzFrame = unobscuredScrollFrame(*bounds, *scrollBarFrame, true, isScrollArea);
         } else if (role == AccessibleElement::webAreaRole) {
             // The page's own scroll bar, drawn at its right edge, is trimmed on both sides.
             const Rect scroller(bounds->maxX() - webAreaScrollerWidth, bounds->minY(), webAreaScrollerWidth, bounds->height());

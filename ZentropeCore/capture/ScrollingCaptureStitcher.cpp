@@ -80,11 +80,8 @@ ScrollingCaptureStitcher::append(ImageRef frame, std::optional<int> expectedDisp
             overlayTop_ = overlayTop_ ? std::min(*overlayTop_, *top) : *top;
         }
     }
-    const int bottom = frameHeight_ - fixedBottom_;
-    // The rows under the view's fixed bottom edge show content only once it stops moving there.
-    const bool bottomChanged = fixedBottom_ > 0 && !previousFingerprint_.rowsUnchanged(*fingerprint, bottom, frameHeight_ - 1);
     const int added = std::min(maximumHeight_ - height_, displacement);
-    steps_.push_back({std::move(frame), displacement, added, bottomChanged});
+    steps_.push_back({std::move(frame), displacement, added});
     height_ += added;
     previousFingerprint_ = std::move(*fingerprint);
     return isAtLimit() ? AppendResult::limitReached(displacement) : AppendResult::appended(displacement);
@@ -118,12 +115,10 @@ std::vector<ScrollingCaptureStitcher::Slice> ScrollingCaptureStitcher::slices() 
     if (steps_.empty()) return result;
     const Step& last = steps_.back();
     if (last.added != last.displacement) return result;
-    if (cut < bottom) {
-        result.push_back({last.image.get(), cut, bottom - cut});
-    } else if (last.bottomChanged) {
-        // The content's end came to rest under the fixed edge: it belongs to the capture.
-        result.push_back({last.image.get(), bottom, std::min(fixedBottom_, maximumHeight_ - height_)});
-    }
+    // The last frame ends the image whole: a sticky band of web content, or the view's fixed
+    // bottom edge, with whatever of the content's end stands behind it, once.
+    const int edge = std::min(h - bottom, std::max(0, maximumHeight_ - height_));
+    if (cut < h) result.push_back({last.image.get(), cut, bottom - cut + edge});
     return result;
 }
 

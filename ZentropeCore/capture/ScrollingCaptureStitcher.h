@@ -60,8 +60,6 @@ private:
         ImageRef image;
         int displacement = 0;
         int added = 0;
-        // Whether the rows under the fixed bottom edge changed in this step.
-        bool bottomChanged = false;
     };
     struct Slice {
         const QImage* image = nullptr;

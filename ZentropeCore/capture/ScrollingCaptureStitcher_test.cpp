@@ -100,7 +100,9 @@ TEST(ScrollingCaptureStitcher, AViewsFixedBottomEdgeIsCutFromEveryFrame) {
     for (int offset : {150, 300, 450}) EXPECT_EQ(s.append(frame(offset), std::nullopt, std::nullopt), Result::appended(150));
     const auto image = s.makeImage();
     ASSERT_TRUE(image);
-    EXPECT_EQ(*image, document.copy(0, 0, 300, 394 + 450).convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+    // The border ends the image once, under the content.
+    const QImage expected = testing::withBands(document.copy(0, 0, 300, 400 + 450), {}, border);
+    EXPECT_EQ(*image, expected.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
 }
 
 // Lines alike but for their numbers at the left edge, as in a numbered listing: a movement

@@ -288,15 +288,6 @@ int ScrollingFrameFingerprint::fixedBottomRows(const ScrollingFrameFingerprint& 
     return rows;
 }
 
-bool ScrollingFrameFingerprint::rowsUnchanged(const ScrollingFrameFingerprint& next, int top, int bottom) const {
-    if (!hasSameSize(next)) return false;
-    for (int fromTop = std::max(0, top); fromTop <= std::min(bottom, height_ - 1); ++fromTop) {
-        const int r = height_ - 1 - fromTop;
-        if (hashes_[r] != next.hashes_[r]) return false;
-    }
-    return true;
-}
-
 std::optional<int> ScrollingFrameFingerprint::fixedOverlayTop(const ScrollingFrameFingerprint& next, int rows) const {
     const int h = height_;
     if (rows < 1 || rows >= h || !hasSameSize(next)) return std::nullopt;

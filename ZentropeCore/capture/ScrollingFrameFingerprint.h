@@ -38,9 +38,6 @@ public:
     // How many rows at the bottom edge stayed where they were between this frame and the next, at
     // most `limit`: a view's border, scroll arrow or bottom margin under the content that moves.
     int fixedBottomRows(const ScrollingFrameFingerprint& next, int limit) const;
-    // Whether rows `top` to `bottom` (inclusive, counted from the frame's top) show exactly the same
-    // pixels in both frames.
-    bool rowsUnchanged(const ScrollingFrameFingerprint& next, int top, int bottom) const;
     // The top row, counted from the frame's top, of a band at the bottom of the viewport that
     // stayed put while the content moved by `rows` (a sticky footer); none when there is none.
     std::optional<int> fixedOverlayTop(const ScrollingFrameFingerprint& next, int rows) const;
