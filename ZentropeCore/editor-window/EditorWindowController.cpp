@@ -164,6 +164,7 @@ void EditorWindowController::configureCallbacks() {
     toolbar.onRecognition = weak(&EditorWindowController::recogniseCurrentCapture);
     toolbar.setOnDragCompleted([self] {
         if (!self) return;
+        if (self->session_) self->resultLeft(self->session_->revision());
         if (self->isFramed()) self->count(QStringLiteral("share_ready_frames"));
         self->window_->close();
     });
@@ -270,6 +271,8 @@ void EditorWindowController::show(const ActiveCapture& capture, const std::vecto
     linkController_->setSession(nullptr);
     translateController_->setSession(nullptr);
     session_ = std::make_unique<EditSession>(capture, redactions, markers, redactionStyle);
+    // Redactions and markers it opens with were found, not drawn: nothing of the person's yet.
+    leftRevision_ = session_->revision();
     captureScale_ = capture.scale();
     sessionSourceImage_ = capture.image();
     recalledOutputImage_.reset();
@@ -333,6 +336,13 @@ std::optional<ActiveCapture> EditorWindowController::recalledEdit(const ActiveCa
     recalledOutputImage_ = output;
     return ActiveCapture(std::move(output), std::max(captureScale_, 1.0));
 }
+
+bool EditorWindowController::hasUnsavedMarks() const {
+    // Undoing every step back to a bare capture leaves nothing to lose.
+    return session_ && session_->hasEdits() && session_->revision() != leftRevision_;
+}
+
+void EditorWindowController::resultLeft(std::int64_t revision) { leftRevision_ = revision; }
 
 bool EditorWindowController::isRecalledEdit(const ActiveCapture& capture) const {
     return recalledOutputImage_ && recalledOutputImage_ == capture.image();

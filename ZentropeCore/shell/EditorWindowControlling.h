@@ -25,6 +25,9 @@ public:
 
     // True while a document is open, also with the window closed.
     virtual bool hasSession() const = 0;
+    // True while the open document holds marks that changed after the edited result last left
+    // the editor (copied, copied as PDF, saved, pinned, dragged or handed to a workflow).
+    virtual bool hasUnsavedMarks() const = 0;
     // A new document on the capture with editable redactions and red markers (image pixels);
     // shows the window and activates the application.
     virtual void show(const ActiveCapture& capture, const std::vector<Rect>& redactions, const std::vector<Rect>& markers,

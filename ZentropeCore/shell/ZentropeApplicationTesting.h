@@ -130,6 +130,8 @@ public:
     };
     std::vector<Shown> shown;
     bool session = false;
+    // Marks drawn since the result last left; a new document has none.
+    bool unsavedMarks = false;
     bool visible = false;
     int reopens = 0;
     int closes = 0;
@@ -140,10 +142,12 @@ public:
     std::function<CaptureWorkflowChoices()> choices;
 
     bool hasSession() const override { return session; }
+    bool hasUnsavedMarks() const override { return session && unsavedMarks; }
     void show(const ActiveCapture& capture, const std::vector<Rect>& redactions, const std::vector<Rect>& markers,
               RedactionStyle style) override {
         shown.push_back({capture, redactions, markers, style});
         session = visible = true;
+        unsavedMarks = false;
     }
     std::expected<void, QString> appendToComposition(const ActiveCapture& capture) override {
         if (appendError) return std::unexpected(*appendError);
