@@ -334,6 +334,7 @@ std::optional<ActiveCapture> EditorWindowController::recalledEdit(const ActiveCa
     ImageRef output = session_->outputImage();
     if (!output) return std::nullopt;
     recalledOutputImage_ = output;
+    recalledRevision_ = session_->revision();
     return ActiveCapture(std::move(output), std::max(captureScale_, 1.0));
 }
 
@@ -343,6 +344,10 @@ bool EditorWindowController::hasUnsavedMarks() const {
 }
 
 void EditorWindowController::resultLeft(std::int64_t revision) { leftRevision_ = revision; }
+
+void EditorWindowController::recalledEditLeft(const ImageRef& output) {
+    if (session_ && output && output == recalledOutputImage_) resultLeft(recalledRevision_);
+}
 
 bool EditorWindowController::isRecalledEdit(const ActiveCapture& capture) const {
     return recalledOutputImage_ && recalledOutputImage_ == capture.image();

@@ -95,6 +95,7 @@ public:
     std::expected<void, QString> appendToComposition(const ActiveCapture& capture) override;
     std::optional<ActiveCapture> recalledEdit(const ActiveCapture& capture) override;
     ImageRef recalledOutputImage() const override { return recalledOutputImage_; }
+    void recalledEditLeft(const ImageRef& output) override;
     bool isRecalledEdit(const ActiveCapture& capture) const;
     void reopen() override;
     void showWindow() override;
@@ -231,6 +232,7 @@ private:
     double captureScale_ = 1;
     ImageRef sessionSourceImage_;
     ImageRef recalledOutputImage_;
+    std::int64_t recalledRevision_ = 0;
     double zoom_ = 1;
     bool fitsToWindow_ = true;
 };

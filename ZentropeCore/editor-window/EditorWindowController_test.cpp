@@ -472,6 +472,20 @@ TEST_F(EditorWindowControllerTest, marksAreUnsavedUntilTheResultLeavesByAnyWayOu
         EXPECT_TRUE(controller->hasUnsavedMarks()) << name << ": a change after the way out";
     }
 
+    // The tray sends the recalled output: the revision it was recalled at is what left.
+    const ActiveCapture source = capture();
+    showCapture(source);
+    controller->session()->add(rectangleAnnotation());
+    const std::optional<ActiveCapture> recalled = controller->recalledEdit(source);
+    ASSERT_TRUE(recalled);
+    controller->recalledEditLeft(capture().image());
+    EXPECT_TRUE(controller->hasUnsavedMarks()) << "another image left";
+    controller->session()->add(EditorAnnotation(EditorAnnotation::Rectangle{Rect(120, 120, 40, 40), EditorColor::accent(), 4}));
+    controller->recalledEditLeft(recalled->image());
+    EXPECT_TRUE(controller->hasUnsavedMarks()) << "a change after the recall";
+    controller->recalledEditLeft(controller->recalledEdit(source)->image());
+    EXPECT_FALSE(controller->hasUnsavedMarks());
+
     // Found redactions are not the person's marks; undoing every drawn step leaves nothing either.
     controller->show(capture(), {Rect(10, 10, 30, 30)}, {}, RedactionStyle::opaque);
     EXPECT_FALSE(controller->hasUnsavedMarks());

@@ -38,6 +38,9 @@ public:
     virtual std::optional<ActiveCapture> recalledEdit(const ActiveCapture& capture) = 0;
     // The image last returned by recalledEdit; null before.
     virtual ImageRef recalledOutputImage() const = 0;
+    // That output left from elsewhere (the tray copied or pinned it): the marks it holds are no
+    // longer unsaved. Another image, or one from before a later change, changes nothing.
+    virtual void recalledEditLeft(const ImageRef& output) = 0;
     // Shows the existing session again without resetting it.
     virtual void reopen() = 0;
     // Shows the window and makes it key and front.

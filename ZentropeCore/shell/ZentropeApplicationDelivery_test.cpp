@@ -423,13 +423,18 @@ TEST_F(Delivery, TheTraysWaysOutCarryTheEditorsMarks) {
         return !image.isNull() && image.pixelColor(key.center()) == QColor(Qt::black) &&
                image.pixelColor(80, 70) == QColor(Qt::white);
     };
+    // What left carried the marks, so they are no longer unsaved.
+    editor->unsavedMarks = true;
     app().pinActiveCapture();
     ASSERT_EQ(pins->pinned.size(), 1u);
     EXPECT_TRUE(covered(*pins->pinned[0]));
+    EXPECT_FALSE(editor->unsavedMarks);
 
+    editor->unsavedMarks = true;
     clipboard->clearContents();
     app().copyActiveCaptureAsPDF();
     EXPECT_TRUE(covered(renderedClipboardPDF(*clipboard, folder.path()))) << "the PDF holds the key readable";
+    EXPECT_FALSE(editor->unsavedMarks);
 
     app().showHandoffBoard();
     ASSERT_EQ(board->cardCount(), 1);

@@ -159,6 +159,9 @@ public:
         return recalled;
     }
     ImageRef recalledOutputImage() const override { return recalledImage; }
+    void recalledEditLeft(const ImageRef& output) override {
+        if (output && output == recalledImage) unsavedMarks = false;
+    }
     void reopen() override {
         ++reopens;
         visible = true;
