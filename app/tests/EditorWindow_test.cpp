@@ -268,7 +268,8 @@ TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
     QDBusPendingCall pending = automation.asyncCall("OpenInEditor", pngOf(sourceImage()));
     ASSERT_TRUE(waitUntil(questionShown, 20s));
     ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
-    ASSERT_TRUE(process->waitForFinished(10000));
+    // The same bound as any other quit of a sanitised build on a busy machine.
+    ASSERT_TRUE(process->waitForFinished(20000));
     EXPECT_EQ(process->exitCode(), 0);
 }
 
