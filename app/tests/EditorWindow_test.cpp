@@ -237,12 +237,9 @@ TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
 
     QImage other(400, 300, QImage::Format_RGB32);
     other.fill(QColor(0xd0, 0x40, 0xc0));
-    // The alert is named only in _NET_WM_NAME, which a name search does not read.
-    const auto questionShown = [] {
-        const QString windows = QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--class", "zentrope"}));
-        for (const QString& window : windows.split('\n', Qt::SkipEmptyParts))
-            if (run("xdotool", {"getwindowname", window}).trimmed() == "Zentrope") return true;
-        return false;
+    // The tray icon's window carries the program's name too: the question is known by its text.
+    const auto questionShown = [&] {
+        return element([](const QString& text) { return text == QLatin1String("Discard the marks in the Editor?"); }) != nullptr;
     };
     // The buttons are clicked where the accessibility bus shows them: a key could reach the
     // alert before the window manager has given it the focus.
