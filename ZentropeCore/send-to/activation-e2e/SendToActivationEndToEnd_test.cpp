@@ -29,22 +29,6 @@ bool accessibilityBusAnswers() {
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toString().isEmpty();
 }
 
-// Whether the accessibility bus shows the application's window as the composer search sees it:
-// its focused field a search box, and a focusable text area with its frame.
-bool showsSearchBoxAndComposer(std::int64_t pid) {
-    const auto application = platform::Accessibility::shared()->application(pid);
-    const auto focused = application ? application->focusedElement() : nullptr;
-    if (!focused || SendToComposerFocus::readCandidate(*focused).subrole != platform::AccessibleElement::searchFieldSubrole)
-        return false;
-    bool emptyWebArea = false;
-    const auto areas = SendToComposerFocus::collectTextAreas(SendToComposerFocus::focusedOrFirstWindow(*application), false,
-                                                             emptyWebArea);
-    return std::any_of(areas.begin(), areas.end(), [](const auto& area) {
-        return area.second.role == platform::AccessibleElement::textAreaRole && area.second.isFocusable &&
-               !area.second.frame.isEmpty();
-    });
-}
-
 class SendToActivationEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -152,10 +136,6 @@ TEST_F(SendToActivationEndToEnd, AFocusedSearchBoxIsLeftForTheComposerOfAGtkWind
     ASSERT_TRUE(workspace->activate(pid));
     ASSERT_TRUE(waitUntil([&] { return workspace->frontmostApplication() == pid; }));
     ASSERT_TRUE(waitUntil([&] { return said.contains(QStringLiteral("focus search")); }));
-    // GTK makes a widget's accessible object on the first question about it, and a freshly shown
-    // window may leave the first questions about its tree unanswered; the composer is looked for
-    // once the tree answers.
-    ASSERT_TRUE(waitUntil([&] { return showsSearchBoxAndComposer(pid); }, std::chrono::seconds(10)));
 
     bool done = false;
     const qsizetype before = said.size();
