@@ -266,18 +266,10 @@ void ScrollingCaptureTarget::restore(const std::function<std::optional<int>()>& 
         pendingClicks_.reset();
         services_.sleep(scrollBackPause);
     }
-    // The view goes back by the distance the steps measured, in the clicks that cover it: a last
-    // step cut short by the content's end moved less than its clicks, and clicks past the top
-    // would lose where the view stood. Unmeasured, by the clicks that made each step.
-    int clicks = 0;
-    for (int step : confirmedClicks_) clicks += step;
-    if (pointsPerClick_ > 0) {
-        double points = 0;
-        for (std::int32_t step : confirmedScrollOffsets) points += step;
-        clicks = -int(std::lround(points / pointsPerClick_));
-    }
-    if (clicks != 0) {
-        (void)postClicks(-clicks);
+    // Each confirmed step goes back by the clicks that made it, newest first; what smooth
+    // scrolling or the content's end made of them is corrected by measurement below.
+    for (auto clicks = confirmedClicks_.rbegin(); clicks != confirmedClicks_.rend(); ++clicks) {
+        if (*clicks != 0) (void)postClicks(-*clicks);
         services_.sleep(scrollBackPause);
     }
     confirmedScrollOffsets.clear();

@@ -290,15 +290,15 @@ TEST(ScrollingCaptureDriver, WheelTargetsGiveTheWholePageAndScrollBack) {
 }
 
 // Started part way down, the last step stops short at the page's end, so going back by its
-// clicks would overshoot; the view goes back to where it stood, or as near as whole clicks get.
-// A click moves 60 pixels here and the page ends 800 pixels down.
+// clicks overshoots; the measurement after it brings the view back to where it stood, or as near
+// as whole clicks get. A click moves 60 pixels here and the page ends 800 pixels down.
 TEST(ScrollingCaptureDriver, WheelTargetsStartedPartWayGoBackToWhereTheyStood) {
     const struct {
         int start;
         int tolerance;
     } cases[] = {
         {120, 0},                  // whole clicks below the top
-        {140, 0},                  // whole clicks above the end
+        {140, pixelsPerClick / 2}, // whole clicks above the end, cut short there
         {150, pixelsPerClick / 2}, // neither: the nearest a click gets
     };
     for (const auto& c : cases) {

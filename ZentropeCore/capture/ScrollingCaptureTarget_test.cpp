@@ -410,7 +410,7 @@ TEST(ScrollingCaptureTarget, LineTargetsAreActivatedBeforeEveryScroll) {
     EXPECT_EQ(fixture.target->pendingScrollOffset, 250);
 }
 
-TEST(ScrollingCaptureTarget, RestoreScrollsBackThePendingStepThenTheDistanceMeasuredThenMovesThePointerBack) {
+TEST(ScrollingCaptureTarget, RestoreScrollsBackThePendingStepThenEachStepThenMovesThePointerBack) {
     EventTarget fixture;
     // Steps of 3, 2 and 1 clicks confirmed, then one of 4 clicks pending.
     for (std::int32_t points : {360, 240, 120}) {
@@ -427,10 +427,10 @@ TEST(ScrollingCaptureTarget, RestoreScrollsBackThePendingStepThenTheDistanceMeas
     for (const Event& event : fixture.desktop.input->events) {
         if (event.kind == Event::Kind::wheel) wheel.push_back(event.clicks);
     }
-    // The pending step by its clicks, then the 720 points measured, at the 120 points a click moved.
-    EXPECT_EQ(wheel, (std::vector<int>{4, 6}));
+    // The pending step by its clicks, then each confirmed step by its own, newest first.
+    EXPECT_EQ(wheel, (std::vector<int>{4, 1, 2, 3}));
     EXPECT_EQ(fixture.desktop.input->events.back(), (Event{Event::Kind::warp, QPoint(700, 20)}));
-    EXPECT_EQ(std::count(fixture.desktop.pauses.begin(), fixture.desktop.pauses.end(), ScrollingCaptureTarget::scrollBackPause), 2);
+    EXPECT_EQ(std::count(fixture.desktop.pauses.begin(), fixture.desktop.pauses.end(), ScrollingCaptureTarget::scrollBackPause), 4);
     EXPECT_TRUE(fixture.target->confirmedScrollOffsets.empty());
     EXPECT_FALSE(fixture.target->pendingScrollOffset);
 }
