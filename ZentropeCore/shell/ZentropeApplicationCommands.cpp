@@ -43,8 +43,7 @@ void ZentropeApplication::copyActiveCaptureAsPDF() {
         return;
     }
     if (!mayRelease(*activeCaptureStore_.current())) return;
-    if (PDFClipboardExport::copyAndNotify(*outgoing->image(), outgoing->scale()) && editorController_)
-        editorController_->recalledEditLeft(outgoing->image());
+    PDFClipboardExport::copyAndNotify(*outgoing->image(), outgoing->scale());
 }
 
 void ZentropeApplication::updateCopyAsPDFMenuItem() {
@@ -68,9 +67,7 @@ void ZentropeApplication::pinActiveCapture() {
         source = previewController_->window();
     else if (editorController_ && editorController_->isVisible())
         source = editorController_->window();
-    if (!services_.pins->pin(outgoing->image(), outgoing->scale(), source)) return;
-    countUsage(QStringLiteral("pin_to_screen"));
-    if (editorController_) editorController_->recalledEditLeft(outgoing->image());
+    if (services_.pins->pin(outgoing->image(), outgoing->scale(), source)) countUsage(QStringLiteral("pin_to_screen"));
 }
 
 // MARK: Handoff Board
