@@ -204,8 +204,8 @@ std::optional<std::int64_t> X11WindowList::clientProcessID(std::uint32_t window)
     std::lock_guard lock(mutex_);
     if (!connection()) return std::nullopt;
     Session session{connection_->get(), xcb::deadlineFromNow()};
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    auto reply = session.await<xcb_res_query_client_ids_reply_t>(xcb_res_query_client_ids(session.connection, 1, &spec));
+    xcb_res_client_id_spec_t asked{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto reply = session.await<xcb_res_query_client_ids_reply_t>(xcb_res_query_client_ids(session.connection, 1, &asked));
     if (session.timedOut()) connection_.reset();
     if (!reply) return std::nullopt;
     for (auto id = xcb_res_query_client_ids_ids_iterator(reply.get()); id.rem > 0; xcb_res_client_id_value_next(&id)) {
