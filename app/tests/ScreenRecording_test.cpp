@@ -145,6 +145,30 @@ protected:
     QByteArray log;
 };
 
+// Every frame of the recording is white but for the pointer: nothing of ours is in any. Frames
+// are read at the size divided by `shrink` (half size is enough to see a window and light enough
+// for long recordings), and up to `pointerPixels` may be the pointer.
+void expectOnlyWhiteInEveryFrame(const QString& file, int shrink, int pointerPixels) {
+    const QSize size(zentrope::platform::testing::probe(file, "width").toInt() / shrink,
+                     zentrope::platform::testing::probe(file, "height").toInt() / shrink);
+    const std::vector<QImage> frames = zentrope::platform::testing::decodedPictures(file, size);
+    ASSERT_GE(frames.size(), 1u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        double brightness = 0;
+        int marked = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int grey = qGray(frames[i].pixel(x, y));
+                brightness += grey / 255.0;
+                if (grey < 200) ++marked;
+            }
+        }
+        brightness /= double(size.width()) * size.height();
+        EXPECT_GT(brightness, 0.97) << "frame " << i;
+        EXPECT_LT(marked, pointerPixels) << "frame " << i;
+    }
+}
+
 // FFmpeg and Qt Multimedia are mapped by the recording and its review window, not before.
 TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVideoOnTheClipboard) {
     const QStringList videoLibraries{"/lib/zentrope/plugins/video.so", "libavcodec.so",
@@ -228,54 +252,13 @@ TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) 
         EXPECT_EQ(windowGeometry(preferences), placed);
         EXPECT_EQ(zentrope::testing::property(preferences, "_NET_WM_STATE").toStdString(), state.toStdString());
 
-        const QString file = captures + "/" + recordings().first();
-        const QSize size(zentrope::platform::testing::probe(file, "width").toInt(), zentrope::platform::testing::probe(file, "height").toInt());
-        const std::vector<QImage> frames = zentrope::platform::testing::decodedPictures(file, size);
-        ASSERT_GE(frames.size(), 1u);
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            double brightness = 0;
-            int marked = 0;
-            for (int y = 0; y < size.height(); ++y) {
-                for (int x = 0; x < size.width(); ++x) {
-                    const int grey = qGray(frames[i].pixel(x, y));
-                    brightness += grey / 255.0;
-                    if (grey < 200) ++marked;
-                }
-            }
-            brightness /= double(size.width()) * size.height();
-            EXPECT_GT(brightness, 0.97) << "frame " << i;
-            // The pointer as the drag left it at the corner at most.
-            EXPECT_LT(marked, 400) << "frame " << i;
-        }
+        // The pointer as the drag left it at the corner at most.
+        expectOnlyWhiteInEveryFrame(captures + "/" + recordings().first(), 1, 400);
         run("xdotool", {"windowactivate", "--sync", review});
         run("xdotool", {"key", "Escape"});
         ASSERT_TRUE(waitUntil([&] { return windowNamed("Screen Recording").isEmpty(); }, 10s));
         // Preferences show again on the white desktop, opaque.
         EXPECT_TRUE(waitUntil([&] { return pixelsBelowWhite(placed) > placed.width() * placed.height() / 5; }, 5s));
-    }
-}
-
-// Every frame of the recording is white but for the pointer: nothing of ours is in any. The
-// frames are read at half size, enough to see a window and light enough for long recordings.
-void expectOnlyWhiteInEveryFrame(const QString& file) {
-    const QSize size(zentrope::platform::testing::probe(file, "width").toInt() / 2,
-                     zentrope::platform::testing::probe(file, "height").toInt() / 2);
-    const std::vector<QImage> frames = zentrope::platform::testing::decodedPictures(file, size);
-    ASSERT_GE(frames.size(), 1u);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        double brightness = 0;
-        int marked = 0;
-        for (int y = 0; y < size.height(); ++y) {
-            for (int x = 0; x < size.width(); ++x) {
-                const int grey = qGray(frames[i].pixel(x, y));
-                brightness += grey / 255.0;
-                if (grey < 200) ++marked;
-            }
-        }
-        brightness /= double(size.width()) * size.height();
-        EXPECT_GT(brightness, 0.97) << "frame " << i;
-        // The pointer at most.
-        EXPECT_LT(marked, 150) << "frame " << i;
     }
 }
 
@@ -331,7 +314,7 @@ TEST_F(ScreenRecording, windowsOpenedDuringTheRecordingAreInNoFrameAndEscapeClos
         ASSERT_FALSE(review.isEmpty());
         EXPECT_FALSE(menuShows());
         ASSERT_EQ(recordings().size(), before + 1);
-        expectOnlyWhiteInEveryFrame(captures + "/" + recordings().first());
+        expectOnlyWhiteInEveryFrame(captures + "/" + recordings().first(), 2, 150);
         run("xdotool", {"windowactivate", "--sync", review});
         run("xdotool", {"key", "Escape"});
         ASSERT_TRUE(waitUntil([&] { return windowNamed("Screen Recording").isEmpty(); }, 10s));

@@ -107,6 +107,28 @@ TEST(RecordingOutline, theFourEdgesMakeARingWhollyOutsideTheRecordedRectangle) {
     EXPECT_EQ(ring, QRegion(recorded.adjusted(-2, -2, 2, 2)).subtracted(recorded));
 }
 
+// What a frame of a recording over a white window shows: its mean brightness, its darkest grey,
+// and how many of its pixels are the magenta of our test windows.
+struct FrameLook {
+    double brightness = 0;
+    int darkest = 255;
+    int ours = 0;
+};
+
+FrameLook look(const QImage& frame) {
+    FrameLook seen;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb pixel = frame.pixel(x, y);
+            seen.brightness += qGray(pixel) / 255.0;
+            seen.darkest = std::min(seen.darkest, qGray(pixel));
+            if (qGreen(pixel) < 128) ++seen.ours;
+        }
+    }
+    seen.brightness /= double(frame.width()) * frame.height();
+    return seen;
+}
+
 // Over a white window of another client lie a window of ours that the person moved there and
 // the recording's outline; with and without a compositing manager that draws shadows, every
 // frame shows the white window alone, and our window is back where it was afterwards.
@@ -145,22 +167,11 @@ TEST(ScreenRecorderX11, ownWindowsStayOutOfEveryFrameAndNoShadowDarkensIt) {
             platform::testing::decodedPictures(output->url, QSize(output->pixelWidth, output->pixelHeight));
         ASSERT_GE(frames.size(), 10u);
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            double brightness = 0;
-            int ours = 0;
-            int darkest = 255;
-            for (int y = 0; y < frames[i].height(); ++y) {
-                for (int x = 0; x < frames[i].width(); ++x) {
-                    const QRgb pixel = frames[i].pixel(x, y);
-                    brightness += qGray(pixel) / 255.0;
-                    darkest = std::min(darkest, qGray(pixel));
-                    if (qGreen(pixel) < 128) ++ours;
-                }
-            }
-            brightness /= double(frames[i].width()) * frames[i].height();
-            EXPECT_GT(brightness, 0.97) << "frame " << i;
-            EXPECT_EQ(ours, 0) << "frame " << i;
+            const FrameLook seen = look(frames[i]);
+            EXPECT_GT(seen.brightness, 0.97) << "frame " << i;
+            EXPECT_EQ(seen.ours, 0) << "frame " << i;
             // Not even a faint shadow along the edges.
-            EXPECT_GE(darkest, 240) << "frame " << i;
+            EXPECT_GE(seen.darkest, 240) << "frame " << i;
         }
         // Put back as it was.
         EXPECT_TRUE(waitUntil([&] { return own.isVisible() && own.geometry() == placed && own.windowHandle()->isExposed(); }, 5s));
@@ -232,18 +243,9 @@ TEST(ScreenRecorderX11, ownWindowsOpenedDuringTheRecordingAreInNoFrame) {
             platform::testing::decodedPictures(output->url, QSize(output->pixelWidth, output->pixelHeight));
         ASSERT_GE(frames.size(), 10u);
         for (std::size_t i = 0; i < frames.size(); ++i) {
-            double brightness = 0;
-            int ours = 0;
-            for (int y = 0; y < frames[i].height(); ++y) {
-                for (int x = 0; x < frames[i].width(); ++x) {
-                    const QRgb pixel = frames[i].pixel(x, y);
-                    brightness += qGray(pixel) / 255.0;
-                    if (qGreen(pixel) < 128) ++ours;
-                }
-            }
-            brightness /= double(frames[i].width()) * frames[i].height();
-            EXPECT_GT(brightness, 0.97) << "frame " << i;
-            EXPECT_EQ(ours, 0) << "frame " << i;
+            const FrameLook seen = look(frames[i]);
+            EXPECT_GT(seen.brightness, 0.97) << "frame " << i;
+            EXPECT_EQ(seen.ours, 0) << "frame " << i;
         }
         if (composited) {
             compositor.terminate();
