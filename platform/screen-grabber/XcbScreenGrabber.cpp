@@ -462,20 +462,19 @@ void XcbScreenGrabber::closeWindows(const QRegion& region, std::function<void()>
     // Windows this application does not show on this server leave nothing on it.
     if (!xcb::qtConnection()) return ScreenGrabber::closeWindows(region, std::move(close), std::move(then));
     // On a queue of its own, like the settling after a grab: the wait must not stand behind
-    // whatever holds the blocking pool. The work on the main thread is shared, since it still
-    // runs when the main thread comes to it late.
+    // whatever holds the blocking pool.
     static auto* const queue = new SerialQueue(QStringLiteral("com.zentrope.grab-closing"));
-    auto closing = std::make_shared<std::function<void()>>([close = std::move(close)] {
-        close();
-        // The round trip returns once the server has taken the windows away.
-        if (xcb_connection_t* qt = xcb::qtConnection())
-            xcb::Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
-    });
-    queue->async([region, closing, then = std::move(then)] {
+    queue->async([region, close = std::move(close), then = std::move(then)] {
         const std::unique_ptr<xcb::Connection> connection = xcb::Connection::open();
         std::optional<ExposureWatch> watch;
         if (connection) watch.emplace(connection->get(), connection->root());
-        const bool closed = mainSyncWithin(xcb::serverTimeout, [closing] { (*closing)(); }, LateWork::runs);
+        const auto closing = [close] {
+            close();
+            // The round trip returns once the server has taken the windows away.
+            if (xcb_connection_t* qt = xcb::qtConnection())
+                xcb::Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+        };
+        const bool closed = mainSyncWithin(xcb::serverTimeout, closing, LateWork::runs);
         if (watch && closed)
             watch->waitUntilRedrawn(region, std::chrono::milliseconds(redrawnQuietMilliseconds),
                                     std::chrono::milliseconds(redrawLimitMilliseconds));
