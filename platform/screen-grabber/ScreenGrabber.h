@@ -49,9 +49,10 @@ public:
 
     // Closes windows of this application for good: `close` runs on the main thread, and `then`
     // on the main thread once the screen has been drawn again in `region` (device pixels), where
-    // those windows lay, or once the redraw limit has passed. A grab only takes off the windows
-    // that are still on the screen; one made after `then` finds none of what the closed windows
-    // showed, however late the windows under them draw. Main thread. Here both run at once.
+    // those windows lay, or once the redraw limit has passed. A grab waits only for what lay under
+    // the windows it takes off itself; one made after `then` does not take what the closed windows
+    // showed for the windows under them, as long as those draw within the limit. Main thread.
+    // Here both run at once.
     virtual void closeWindows(const QRegion& region, std::function<void()> close, std::function<void()> then);
 
     // The grabber the application uses: the X server's unless another was set.
