@@ -260,7 +260,7 @@ TEST_F(CaptureServiceTest, ScrollingFailsWithoutAccessibility) {
     Accessibility::setShared(nullptr);
     EXPECT_EQ(results.front().first.error(), CaptureFailure(CaptureError::accessibilityPermissionMissing()));
     EXPECT_EQ(results.front().second, 1);
-    EXPECT_EQ(accessibility->prompts, 1);
+    EXPECT_EQ(accessibility->prompts, 0);
 }
 
 TEST_F(CaptureServiceTest, WindowListing) {

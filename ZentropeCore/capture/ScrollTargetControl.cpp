@@ -122,7 +122,13 @@ std::expected<void, CaptureError> ScrollingCaptureTarget::postClicks(int clicks)
 
 std::expected<int, CaptureError> ScrollingCaptureTarget::postScroll(std::int32_t offset) {
     const ScrollWheelEvent event = makeBrowserScrollEvent({}, offset, scrollEventUsesLines);
-    const int clicks = event.clicks(pointsPerWheelClick);
+    int clicks = event.clicks(pointsPerWheelClick);
+    if (pointsPerClick_ > 0) {
+        // Each toolkit scrolls its own distance per click; once a step measured it, a step takes
+        // as many whole clicks as fit in it, so views that scroll little per click need no more steps.
+        const int measured = std::max(1, int(std::abs(offset) / pointsPerClick_));
+        clicks = offset < 0 ? -measured : measured;
+    }
     if (auto posted = postClicks(clicks); !posted) return std::unexpected(posted.error());
     return clicks;
 }
@@ -190,8 +196,10 @@ void ScrollingCaptureTarget::confirmScroll(int displacementPixels, double captur
     const double limited = std::clamp(points, 1.0, double(std::numeric_limits<std::int32_t>::max()));
     confirmedScrollOffsets.push_back(std::int32_t(limited));
     confirmedClicks_.push_back(pendingClicks_.value_or(0));
-    if (pendingClicks_ && *pendingClicks_ != 0)
+    if (pendingClicks_ && *pendingClicks_ != 0) {
         pixelsPerClick_ = std::max(pixelsPerClick_, double(displacementPixels) / std::abs(*pendingClicks_));
+        pointsPerClick_ = std::max(pointsPerClick_, limited / std::abs(*pendingClicks_));
+    }
     pendingScrollOffset.reset();
     pendingClicks_.reset();
     pendingAnchorPositions.clear();
@@ -258,7 +266,8 @@ void ScrollingCaptureTarget::restore(const std::function<std::optional<int>()>& 
         pendingClicks_.reset();
         services_.sleep(scrollBackPause);
     }
-    // Each confirmed step goes back by the clicks that made it, newest first.
+    // Each confirmed step goes back by the clicks that made it, newest first; what smooth
+    // scrolling or the content's end made of them is corrected by measurement below.
     for (auto clicks = confirmedClicks_.rbegin(); clicks != confirmedClicks_.rend(); ++clicks) {
         if (*clicks != 0) (void)postClicks(-*clicks);
         services_.sleep(scrollBackPause);
@@ -267,6 +276,7 @@ void ScrollingCaptureTarget::restore(const std::function<std::optional<int>()>& 
     confirmedClicks_.clear();
     if (offsetFromStart && pixelsPerClick_ > 0) correctByMeasurement(offsetFromStart, pixelsPerClick_);
     pixelsPerClick_ = 0;
+    pointsPerClick_ = 0;
     if (originalPointerLocation) {
         services_.input->warpPointer(ScrollTargetCoordinates::pixelPoint(*originalPointerLocation, services_.screens));
     }

@@ -89,8 +89,10 @@ struct ScrollingCaptureTarget::Discovery {
             const double maximum = scrollBar->maximumValue().value_or(1);
             if (maximum - minimum > 0.000001) {
                 auto target = make();
+                // A scroll bar inside the view is no part of the content, whatever the view's role;
+                // a bottom edge that stays put is cut by the stitcher, where there is one.
                 target->quartzFrame =
-                    scrollBarFrame ? unobscuredScrollFrame(*bounds, *scrollBarFrame, isScrollArea) : *bounds;
+                    scrollBarFrame ? unobscuredScrollFrame(*bounds, *scrollBarFrame, true, isScrollArea) : *bounds;
                 target->minimumValue = minimum;
                 target->maximumValue = maximum;
                 target->originalValue = scrollBar->value().value_or(minimum);
@@ -105,7 +107,7 @@ struct ScrollingCaptureTarget::Discovery {
         if (!processID) return nullptr;
         auto target = make();
         if (scrollBarFrame) {
-            target->quartzFrame = unobscuredScrollFrame(*bounds, *scrollBarFrame, isScrollArea);
+            target->quartzFrame = unobscuredScrollFrame(*bounds, *scrollBarFrame, true, isScrollArea);
         } else if (role == AccessibleElement::webAreaRole) {
             // The page's own scroll bar, drawn at its right edge, is trimmed on both sides.
             const Rect scroller(bounds->maxX() - webAreaScrollerWidth, bounds->minY(), webAreaScrollerWidth, bounds->height());
@@ -181,34 +183,50 @@ struct ScrollingCaptureTarget::Discovery {
     }
 };
 
-std::unique_ptr<ScrollingCaptureTarget> ScrollingCaptureTarget::windowUnderPointer(const Services& services) {
+CaptureError ScrollingCaptureTarget::unknownWindowProcess() {
+    return CaptureError::unavailable(
+        L("Zentrope cannot tell which program shows the window under the pointer, so it cannot scroll it. Programs that run "
+          "on another computer cannot be scrolled."));
+}
+
+std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError>
+ScrollingCaptureTarget::windowUnderPointer(const Services& services) {
     const auto pointer = services.input->pointerLocation();
     const auto windows = services.windowList->windows(services.screens);
-    if (!pointer || !windows) return nullptr;
+    if (!pointer || !windows) return std::unexpected(CaptureError::noScrollableContent());
     for (const platform::WindowInfo& window : *windows) {
         if (!window.isOnScreen || window.isOwn || !window.pixelFrame.contains(*pointer)) continue;
-        if (window.layer != 0 || !window.processID || *window.processID == services.ownProcessID) return nullptr;
+        if (window.layer != 0) return std::unexpected(CaptureError::noScrollableContent());
+        // Wheel events go to whatever window is under the pointer; the process is needed only to
+        // bring the window forward and to know it is still there. Tk and MuPDF do not name theirs.
+        const auto processID = window.processID ? window.processID : services.windowList->clientProcessID(window.id);
+        if (!processID) return std::unexpected(unknownWindowProcess());
+        if (*processID == services.ownProcessID) return std::unexpected(CaptureError::noScrollableContent());
         auto target = std::make_unique<ScrollingCaptureTarget>(services);
         target->applicationName = window.applicationName.isEmpty() ? L("the frontmost app") : window.applicationName;
         target->quartzFrame = window.quartzFrame;
-        target->scrollEventPID = window.processID;
+        target->scrollEventPID = processID;
         target->scrollEventUsesLines = true;
         target->findsViewportFromFrames = true;
         target->originalPointerLocation = ScrollTargetCoordinates::quartzPoint(*pointer, services.screens);
         return target;
     }
-    return nullptr;
+    return std::unexpected(CaptureError::noScrollableContent());
 }
 
 std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError>
 ScrollingCaptureTarget::frontmost(const Services& services) {
     // Without the accessibility interface, or where it shows nothing to scroll, the window under
     // the pointer is scrolled by wheel events: terminals and many applications never take part.
+    // The desktop's assistive technologies are the person's setting: only they turn them on.
     std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError> found =
         std::unexpected(CaptureError::accessibilityPermissionMissing());
-    if (services.accessibility->isTrusted(true)) found = accessibleTarget(services);
+    if (services.accessibility->isTrusted(false)) found = accessibleTarget(services);
     if (found) return found;
-    if (auto window = windowUnderPointer(services)) return window;
+    auto window = windowUnderPointer(services);
+    // With no window to scroll, what the interface said stands; a window that cannot be
+    // scrolled says why itself.
+    if (window || window.error() != CaptureError::noScrollableContent()) return window;
     return found;
 }
 

@@ -36,6 +36,8 @@ CaptureError notScrolled() {
 
 // A window's part that changed less than this in points is no viewport (a cursor, a clock).
 constexpr double minimumScrolledViewport = 100;
+// How far from a window's sides, in points, a scroll bar that moves its own way may stand.
+constexpr double scrollBarLimit = 32;
 
 // Each step may take its frame again twice: the frame of a view that is still moving, or whose
 // elements did not show the movement yet.
@@ -87,12 +89,18 @@ bool ScrollingCaptureDriver::setScrollInteractionVisible(bool visible) {
     return true;
 }
 
-ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureSettledArea(const Rect& rect) {
+ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureSettledArea(const Rect& rect, Cancellation cancellation) {
     Result newest = environment_.captureArea(rect);
     if (!newest) return newest;
     const double start = environment_.uptime();
+    const bool cancellable = cancellation == Cancellation::stops;
     while (environment_.uptime() < start + settleLimitSeconds) {
-        if (environment_.isCancelled() || !environment_.wait(settlePoll)) return cancelled();
+        if (cancellable && environment_.isCancelled()) return cancelled();
+        // A wait cut short by the cancellation still pauses when the view is being put back.
+        if (!environment_.wait(settlePoll)) {
+            if (cancellable) return cancelled();
+            std::this_thread::sleep_for(settlePoll);
+        }
         Result next = environment_.captureArea(rect);
         if (!next) return next;
         if (!ScrollingCaptureStitcher::framesDiffer(*newest, *next)) return next;
@@ -165,13 +173,28 @@ struct ScrollingCaptureDriver::Run {
         };
         const auto bandBefore = band(first);
         const auto bandAfter = band(*after);
-        if (const auto moved = bandBefore && bandAfter ? bandBefore->displacement(*bandAfter, std::nullopt) : std::nullopt)
+        // The view is where rows moved with the scroll; rows that changed only once (a title bar or
+        // a tab strip repainted as the window came forward) lie outside it.
+        const auto moved = bandBefore && bandAfter ? bandBefore->displacement(*bandAfter, std::nullopt) : std::nullopt;
+        ScrollingFrameFingerprint::RowSpan columns{0, first.width() - 1};
+        if (moved && *moved > 0) {
+            const auto view = before->movedRows(*now, *moved);
+            if (view && view->height() >= minimumScrolledViewport * scale) rows = view;
             rows = before->movedWith(*now, *rows, *moved);
-        first = first.copy(0, rows->top, first.width(), rows->height());
-        frame = Rect(frame.minX(), frame.maxY() - (rows->bottom + 1) / scale, frame.width(), rows->height() / scale);
+            // A scroll bar at the side does not move with the content; stitched, its thumb would
+            // stand at every seam.
+            const auto cut = [&](const QImage& image) { return image.copy(0, rows->top, image.width(), rows->height()); };
+            columns = ScrollingFrameFingerprint::columnsMovingWith(cut(first), cut(*after), *moved,
+                                                                   int(std::lround(scrollBarLimit * scale)));
+        }
+        const QRect kept(columns.top, rows->top, columns.height(), rows->height());
+        first = first.copy(kept);
+        frame = Rect(frame.minX() + columns.top / scale, frame.maxY() - (rows->bottom + 1) / scale, kept.width() / scale,
+                     kept.height() / scale);
         const Rect& window = target.quartzFrame;
-        target.quartzFrame = Rect(window.minX(), window.minY() + rows->top / scale, window.width(), rows->height() / scale);
-        return after->copy(0, rows->top, after->width(), rows->height());
+        target.quartzFrame = Rect(window.minX() + columns.top / scale, window.minY() + rows->top / scale,
+                                  kept.width() / scale, kept.height() / scale);
+        return after->copy(kept);
     }
 
     // One step down and the frame after it; the caller's windows stay hidden.
@@ -234,13 +257,19 @@ struct ScrollingCaptureDriver::Run {
     // frames share nothing.
     std::optional<int> offsetFromStart() {
         if (!start) return std::nullopt;
-        // Even once cancelled: the view goes back all the same.
-        const Result now = environment().captureArea(frame);
+        // Even once cancelled: the view goes back all the same. A view that glides is measured
+        // once it stands still, and only a match row for row counts.
+        const Result now = driver.captureSettledArea(frame, Cancellation::ignored);
         if (!now) return std::nullopt;
         const auto current = ScrollingFrameFingerprint::make(*now);
         if (!current) return std::nullopt;
-        if (const auto below = start->displacement(*current, std::nullopt); below && *below > 0) return *below;
-        if (const auto above = current->displacement(*start, std::nullopt); above) return -*above;
+        if (*current == *start) return 0;
+        if (const auto below = start->displacement(*current, std::nullopt);
+            below && *below > 0 && start->matchesRowForRow(*current, *below))
+            return *below;
+        if (const auto above = current->displacement(*start, std::nullopt);
+            above && *above > 0 && current->matchesRowForRow(*start, *above))
+            return -*above;
         return std::nullopt;
     }
 

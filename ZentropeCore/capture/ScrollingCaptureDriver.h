@@ -58,8 +58,10 @@ public:
     // One run over a found target whose viewport is `frame` (global points). The target is
     // restored exactly once, as the run's last act.
     Result captureScrolling(ScrollingCaptureTarget& target, const Rect& frame, int maximumHeight);
+    // Whether a cancelled capture stops a wait: not while the view is put back.
+    enum class Cancellation { stops, ignored };
     // The area once it stops changing, or after 2.4 s the newest frame.
-    Result captureSettledArea(const Rect& rect);
+    Result captureSettledArea(const Rect& rect, Cancellation cancellation = Cancellation::stops);
     // False when the main thread did not answer in time.
     bool setScrollInteractionVisible(bool visible);
 

@@ -208,21 +208,29 @@ TEST(ScrollingCaptureDriver, ARunThatNeverScrolledSaysSo) {
 }
 
 // A window outside the accessibility interface: a title bar above the view and buttons below it
-// that never move. One step shows which rows scroll; the capture holds those rows alone.
+// that never move, or a title bar repainted once as the window comes forward, and a scroll bar
+// beside the view whose thumb moves its own way. One step shows which rows and columns move with
+// the scroll; the capture holds those alone.
 TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFromTheFrames) {
     constexpr int title = 30;
     constexpr int buttons = 50;
+    constexpr int bar = 12;
     constexpr int windowHeight = title + viewportHeight + buttons;
-    for (int start : {0, 120}) {
+    constexpr int windowWidth = viewportWidth + bar;
+    for (const auto& [start, repainted] : {std::pair{0, false}, std::pair{120, false}, std::pair{0, true}}) {
         FakeView view(1500, start);
-        const QImage top = testing::band(viewportWidth, title, 1);
-        const QImage bottom = testing::band(viewportWidth, buttons, 2);
+        const QImage inactiveTop = testing::band(windowWidth, title, 1);
+        const QImage activeTop = testing::band(windowWidth, title, 3);
+        int frames = 0;
+        const QImage bottom = testing::band(windowWidth, buttons, 2);
         // Frames are asked for in bottom-left points of a window standing at the origin.
         const auto window = [&](const Rect& rect) -> ScrollingCaptureDriver::Result {
-            QImage image(viewportWidth, windowHeight, QImage::Format_RGB32);
+            QImage image(windowWidth, windowHeight, QImage::Format_RGB32);
+            image.fill(QColor(200, 200, 200));
             QPainter painter(&image);
-            painter.drawImage(0, 0, top);
+            painter.drawImage(0, 0, repainted && ++frames > 1 ? activeTop : inactiveTop);
             painter.drawImage(0, title, view.page.copy(0, view.offset, viewportWidth, viewportHeight));
+            painter.fillRect(viewportWidth, title + view.offset * viewportHeight / 1500, bar, 60, QColor(90, 90, 90));
             painter.drawImage(0, title + viewportHeight, bottom);
             painter.end();
             return image.copy(int(rect.minX()), windowHeight - int(rect.maxY()), int(rect.width()), int(rect.height()));
@@ -230,11 +238,11 @@ TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFro
         auto target = view.target(true);
         target->scrollEventElement = nullptr;
         target->findsViewportFromFrames = true;
-        target->quartzFrame = Rect(0, 0, viewportWidth, windowHeight);
+        target->quartzFrame = Rect(0, 0, windowWidth, windowHeight);
         ScrollingCaptureDriver::Environment environment = view.environment();
         environment.captureArea = window;
         ScrollingCaptureDriver driver(std::move(environment), nullptr);
-        const auto result = driver.captureScrolling(*target, Rect(0, 0, viewportWidth, windowHeight), 20000);
+        const auto result = driver.captureScrolling(*target, Rect(0, 0, windowWidth, windowHeight), 20000);
         ASSERT_TRUE(result.has_value()) << start << " " << result.error().error()->localizedDescription().toStdString();
         EXPECT_EQ(*result, view.page.copy(0, start, viewportWidth, 1500 - start).convertToFormat(QImage::Format_RGBA8888_Premultiplied))
             << start;
@@ -282,15 +290,15 @@ TEST(ScrollingCaptureDriver, WheelTargetsGiveTheWholePageAndScrollBack) {
 }
 
 // Started part way down, the last step stops short at the page's end, so going back by its
-// clicks would overshoot; the view goes back to where it stood, or as near as whole clicks get.
-// A click moves 60 pixels here and the page ends 800 pixels down.
+// clicks overshoots; the measurement after it brings the view back to where it stood, or as near
+// as whole clicks get. A click moves 60 pixels here and the page ends 800 pixels down.
 TEST(ScrollingCaptureDriver, WheelTargetsStartedPartWayGoBackToWhereTheyStood) {
     const struct {
         int start;
         int tolerance;
     } cases[] = {
         {120, 0},                  // whole clicks below the top
-        {140, 0},                  // whole clicks above the end
+        {140, pixelsPerClick / 2}, // whole clicks above the end, cut short there
         {150, pixelsPerClick / 2}, // neither: the nearest a click gets
     };
     for (const auto& c : cases) {

@@ -51,21 +51,30 @@ ScrollingCaptureStitcher::append(ImageRef frame, std::optional<int> expectedDisp
     if (!fingerprint) return std::unexpected(resizedViewport());
 
     const int margin = hintMargin();
+    // A seam is made only where the frames' shared rows agree row for row: a hint or a match
+    // from look-alike lines that does not is no seam, and nothing is delivered from it.
+    const auto isSeam = [&](int rows) { return previousFingerprint_.matchesRowForRow(*fingerprint, rows); };
     std::optional<int> rows;
-    if (isWebContent_ && expectedDisplacement && isUsable(*expectedDisplacement, frameHeight_, margin)) {
+    if (isWebContent_ && expectedDisplacement && isUsable(*expectedDisplacement, frameHeight_, margin) &&
+        isSeam(*expectedDisplacement)) {
         rows = expectedDisplacement;
     } else if (*fingerprint == previousFingerprint_) {
         return AppendResult::contentEnd();
     } else if (isWebContent_ && requestedDisplacement && isUsable(*requestedDisplacement, frameHeight_, margin) &&
-               previousFingerprint_.isConsistent(*fingerprint, *requestedDisplacement)) {
+               previousFingerprint_.isConsistent(*fingerprint, *requestedDisplacement) && isSeam(*requestedDisplacement)) {
         rows = requestedDisplacement;
     } else {
         rows = previousFingerprint_.displacement(*fingerprint, expectedDisplacement);
+        // A hint may steer the match onto a look-alike place; the frames alone may still tell.
+        if (rows && *rows > 0 && !isSeam(*rows) && expectedDisplacement)
+            rows = previousFingerprint_.displacement(*fingerprint, std::nullopt);
         if (!rows) return std::unexpected(unmatchedFrames());
         if (*rows <= 0) return AppendResult::contentEnd();
+        if (!isSeam(*rows)) return std::unexpected(unmatchedFrames());
     }
 
     const int displacement = *rows;
+    if (steps_.empty()) cutFixedBottom(*fingerprint, displacement);
     if (isWebContent_) {
         if (auto top = previousFingerprint_.fixedOverlayTop(*fingerprint, displacement)) {
             overlayTop_ = overlayTop_ ? std::min(*overlayTop_, *top) : *top;
@@ -78,22 +87,38 @@ ScrollingCaptureStitcher::append(ImageRef frame, std::optional<int> expectedDisp
     return isAtLimit() ? AppendResult::limitReached(displacement) : AppendResult::appended(displacement);
 }
 
+void ScrollingCaptureStitcher::cutFixedBottom(const ScrollingFrameFingerprint& next, int displacement) {
+    // A border, scroll arrow or margin that stays at the view's bottom while the content moves
+    // would end every step's rows and run through the text at each seam: it is cut from every
+    // frame, which keeps the rows that move. The first frame's top is kept once, so the top
+    // needs no cut. Web content keeps its sticky bottom band once, at the end, instead.
+    if (isWebContent_) return;
+    const int room = std::max(0, (frameHeight_ - displacement - hintMargin()) / 2);
+    fixedBottom_ = previousFingerprint_.fixedBottomRows(next, std::min(frameHeight_ / 8, room));
+    height_ = std::min(maximumHeight_, frameHeight_ - fixedBottom_);
+}
+
 std::vector<ScrollingCaptureStitcher::Slice> ScrollingCaptureStitcher::slices() const {
     const int h = frameHeight_;
-    int cut = h;
+    const int bottom = h - fixedBottom_;
+    int cut = bottom;
     if (overlayTop_) {
-        cut = *overlayTop_;
+        cut = std::min(bottom, *overlayTop_);
         // A band that would leave too little of a step above it is no band at all.
         const bool tooTall = std::any_of(steps_.begin(), steps_.end(),
                                          [&](const Step& step) { return *overlayTop_ - step.displacement < h / 6; });
-        if (tooTall) cut = h;
+        if (tooTall) cut = bottom;
     }
     std::vector<Slice> result;
-    result.push_back({firstFrame_.get(), 0, std::min({maximumHeight_, h, cut})});
+    result.push_back({firstFrame_.get(), 0, std::min(maximumHeight_, cut)});
     for (const Step& step : steps_) result.push_back({step.image.get(), cut - step.displacement, step.added});
-    if (cut < h && !steps_.empty() && steps_.back().added == steps_.back().displacement) {
-        result.push_back({steps_.back().image.get(), cut, h - cut});
-    }
+    if (steps_.empty()) return result;
+    const Step& last = steps_.back();
+    if (last.added != last.displacement) return result;
+    // The last frame ends the image whole: a sticky band of web content, or the view's fixed
+    // bottom edge, with whatever of the content's end stands behind it, once.
+    const int edge = std::min(h - bottom, std::max(0, maximumHeight_ - height_));
+    if (cut < h) result.push_back({last.image.get(), cut, bottom - cut + edge});
     return result;
 }
 

@@ -11,8 +11,9 @@
 namespace zentrope {
 
 // Turns the frames of a scrolling capture into one tall image. Each new frame is matched
-// against the last accepted one to find how far the content moved; only the rows that scrolled
-// into view are kept. For web content a band that stays at the bottom of the viewport while the
+// against the last accepted one to find how far the content moved, and kept only where the rows
+// both show agree row for row; only the rows that scrolled into view are kept, and rows that
+// stay put at the view's bottom edge (a border, a scroll arrow) are cut from every frame. For web content a band that stays at the bottom of the viewport while the
 // content moves (a sticky footer, a cookie bar) is kept once, at the end. Frames are held by
 // reference; pixels are copied once, when the image is made.
 class ScrollingCaptureStitcher {
@@ -70,6 +71,8 @@ private:
                              ScrollingFrameFingerprint fingerprint);
     // The bands of frames, top to bottom, that make the result.
     std::vector<Slice> slices() const;
+    // Finds the rows at the view's bottom edge that stayed put in the first step.
+    void cutFixedBottom(const ScrollingFrameFingerprint& next, int displacement);
     // Rows kept between the last frame's bottom and any hint: a hint closer to the bottom edge
     // than this leaves too little overlap to trust.
     int hintMargin() const { return frameHeight_ <= 479 ? 24 : frameHeight_ / 20; }
@@ -82,6 +85,8 @@ private:
     std::vector<Step> steps_;
     ScrollingFrameFingerprint previousFingerprint_;
     std::optional<int> overlayTop_;
+    // Rows at the bottom of every frame that are not part of the moving content.
+    int fixedBottom_ = 0;
     int height_;
 };
 

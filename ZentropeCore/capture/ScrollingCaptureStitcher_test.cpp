@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace zentrope {
 namespace {
 
@@ -86,6 +88,66 @@ TEST(ScrollingCaptureStitcher, WebContentKeepsStickyHeaderAndFooterOnce) {
     // Header, the content from under the header to the last frame's footer, the footer.
     const QImage expected = testing::withBands(document.copy(0, 0, 200, 1900), header, footer);
     EXPECT_EQ(*image, expected.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+}
+
+// A text view's bottom border and scroll arrow stay put while the text moves; stitched in, they
+// would strike through the text at every seam.
+TEST(ScrollingCaptureStitcher, AViewsFixedBottomEdgeIsCutFromEveryFrame) {
+    const QImage document = scrollingDocument(300, 2000);
+    const QImage border = testing::band(300, 6, 11);
+    auto frame = [&](int offset) { return testing::withBands(viewportFrame(document, offset, 400), {}, border); };
+    auto s = stitcher(frame(0), 20000);
+    for (int offset : {150, 300, 450}) EXPECT_EQ(s.append(frame(offset), std::nullopt, std::nullopt), Result::appended(150));
+    const auto image = s.makeImage();
+    ASSERT_TRUE(image);
+    // The border ends the image once, under the content.
+    const QImage expected = testing::withBands(document.copy(0, 0, 300, 400 + 450), {}, border);
+    EXPECT_EQ(*image, expected.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+}
+
+// Lines alike but for their numbers at the left edge, as in a numbered listing: a movement
+// longer than the frames' overlap matches look-alike lines, which is no seam.
+QImage numberedListing(int width, int height) {
+    QImage page = scrollingDocument(width, height);
+    for (int y = 0; y < height; ++y) {
+        const QImage body = scrollingDocument(width, 18);
+        std::memcpy(page.scanLine(y), body.constScanLine(y % 18), std::size_t(width) * 4);
+        for (int x = 2; x < 10; ++x) {
+            if (y % 18 < 12 && testing::scrambled(std::uint32_t(y / 18), std::uint32_t(x), std::uint32_t(y % 18)) % 2)
+                page.setPixel(x, y, qRgb(20, 20, 20));
+        }
+    }
+    return page;
+}
+
+TEST(ScrollingCaptureStitcher, OnlyASeamThatMatchesRowForRowIsStitched) {
+    const QImage listing = numberedListing(300, 2000);
+    const auto caret = [](ImageRef frame, int top) {
+        QImage image = frame->copy();
+        for (int y = top; y < top + 16; ++y) image.setPixel(150, y, qRgb(0, 0, 0));
+        return makeImageRef(image);
+    };
+    const struct {
+        const char* name;
+        ImageRef next;
+        std::optional<int> expected;
+        std::optional<int> displacement; // none: no seam
+    } cases[] = {
+        {"overlapping", viewportFrame(listing, 126, 400), std::nullopt, 126},
+        {"a caret shown in the overlap", caret(viewportFrame(listing, 126, 400), 40), std::nullopt, 126},
+        {"moved past the overlap", viewportFrame(listing, 450, 400), std::nullopt, std::nullopt},
+        {"a measured movement that is one line off", viewportFrame(listing, 126, 400), 108, 126},
+    };
+    for (const auto& c : cases) {
+        for (bool web : {false, true}) {
+            auto s = stitcher(viewportFrame(listing, 0, 400), 20000, web);
+            const auto appended = s.append(c.next, c.expected, std::nullopt);
+            ASSERT_EQ(appended.has_value(), c.displacement.has_value()) << c.name << web;
+            if (appended) {
+                EXPECT_EQ(appended->displacement, *c.displacement) << c.name << web;
+            }
+        }
+    }
 }
 
 TEST(ScrollingCaptureStitcher, UnchangedFrameIsTheEndOfTheContent) {

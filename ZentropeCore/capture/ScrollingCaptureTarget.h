@@ -72,13 +72,15 @@ public:
     // --- Discovery ---
 
     // The target in the frontmost other application: the focused view, the view under the
-    // pointer or the best view of the focused window; else the window under the pointer. Asks
-    // the desktop for accessibility when it is not granted yet.
+    // pointer or the best view of the focused window; else the window under the pointer. Never
+    // changes the desktop's accessibility setting.
     static std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError> frontmost(const Services& services);
     // The other application's window under the pointer, scrolled by wheel events at the pointer,
     // for applications that do not take part in the accessibility interface (terminals among
-    // them): its viewport and its movement show only in its frames. None without such a window.
-    static std::unique_ptr<ScrollingCaptureTarget> windowUnderPointer(const Services& services);
+    // them): its viewport and its movement show only in its frames. Fails with "no scrollable
+    // content" without such a window, and says so when the window's program cannot be known.
+    static std::expected<std::unique_ptr<ScrollingCaptureTarget>, CaptureError> windowUnderPointer(const Services& services);
+    static CaptureError unknownWindowProcess();
 
     static bool supportsEventScrolling(const QString& role);
     static bool shouldPreferEventScrollFrame(const Rect& candidate, const std::optional<Rect>& current);
@@ -104,9 +106,9 @@ public:
     void confirmScroll(int displacementPixels, double captureScale);
     void undoPendingScroll();
     void discardUnmovedScroll();
-    // Puts the view and the pointer back as they were when the target was found. Wheel clicks
-    // move a view by whole clicks, and the last step before the content's end moved it less than
-    // its clicks, so an event target is then set right by measurement: `offsetFromStart` tells
+    // Puts the view and the pointer back as they were when the target was found. An event target
+    // goes back by the distance its steps measured, in whole clicks, and is then set right by
+    // measurement: `offsetFromStart` tells
     // how many pixels the view stands below where it began (negative: above it), or none when
     // it cannot tell, and clicks go on until it reads 0 or no whole click brings it closer.
     void restore(const std::function<std::optional<int>()>& offsetFromStart = nullptr);
@@ -164,6 +166,8 @@ private:
     // The most pixels a click moved the view in a confirmed step (steps cut short by the
     // content's end move less).
     double pixelsPerClick_ = 0;
+    // The same in points, for the size of the steps that follow.
+    double pointsPerClick_ = 0;
 };
 
 } // namespace zentrope

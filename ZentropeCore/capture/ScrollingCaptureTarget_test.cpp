@@ -121,7 +121,7 @@ TEST(ScrollingCaptureTarget, FocusedViewWithASettableScrollBar) {
     EXPECT_EQ(t.maximumValue, 2010);
     EXPECT_EQ(t.originalValue, 250);
     EXPECT_EQ(t.applicationName, QStringLiteral("Reader"));
-    EXPECT_EQ(desktop.accessibility->prompts, 1);
+    EXPECT_EQ(desktop.accessibility->prompts, 0);
 }
 
 TEST(ScrollingCaptureTarget, ScrollBarsThatCannotScrollMakeEventTargetsOfWebAndScrollAreas) {
@@ -247,13 +247,14 @@ TEST(ScrollingCaptureTarget, WhereTargetsAreLookedFor) {
     }
 }
 
-TEST(ScrollingCaptureTarget, WithoutTrustTheDesktopIsAskedAndTheCaptureFails) {
+// The desktop's assistive technologies are the person's to switch: a capture never asks for them.
+TEST(ScrollingCaptureTarget, WithoutTrustTheDesktopIsLeftAsItIsAndTheCaptureFails) {
     Desktop desktop;
     desktop.accessibility->trusted = false;
     const auto target = desktop.frontmost();
     ASSERT_FALSE(target.has_value());
     EXPECT_EQ(target.error(), CaptureError::accessibilityPermissionMissing());
-    EXPECT_EQ(desktop.accessibility->prompts, 1);
+    EXPECT_EQ(desktop.accessibility->prompts, 0);
 }
 
 // Terminals and applications outside the accessibility interface: the window under the pointer
@@ -266,6 +267,8 @@ TEST(ScrollingCaptureTarget, TheWindowUnderThePointerStandsInWhereAccessibilityF
     const platform::WindowInfo shell{3, terminalFrame, Rect(100, 50, 640, 480), {}, QStringLiteral("XTerm"), terminal, true, 0, false};
     platform::WindowInfo anonymous = shell;
     anonymous.processID.reset();
+    platform::WindowInfo tk = anonymous;
+    tk.id = 4;
     const struct {
         const char* name;
         bool trusted;
@@ -279,15 +282,18 @@ TEST(ScrollingCaptureTarget, TheWindowUnderThePointerStandsInWhereAccessibilityF
         {"a dock in front is no window to scroll", true, {dock, shell}, QPoint(300, 200), CaptureError::noScrollableContent()},
         {"the pointer over no window", true, {shell}, QPoint(20, 20), CaptureError::noScrollableContent()},
         {"off, and the pointer over no window", false, {shell}, QPoint(20, 20), CaptureError::accessibilityPermissionMissing()},
-        {"a window of no known process", true, {anonymous}, QPoint(300, 200), CaptureError::noScrollableContent()},
+        // Tk and MuPDF name no process; the X server knows it.
+        {"a window that names no process", false, {tk}, QPoint(300, 200), std::nullopt},
+        {"a window of no known process", false, {anonymous}, QPoint(300, 200), ScrollingCaptureTarget::unknownWindowProcess()},
     };
     for (const auto& c : cases) {
         Desktop desktop;
         desktop.accessibility->trusted = c.trusted;
         desktop.windows->list = c.windows;
         desktop.input->pointer = c.pointer;
+        desktop.windows->clientProcesses = {{tk.id, terminal}};
         const auto target = desktop.frontmost();
-        EXPECT_EQ(desktop.accessibility->prompts, 1) << c.name;
+        EXPECT_EQ(desktop.accessibility->prompts, 0) << c.name;
         ASSERT_EQ(target.has_value(), !c.error.has_value()) << c.name;
         if (c.error) {
             EXPECT_EQ(target.error(), *c.error) << c.name;
@@ -404,7 +410,7 @@ TEST(ScrollingCaptureTarget, LineTargetsAreActivatedBeforeEveryScroll) {
     EXPECT_EQ(fixture.target->pendingScrollOffset, 250);
 }
 
-TEST(ScrollingCaptureTarget, RestoreScrollsEveryStepBackNewestFirstThenMovesThePointerBack) {
+TEST(ScrollingCaptureTarget, RestoreScrollsBackThePendingStepThenEachStepThenMovesThePointerBack) {
     EventTarget fixture;
     // Steps of 3, 2 and 1 clicks confirmed, then one of 4 clicks pending.
     for (std::int32_t points : {360, 240, 120}) {
@@ -421,6 +427,7 @@ TEST(ScrollingCaptureTarget, RestoreScrollsEveryStepBackNewestFirstThenMovesTheP
     for (const Event& event : fixture.desktop.input->events) {
         if (event.kind == Event::Kind::wheel) wheel.push_back(event.clicks);
     }
+    // The pending step by its clicks, then each confirmed step by its own, newest first.
     EXPECT_EQ(wheel, (std::vector<int>{4, 1, 2, 3}));
     EXPECT_EQ(fixture.desktop.input->events.back(), (Event{Event::Kind::warp, QPoint(700, 20)}));
     EXPECT_EQ(std::count(fixture.desktop.pauses.begin(), fixture.desktop.pauses.end(), ScrollingCaptureTarget::scrollBackPause), 4);

@@ -83,9 +83,11 @@ std::optional<ScrollingFrameFingerprint> ScrollingFrameFingerprint::make(const Q
         columnOf[x] = int(qint64(x) * columns / sourceWidth);
         ++pixelsIn[columnOf[x]];
     }
-    // The source columns of the band, for the rows' hashes.
+    // The rows' hashes take the left margin too: a listing's line numbers stand there, and lines
+    // that differ only in them must not pass for one another. The right margin holds scroll bars,
+    // whose thumbs move with every step.
     const Band band = result.band();
-    const int hashFirst = int(std::lower_bound(columnOf.begin(), columnOf.end(), band.first) - columnOf.begin());
+    const int hashFirst = 0;
     const int hashEnd = int(std::lower_bound(columnOf.begin(), columnOf.end(), band.first + band.count) - columnOf.begin());
     std::vector<int> sums(columns);
     for (int y = 0; y < height; ++y) {
@@ -253,6 +255,39 @@ bool ScrollingFrameFingerprint::isConsistent(const ScrollingFrameFingerprint& ne
     return compared >= 3 * mismatches;
 }
 
+bool ScrollingFrameFingerprint::matchesRowForRow(const ScrollingFrameFingerprint& next, int rows) const {
+    if (rows <= 0 || rows >= height_ || !hasSameSize(next)) return false;
+    const std::vector<bool> isStatic = staticRows(next, band());
+    // A blinking caret or a highlight under the pointer changes a block of rows or two; look-alike
+    // lines that are not the same differ in every line.
+    constexpr int blocksAllowed = 2;
+    int compared = 0;
+    int mismatched = 0;
+    int blocks = 0;
+    bool inBlock = false;
+    for (int r = 0; r + rows < height_; ++r) {
+        const bool skipped = isStatic[r] || isStatic[r + rows];
+        const bool differs = !skipped && hashes_[r] != next.hashes_[r + rows];
+        if (!skipped) ++compared;
+        if (differs) {
+            ++mismatched;
+            if (!inBlock) ++blocks;
+        }
+        inBlock = differs;
+    }
+    return mismatched == 0 || (blocks <= blocksAllowed && 4 * mismatched <= compared);
+}
+
+int ScrollingFrameFingerprint::fixedBottomRows(const ScrollingFrameFingerprint& next, int limit) const {
+    if (!hasSameSize(next)) return 0;
+    const std::vector<bool> isStatic = staticRows(next, band());
+    const int most = std::clamp(limit, 0, height_);
+    // Stored from the bottom up: row 0 is the bottom edge.
+    int rows = 0;
+    while (rows < most && isStatic[rows]) ++rows;
+    return rows;
+}
+
 std::optional<int> ScrollingFrameFingerprint::fixedOverlayTop(const ScrollingFrameFingerprint& next, int rows) const {
     const int h = height_;
     if (rows < 1 || rows >= h || !hasSameSize(next)) return std::nullopt;
@@ -313,6 +348,54 @@ ScrollingFrameFingerprint::changedRows(const ScrollingFrameFingerprint& next) co
         const int fromTop = height_ - 1 - r;
         if (!span) span = RowSpan{fromTop, fromTop};
         span->top = fromTop;
+    }
+    return span;
+}
+
+std::optional<ScrollingFrameFingerprint::RowSpan>
+ScrollingFrameFingerprint::movedRows(const ScrollingFrameFingerprint& next, int rows) const {
+    if (!hasSameSize(next) || rows <= 0) return std::nullopt;
+    std::optional<RowSpan> span;
+    for (int fromTop = 0; fromTop + rows < height_; ++fromTop) {
+        const std::uint64_t now = next.hashes_[std::size_t(height_ - 1 - fromTop)];
+        const std::uint64_t came = hashes_[std::size_t(height_ - 1 - fromTop - rows)];
+        const std::uint64_t stood = hashes_[std::size_t(height_ - 1 - fromTop)];
+        if (now != came || now == stood) continue;
+        if (!span) span = RowSpan{fromTop, fromTop};
+        span->bottom = fromTop;
+    }
+    // The rows that came up were shown `rows` lower before.
+    if (span) span->bottom += rows;
+    return span;
+}
+
+ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::columnsMovingWith(const QImage& before, const QImage& after,
+                                                                              int rows, int limit) {
+    const int width = before.width();
+    const int height = before.height();
+    RowSpan span{0, width - 1};
+    if (after.size() != before.size() || rows <= 0 || rows >= height || width < 4 * limit) return span;
+    const QImage was = before.convertToFormat(QImage::Format_RGB32);
+    const QImage now = after.convertToFormat(QImage::Format_RGB32);
+    const auto moved = [&](int x) {
+        for (int y = 0; y + rows < height; ++y) {
+            if (reinterpret_cast<const QRgb*>(now.constScanLine(y))[x] != reinterpret_cast<const QRgb*>(was.constScanLine(y + rows))[x])
+                return false;
+        }
+        return true;
+    };
+    // The innermost column near each edge that did not move bounds the content on that side.
+    for (int x = limit - 1; x >= 0; --x) {
+        if (!moved(x)) {
+            span.top = x + 1;
+            break;
+        }
+    }
+    for (int x = width - limit; x < width; ++x) {
+        if (!moved(x)) {
+            span.bottom = x - 1;
+            break;
+        }
     }
     return span;
 }

@@ -31,6 +31,13 @@ public:
     std::optional<int> displacement(const ScrollingFrameFingerprint& next, std::optional<int> expected) const;
     // Whether the new frame agrees with a movement of `rows` (a hint that was not measured).
     bool isConsistent(const ScrollingFrameFingerprint& next, int rows) const;
+    // Whether the rows both frames share after a movement of `rows` show the same pixels row for
+    // row, but for rows at the same place in both (a toolbar) and a block or two that changed in
+    // place (a caret, a highlight): a seam that can be trusted.
+    bool matchesRowForRow(const ScrollingFrameFingerprint& next, int rows) const;
+    // How many rows at the bottom edge stayed where they were between this frame and the next, at
+    // most `limit`: a view's border, scroll arrow or bottom margin under the content that moves.
+    int fixedBottomRows(const ScrollingFrameFingerprint& next, int limit) const;
     // The top row, counted from the frame's top, of a band at the bottom of the viewport that
     // stayed put while the content moved by `rows` (a sticky footer); none when there is none.
     std::optional<int> fixedOverlayTop(const ScrollingFrameFingerprint& next, int rows) const;
@@ -44,6 +51,14 @@ public:
         friend bool operator==(const RowSpan&, const RowSpan&) = default;
     };
     std::optional<RowSpan> changedRows(const ScrollingFrameFingerprint& next) const;
+    // The rows, counted from the frame's top, from the first to the last that moved up by `rows`
+    // between this frame and the next (rows that only changed, a title bar repainted on
+    // activation, are not among them), as far down as the view showed them before; none when none did.
+    std::optional<RowSpan> movedRows(const ScrollingFrameFingerprint& next, int rows) const;
+    // The columns of a view whose pixels moved up by `rows` from `before` to `after` (frames of the
+    // same size), short of any column within `limit` of the left or right edge that did not (a
+    // scroll bar's thumb, which moves its own way). `top` and `bottom` hold the first and last column.
+    static RowSpan columnsMovingWith(const QImage& before, const QImage& after, int rows, int limit);
     // The span grown by the rows next to it that moved with the content by `rows`: rows of a
     // view that look the same before and after a step (the tops of a first line's letters).
     RowSpan movedWith(const ScrollingFrameFingerprint& next, RowSpan span, int rows) const;
@@ -78,7 +93,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> bytes_;
-    // Per row, stored like the bytes, a hash of the pixels within the band's columns.
+    // Per row, stored like the bytes, a hash of the pixels from the left edge to the band's end.
     std::vector<std::uint64_t> hashes_;
 };
 

@@ -485,7 +485,6 @@ void EditorWindowController::windowWillClose() {
     closeFramesPopover();
     closeTranslatePopover();
     translateController_->cancel();
-    linkController_->cancel();
     toolbarView_->closeMagnifySettings();
     if (!(keepsDockIconVisible && keepsDockIconVisible())) {
         setActivationPolicy(platform::ActivationPolicy::accessory);

@@ -262,7 +262,7 @@ void ZentropeApplication::copyCaptureToClipboard(const ActiveCapture& capture) {
 
 void ZentropeApplication::showCaptureError(const CaptureError& error) {
     // The desktops have no settings page to open for a permission. The one that Zentrope can
-    // grant itself is the assistive technologies switch, which the scrolling prompt also sets;
+    // grant itself is the assistive technologies switch, set only by the button below;
     // screen capture needs another session, which no button can give.
     const bool offersAssistiveTechnologies = error.kind() == CaptureError::Kind::accessibilityPermissionMissing;
 

@@ -132,6 +132,15 @@ TEST_F(Delivery, AFailedCaptureAlertsOnceAndOffersOnlyWhatTheDesktopCanDo) {
     EXPECT_EQ(dialogs->alerts[2].messageText, QStringLiteral("Assistive technologies are on"));
     EXPECT_TRUE(dialogs->alerts[2].informativeText.contains(QStringLiteral("restarted")));
 
+    // Escape or closing the alert is Cancel: the switch stays as it is.
+    app().captureFullDisplay();
+    dialogs->alertAnswers = {platform::Dialogs::cancelled};
+    capture->complete(std::unexpected(CaptureFailure(CaptureError::accessibilityPermissionMissing())));
+    settle();
+    ASSERT_EQ(dialogs->alerts.size(), 4u);
+    EXPECT_EQ(accessibility->prompts, 1);
+    dialogs->alerts.pop_back();
+
     accessibility->trusted = false; // a desktop whose accessibility bus does not answer
     app().captureFullDisplay();
     dialogs->alertAnswers = {1};

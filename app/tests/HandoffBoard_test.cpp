@@ -130,7 +130,9 @@ TEST_F(HandoffBoard, collectsTheNextCapturesAboveOtherWindowsAndCopiesOneNumbere
     ASSERT_FALSE(board.isEmpty());
     EXPECT_EQ(windowGeometry(board).size(), QSize(720, 680));
     EXPECT_TRUE(property(board, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
-    EXPECT_FALSE(property(board, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"));
+    // The taskbar entry comes with the application's presence, which changes a moment after the
+    // window shows.
+    EXPECT_TRUE(waitUntil([&] { return !property(board, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"); }, 10s));
     EXPECT_TRUE(property(board, "_NET_WM_DESKTOP").contains("4294967295"));
 
     // While it collects, captures become cards: no preview, and the clipboard keeps its text.

@@ -11,7 +11,8 @@ public:
     virtual ~Accessibility() = default;
 
     // Whether the desktop lets Zentrope read and drive other applications. With `prompt`, a
-    // desktop that does not yet is asked to; the answer still describes the state before.
+    // desktop that does not yet is asked to; the answer still describes the state before. That
+    // changes a setting of the person's desktop, so it is asked only when the person chose it.
     virtual bool isTrusted(bool prompt) = 0;
     // The application whose window is active.
     virtual AccessibleElementRef focusedApplication() = 0;

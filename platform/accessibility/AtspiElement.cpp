@@ -91,7 +91,7 @@ std::optional<QString> AtspiElement::roleLocked() {
 }
 
 std::optional<QString> AtspiElement::role() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     return roleLocked();
 }
 
@@ -108,18 +108,18 @@ std::optional<QRect> AtspiElement::frameLocked() {
 }
 
 std::optional<QRect> AtspiElement::frame() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     return frameLocked();
 }
 
 AccessibleElementRef AtspiElement::parent() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     const auto parent = attempt([&](GError** e) { return atspi_accessible_get_parent(accessible_, e); });
     return parent ? adopt(*parent) : nullptr;
 }
 
 std::vector<AccessibleElementRef> AtspiElement::children() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     std::vector<AccessibleElementRef> result;
     const auto count = attempt([&](GError** e) { return atspi_accessible_get_child_count(accessible_, e); });
     if (!count) return result;
@@ -131,26 +131,26 @@ std::vector<AccessibleElementRef> AtspiElement::children() {
 }
 
 std::optional<std::int64_t> AtspiElement::processID() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     const auto pid = attempt([&](GError** e) { return atspi_accessible_get_process_id(accessible_, e); });
     if (!pid || *pid <= 0) return std::nullopt;
     return std::int64_t(*pid);
 }
 
 std::optional<QString> AtspiElement::title() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     const auto name = attempt([&](GError** e) { return atspi_accessible_get_name(accessible_, e); });
     return name ? text(*name) : std::nullopt;
 }
 
 std::optional<QString> AtspiElement::descriptionText() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     const auto description = attempt([&](GError** e) { return atspi_accessible_get_description(accessible_, e); });
     return description ? text(*description) : std::nullopt;
 }
 
 std::optional<QString> AtspiElement::valueText() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     Owned<AtspiText> textInterface{atspi_accessible_get_text_iface(accessible_)};
     if (!textInterface) return std::nullopt;
     const auto count = attempt([&](GError** e) { return atspi_text_get_character_count(textInterface.object, e); });
@@ -164,7 +164,7 @@ std::optional<QString> AtspiElement::valueText() {
 namespace {
 template <typename Read>
 std::optional<double> numeric(AtspiAccessible* accessible, Read read) {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible);
     Owned<AtspiValue> value{atspi_accessible_get_value_iface(accessible)};
     if (!value) return std::nullopt;
     return attempt([&](GError** e) { return read(value.object, e); });
@@ -176,13 +176,13 @@ std::optional<double> AtspiElement::minimumValue() { return numeric(accessible_,
 std::optional<double> AtspiElement::maximumValue() { return numeric(accessible_, atspi_value_get_maximum_value); }
 
 bool AtspiElement::hasState(int state) {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     Owned<AtspiStateSet> states{atspi_accessible_get_state_set(accessible_)};
     return states && atspi_state_set_contains(states.object, AtspiStateType(state));
 }
 
 std::optional<bool> AtspiElement::isValueSettable() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     Owned<AtspiValue> value{atspi_accessible_get_value_iface(accessible_)};
     if (!value) return false;
     // AT-SPI has no read-only flag for values; a disabled control refuses new ones.
@@ -190,7 +190,7 @@ std::optional<bool> AtspiElement::isValueSettable() {
 }
 
 bool AtspiElement::setValue(double value) {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     Owned<AtspiValue> valueInterface{atspi_accessible_get_value_iface(accessible_)};
     if (!valueInterface) return false;
     const auto accepted = attempt([&](GError** e) { return atspi_value_set_current_value(valueInterface.object, value, e); });
@@ -252,7 +252,7 @@ AccessibleElementRef AtspiElement::elementAt(QPoint location) {
         else windows.push_back(window);
     }
     if (windows.empty()) return nullptr;
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     AccessibleElementRef current = windows.front();
     for (int depth = 0; depth < hitTestDepth; ++depth) {
         auto* element = static_cast<AtspiElement*>(current.get());
@@ -274,7 +274,7 @@ AccessibleElementRef AtspiElement::elementAt(QPoint location) {
 namespace zentrope::platform {
 
 std::optional<AccessibleElement::States> AtspiElement::states() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     Owned<AtspiStateSet> set{atspi_accessible_get_state_set(accessible_)};
     if (!set) return std::nullopt;
     const auto has = [&](AtspiStateType state) { return bool(atspi_state_set_contains(set.object, state)); };
@@ -284,7 +284,7 @@ std::optional<AccessibleElement::States> AtspiElement::states() {
 }
 
 std::vector<QString> AtspiElement::actionNames() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     std::vector<QString> names;
     Owned<AtspiAction> action{atspi_accessible_get_action_iface(accessible_)};
     if (!action) return names;
@@ -300,7 +300,7 @@ bool AtspiElement::performAction(const QString& name) {
     const std::vector<QString> names = actionNames();
     const auto found = std::find(names.begin(), names.end(), name);
     if (found == names.end()) return false;
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     Owned<AtspiAction> action{atspi_accessible_get_action_iface(accessible_)};
     if (!action) return false;
     const int index = int(found - names.begin());
@@ -308,14 +308,14 @@ bool AtspiElement::performAction(const QString& name) {
 }
 
 bool AtspiElement::grabFocus() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     Owned<AtspiComponent> component{atspi_accessible_get_component_iface(accessible_)};
     if (!component) return false;
     return attempt([&](GError** e) { return atspi_component_grab_focus(component.object, e); }).value_or(false);
 }
 
 std::optional<QString> AtspiElement::attribute(const char* name) {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     const auto attributes = attempt([&](GError** e) { return atspi_accessible_get_attributes(accessible_, e); });
     if (!attributes || !*attributes) return std::nullopt;
     std::optional<QString> result;
@@ -336,7 +336,7 @@ std::optional<QString> AtspiElement::subrole() {
 }
 
 std::optional<QString> AtspiElement::accessibleID() {
-    auto guard = atspi::lock();
+    auto guard = atspi::lockFor(accessible_);
     const auto id = attempt([&](GError** e) { return atspi_accessible_get_accessible_id(accessible_, e); });
     auto value = id ? text(*id) : std::nullopt;
     if (value && value->isEmpty()) return std::nullopt;

@@ -26,9 +26,26 @@ bool busAnswers() {
            !reply.arguments().constFirst().toString().isEmpty();
 }
 
+GMainContext*& callingContext() {
+    static GMainContext* context = nullptr;
+    return context;
+}
+
 } // namespace
 
 std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex()); }
+
+std::unique_lock<std::recursive_mutex> lockFor(AtspiAccessible* accessible) {
+    auto guard = lock();
+    // libatspi moves a toolkit's application onto a direct connection of its own when the reply
+    // naming it arrives, and hooks that connection into the default main context: the main
+    // thread's event loop would then read the replies that a call here is waiting for, and the
+    // call would sit until its timeout. It is kept on the context of the calls.
+    const AtspiApplication* application = accessible ? ATSPI_OBJECT(accessible)->app : nullptr;
+    if (application && application->bus && callingContext())
+        atspi_dbus_connection_setup_with_g_main(application->bus, callingContext());
+    return guard;
+}
 
 bool connect() {
     static bool connected = false;
@@ -37,7 +54,8 @@ bool connect() {
     if (atspi_init() > 1) return false;
     // libatspi hooks its connection into the default main context, which the main thread's event
     // loop runs; a context of its own keeps the connection on the thread that makes the calls.
-    atspi_set_main_context(g_main_context_new());
+    callingContext() = g_main_context_new();
+    atspi_set_main_context(callingContext());
     atspi_set_timeout(callTimeoutMilliseconds, 4 * callTimeoutMilliseconds);
     connected = true;
     return true;

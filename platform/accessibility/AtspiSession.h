@@ -6,12 +6,16 @@
 
 #include <mutex>
 
+typedef struct _AtspiAccessible AtspiAccessible;
+
 namespace zentrope::platform::atspi {
 
 // Another application has this long to answer a call before it counts as absent.
 inline constexpr int callTimeoutMilliseconds = 500;
 
 std::unique_lock<std::recursive_mutex> lock();
+// The lock for a call on the accessible's application, with its connection served here.
+std::unique_lock<std::recursive_mutex> lockFor(AtspiAccessible* accessible);
 
 // Connects to the accessibility bus on first use (under the lock). False while there is none.
 bool connect();

@@ -30,11 +30,21 @@ QStringList ClipboardItem::types() const {
 
 namespace {
 
+// The bytes as a reader compares them: Qt hands an address list back in its own form, every
+// line ended by CR LF, whatever line ends it was given.
+QByteArray comparable(const QString& type, const QByteArray& data) {
+    if (type != ClipboardType::uriList) return data;
+    QByteArray lines = data;
+    lines.replace("\r\n", "\n");
+    return lines.trimmed();
+}
+
 // Whether the items offer the representation, the first data of a type counting as its data
 // (as one X11 selection offers several items).
 bool offers(const std::vector<ClipboardItem>& items, const QString& type, const QByteArray& data) {
     for (const ClipboardItem& item : items)
-        if (const std::optional<QByteArray> offered = item.data(type)) return *offered == data;
+        if (const std::optional<QByteArray> offered = item.data(type))
+            return comparable(type, *offered) == comparable(type, data);
     return false;
 }
 

@@ -56,6 +56,12 @@ TEST(Clipboard, ReplacingContentsIsDoneOnlyWhenEveryRepresentationReadsBack) {
              return items;
          },
          false},
+        {"an address list given without its line end, handed back in the toolkit's form",
+         [](Items items) {
+             items[0].set(ClipboardType::uriList, "file:///tmp/a%20b.mp4\r\n");
+             return items;
+         },
+         true},
         {"offered as one item with converted types added",
          [](Items items) {
              items[0].set(QStringLiteral("text/plain"), "/tmp/a b.mp4");
@@ -66,7 +72,10 @@ TEST(Clipboard, ReplacingContentsIsDoneOnlyWhenEveryRepresentationReadsBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RewritingClipboard clipboard(c.rewrite);
-        EXPECT_EQ(clipboard.replaceContents({fileItem()}), c.done);
+        ClipboardItem given = fileItem();
+        // As the Send to step gives it: the address alone, no line end.
+        if (std::string_view(c.name).starts_with("an address list")) given.set(ClipboardType::uriList, "file:///tmp/a%20b.mp4");
+        EXPECT_EQ(clipboard.replaceContents({given}), c.done);
         if (std::string_view(c.name) == "refused") {
             EXPECT_EQ(clipboard.items().at(0).data(ClipboardType::plainText), QByteArray("the user's text"));
         }

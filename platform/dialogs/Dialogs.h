@@ -46,8 +46,11 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // The index of the button chosen. Escape or closing the alert chooses the last button of
-    // several, the only button of one.
+    // The answer to an alert dismissed with Escape or by closing its window: Cancel, none of its
+    // buttons, whatever their order, since the person chose nothing.
+    static constexpr int cancelled = -1;
+
+    // The index of the button chosen, or `cancelled`.
     virtual int runAlert(const Alert& alert) = 0;
     // The chosen paths, or none when the panel was cancelled.
     virtual std::optional<QStringList> runOpenPanel(const OpenPanel& panel) = 0;

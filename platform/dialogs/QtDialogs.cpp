@@ -56,14 +56,18 @@ int QtDialogs::runAlert(const Alert& alert) {
         for (const QString& title : alert.buttons) buttons.push_back(box.addButton(title, QMessageBox::AcceptRole));
     }
     box.setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
-    box.setEscapeButton(buttons.back());
+    // Escape and the window's close button press a button no one sees, so neither stands for
+    // one of the caller's buttons (an alert's last button may well be the one that acts).
+    QAbstractButton* dismiss = box.addButton(QMessageBox::Cancel);
+    dismiss->hide();
+    box.setEscapeButton(dismiss);
     if (alert.accessory) addAccessory(box, alert.accessory);
     // A tray application has no window of its own in front: the alert must come forward.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
     if (alert.accessory) alert.accessory->setParent(nullptr);
     auto chosen = std::ranges::find(buttons, box.clickedButton());
-    return chosen == buttons.end() ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(chosen - buttons.begin());
+    return chosen == buttons.end() ? cancelled : static_cast<int>(chosen - buttons.begin());
 }
 
 std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel& panel) {

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,8 +44,12 @@ TEST(QtDialogs, anAlertAnswersWithTheIndexOfTheButtonChosen) {
     const Case cases[] = {
         {"second button", {"Save", "Cancel"}, [](QMessageBox& box) { box.buttons().at(1)->click(); }, 1},
         {"default button", {"Save", "Cancel"}, [](QMessageBox& box) { box.defaultButton()->click(); }, 0},
-        {"escape", {"Delete", "Keep", "Cancel"}, [](QMessageBox& box) { box.reject(); }, 2},
         {"standard button", {}, [](QMessageBox& box) { box.buttons().at(0)->click(); }, 0},
+        // Escape and closing choose nothing, also where the last button is the one that acts.
+        {"escape", {"OK", "Turn On Assistive Technologies"}, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); },
+         Dialogs::cancelled},
+        {"closed", {"OK", "Turn On Assistive Technologies"}, [](QMessageBox& box) { box.close(); }, Dialogs::cancelled},
+        {"escape with one button", {}, [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, Dialogs::cancelled},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -52,7 +57,9 @@ TEST(QtDialogs, anAlertAnswersWithTheIndexOfTheButtonChosen) {
         QString shownText;
         answerWhenShown<QMessageBox>([&](QMessageBox& box) {
             shownText = box.text() + "|" + box.informativeText();
-            for (QAbstractButton* button : box.buttons()) shownButtons.append(button->text());
+            for (QAbstractButton* button : box.buttons()) {
+                if (button->isVisible()) shownButtons.append(button->text());
+            }
             item.choose(box);
         });
         const int chosen = QtDialogs().runAlert(

@@ -45,6 +45,10 @@ public:
     // The windows front to back; frames are converted to points through the given displays.
     // Blocks while the server answers (at most 10 s); any thread.
     virtual std::expected<std::vector<WindowInfo>, WindowListError> windows(const std::vector<ScreenInfo>& screens) = 0;
+    // The process of the program that made the window, as the X server knows it, for windows
+    // that name none themselves (Tk, MuPDF); none for a program on another machine or a server
+    // that cannot tell. Blocks like `windows`; any thread.
+    virtual std::optional<std::int64_t> clientProcessID(std::uint32_t /*window*/) { return std::nullopt; }
 
     // The list the application uses: the X server's unless another was set.
     static std::shared_ptr<WindowList> shared();

@@ -3,6 +3,8 @@
 #include "ScreenCoordinates.h"
 #include "XcbConnection.h"
 
+#include <xcb/res.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -193,13 +195,32 @@ std::optional<WindowInfo> collect(Session& session, xcb_window_t window, const R
 X11WindowList::X11WindowList() = default;
 X11WindowList::~X11WindowList() = default;
 
+xcb::Connection* X11WindowList::connection() {
+    if (!connection_ || connection_->hasError()) connection_ = xcb::Connection::open(&connected_);
+    return connection_.get();
+}
+
+std::optional<std::int64_t> X11WindowList::clientProcessID(std::uint32_t window) {
+    std::lock_guard lock(mutex_);
+    if (!connection()) return std::nullopt;
+    Session session{connection_->get(), xcb::deadlineFromNow()};
+    xcb_res_client_id_spec_t asked{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto reply = session.await<xcb_res_query_client_ids_reply_t>(xcb_res_query_client_ids(session.connection, 1, &asked));
+    if (session.timedOut()) connection_.reset();
+    if (!reply) return std::nullopt;
+    for (auto id = xcb_res_query_client_ids_ids_iterator(reply.get()); id.rem > 0; xcb_res_client_id_value_next(&id)) {
+        if (!(id.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) || id.data->length < 4) continue;
+        const std::uint32_t process = *xcb_res_client_id_value_value(id.data);
+        if (process > 0) return std::int64_t(process);
+    }
+    return std::nullopt;
+}
+
 std::expected<std::vector<WindowInfo>, WindowListError> X11WindowList::windows(const std::vector<ScreenInfo>& screens) {
     std::lock_guard lock(mutex_);
-    xcb::WaitOutcome connected = xcb::WaitOutcome::reply;
-    if (!connection_ || connection_->hasError()) connection_ = xcb::Connection::open(&connected);
-    if (!connection_)
-        return std::unexpected(connected == xcb::WaitOutcome::timedOut ? WindowListError::timedOut
-                                                                         : WindowListError::connectionFailed);
+    if (!connection())
+        return std::unexpected(connected_ == xcb::WaitOutcome::timedOut ? WindowListError::timedOut
+                                                                          : WindowListError::connectionFailed);
 
     Session session{connection_->get(), xcb::deadlineFromNow()};
     const auto fail = [&]() -> std::unexpected<WindowListError> {

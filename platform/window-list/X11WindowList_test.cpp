@@ -3,6 +3,7 @@
 #include "ForeignTestWindow.h"
 #include "QtScreens.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
@@ -55,6 +56,9 @@ TEST(X11WindowList, ListsForeignAndOwnWindowsFrontToBack) {
     EXPECT_EQ(foreign->applicationName, QStringLiteral("Fixture"));
     EXPECT_FALSE(foreign->processID);
     EXPECT_FALSE(foreign->isOwn);
+    // The window names no process; the X server knows the one whose connection made it.
+    EXPECT_EQ(list.clientProcessID(back.id()), std::int64_t(QCoreApplication::applicationPid()));
+    EXPECT_EQ(list.clientProcessID(0x7ffffff), std::nullopt) << "no such window";
     EXPECT_TRUE(foreign->isOnScreen);
     EXPECT_EQ(foreign->layer, 0);
     // The frame holds the window and the manager's decoration around it.

@@ -4,7 +4,8 @@
 // the first and the last line, and every line read stands once, in order, at one pitch: no
 // band of the content is lost or doubled, so the image is as tall as the content.
 // A GTK 3 text view (zenity), a Qt text editor (Qt's application example) and xterm's
-// scroll-back, which never joins the accessibility bus.
+// scroll-back, which never joins the accessibility bus; a Tk text view, whose window names no
+// process, and MuPDF, with the desktop's assistive technologies off, which the capture leaves off.
 
 #include "AccessibilityBus.h"
 #include "CaptureService.h"
@@ -15,12 +16,15 @@
 #include "TiledTextRecognition.h"
 #include "WindowList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,81 @@ struct Application {
     std::function<QStringList(const QString& text)> arguments;
     // Wheel clicks up once the window shows, for views that open at their end.
     int clicksToTop = 0;
+    // The desktop's assistive technologies switch during the capture, which must leave it as it is.
+    bool assistiveTechnologies = true;
+    // What the person does once the window shows (xdotool commands, "%w" standing for the window).
+    std::vector<QStringList> arrangement = {};
+    // Captures one after the other.
+    int captures = 1;
+};
+
+// Tk's text view, as a Python program shows it.
+QStringList tkTextView(const QString& text) {
+    const QString program = QStringLiteral(
+        "import sys, tkinter\n"
+        "root = tkinter.Tk()\n"
+        "root.geometry('700x500')\n"
+        "view = tkinter.Text(root, font=('DejaVu Sans Mono', 12))\n"
+        "view.pack(fill='both', expand=True)\n"
+        "view.insert('1.0', open(sys.argv[1]).read())\n"
+        "view.mark_set('insert', '1.0')\n"
+        "root.mainloop()\n");
+    return {QStringLiteral("-c"), program, text};
+}
+
+// The lines typeset into a PDF of one long page, beside the text, shown by MuPDF at 96 dpi.
+QStringList muPdfDocument(const QString& text) {
+    QFile file(text);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString pdf = text + QStringLiteral(".pdf");
+    constexpr double pitch = 18;
+    QPdfWriter writer(pdf);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QSizeF(400, 40 + pitch * lines.size()), QPageSize::Point));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSizeF(11);
+    painter.setFont(font);
+    for (int i = 0; i < lines.size(); ++i) painter.drawText(QPointF(24, 30 + pitch * i), lines[i]);
+    painter.end();
+    return {pdf};
+}
+
+// Firefox with a profile of its own that skips its first-run pages, showing the lines as a local page.
+QStringList firefoxPage(const QString& text) {
+    QFile file(text);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString page = text + QStringLiteral(".html");
+    QFile html(page);
+    if (!html.open(QIODevice::WriteOnly)) return {};
+    html.write("<!DOCTYPE html><html><body><pre style=\"font: 15px 'DejaVu Sans Mono'\">" + file.readAll() +
+               "</pre></body></html>");
+    html.close();
+    const QString profile = text + QStringLiteral(".profile");
+    QDir().mkpath(profile);
+    QFile preferences(profile + QStringLiteral("/user.js"));
+    if (!preferences.open(QIODevice::WriteOnly)) return {};
+    preferences.write("user_pref(\"browser.shell.checkDefaultBrowser\", false);\n"
+                      "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
+                      "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
+                      "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
+                      "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
+                      "user_pref(\"browser.tabs.firefox-view\", false);\n");
+    preferences.close();
+    return {QStringLiteral("--new-instance"), QStringLiteral("--profile"), profile, QStringLiteral("--width"),
+            QStringLiteral("900"), QStringLiteral("--height"), QStringLiteral("700"), QUrl::fromLocalFile(page).toString()};
+}
+
+// MuPDF opens a long page fitted whole into a narrow window: the person widens the window and
+// fits the page to its width.
+const std::vector<QStringList> muPdfReadingWidth = {
+    {QStringLiteral("windowsize"), QStringLiteral("%w"), QStringLiteral("520"), QStringLiteral("600")},
+    {QStringLiteral("windowmove"), QStringLiteral("%w"), QStringLiteral("300"), QStringLiteral("200")},
+    {QStringLiteral("sleep"), QStringLiteral("1")},
+    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QStringLiteral("%w")},
+    {QStringLiteral("key"), QStringLiteral("--window"), QStringLiteral("%w"), QStringLiteral("W")},
 };
 
 class DesktopApplication : public ::testing::TestWithParam<Application> {
@@ -52,7 +131,8 @@ protected:
     void SetUp() override {
         if (QStandardPaths::findExecutable(QString::fromLatin1(GetParam().program)).isEmpty())
             GTEST_SKIP() << GetParam().program << " is not installed (scripts/setup installs it)";
-        if (!bus_.start()) GTEST_SKIP() << "The accessibility bus could not be started in this session.";
+        if (!bus_.start(GetParam().assistiveTechnologies))
+            GTEST_SKIP() << "The accessibility bus could not be started in this session.";
     }
     void TearDown() override {
         if (HasFailure()) {
@@ -66,26 +146,34 @@ protected:
     }
 
     // The application's window, once it shows, in desktop pixels.
-    std::optional<QRect> start(const QString& textPath) {
+    std::optional<platform::WindowInfo> start(const QString& textPath) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         process_.setProcessEnvironment(environment);
         process_.start(QString::fromLatin1(GetParam().program), GetParam().arguments(textPath));
         if (!process_.waitForStarted()) return std::nullopt;
-        std::optional<QRect> frame;
+        std::optional<platform::WindowInfo> window;
         waitUntil(
             [&] {
-                frame = offMainThread([pid = process_.processId()]() -> std::optional<QRect> {
-                    const auto windows = platform::WindowList::shared()->windows(platform::Screens::current().screens());
-                    if (!windows) return std::nullopt;
-                    for (const platform::WindowInfo& window : *windows)
-                        if (window.isOnScreen && window.processID == pid && window.pixelFrame.height() > 200)
-                            return window.pixelFrame;
-                    return std::nullopt;
-                });
-                return frame.has_value();
+                window = shownWindow();
+                return window.has_value();
             },
             std::chrono::seconds(30));
-        return frame;
+        return window;
+    }
+
+    // The application's window as the window manager lists it; the X server names the program
+    // of windows that do not themselves.
+    std::optional<platform::WindowInfo> shownWindow() {
+        return offMainThread([pid = process_.processId()]() -> std::optional<platform::WindowInfo> {
+            const auto list = platform::WindowList::shared();
+            const auto windows = list->windows(platform::Screens::current().screens());
+            if (!windows) return std::nullopt;
+            for (const platform::WindowInfo& window : *windows) {
+                if (!window.isOnScreen || window.pixelFrame.height() <= 200) continue;
+                if (window.processID.value_or(list->clientProcessID(window.id).value_or(0)) == pid) return window;
+            }
+            return std::nullopt;
+        });
     }
 
     QTemporaryDir folder_;
@@ -118,6 +206,47 @@ std::map<int, std::vector<double>> readLines(const QImage& stitched) {
     return found;
 }
 
+// Read back, the image holds the first and the last line, and every line read stands once, in
+// order, at one pitch: no band of the content is lost or doubled, so the image is as tall as the content.
+void expectEveryLineOnceInOrder(const QImage& stitched) {
+    const std::map<int, std::vector<double>> lines = readLines(stitched);
+    ASSERT_FALSE(lines.empty()) << "no line read";
+    ASSERT_TRUE(lines.contains(1) && lines.contains(lineCount))
+        << "first or last line missing; lines read: " << lines.size() << ", from " << lines.begin()->first << " to "
+        << lines.rbegin()->first;
+    EXPECT_GE(lines.size(), std::size_t(lineCount * 9 / 10)) << "too few lines read";
+    // Every line at one place, and the lines at one pitch from the first: a lost or doubled
+    // band of rows moves every line below it off that pitch.
+    // The pitch and the first line's place are the medians of what the lines show, so that one
+    // box the reader drew too tall (a window border beside the first line) does not skew them all.
+    const auto median = [](std::vector<double> values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    // Lines half the text apart, since the pitch of a page drawn at a scale may fall between pixels.
+    std::vector<double> pitches;
+    for (const auto& [n, tops] : lines) {
+        if (const auto far = lines.find(n + lineCount / 2); far != lines.end())
+            pitches.push_back((far->second.front() - tops.front()) / (lineCount / 2));
+    }
+    ASSERT_FALSE(pitches.empty()) << "too few lines read";
+    const double pitch = median(pitches);
+    std::vector<double> firsts;
+    for (const auto& [n, tops] : lines) firsts.push_back(tops.front() - (n - 1) * pitch);
+    const double first = median(firsts);
+    for (const auto& [n, tops] : lines) {
+        // The reader's overlapping tiles may read a line twice, at one place; a doubled band
+        // shows it at two.
+        const auto [lowest, highest] = std::minmax_element(tops.begin(), tops.end());
+        EXPECT_LT(*highest - *lowest, pitch / 2) << "line " << n << " stands at two places";
+        EXPECT_NEAR(tops.front(), first + (n - 1) * pitch, pitch / 3) << "line " << n;
+    }
+    // As tall as the content: the lines, and no more than the view's own margins around them.
+    const double content = lineCount * pitch;
+    EXPECT_GE(stitched.height(), content - pitch);
+    EXPECT_LE(stitched.height(), content + 4 * pitch);
+}
+
 TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     const QTemporaryDir& folder = folder_;
     QString text;
@@ -127,10 +256,21 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size());
     file.close();
 
-    const std::optional<QRect> window = start(textPath);
-    ASSERT_TRUE(window) << GetParam().name << " showed no window";
+    const std::optional<platform::WindowInfo> shown = start(textPath);
+    ASSERT_TRUE(shown) << GetParam().name << " showed no window";
     // Time to draw and, for those that take part, to join the accessibility bus.
     zentrope::testing::spinEventLoop(std::chrono::seconds(3));
+    std::optional<QRect> window = shown->pixelFrame;
+    if (!GetParam().arrangement.empty()) {
+        for (const QStringList& command : GetParam().arrangement)
+            ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                                        QStringList(command).replaceInStrings(QStringLiteral("%w"), QString::number(shown->id))),
+                      0);
+        zentrope::testing::spinEventLoop(std::chrono::seconds(1));
+        const auto arranged = shownWindow();
+        ASSERT_TRUE(arranged);
+        window = arranged->pixelFrame;
+    }
     auto input = platform::Input::shared();
     const QPoint pointer = window->center();
     ASSERT_TRUE(input->warpPointer(pointer));
@@ -145,33 +285,23 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     }
     zentrope::testing::spinEventLoop(std::chrono::seconds(1));
 
-    const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(240));
-    ASSERT_TRUE(outcome);
-    ASSERT_TRUE(outcome->result.has_value()) << outcome->result.error().error()->localizedDescription().toStdString();
-    const QImage stitched = (*outcome->result)->convertToFormat(QImage::Format_RGB32);
-    stitched.save(folder.filePath(QStringLiteral("stitched.png")));
-
-    const std::map<int, std::vector<double>> lines = readLines(stitched);
-    ASSERT_FALSE(lines.empty()) << "no line read";
-    ASSERT_TRUE(lines.contains(1) && lines.contains(lineCount))
-        << "first or last line missing; lines read: " << lines.size() << ", from " << lines.begin()->first << " to "
-        << lines.rbegin()->first;
-    EXPECT_GE(lines.size(), std::size_t(lineCount * 9 / 10)) << "too few lines read";
-    // Every line at one place, and the lines at one pitch from the first: a lost or doubled
-    // band of rows moves every line below it off that pitch.
-    const double first = lines.at(1).front();
-    const double pitch = (lines.at(lineCount).front() - first) / (lineCount - 1);
-    for (const auto& [n, tops] : lines) {
-        // The reader's overlapping tiles may read a line twice, at one place; a doubled band
-        // shows it at two.
-        const auto [lowest, highest] = std::minmax_element(tops.begin(), tops.end());
-        EXPECT_LT(*highest - *lowest, pitch / 2) << "line " << n << " stands at two places";
-        EXPECT_NEAR(tops.front(), first + (n - 1) * pitch, pitch / 3) << "line " << n;
+    // Each capture puts the view back where it stood, so the next one starts at the top again.
+    for (int capture = 1; capture <= GetParam().captures; ++capture) {
+        SCOPED_TRACE(capture);
+        const std::optional<bool> switchBefore = zentrope::testing::assistiveTechnologiesEnabled();
+        const auto began = std::chrono::steady_clock::now();
+        const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(240));
+        // For bench/scrolling-applications, which compares the applications' pace; never asserted.
+        RecordProperty(QStringLiteral("capture_%1_milliseconds").arg(capture).toStdString(),
+                       int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count()));
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(zentrope::testing::assistiveTechnologiesEnabled(), switchBefore) << "the desktop's switch changed";
+        ASSERT_TRUE(outcome->result.has_value()) << outcome->result.error().error()->localizedDescription().toStdString();
+        const QImage stitched = (*outcome->result)->convertToFormat(QImage::Format_RGB32);
+        stitched.save(folder.filePath(QStringLiteral("stitched-%1.png").arg(capture)));
+        expectEveryLineOnceInOrder(stitched);
+        if (HasFatalFailure()) return;
     }
-    // As tall as the content: the lines, and no more than the view's own margins around them.
-    const double content = lineCount * pitch;
-    EXPECT_GE(stitched.height(), content - pitch);
-    EXPECT_LE(stitched.height(), content + 4 * pitch);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,7 +326,12 @@ INSTANTIATE_TEST_SUITE_P(
                                            QStringLiteral("80x30"), QStringLiteral("-e"), QStringLiteral("sh"),
                                            QStringLiteral("-c"), QStringLiteral("cat '%1'; exec sleep 600").arg(text)};
                     },
-                    200}),
+                    200},
+        // Neither joins the accessibility bus; Tk's window names no process (_NET_WM_PID).
+        Application{"TkTextView", "python3", tkTextView, 0, false},
+        Application{"MuPDF", "mupdf-gl", muPdfDocument, 0, false, muPdfReadingWidth},
+        // Smooth scrolling glides past a wheel click's count: the view is put back by measurement.
+        Application{"FirefoxTwice", "firefox-esr", firefoxPage, 0, false, {}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

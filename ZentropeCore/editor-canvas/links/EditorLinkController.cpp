@@ -22,11 +22,6 @@ void EditorLinkController::cancelRead() {
     readingImage_.reset();
 }
 
-void EditorLinkController::cancel() {
-    ++generation_;
-    cancelRead();
-}
-
 void EditorLinkController::clearCanvas() {
     if (canvas_) canvas_->setFoundLinks({});
 }

@@ -128,8 +128,13 @@ for (const agent of [client, second]) {
 for (const [index, result] of (await Promise.all(together)).entries())
   check(!result.isError, `parallel call ${index}: ${JSON.stringify(result.content[0])}`);
 const listings = await Promise.all(Array.from({ length: 20 }, () => answered(second.callTool({ name: 'list_windows', arguments: {} }, undefined, slow))));
+// Every call is answered: with the listing, or, past the session's sixteen calls at once, with
+// its refusal; at least sixteen are listings.
 for (const [index, result] of listings.entries())
-  check(!result.isError && result.content[0].text.includes(appName), `listing ${index} of 20: ${JSON.stringify(result.content[0])}`);
+  check(result.isError ? result.content[0].text.includes('already running 16 tool calls')
+                       : result.content[0].text.includes(appName),
+        `listing ${index} of 20: ${JSON.stringify(result.content[0])}`);
+check(listings.filter((result) => !result.isError).length >= 16, 'fewer than sixteen of twenty parallel listings answered');
 await second.close();
 
 // A batch is an invalid request, answered at once with id null. The SDK's transport drops
