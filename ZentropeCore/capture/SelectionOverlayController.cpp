@@ -196,8 +196,10 @@ void SelectionOverlayController::complete(SelectionResult result) {
     }
     // The area is grabbed next: the windows under the overlays have to draw what the overlays
     // showed over them first, or the grab takes the overlays' last look as theirs.
-    grabber_->closeWindows(covered, closing, [controller = QPointer(this), completion = std::move(completion), result] {
-        if (controller && completion) completion(result);
+    // The completion is the owner's, not this controller's: it is called even when the owner has
+    // let the controller go meanwhile, or the capture it waits for would never end.
+    grabber_->closeWindows(covered, closing, [completion = std::move(completion), result] {
+        if (completion) completion(result);
     });
 }
 
