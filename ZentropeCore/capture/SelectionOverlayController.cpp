@@ -97,7 +97,10 @@ void SelectionOverlayController::beginArea(std::vector<WindowSelection> windows,
     const std::vector<platform::ScreenInfo> screens = overlayScreens();
     if (screens.empty()) return complete({});
     std::vector<QRect> pixelFrames;
-    for (const platform::ScreenInfo& screen : screens) pixelFrames.push_back(screen.pixelFrame);
+    for (const platform::ScreenInfo& screen : screens) {
+        pixelFrames.push_back(screen.pixelFrame);
+        overlayPixels_ += screen.pixelFrame;
+    }
     const std::vector<QImage> backdrops = stills(pixelFrames);
     for (std::size_t i = 0; i < screens.size(); ++i) {
         const Rect& frame = screens[i].frame;
@@ -174,18 +177,30 @@ void SelectionOverlayController::complete(SelectionResult result) {
     auto completion = std::move(completion_);
     completion_ = nullptr;
     removeMouseMonitors();
-    for (const auto& window : overlayWindows_) dispose(window);
-    overlayWindows_.clear();
+    const auto closing = [windows = std::exchange(overlayWindows_, {}), window = std::exchange(window_, nullptr)] {
+        for (const auto& overlay : windows) dispose(overlay);
+        dispose(window);
+    };
     areaViews_.clear();
     areaStartPoint_.reset();
     areaSelection_ = Rect::zero();
-    dispose(window_);
-    window_ = nullptr;
+    const QRegion covered = std::exchange(overlayPixels_, {});
 
     if (result.kind == SelectionResult::Kind::area && result.area &&
         !(result.area->width() >= 2 && result.area->height() >= 2))
         result.area.reset();
-    if (completion) completion(std::move(result));
+    if (!result.area || !grabber_) {
+        closing();
+        if (completion) completion(std::move(result));
+        return;
+    }
+    // The area is grabbed next: the windows under the overlays have to draw what the overlays
+    // showed over them first, or the grab takes the overlays' last look as theirs.
+    // The completion is the owner's, not this controller's: it is called even when the owner has
+    // let the controller go meanwhile, or the capture it waits for would never end.
+    grabber_->closeWindows(covered, closing, [completion = std::move(completion), result] {
+        if (completion) completion(result);
+    });
 }
 
 void SelectionOverlayController::monitor(QWidget* widget) {

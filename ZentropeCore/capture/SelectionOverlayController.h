@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -39,12 +40,15 @@ public:
     // person sees what they select.
     explicit SelectionOverlayController(QObject* parent = nullptr);
     explicit SelectionOverlayController(std::shared_ptr<platform::ScreenGrabber> grabber, QObject* parent = nullptr);
-    // An open selection is closed without calling its completion: its owner let it go.
+    // An open selection is closed without calling its completion: its owner let it go. So is a
+    // chosen area whose completion still waits for the screen under the overlays to be drawn.
     ~SelectionOverlayController() override;
 
     // Starts an area selection. A click (a drag under 4 by 4 points) on one of `windows`
     // (front-to-back) chooses that window's frame. The completion receives the area, or none
-    // when cancelled or too small. An open selection is cancelled first.
+    // when cancelled or too small; an area only once the screen under the overlays has been
+    // drawn again (ScreenGrabber::closeWindows), so that its grab shows no overlay. An open
+    // selection is cancelled first.
     void begin(std::vector<WindowSelection> windows, AreaCompletion completion);
     void begin(AreaCompletion completion) { begin({}, std::move(completion)); }
     // Starts a window selection over `windows` (front-to-back). The completion receives the
@@ -99,6 +103,8 @@ private:
     std::vector<QPointer<QWidget>> mouseMonitors_;
     std::vector<QPointer<SelectionOverlayWindow>> overlayWindows_;
     std::vector<QPointer<SelectionOverlayView>> areaViews_;
+    // Where the area overlays lie on the desktop, in device pixels.
+    QRegion overlayPixels_;
     std::optional<Point> areaStartPoint_;
     Rect areaSelection_;
     std::vector<WindowSelection> clickableWindows_;

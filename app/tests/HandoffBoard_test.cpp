@@ -52,12 +52,17 @@ protected:
     }
 
     // The tray's More Captures ▸ Start Handoff Board; the board's window once it shows.
+    // A menu takes keys only once it holds the keyboard, which has no outward sign: keys that come
+    // sooner are lost, so the menu is closed and opened again until the board shows.
     QString startBoard() {
-        if (!openTrayMenu(process->processId())) return {};
-        // From the bottom: Quit, Report a Bug, Preferences, After Capture, Open and Compose, More Captures.
-        xdotool({"key", "Up", "Up", "Up", "Up", "Up", "Up", "Right", "Down", "Return"});
         QString board;
-        waitUntil([&] { return !(board = windowNamed("Handoff Board")).isEmpty(); }, 10s);
+        for (int attempt = 0; attempt < 3 && board.isEmpty(); ++attempt) {
+            if (!openTrayMenu(process->processId())) return {};
+            // From the bottom: Quit, Report a Bug, Preferences, After Capture, Open and Compose, More Captures.
+            xdotool({"key", "Up", "Up", "Up", "Up", "Up", "Up", "Right", "Down", "Return"});
+            if (!waitUntil([&] { return !(board = windowNamed("Handoff Board")).isEmpty(); }, 5s))
+                xdotool({"key", "Escape", "Escape"});
+        }
         return board;
     }
 

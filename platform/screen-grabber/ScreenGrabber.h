@@ -2,9 +2,11 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +46,14 @@ public:
     // under a compositing manager, and where the application does not draw on this X server.
     // Without one, a translucent window shows black where it is clear. Main thread.
     virtual bool translucentWindowsShow() = 0;
+
+    // Closes windows of this application for good: `close` runs on the main thread, and `then`
+    // on the main thread once the screen has been drawn again in `region` (device pixels), where
+    // those windows lay, or once the redraw limit has passed. A grab waits only for what lay under
+    // the windows it takes off itself; one made after `then` does not take what the closed windows
+    // showed for the windows under them, as long as those draw within the limit. Main thread.
+    // Here both run at once.
+    virtual void closeWindows(const QRegion& region, std::function<void()> close, std::function<void()> then);
 
     // The grabber the application uses: the X server's unless another was set.
     static std::shared_ptr<ScreenGrabber> shared();

@@ -458,6 +458,31 @@ bool XcbScreenGrabber::translucentWindowsShow() {
     return !connection || xcb::compositingManagerRuns(connection, std::nullopt);
 }
 
+void XcbScreenGrabber::closeWindows(const QRegion& region, std::function<void()> close, std::function<void()> then) {
+    // Windows this application does not show on this server leave nothing on it.
+    if (!xcb::qtConnection()) return ScreenGrabber::closeWindows(region, std::move(close), std::move(then));
+    // On a queue of its own, like the settling after a grab: the wait must not stand behind
+    // whatever holds the blocking pool.
+    static auto* const queue = new SerialQueue(QStringLiteral("com.zentrope.grab-closing"));
+    queue->async([region, close = std::move(close), then = std::move(then)] {
+        const std::unique_ptr<xcb::Connection> connection = xcb::Connection::open();
+        std::optional<ExposureWatch> watch;
+        if (connection) watch.emplace(connection->get(), connection->root());
+        const auto closing = [close] {
+            close();
+            // The round trip returns once the server has taken the windows away.
+            if (xcb_connection_t* qt = xcb::qtConnection())
+                xcb::Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+        };
+        const bool closed = mainSyncWithin(xcb::serverTimeout, closing, LateWork::runs);
+        if (watch && closed)
+            watch->waitUntilRedrawn(region, std::chrono::milliseconds(redrawnQuietMilliseconds),
+                                    std::chrono::milliseconds(redrawLimitMilliseconds));
+        // After the closing, which came first to the main thread even when it came late.
+        mainAsync(then);
+    });
+}
+
 std::expected<QImage, GrabError> XcbScreenGrabber::grabRegion(const QRect& region) {
     std::expected<QImage, GrabError> image = std::unexpected(GrabError::noImage);
     if (usesSharedMemory_) image = grabShared(region);

@@ -1,9 +1,11 @@
 #include "SelectionOverlayController.h"
 
 #include "ForeignTestWindow.h"
+#include "LatePainter.h"
 #include "ScreenCoordinates.h"
 #include "SelectionOverlayWindow.h"
 #include "TestSupport.h"
+#include "XcbScreenGrabber.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -11,6 +13,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace zentrope;
 
@@ -134,4 +138,38 @@ TEST_F(SelectionOverlayX11Test, TheDesktopShowsThroughWithoutACompositingManager
     const QColor outside = screen.pixelColor(1500, 900);
     EXPECT_NEAR(outside.blue(), int(midBlue.blue() * 0.58), 3);
     EXPECT_NEAR(outside.red(), int(midBlue.red() * 0.58), 3);
+}
+
+// The chosen area is handed on once the window under the overlays has drawn again what they
+// covered of it, however late within the redraw limit: a window with no background (as a
+// toolkit's) shows the overlays' last look until then, and a grab at once took that for its own.
+TEST_F(SelectionOverlayX11Test, TheAreaComesOnceTheWindowUnderTheOverlaysHasDrawnItAgain) {
+    const QColor green(20, 200, 60);
+    const std::chrono::milliseconds delay(platform::XcbScreenGrabber::redrawLimitMilliseconds * 2 / 5);
+    platform::LatePainter under(QRect(100, 100, 600, 400), {delay, green});
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return under.paints() >= 1; }));
+    beginArea();
+    const QRect inside = under.inside();
+    const QPoint from = inside.topLeft() + QPoint(40, 40), to = inside.bottomRight() - QPoint(40, 40);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()), QString::number(from.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
+             QString::number(to.x()), QString::number(to.y()), QStringLiteral("mouseup"), QStringLiteral("1")});
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return areaCalls > 0; }));
+    ASSERT_TRUE(area);
+
+    // Grabbed at once, off the main thread as the capture queue does, up to the pointer: Xvfb draws
+    // the pointer into the screen and, once the overlay's cursor gives way, may put back around
+    // it what it saved from under the overlay, whoever draws there later.
+    platform::XcbScreenGrabber grabber;
+    auto grab = std::async(std::launch::async, [&] { return grabber.grab({QRect(inside.topLeft(), to - QPoint(16, 16))}); });
+    while (grab.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const auto images = grab.get();
+    ASSERT_TRUE(images);
+    const QImage& image = images->front();
+    int others = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) others += image.pixel(x, y) != green.rgb();
+    EXPECT_EQ(others, 0) << "e.g. " << image.pixelColor(image.width() / 2, image.height() / 2).name().toStdString()
+                         << " in the middle";
 }
