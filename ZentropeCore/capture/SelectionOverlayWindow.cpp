@@ -2,6 +2,7 @@
 
 #include "ScreenCoordinates.h"
 
+#include <QWindow>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -38,8 +39,18 @@ void SelectionOverlayWindow::makeKeyAndOrderFront() {
     orderFront();
     activateWindow();
     contentView_->setFocus(Qt::ActiveWindowFocusReason);
-    // On X11 an active keyboard grab: Escape reaches the overlay whoever had the focus.
+    // On X11 an active keyboard grab: Escape reaches the overlay whoever had the focus. The server
+    // refuses a grab for a window not yet on the screen, which a window just shown may not be: the
+    // grab is made again once the window is exposed.
+    holdsKeyboard_ = true;
     grabKeyboard();
+    if (QWindow* window = windowHandle()) window->installEventFilter(this);
+}
+
+bool SelectionOverlayWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (holdsKeyboard_ && event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed())
+        grabKeyboard();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SelectionOverlayWindow::orderOut() {
@@ -60,6 +71,7 @@ void SelectionOverlayWindow::hideEvent(QHideEvent* event) {
 }
 
 void SelectionOverlayWindow::releaseKeyboardGrab() {
+    holdsKeyboard_ = false;
     if (QWidget::keyboardGrabber() == this) releaseKeyboard();
 }
 

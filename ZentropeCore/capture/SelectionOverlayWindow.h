@@ -38,6 +38,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void releaseKeyboardGrab();
@@ -45,6 +46,8 @@ private:
     Rect frame_;
     QWidget* contentView_;
     QCursor pointerCursor_{Qt::ArrowCursor};
+    // Whether the overlay is to hold the keyboard, from the moment it is made key until it goes.
+    bool holdsKeyboard_ = false;
 };
 
 } // namespace zentrope
