@@ -109,7 +109,9 @@ std::expected<void, CaptureError> ScrollingCaptureTarget::postClicks(int clicks)
     if (!scrollEventPID || !input.isProcessRunning(*scrollEventPID)) return std::unexpected(noScrollEvent());
     const std::optional<Point> preferred = findsViewportFromFrames ? originalPointerLocation : std::nullopt;
     const Point location = scrollEventLocation(quartzFrame, zentropeWindowFrames(), preferred);
-    if (scrollEventUsesLines || !input.isApplicationActive(*scrollEventPID)) {
+    // Wheel events go to the window under the pointer whether it is active or not; activating
+    // brings it above windows that may cover the view, which an active window already is.
+    if (!input.isApplicationActive(*scrollEventPID)) {
         input.activateApplication(*scrollEventPID);
         services_.sleep(activationPause);
     }
@@ -266,10 +268,18 @@ void ScrollingCaptureTarget::restore(const std::function<std::optional<int>()>& 
         pendingClicks_.reset();
         services_.sleep(scrollBackPause);
     }
-    // Each confirmed step goes back by the clicks that made it, newest first; what smooth
-    // scrolling or the content's end made of them is corrected by measurement below.
-    for (auto clicks = confirmedClicks_.rbegin(); clicks != confirmedClicks_.rend(); ++clicks) {
-        if (*clicks != 0) (void)postClicks(-*clicks);
+    // The view goes back by the distance its steps measured, in the clicks that cover it: a last
+    // step cut short by the content's end moved less than its clicks. Unmeasured, by the clicks
+    // that made each step. What smooth scrolling made of them is corrected by measurement below.
+    int clicks = 0;
+    for (int step : confirmedClicks_) clicks += step;
+    if (pointsPerClick_ > 0) {
+        double points = 0;
+        for (std::int32_t step : confirmedScrollOffsets) points += step;
+        clicks = -int(std::lround(points / pointsPerClick_));
+    }
+    if (clicks != 0) {
+        (void)postClicks(-clicks);
         services_.sleep(scrollBackPause);
     }
     confirmedScrollOffsets.clear();

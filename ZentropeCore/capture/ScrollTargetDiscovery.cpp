@@ -199,7 +199,7 @@ ScrollingCaptureTarget::windowUnderPointer(const Services& services) {
         if (window.layer != 0) return std::unexpected(CaptureError::noScrollableContent());
         // Wheel events go to whatever window is under the pointer; the process is needed only to
         // bring the window forward and to know it is still there. Tk and MuPDF do not name theirs.
-        const auto processID = window.processID ? window.processID : services.windowList->clientProcessID(window.id);
+        const auto processID = services.windowList->processOf(window);
         if (!processID) return std::unexpected(unknownWindowProcess());
         if (*processID == services.ownProcessID) return std::unexpected(CaptureError::noScrollableContent());
         auto target = std::make_unique<ScrollingCaptureTarget>(services);

@@ -96,17 +96,21 @@ ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureSettledArea(const 
     const bool cancellable = cancellation == Cancellation::stops;
     while (environment_.uptime() < start + settleLimitSeconds) {
         if (cancellable && environment_.isCancelled()) return cancelled();
-        // A wait cut short by the cancellation still pauses when the view is being put back.
-        if (!environment_.wait(settlePoll)) {
-            if (cancellable) return cancelled();
-            std::this_thread::sleep_for(settlePoll);
-        }
+        if (!pause(cancellation)) return cancelled();
         Result next = environment_.captureArea(rect);
         if (!next) return next;
         if (!ScrollingCaptureStitcher::framesDiffer(*newest, *next)) return next;
         newest = std::move(next);
     }
     return newest;
+}
+
+bool ScrollingCaptureDriver::pause(Cancellation cancellation) {
+    if (environment_.wait(settlePoll)) return true;
+    if (cancellation == Cancellation::stops) return false;
+    // A wait cut short by the cancellation still pauses when the view is being put back.
+    std::this_thread::sleep_for(settlePoll);
+    return true;
 }
 
 struct ScrollingCaptureDriver::Run {
@@ -116,6 +120,8 @@ struct ScrollingCaptureDriver::Run {
     std::optional<ScrollingCaptureStitcher> stitcher{};
     // The view as it stood when the run began.
     std::optional<ScrollingFrameFingerprint> start{};
+    // While the view is put back, the frame it showed before the clicks that were last posted.
+    std::optional<QImage> beforeClicks{};
 
     const Environment& environment() const { return driver.environment_; }
     // The caller's windows leave the screen before a step, or the run ends.
@@ -259,7 +265,7 @@ struct ScrollingCaptureDriver::Run {
         if (!start) return std::nullopt;
         // Even once cancelled: the view goes back all the same. A view that glides is measured
         // once it stands still, and only a match row for row counts.
-        const Result now = driver.captureSettledArea(frame, Cancellation::ignored);
+        const Result now = answeredClicks();
         if (!now) return std::nullopt;
         const auto current = ScrollingFrameFingerprint::make(*now);
         if (!current) return std::nullopt;
@@ -271,6 +277,37 @@ struct ScrollingCaptureDriver::Run {
             above && *above > 0 && current->matchesRowForRow(*start, *above))
             return -*above;
         return std::nullopt;
+    }
+
+    // The view once it has answered the clicks just posted and stands still. A busy application
+    // takes its events late, and until then still shows the frame from before them, which is
+    // as still as a view that has settled; a view the clicks cannot move shows it until the limit.
+    Result answeredClicks() {
+        if (beforeClicks) {
+            const double began = environment().uptime();
+            while (environment().uptime() < began + settleLimitSeconds) {
+                Result next = environment().captureArea(frame);
+                if (!next) return next;
+                if (ScrollingCaptureStitcher::framesDiffer(*beforeClicks, *next)) break;
+                driver.pause(Cancellation::ignored);
+            }
+        }
+        Result now = driver.captureSettledArea(frame, Cancellation::ignored);
+        if (now) beforeClicks = *now;
+        return now;
+    }
+
+    // Wheel events go to whatever window is under the pointer: a window of the caller's shown
+    // again a moment ago may not be listed yet where the view's clicks are posted, and would take
+    // them. The caller's windows stay hidden while the view goes back.
+    void restore() {
+        const bool posts = target.usesScrollEvents() && (target.pendingScrollOffset || !target.confirmedScrollOffsets.empty());
+        if (posts) {
+            if (!driver.hidden_) (void)hide();
+            if (Result now = environment().captureArea(frame)) beforeClicks = std::move(*now);
+        }
+        target.restore([this] { return offsetFromStart(); });
+        if (driver.hidden_) show();
     }
 
     // Where the scroll bar does not move the view on the first step (a toolkit whose scroll bar
@@ -345,8 +382,7 @@ ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureScrolling(Scrollin
                                                                        int maximumHeight) {
     Run run{*this, target, frame};
     Result result = run.body(maximumHeight);
-    if (hidden_) setScrollInteractionVisible(true);
-    target.restore([&run] { return run.offsetFromStart(); });
+    run.restore();
     return result;
 }
 

@@ -78,6 +78,9 @@ public:
 private:
     struct Run;
 
+    // One settle poll; false when cancelled and the cancellation stops it.
+    bool pause(Cancellation cancellation);
+
     Environment environment_;
     Visibility visibility_;
     bool hidden_ = false;

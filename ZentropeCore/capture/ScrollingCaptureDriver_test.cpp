@@ -30,7 +30,15 @@ struct FakeView {
     explicit FakeView(int pageHeight, int start = 0) : page(testing::scrollingDocument(viewportWidth, pageHeight)), offset(start) {
         input->runningProcess = 42;
         input->pointer = QPoint(900, 700);
-        input->onWheel = [this](int clicks) { moveTo(offset - clicks * pixelsPerClick); };
+        input->onWheel = [this](int clicks) {
+            // The caller's windows stand over the view when shown (the window list here never
+            // lists them), and take the clicks posted then.
+            if (!visibility.empty() && visibility.back()) {
+                ++clicksLostToOwnWindows;
+                return;
+            }
+            moveTo(offset - clicks * pixelsPerClick);
+        };
         bar->minimum = 0;
         bar->maximum = pageHeight - viewportHeight;
         bar->currentValue = start;
@@ -137,6 +145,7 @@ struct FakeView {
     double clock = 100;
     std::vector<std::chrono::milliseconds> waits;
     std::vector<bool> visibility;
+    int clicksLostToOwnWindows = 0;
 };
 
 // Hidden around every step, shown between steps and at the end.
@@ -284,6 +293,7 @@ TEST(ScrollingCaptureDriver, WheelTargetsGiveTheWholePageAndScrollBack) {
         ASSERT_TRUE(result.has_value()) << lines;
         EXPECT_EQ(*result, view.expected(1200)) << lines;
         expectAlternatingVisibility(view.visibility);
+        EXPECT_EQ(view.clicksLostToOwnWindows, 0) << lines;
         EXPECT_EQ(view.offset, 0) << lines;
         EXPECT_EQ(view.input->pointer, QPoint(900, 700)) << lines;
     }

@@ -389,12 +389,18 @@ TEST(ScrollingCaptureTarget, MeasuresMovementFromAnchorsThatAppearOnce) {
     }
 }
 
-TEST(ScrollingCaptureTarget, LineTargetsAreActivatedBeforeEveryScroll) {
+// The application is brought forward, and given time to come, only when it is not active:
+// every step of a long capture would wait for it otherwise.
+TEST(ScrollingCaptureTarget, LineTargetsAreActivatedOnlyWhenNotActive) {
     EventTarget fixture;
+    ASSERT_TRUE(fixture.target->scrollDown(250));
     ASSERT_TRUE(fixture.target->scrollDown(250));
     EXPECT_EQ(fixture.target->pendingScrollOffset, 250);
     const std::vector<Event> expected = {
         {Event::Kind::activation, {}, 0, otherApp},
+        {Event::Kind::warp, QPoint(300, 350)},
+        {Event::Kind::motion, QPoint(300, 350)},
+        {Event::Kind::wheel, QPoint(300, 350), -2},
         {Event::Kind::warp, QPoint(300, 350)},
         {Event::Kind::motion, QPoint(300, 350)},
         {Event::Kind::wheel, QPoint(300, 350), -2},
@@ -403,6 +409,12 @@ TEST(ScrollingCaptureTarget, LineTargetsAreActivatedBeforeEveryScroll) {
     EXPECT_EQ(fixture.desktop.pauses, std::vector<std::chrono::milliseconds>{ScrollingCaptureTarget::activationPause});
     EXPECT_EQ(fixture.target->requestedDisplacement(1), std::nullopt);
 
+    // Another window came forward meanwhile.
+    fixture.desktop.input->activeProcess = 0;
+    ASSERT_TRUE(fixture.target->scrollDown(250));
+    EXPECT_EQ(fixture.desktop.input->events[7], (Event{Event::Kind::activation, {}, 0, otherApp}));
+    EXPECT_EQ(fixture.desktop.pauses.size(), 2u);
+
     fixture.desktop.input->runningProcess = 0;
     const auto failed = fixture.target->scrollDown(100);
     ASSERT_FALSE(failed.has_value());
@@ -410,14 +422,15 @@ TEST(ScrollingCaptureTarget, LineTargetsAreActivatedBeforeEveryScroll) {
     EXPECT_EQ(fixture.target->pendingScrollOffset, 250);
 }
 
-TEST(ScrollingCaptureTarget, RestoreScrollsBackThePendingStepThenEachStepThenMovesThePointerBack) {
+TEST(ScrollingCaptureTarget, RestoreScrollsBackThePendingStepThenTheDistanceMeasuredThenMovesThePointerBack) {
     EventTarget fixture;
-    // Steps of 3, 2 and 1 clicks confirmed, then one of 4 clicks pending.
-    for (std::int32_t points : {360, 240, 120}) {
-        ASSERT_TRUE(fixture.target->scrollDown(points));
-        fixture.target->confirmScroll(points * 2, 2);
+    // Steps of 3, 2 and 1 clicks confirmed, the second cut short by the content's end to one
+    // click's distance, then one of 4 clicks pending.
+    for (auto [asked, moved] : {std::pair{360, 360}, {240, 120}, {120, 120}}) {
+        ASSERT_TRUE(fixture.target->scrollDown(asked));
+        fixture.target->confirmScroll(moved * 2, 2);
     }
-    EXPECT_EQ(fixture.target->confirmedScrollOffsets, (std::vector<std::int32_t>{360, 240, 120}));
+    EXPECT_EQ(fixture.target->confirmedScrollOffsets, (std::vector<std::int32_t>{360, 120, 120}));
     ASSERT_TRUE(fixture.target->scrollDown(480));
     fixture.desktop.input->events.clear();
     fixture.desktop.pauses.clear();
@@ -427,10 +440,11 @@ TEST(ScrollingCaptureTarget, RestoreScrollsBackThePendingStepThenEachStepThenMov
     for (const Event& event : fixture.desktop.input->events) {
         if (event.kind == Event::Kind::wheel) wheel.push_back(event.clicks);
     }
-    // The pending step by its clicks, then each confirmed step by its own, newest first.
-    EXPECT_EQ(wheel, (std::vector<int>{4, 1, 2, 3}));
+    // The pending step by its clicks, then the 600 points the steps measured at 120 a click,
+    // not the 6 clicks they took.
+    EXPECT_EQ(wheel, (std::vector<int>{4, 5}));
     EXPECT_EQ(fixture.desktop.input->events.back(), (Event{Event::Kind::warp, QPoint(700, 20)}));
-    EXPECT_EQ(std::count(fixture.desktop.pauses.begin(), fixture.desktop.pauses.end(), ScrollingCaptureTarget::scrollBackPause), 4);
+    EXPECT_EQ(std::count(fixture.desktop.pauses.begin(), fixture.desktop.pauses.end(), ScrollingCaptureTarget::scrollBackPause), 2);
     EXPECT_TRUE(fixture.target->confirmedScrollOffsets.empty());
     EXPECT_FALSE(fixture.target->pendingScrollOffset);
 }

@@ -48,7 +48,7 @@ std::optional<std::uint32_t> frontWindow(std::int64_t processID) {
     const auto windows = WindowList::shared()->windows({});
     if (!windows) return std::nullopt;
     for (const WindowInfo& window : *windows) {
-        if (window.processID == processID && window.isOnScreen && window.layer == 0) return window.id;
+        if (window.isOnScreen && window.layer == 0 && WindowList::shared()->processOf(window) == processID) return window.id;
     }
     return std::nullopt;
 }
@@ -194,15 +194,20 @@ bool X11Input::postPasteKey(PasteKey pasteKey) {
 }
 
 bool X11Input::isApplicationActive(std::int64_t processID) {
-    std::lock_guard lock(mutex_);
-    xcb::Connection* x = connection();
-    if (!x) return false;
-    xcb_connection_t* c = x->get();
-    const std::vector<xcb_atom_t> atoms = existingAtoms(c, {"_NET_ACTIVE_WINDOW", "_NET_WM_PID"});
-    const auto active = cardinal(c, x->root(), atoms[0], XCB_ATOM_WINDOW);
-    if (!active || *active == XCB_NONE) return false;
-    const auto owner = cardinal(c, *active, atoms[1], XCB_ATOM_CARDINAL);
-    return owner && std::int64_t(*owner) == processID;
+    std::optional<std::uint32_t> active;
+    std::optional<std::uint32_t> owner;
+    {
+        std::lock_guard lock(mutex_);
+        xcb::Connection* x = connection();
+        if (!x) return false;
+        xcb_connection_t* c = x->get();
+        const std::vector<xcb_atom_t> atoms = existingAtoms(c, {"_NET_ACTIVE_WINDOW", "_NET_WM_PID"});
+        active = cardinal(c, x->root(), atoms[0], XCB_ATOM_WINDOW);
+        if (!active || *active == XCB_NONE) return false;
+        owner = cardinal(c, *active, atoms[1], XCB_ATOM_CARDINAL);
+    }
+    if (owner) return std::int64_t(*owner) == processID;
+    return WindowList::shared()->clientProcessID(*active) == processID;
 }
 
 bool X11Input::activateApplication(std::int64_t processID) {

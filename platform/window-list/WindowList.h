@@ -49,6 +49,11 @@ public:
     // that name none themselves (Tk, MuPDF); none for a program on another machine or a server
     // that cannot tell. Blocks like `windows`; any thread.
     virtual std::optional<std::int64_t> clientProcessID(std::uint32_t /*window*/) { return std::nullopt; }
+    // The window's process as it names it, else as the X server knows its client (Tk and MuPDF
+    // name none).
+    std::optional<std::int64_t> processOf(const WindowInfo& window) {
+        return window.processID ? window.processID : clientProcessID(window.id);
+    }
 
     // The list the application uses: the X server's unless another was set.
     static std::shared_ptr<WindowList> shared();

@@ -51,6 +51,13 @@ public:
             if (it->startsWith(QLatin1String("scroll "))) return it->mid(7).toInt();
         return 0;
     }
+    // Every position the view reported, oldest first, for a failure's message.
+    std::string scrollHistory() const {
+        QStringList values;
+        for (const QString& line : lines_)
+            if (line.startsWith(QLatin1String("scroll "))) values.append(line.mid(7));
+        return values.join(QLatin1Char(' ')).toStdString();
+    }
     std::int64_t processID() const { return process_.processId(); }
 
 private:
@@ -137,7 +144,12 @@ TEST_P(ScrollingCaptureEndToEnd, StitchedImageIsTheViewsTextFromWhereItStood) {
     }
 
     EXPECT_TRUE(visibility.size() >= 2 && visibility.back());
-    EXPECT_TRUE(waitUntil([&] { return fixture.scrollValue() == start; })) << fixture.scrollValue();
+    // The view stands where it will stay once the fixture has taken every event posted before a
+    // key pressed now: it may pass through its start while it is put back, and a busy fixture
+    // takes its events late.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("shift")}), 0);
+    EXPECT_TRUE(waitUntil([&] { return fixture.printed(QStringLiteral("key %1").arg(int(Qt::Key_Shift))); }));
+    EXPECT_EQ(fixture.scrollValue(), start) << "positions: " << fixture.scrollHistory();
     EXPECT_EQ(input->pointerLocation(), pointer);
 }
 

@@ -170,7 +170,7 @@ protected:
             if (!windows) return std::nullopt;
             for (const platform::WindowInfo& window : *windows) {
                 if (!window.isOnScreen || window.pixelFrame.height() <= 200) continue;
-                if (window.processID.value_or(list->clientProcessID(window.id).value_or(0)) == pid) return window;
+                if (list->processOf(window) == pid) return window;
             }
             return std::nullopt;
         });
@@ -331,7 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
         Application{"TkTextView", "python3", tkTextView, 0, false},
         Application{"MuPDF", "mupdf-gl", muPdfDocument, 0, false, muPdfReadingWidth},
         // Smooth scrolling glides past a wheel click's count: the view is put back by measurement.
-        Application{"FirefoxTwice", "firefox-esr", firefoxPage, 0, false, {}, 2}),
+        Application{"FirefoxTwice", "firefox-esr", firefoxPage, 0, false, {}, 2},
+        // With them on, the page is found through the accessibility interface as a web document.
+        Application{"FirefoxAssistive", "firefox-esr", firefoxPage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
