@@ -120,7 +120,7 @@ struct ScrollingCaptureDriver::Run {
     std::optional<ScrollingCaptureStitcher> stitcher{};
     // The view as it stood when the run began.
     std::optional<ScrollingFrameFingerprint> start{};
-    // While the view is put back, the frame it showed before the clicks that were last posted.
+    // The frame the view showed before the clicks that were last posted.
     std::optional<QImage> beforeClicks{};
 
     const Environment& environment() const { return driver.environment_; }
@@ -208,7 +208,16 @@ struct ScrollingCaptureDriver::Run {
     Result scrollAndTake(std::int32_t step, const Take& take) {
         if (!mayGoOn()) return cancelled();
         if (!hide()) return std::unexpected(mainThreadSilent());
+        // A window known by its frames shows when it has taken the step; other line targets are
+        // given a fixed pause.
+        const bool watchesFrames = target.findsViewportFromFrames;
+        if (watchesFrames) {
+            Result before = environment().captureArea(frame);
+            if (!before) return before;
+            beforeClicks = std::move(*before);
+        }
         if (auto scrolled = target.scrollDown(step); !scrolled) return std::unexpected(scrolled.error());
+        if (watchesFrames) return answeredClicks(Cancellation::stops, answerLimitSeconds);
         if (target.scrollEventUsesLines && !wait(lineEventPause)) return cancelled();
         return take();
     }
@@ -265,7 +274,7 @@ struct ScrollingCaptureDriver::Run {
         if (!start) return std::nullopt;
         // Even once cancelled: the view goes back all the same. A view that glides is measured
         // once it stands still, and only a match row for row counts.
-        const Result now = answeredClicks();
+        const Result now = answeredClicks(Cancellation::ignored, settleLimitSeconds);
         if (!now) return std::nullopt;
         const auto current = ScrollingFrameFingerprint::make(*now);
         if (!current) return std::nullopt;
@@ -282,17 +291,17 @@ struct ScrollingCaptureDriver::Run {
     // The view once it has answered the clicks just posted and stands still. A busy application
     // takes its events late, and until then still shows the frame from before them, which is
     // as still as a view that has settled; a view the clicks cannot move shows it until the limit.
-    Result answeredClicks() {
+    Result answeredClicks(Cancellation cancellation, double limitSeconds) {
         if (beforeClicks) {
             const double began = environment().uptime();
-            while (environment().uptime() < began + settleLimitSeconds) {
+            while (environment().uptime() < began + limitSeconds) {
                 Result next = environment().captureArea(frame);
                 if (!next) return next;
                 if (ScrollingCaptureStitcher::framesDiffer(*beforeClicks, *next)) break;
-                driver.pause(Cancellation::ignored);
+                if (!driver.pause(cancellation)) return cancelled();
             }
         }
-        Result now = driver.captureSettledArea(frame, Cancellation::ignored);
+        Result now = driver.captureSettledArea(frame, cancellation);
         if (now) beforeClicks = *now;
         return now;
     }
@@ -302,6 +311,7 @@ struct ScrollingCaptureDriver::Run {
     // them. The caller's windows stay hidden while the view goes back.
     void restore() {
         const bool posts = target.usesScrollEvents() && (target.pendingScrollOffset || !target.confirmedScrollOffsets.empty());
+        beforeClicks.reset();
         if (posts) {
             if (!driver.hidden_) (void)hide();
             if (Result now = environment().captureArea(frame)) beforeClicks = std::move(*now);

@@ -52,6 +52,9 @@ public:
     static constexpr std::chrono::milliseconds valuePause{160};
     static constexpr std::chrono::milliseconds settlePoll{50};
     static constexpr double settleLimitSeconds = 2.4;
+    // How long a step waits for a view known by its frames to show it took the step; a view
+    // slower than that is taken again after the retry pause.
+    static constexpr double answerLimitSeconds = 1;
 
     ScrollingCaptureDriver(Environment environment, Visibility onScrollInteractionChanged);
 

@@ -37,6 +37,10 @@ struct FakeView {
                 ++clicksLostToOwnWindows;
                 return;
             }
+            if (lag > 0) {
+                late.push_back({lag, clicks});
+                return;
+            }
             moveTo(offset - clicks * pixelsPerClick);
         };
         bar->minimum = 0;
@@ -65,6 +69,10 @@ struct FakeView {
 
     ScrollingCaptureDriver::Result capture() {
         ++captures;
+        for (auto& [framesLeft, clicks] : late) {
+            if (--framesLeft == 0) moveTo(offset - clicks * pixelsPerClick);
+        }
+        std::erase_if(late, [](const auto& clicks) { return clicks.first <= 0; });
         if (unmatched > 0 && captures > 1) {
             --unmatched;
             return testing::noise(viewportWidth, viewportHeight, captures);
@@ -146,6 +154,9 @@ struct FakeView {
     std::vector<std::chrono::milliseconds> waits;
     std::vector<bool> visibility;
     int clicksLostToOwnWindows = 0;
+    // A busy application: clicks move the view only after this many more frames were taken.
+    int lag = 0;
+    std::vector<std::pair<int, int>> late; // frames left, clicks
 };
 
 // Hidden around every step, shown between steps and at the end.
@@ -259,6 +270,26 @@ TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFro
         EXPECT_EQ(view.offset, start) << start;
         // No element shows movement, so no step waits for one: only the end is looked at thrice.
         EXPECT_EQ(std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::retryPause), 2) << start;
+    }
+}
+
+// A busy application takes its clicks late. A window known by its frames is taken once it
+// shows it took them, not after a fixed pause, and so is every measurement while it is put back:
+// a frame from before the clicks looks as still as a settled one.
+TEST(ScrollingCaptureDriver, AWindowThatTakesItsClicksLateIsTakenOnceItAnswers) {
+    for (int start : {0, 150}) {
+        FakeView view(1500, start);
+        view.lag = 3;
+        auto target = view.target(true);
+        target->scrollEventElement = nullptr;
+        target->findsViewportFromFrames = true;
+        const auto result = view.run(*target);
+        ASSERT_TRUE(result.has_value()) << start << " " << result.error().error()->localizedDescription().toStdString();
+        EXPECT_EQ(*result, view.page.copy(0, start, viewportWidth, 1500 - start).convertToFormat(QImage::Format_RGBA8888_Premultiplied))
+            << start;
+        EXPECT_TRUE(view.late.empty()) << start;
+        EXPECT_LE(std::abs(view.offset - start), pixelsPerClick / 2) << start << ": " << view.offset;
+        EXPECT_EQ(std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::lineEventPause), 0) << start;
     }
 }
 
