@@ -8,9 +8,11 @@
 // process, and MuPDF, with the desktop's assistive technologies off, which the capture leaves off.
 
 #include "AccessibilityBus.h"
+#include "ActiveCapture.h"
 #include "CaptureService.h"
 #include "ScrollingCaptureRun.h"
 #include "Input.h"
+#include "PreviewWindowController.h"
 #include "Screens.h"
 #include "TestSupport.h"
 #include "TiledTextRecognition.h"
@@ -25,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,9 @@ struct Application {
     std::vector<QStringList> arrangement = {};
     // Captures one after the other.
     int captures = 1;
+    // The Tiny Preview of an earlier capture stands over a corner of the view, as it does after
+    // a capture: none of its pixels may reach the image.
+    bool previewOver = false;
 };
 
 // Tk's text view, as a Python program shows it.
@@ -181,6 +187,27 @@ protected:
     zentrope::testing::AccessibilityBus bus_;
 };
 
+// A colour the preview shows and no application here draws.
+const QColor previewColour(255, 0, 255);
+
+// The Tiny Preview of an earlier capture, open over the bottom right corner of the window.
+std::unique_ptr<PreviewWindowController> previewOver(const QRect& window) {
+    QImage image(400, 300, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(previewColour);
+    auto preview = std::make_unique<PreviewWindowController>();
+    preview->show(ActiveCapture(makeImageRef(std::move(image))));
+    QWidget* shown = preview->window();
+    shown->move(window.right() - shown->width() - 40, window.bottom() - shown->height() - 40);
+    return preview;
+}
+
+qsizetype pixelsOfColour(const QImage& image, const QColor& colour) {
+    qsizetype count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
+    return count;
+}
+
 // Where each numbered line was read: its number and the top of its box, in pixels from the top.
 std::map<int, std::vector<double>> readLines(const QImage& stitched) {
     // A view cut to the rows that scroll starts right at its first line's glyphs; the reader
@@ -283,6 +310,12 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
                                                       QString::number(GetParam().clicksToTop), QStringLiteral("--delay"),
                                                       QStringLiteral("5"), QStringLiteral("4")});
     }
+    std::unique_ptr<PreviewWindowController> preview;
+    if (GetParam().previewOver) {
+        preview = previewOver(*window);
+        ASSERT_TRUE(preview->window()->geometry().intersects(*window));
+        ASSERT_FALSE(preview->window()->geometry().contains(pointer));
+    }
     zentrope::testing::spinEventLoop(std::chrono::seconds(1));
 
     // Each capture puts the view back where it stood, so the next one starts at the top again.
@@ -299,6 +332,10 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
         ASSERT_TRUE(outcome->result.has_value()) << outcome->result.error().error()->localizedDescription().toStdString();
         const QImage stitched = (*outcome->result)->convertToFormat(QImage::Format_RGB32);
         stitched.save(folder.filePath(QStringLiteral("stitched-%1.png").arg(capture)));
+        if (preview) {
+            EXPECT_TRUE(preview->isVisible()) << "the preview was closed";
+            EXPECT_EQ(pixelsOfColour(stitched, previewColour), 0) << "the preview is in the image";
+        }
         expectEveryLineOnceInOrder(stitched);
         if (HasFatalFailure()) return;
     }
@@ -333,7 +370,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Smooth scrolling glides past a wheel click's count: the view is put back by measurement.
         Application{"FirefoxTwice", "firefox-esr", firefoxPage, 0, false, {}, 2},
         // With them on, the page is found through the accessibility interface as a web document.
-        Application{"FirefoxAssistive", "firefox-esr", firefoxPage}),
+        Application{"FirefoxAssistive", "firefox-esr", firefoxPage},
+        Application{"FirefoxTwiceUnderThePreview", "firefox-esr", firefoxPage, 0, false, {}, 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
