@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QThreadPool>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -26,6 +28,9 @@ namespace {
 constexpr int deflateLevel = 3;
 constexpr qsizetype minimumStripBytes = 256 * 1024;
 constexpr qsizetype maximumChunkBytes = 1 << 30;
+// Filtered rows go to zlib and the checksum in batches of about this size: one call per row
+// costs more than the work on a narrow image.
+constexpr qsizetype batchBytes = 128 * 1024;
 constexpr unsigned char upFilter = 2;
 
 // How rows of the image become PNG rows: the format Qt converts a strip to, and the header.
@@ -57,62 +62,93 @@ void appendChunk(QByteArray& out, const char (&type)[5], const char* data, qsize
     const qsizetype start = out.size();
     out.append(type, 4);
     out.append(data, size);
-    const auto* typed = reinterpret_cast<const Bytef*>(out.constData() + start);
-    appendBigEndian(out, quint32(crc32_z(0, typed, size_t(size + 4))));
+    const char* typed = out.constData() + start;
+    appendBigEndian(out, quint32(libdeflate_crc32(0, typed, size_t(size + 4))));
 }
 
 void appendChunk(QByteArray& out, const char (&type)[5], const QByteArray& data) {
     appendChunk(out, type, data.constData(), data.size());
 }
 
-// A row in PNG byte order. The screen's own format (opaque 32-bit) is packed straight from the
-// image; any other comes from a copy of the strip converted by Qt. 16-bit samples are
+// A row in PNG byte order, filtered against the row above. The screen's own format (opaque
+// 32-bit) is packed and filtered straight from the image in one pass, with no copy of the
+// pixels; any other comes from a copy of the strip converted by Qt. 16-bit samples are
 // big-endian, and RGBX drops its X.
 class RowSource {
 public:
     RowSource(const QImage& image, const PngLayout& layout, int first, int last)
         : layout_(layout), direct_(image.format() == QImage::Format_RGB32 && layout.format == QImage::Format_RGB888),
-          first_(first) {
+          first_(first), from_(std::max(0, first - 1)),
+          previous_(direct_ ? 0 : size_t(layout.rowBytes(image.width())), 0), current_(previous_.size(), 0) {
         if (direct_) {
             rows_ = image;
             return;
         }
-        QImage view(image.constScanLine(first), image.width(), last - first, image.bytesPerLine(), image.format());
+        QImage view(image.constScanLine(from_), image.width(), last - from_, image.bytesPerLine(), image.format());
         view.setColorTable(image.colorTable());
         rows_ = view.format() == layout.format ? view : view.convertToFormat(layout.format);
     }
 
     bool isValid() const { return !rows_.isNull(); }
 
-    void pack(int y, unsigned char* out) const {
-        const uchar* row = rows_.constScanLine(direct_ ? y : y - first_);
-        const int width = rows_.width();
+    // Row y with the Up filter into out (its filter byte first); the row above counts as zeros
+    // for the image's first row. Rows come in order from the strip's first.
+    void filter(int y, unsigned char* out) {
+        *out++ = upFilter;
         if (direct_) {
-            const auto* pixels = reinterpret_cast<const QRgb*>(row);
+            filterDirect(y, out);
+            return;
+        }
+        if (y == first_ && y > from_) pack(from_, previous_.data());
+        pack(y, current_.data());
+        for (size_t i = 0; i < current_.size(); ++i) out[i] = uchar(current_[i] - previous_[i]);
+        current_.swap(previous_);
+    }
+
+private:
+    void filterDirect(int y, unsigned char* out) const {
+        const auto* pixels = reinterpret_cast<const QRgb*>(rows_.constScanLine(y));
+        const int width = rows_.width();
+        if (y == 0) {
             for (int x = 0; x < width; ++x, out += 3) {
                 out[0] = uchar(qRed(pixels[x]));
                 out[1] = uchar(qGreen(pixels[x]));
                 out[2] = uchar(qBlue(pixels[x]));
             }
-        } else if (layout_.bitDepth == 8) {
-            std::copy_n(row, layout_.rowBytes(width), out);
-        } else {
-            const auto* samples = reinterpret_cast<const quint16*>(row);
-            const int stride = layout_.format == QImage::Format_RGBX64 ? 4 : layout_.channels;
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < layout_.channels; ++c, out += 2) {
-                    const quint16 sample = samples[x * stride + c];
-                    out[0] = uchar(sample >> 8);
-                    out[1] = uchar(sample);
-                }
+            return;
+        }
+        const auto* above = reinterpret_cast<const QRgb*>(rows_.constScanLine(y - 1));
+        for (int x = 0; x < width; ++x, out += 3) {
+            out[0] = uchar(qRed(pixels[x]) - qRed(above[x]));
+            out[1] = uchar(qGreen(pixels[x]) - qGreen(above[x]));
+            out[2] = uchar(qBlue(pixels[x]) - qBlue(above[x]));
         }
     }
 
-private:
+    void pack(int y, unsigned char* out) const {
+        const uchar* row = rows_.constScanLine(y - from_);
+        const int width = rows_.width();
+        if (layout_.bitDepth == 8) {
+            std::copy_n(row, layout_.rowBytes(width), out);
+            return;
+        }
+        const auto* samples = reinterpret_cast<const quint16*>(row);
+        const int stride = layout_.format == QImage::Format_RGBX64 ? 4 : layout_.channels;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < layout_.channels; ++c, out += 2) {
+                const quint16 sample = samples[x * stride + c];
+                out[0] = uchar(sample >> 8);
+                out[1] = uchar(sample);
+            }
+    }
+
     PngLayout layout_;
     bool direct_;
     int first_;
+    int from_; // the first row converted: the one above the strip where there is one
     QImage rows_;
+    std::vector<unsigned char> previous_;
+    std::vector<unsigned char> current_;
 };
 
 // The rows [first, last) of the image as one part of the deflate stream.
@@ -120,17 +156,21 @@ struct Strip {
     int first = 0;
     int last = 0;
     bool isFinal = false;
-    QByteArray chunks;  // IDAT chunks with this strip's part of the deflate stream
-    uLong adler = 1;
+    QByteArray deflated; // this strip's part of the deflate stream
+    quint32 adler = 1;
     qsizetype filteredBytes = 0;
     bool failed = false;
 };
 
-// Feeds rows to zlib as they are filtered, so that no copy of the strip is kept; the output
-// grows as needed.
+// Feeds filtered rows to zlib into an output sized once for the worst case, so that it is never
+// copied to grow; only the pages zlib writes are ever touched.
 class StripDeflater {
 public:
-    StripDeflater() { ok_ = deflateInit2(&stream_, deflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    explicit StripDeflater(qsizetype inputBytes) {
+        ok_ = deflateInit2(&stream_, deflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+        // The bound covers the stream's end; a sync flush adds an empty stored block of 5 bytes.
+        if (ok_) out_ = QByteArray(qsizetype(deflateBound(&stream_, uLong(inputBytes))) + 16, Qt::Uninitialized);
+    }
     ~StripDeflater() {
         if (ok_) deflateEnd(&stream_);
     }
@@ -142,12 +182,20 @@ public:
         stream_.avail_in = uInt(size);
         int status = Z_OK;
         do {
-            if (out_.size() - qsizetype(stream_.total_out) < 64 * 1024) out_.resize(std::max<qsizetype>(out_.size() * 2, 256 * 1024));
+            // The bound holds for zlib's own blocks; should a flush ever need more, grow.
+            if (out_.size() - qsizetype(stream_.total_out) < 64) out_.resize(out_.size() + 64 * 1024);
+            const qsizetype room = out_.size() - qsizetype(stream_.total_out);
             stream_.next_out = reinterpret_cast<Bytef*>(out_.data()) + stream_.total_out;
-            stream_.avail_out = uInt(out_.size() - qsizetype(stream_.total_out));
+            stream_.avail_out = uInt(std::min<qsizetype>(room, std::numeric_limits<uInt>::max()));
+            const uLong before = stream_.total_in + stream_.total_out;
             status = deflate(&stream_, flush);
-        } while (status == Z_OK && (stream_.avail_in > 0 || stream_.avail_out == 0 || (flush == Z_FINISH)));
-        return flush == Z_FINISH ? status == Z_STREAM_END : status == Z_OK || status == Z_BUF_ERROR;
+            if (status == Z_STREAM_ERROR) return false;
+            // No progress: done when all was taken and flushed before (an output that was full to
+            // the byte), otherwise stuck.
+            if (status != Z_STREAM_END && stream_.total_in + stream_.total_out == before)
+                return flush != Z_FINISH && stream_.avail_in == 0;
+        } while (flush == Z_FINISH ? status != Z_STREAM_END : stream_.avail_in > 0 || stream_.avail_out == 0);
+        return true;
     }
 
     bool isValid() const { return ok_; }
@@ -163,36 +211,33 @@ private:
 };
 
 void encodeStrip(const QImage& image, const PngLayout& layout, Strip& strip) {
-    const int above = strip.first > 0 ? 1 : 0;
-    const RowSource rows(image, layout, strip.first - above, strip.last);
-    StripDeflater deflater;
+    const qsizetype lineBytes = layout.rowBytes(image.width()) + 1;
+    strip.filteredBytes = qsizetype(strip.last - strip.first) * lineBytes;
+    RowSource rows(image, layout, strip.first, strip.last);
+    StripDeflater deflater(strip.filteredBytes);
     if (!rows.isValid() || !deflater.isValid()) {
         strip.failed = true;
         return;
     }
-    const qsizetype rowBytes = layout.rowBytes(image.width());
-    std::vector<unsigned char> previous(size_t(rowBytes), 0);
-    std::vector<unsigned char> current(size_t(rowBytes), 0);
-    std::vector<unsigned char> line(size_t(rowBytes) + 1, upFilter);
-    if (above) rows.pack(strip.first - 1, previous.data());
-    for (int y = strip.first; y < strip.last; ++y) {
-        rows.pack(y, current.data());
-        for (qsizetype i = 0; i < rowBytes; ++i) line[size_t(i) + 1] = uchar(current[size_t(i)] - previous[size_t(i)]);
-        strip.adler = adler32_z(strip.adler, line.data(), line.size());
-        if (!deflater.add(line.data(), line.size(), Z_NO_FLUSH)) {
+    // Whole rows, at least one, per batch.
+    const int rowsPerBatch = int(std::clamp<qsizetype>(batchBytes / lineBytes, 1, strip.last - strip.first));
+    std::vector<unsigned char> batch(size_t(rowsPerBatch * lineBytes));
+    for (int y = strip.first; y < strip.last;) {
+        const int end = std::min(strip.last, y + rowsPerBatch);
+        unsigned char* line = batch.data();
+        for (; y < end; ++y, line += lineBytes) rows.filter(y, line);
+        const std::size_t filled = std::size_t(line - batch.data());
+        strip.adler = libdeflate_adler32(strip.adler, batch.data(), filled);
+        if (!deflater.add(batch.data(), filled, Z_NO_FLUSH)) {
             strip.failed = true;
             return;
         }
-        current.swap(previous);
     }
-    strip.filteredBytes = qsizetype(strip.last - strip.first) * (rowBytes + 1);
     if (!deflater.add(nullptr, 0, strip.isFinal ? Z_FINISH : Z_SYNC_FLUSH)) {
         strip.failed = true;
         return;
     }
-    const QByteArray deflated = deflater.finished();
-    for (qsizetype at = 0; at < deflated.size(); at += maximumChunkBytes)
-        appendChunk(strip.chunks, "IDAT", deflated.constData() + at, std::min(maximumChunkBytes, deflated.size() - at));
+    strip.deflated = deflater.finished();
 }
 
 // Enough strips to keep every pool thread busy, none so small that its flush and lost
@@ -269,11 +314,17 @@ std::optional<QByteArray> encodePNG(const QImage& image) {
     appendColourSpace(out, image.colorSpace());
     appendResolution(out, image);
     appendChunk(out, "IDAT", QByteArray("\x78\x5e", 2)); // zlib header: deflate, 32 KiB window, a fast level
+    qsizetype deflatedBytes = 0;
+    for (const Strip& strip : strips) deflatedBytes += strip.deflated.size();
+    // Each chunk adds 12 bytes; the trailer's and the end's chunks follow.
+    out.reserve(out.size() + deflatedBytes + 12 * (qsizetype(strips.size()) + deflatedBytes / maximumChunkBytes + 2) + 4);
     uLong adler = strips.front().adler;
-    out.append(strips.front().chunks);
-    for (auto strip = strips.begin() + 1; strip != strips.end(); ++strip) {
-        adler = adler32_combine(adler, strip->adler, z_off_t(strip->filteredBytes));
-        out.append(strip->chunks);
+    for (auto strip = strips.begin(); strip != strips.end(); ++strip) {
+        if (strip != strips.begin()) adler = adler32_combine(adler, strip->adler, z_off_t(strip->filteredBytes));
+        const QByteArray& deflated = strip->deflated;
+        for (qsizetype at = 0; at < deflated.size(); at += maximumChunkBytes)
+            appendChunk(out, "IDAT", deflated.constData() + at, std::min(maximumChunkBytes, deflated.size() - at));
+        strip->deflated = QByteArray();
     }
     QByteArray trailer;
     appendBigEndian(trailer, quint32(adler));

@@ -123,6 +123,23 @@ TEST(PngEncoding, EverySizeAndFormatDecodesPixelExactInQtAndLibpng) {
     }
 }
 
+// Pure noise leaves deflate nothing to match: every strip's output is as large as its rows or
+// larger, the worst case for the room each strip's output is given.
+TEST(PngEncoding, IncompressiblePixelsAcrossStripsDecodeExactly) {
+    QImage image(601, 1500, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) row[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    const auto png = encodePNG(image);
+    ASSERT_TRUE(png);
+    EXPECT_GT(png->size(), qsizetype(image.width()) * image.height() * 3);
+    const std::optional<QImage> decoded = decodedByLibpng(*png);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->convertToFormat(QImage::Format_RGB32), image);
+}
+
 TEST(PngEncoding, DeepImagesKeepSixteenBitsAChannel) {
     for (const auto format : {QImage::Format_RGBA64, QImage::Format_RGBX64, QImage::Format_A2RGB30_Premultiplied}) {
         SCOPED_TRACE(format);
