@@ -282,6 +282,11 @@ private:
     void closeEditorWindow();
     void showEditorContent(const ActiveCapture& capture, const std::vector<Rect>& redactions,
                            const std::vector<Rect>& markers, RedactionStyle style);
+    // Whether the editor's document may give way to a new one: yes when it holds no marks that
+    // have not left it, else the person's answer. While the question is open, no.
+    bool mayReplaceEditorDocument();
+    // The editor comes forward with its marks; the new capture waits in the Tiny Preview.
+    void keepEditorDocument();
     void comparisonFinished(const CaptureComparison::Outcome& outcome, const ActiveCapture& capture,
                             const std::optional<AutoRedactEditorSource>& editorSource,
                             const std::function<void()>& otherwise);
@@ -339,6 +344,7 @@ private:
     QPointer<QAction> handoffBoardMenuItem_;
     std::shared_ptr<HandoffBoardControlling> handoffBoardController_;
     bool handoffBoardCollecting_ = false;
+    bool askingToReplaceEditorDocument_ = false;
     GlobalShortcutManager shortcutManager_;
     std::optional<CaptureDestination> pendingCaptureDestination_;
     std::shared_ptr<PrivateHandoffReviewing> privateHandoffController_;

@@ -43,7 +43,8 @@ void ZentropeApplication::copyActiveCaptureAsPDF() {
         return;
     }
     if (!mayRelease(*activeCaptureStore_.current())) return;
-    PDFClipboardExport::copyAndNotify(*outgoing->image(), outgoing->scale());
+    if (PDFClipboardExport::copyAndNotify(*outgoing->image(), outgoing->scale()) && editorController_)
+        editorController_->recalledEditLeft(outgoing->image());
 }
 
 void ZentropeApplication::updateCopyAsPDFMenuItem() {
@@ -67,7 +68,9 @@ void ZentropeApplication::pinActiveCapture() {
         source = previewController_->window();
     else if (editorController_ && editorController_->isVisible())
         source = editorController_->window();
-    if (services_.pins->pin(outgoing->image(), outgoing->scale(), source)) countUsage(QStringLiteral("pin_to_screen"));
+    if (!services_.pins->pin(outgoing->image(), outgoing->scale(), source)) return;
+    countUsage(QStringLiteral("pin_to_screen"));
+    if (editorController_) editorController_->recalledEditLeft(outgoing->image());
 }
 
 // MARK: Handoff Board

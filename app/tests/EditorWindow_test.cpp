@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -19,6 +20,8 @@
 
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 // The editor as a person meets it: an image opened over D-Bus, a rectangle drawn with the
 // toolbar's tool, saved, undone and redone by key, and copied, which closes the window.
@@ -144,6 +147,18 @@ protected:
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
     }
 
+    // A rectangle from (100, 80) to (300, 220) of the image shown at `origin`, with the toolbar's tool.
+    void drawRectangle(QPoint origin) {
+        press("Rect");
+        const QPoint from = origin + QPoint(100, 80), to = origin + QPoint(300, 220);
+        xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = from + (to - from) * step / 10;
+            xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        }
+        xdotool({"mouseup", "1"});
+    }
+
     QTemporaryDir home;
     std::unique_ptr<QProcess> process;
     QProcess launcher;
@@ -158,14 +173,7 @@ TEST_F(EditorWindow, DrawsSavesUndoesRedoesAndCopiesTheEditedImage) {
     std::optional<QPoint> origin;
     ASSERT_TRUE(waitUntil([&] { return (origin = imageOrigin(screen())).has_value(); }, 20s)) << "the image is not shown 1:1";
 
-    press("Rect");
-    const QPoint from = *origin + QPoint(100, 80), to = *origin + QPoint(300, 220);
-    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
-    for (int step = 1; step <= 10; ++step) {
-        const QPoint at = from + (to - from) * step / 10;
-        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    }
-    xdotool({"mouseup", "1"});
+    drawRectangle(*origin);
     // The rectangle's left edge, where the drag began; the middle stays the source.
     const QPoint edge = *origin + QPoint(100, 150), middle = *origin + QPoint(200, 150);
     ASSERT_TRUE(waitUntil([&] { return near(screen().pixelColor(edge), accent); }));
@@ -215,6 +223,55 @@ TEST_F(EditorWindow, DrawsSavesUndoesRedoesAndCopiesTheEditedImage) {
     EXPECT_TRUE(waitUntil([&] { return near(screen().pixelColor(reopenedEdge), accent); })) << "the edit is back";
     xdotool({"key", "ctrl+z"});
     EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(reopenedEdge) == background; })) << "and so is its undo";
+}
+
+// A second image while the editor holds marks that never left: the question comes; Keep Editing
+// keeps the marks (the image waits in the Tiny Preview), Discard opens the image, and a quit during the
+// question does not wait for an answer.
+TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
+    QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+    const QDBusMessage opened = automation.call("OpenInEditor", pngOf(sourceImage()));
+    ASSERT_NE(opened.type(), QDBusMessage::ErrorMessage) << qPrintable(opened.errorMessage());
+    run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zentrope Editor$"});
+    std::optional<QPoint> origin;
+    ASSERT_TRUE(waitUntil([&] { return (origin = imageOrigin(screen())).has_value(); }, 20s)) << "the image is not shown 1:1";
+    drawRectangle(*origin);
+    const QPoint edge = *origin + QPoint(100, 150), middle = *origin + QPoint(200, 150);
+    ASSERT_TRUE(waitUntil([&] { return near(screen().pixelColor(edge), accent); }));
+
+    QImage other(400, 300, QImage::Format_RGB32);
+    other.fill(QColor(0xd0, 0x40, 0xc0));
+    // The tray icon's window carries the program's name too: the question is known by its text.
+    const auto questionShown = [&] {
+        return element([](const QString& text) { return text == QLatin1String("Discard the marks in the Editor?"); }) != nullptr;
+    };
+    // The buttons are clicked where the accessibility bus shows them: a key could reach the
+    // alert before the window manager has given it the focus.
+    const auto answer = [&](const QString& button) {
+        QDBusPendingCall pending = automation.asyncCall("OpenInEditor", pngOf(other));
+        EXPECT_TRUE(waitUntil(questionShown, 20s)) << "no question before the marks are replaced";
+        press(button);
+        EXPECT_TRUE(waitUntil([&] { return pending.isFinished(); }, 20s));
+        EXPECT_FALSE(pending.isError()) << qPrintable(pending.error().message());
+    };
+    answer(QStringLiteral("Keep Editing"));
+    EXPECT_TRUE(waitUntil([] { return !run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed().isEmpty(); },
+                          20s)) << "the new image waits in the Tiny Preview";
+    EXPECT_TRUE(editorVisible());
+
+    // Still unsaved, so asked again.
+    answer(QStringLiteral("Discard"));
+    EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(middle) == other.pixelColor(0, 0); }, 20s)) << "the new image is open";
+
+    // A quit while the question is open ends the program at once.
+    drawRectangle(*origin);
+    ASSERT_TRUE(waitUntil([&] { return near(screen().pixelColor(edge), accent); }));
+    QDBusPendingCall pending = automation.asyncCall("OpenInEditor", pngOf(sourceImage()));
+    ASSERT_TRUE(waitUntil(questionShown, 20s));
+    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    // The same bound as any other quit of a sanitised build on a busy machine.
+    ASSERT_TRUE(process->waitForFinished(20000));
+    EXPECT_EQ(process->exitCode(), 0);
 }
 
 } // namespace
