@@ -182,8 +182,7 @@ void EditorWindowController::configureCallbacks() {
     panel.onRetry = weak(&EditorWindowController::recogniseCurrentCapture);
     panel.onCopy = [self](const QString& text) {
         if (!self) return;
-        self->clipboard().writeText(text);
-        self->toast(L("Recognition copied"));
+        self->toast(self->clipboard().writeText(text) ? L("Recognition copied") : L("Could not copy the recognised text"));
     };
     panel.onCopyCardImage = weak(&EditorWindowController::copyPaymentCard);
     panel.onSaveCardImage = weak(&EditorWindowController::savePaymentCard);

@@ -250,14 +250,13 @@ bool ZentropeApplication::deliverToHandoffBoard(const ActiveCapture& capture) {
 }
 
 void ZentropeApplication::copyCaptureToClipboard(const ActiveCapture& capture) {
-    if (capture.pngData()) {
-        ImagePasteboardWriter::copy(*capture.pngData());
-        return;
-    }
-    platform::Clipboard& clipboard = platform::Clipboard::general();
-    clipboard.clearContents();
-    if (std::optional<QByteArray> tiff = tiffData(*capture.image()))
-        clipboard.writeItems({platform::ClipboardItem(platform::ClipboardType::tiff, std::move(*tiff))});
+    bool copied = false;
+    if (capture.pngData())
+        copied = ImagePasteboardWriter::copy(*capture.pngData());
+    else if (std::optional<QByteArray> tiff = tiffData(*capture.image()))
+        copied = platform::Clipboard::general().replaceContents(
+            {platform::ClipboardItem(platform::ClipboardType::tiff, std::move(*tiff))});
+    if (!copied) showToast(L("Could not copy capture"), 1.6);
 }
 
 void ZentropeApplication::showCaptureError(const CaptureError& error) {
