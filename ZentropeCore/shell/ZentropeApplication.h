@@ -14,6 +14,7 @@
 #include "ImageImport.h"
 #include "PostCaptureSurface.h"
 #include "TableReader.h"
+#include "TemporaryCaptureStore.h"
 #include "ZentropeApplicationServices.h"
 #include "ZentropeAutomationCaptureType.h"
 #include "ZentropeAutomationHost.h"
@@ -162,7 +163,8 @@ public:
     void openClipboardImage();
     void appendClipboardImage();
     void importClipboardImage(bool appending);
-    void openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) override;
+    void openImportedImage(const ActiveCapture& capture,
+                           std::function<void(std::expected<void, ZentropeAutomationError>)> onOpened) override;
     void appendImportedImage(const ActiveCapture& capture);
     bool requireComposition();
     void showWorkflowError(const QString& description);
@@ -287,6 +289,10 @@ private:
     bool mayReplaceEditorDocument();
     // The editor comes forward with its marks; the new capture waits in the Tiny Preview.
     void keepEditorDocument();
+    // An image imported for a waiting caller, once staged: opened in the editor, waiting in the
+    // Tiny Preview while the editor holds marks, or, not staged, shown nowhere.
+    std::expected<void, ZentropeAutomationError> presentStagedImport(const ActiveCapture& capture, RedactionStyle style,
+                                                                     const TemporaryCaptureStore::Staged& staged);
     void comparisonFinished(const CaptureComparison::Outcome& outcome, const ActiveCapture& capture,
                             const std::optional<AutoRedactEditorSource>& editorSource,
                             const std::function<void()>& otherwise);

@@ -181,7 +181,7 @@ void ZentropeApplication::deliver(const ActiveCapture& capture, std::optional<do
         return;
     }
     if (!request) {
-        TemporaryCaptureStore::stageActiveCapture(capture, [](std::optional<QString>) {});
+        TemporaryCaptureStore::stageActiveCapture(capture, [](TemporaryCaptureStore::Staged) {});
         presentAfterDelivery(delivery);
         return;
     }
@@ -189,10 +189,10 @@ void ZentropeApplication::deliver(const ActiveCapture& capture, std::optional<do
     // file is safely on disk, and only then does the capture show; a capture that could not be
     // kept is the caller's failure and shows nowhere.
     QPointer<ZentropeApplication> self(this);
-    TemporaryCaptureStore::stageActiveCapture(capture, [self, request, delivery](std::optional<QString> staged) {
+    TemporaryCaptureStore::stageActiveCapture(capture, [self, request, delivery](TemporaryCaptureStore::Staged staged) {
         const bool stillCurrent = self && self->activeCaptureStore_.current() == delivery.capture;
         if (!staged) {
-            request->finish(std::unexpected(ZentropeAutomationError::notStaged()));
+            request->finish(std::unexpected(ZentropeAutomationError::notStaged(staged.error())));
             if (!stillCurrent) return;
             self->activeCaptureStore_.setCurrent(std::nullopt);
             self->updatePinToScreenMenuItem();

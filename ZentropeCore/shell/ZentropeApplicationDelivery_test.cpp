@@ -107,8 +107,9 @@ TEST_F(Delivery, TheSurfaceFollowsTheCaptureMode) {
     }
 }
 
-// Every way a new image reaches the editor, met with the editor holding a document: marks that
-// never left are asked about, and the answer holds; a document with nothing unsaved just gives way.
+// Every way a person brings a new image to the editor, met with the editor holding a document:
+// marks that never left are asked about, and the answer holds; a document with nothing unsaved
+// just gives way.
 TEST_F(Delivery, ANewImageAsksBeforeItReplacesUnsavedMarksAndTheAnswerHolds) {
     enableAutoRedact();
     launched();
@@ -136,10 +137,6 @@ TEST_F(Delivery, ANewImageAsksBeforeItReplacesUnsavedMarksAndTheAnswerHolds) {
              settle();
          }},
         {"Open Image", fromDisk},
-        {"an agent's image", [&] {
-             app().openImportedImage(ActiveCapture(solidImage(30, 20), 1), [](bool) {});
-             settle();
-         }},
         {"the Tiny Preview's Edit", [&] {
              app().showPreview();
              preview->onEdit(*app().activeCaptureStore().current());
@@ -176,6 +173,35 @@ TEST_F(Delivery, ANewImageAsksBeforeItReplacesUnsavedMarksAndTheAnswerHolds) {
                 EXPECT_FALSE(editor->unsavedMarks) << label;
                 EXPECT_FALSE(preview->visible) << label;
             }
+        }
+    }
+}
+
+// An agent's image is never held up by the question, which no one may be there to answer: the
+// caller hears at once that the image waits in the Tiny Preview, and the marks stay. Without
+// marks it opens as asked.
+TEST_F(Delivery, AnAgentsImageWaitsInThePreviewWithoutAskingWhileTheEditorHoldsMarks) {
+    launched().openImportedImage(ActiveCapture(solidImage(20, 20), 1), {});
+    for (const bool marks : {true, false}) {
+        editor->unsavedMarks = marks;
+        editor->visible = preview->visible = false;
+        const size_t shown = editor->shown.size(), previewed = preview->shown.size();
+        const ActiveCapture image(solidImage(30 + int(marks), 20), 1);
+        std::optional<std::expected<void, ZentropeAutomationError>> answer;
+        app().openImportedImage(image, [&](std::expected<void, ZentropeAutomationError> opened) { answer = opened; });
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << marks;
+        EXPECT_TRUE(dialogs->alerts.empty()) << marks;
+        EXPECT_EQ(app().activeCaptureStore().current(), image) << marks;
+        if (marks) {
+            EXPECT_EQ(*answer, std::unexpected(ZentropeAutomationError::editorHoldsMarks()));
+            EXPECT_EQ(editor->shown.size(), shown);
+            EXPECT_TRUE(editor->unsavedMarks && editor->visible);
+            ASSERT_EQ(preview->shown.size(), previewed + 1);
+            EXPECT_EQ(preview->shown.back(), image);
+        } else {
+            EXPECT_TRUE(*answer);
+            ASSERT_EQ(editor->shown.size(), shown + 1);
+            EXPECT_EQ(editor->shown.back().capture, image);
         }
     }
 }

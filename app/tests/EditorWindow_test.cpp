@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusInterface>
-#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -57,13 +56,20 @@ bool accessibilityBusAnswers() {
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toString().isEmpty();
 }
 
+// The first element whose text matches, within the area when one is given.
 zentrope::platform::AccessibleElementRef findTitled(const zentrope::platform::AccessibleElementRef& element,
-                                                    const std::function<bool(const QString&)>& matches, int depth = 0) {
+                                                    const std::function<bool(const QString&)>& matches,
+                                                    const std::optional<QRect>& within = std::nullopt, int depth = 0) {
     if (!element || depth > 30) return nullptr;
+    const auto inside = [&] {
+        if (!within) return true;
+        const std::optional<QRect> frame = element->frame();
+        return frame && within->contains(frame->center());
+    };
     for (const std::optional<QString>& text : {element->title(), element->valueText(), element->descriptionText()})
-        if (text && matches(*text)) return element;
+        if (text && matches(*text) && inside()) return element;
     for (const auto& child : element->children())
-        if (auto found = findTitled(child, matches, depth + 1)) return found;
+        if (auto found = findTitled(child, matches, within, depth + 1)) return found;
     return nullptr;
 }
 
@@ -130,15 +136,17 @@ protected:
         }
     }
 
-    zentrope::platform::AccessibleElementRef element(const std::function<bool(const QString&)>& matches) {
-        return findTitled(zentrope::platform::Accessibility::shared()->application(process->processId()), matches);
+    zentrope::platform::AccessibleElementRef element(const std::function<bool(const QString&)>& matches,
+                                                     const std::optional<QRect>& within = std::nullopt) {
+        return findTitled(zentrope::platform::Accessibility::shared()->application(process->processId()), matches, within);
     }
 
-    void press(const QString& title) {
+    // Clicks the element of that title, the first one within the area when one is given.
+    void press(const QString& title, const std::optional<QRect>& within = std::nullopt) {
         zentrope::platform::AccessibleElementRef button;
         ASSERT_TRUE(waitUntil(
             [&] {
-                button = element([&](const QString& name) { return name == title; });
+                button = element([&](const QString& name) { return name == title; }, within);
                 return button && button->frame();
             },
             20s))
@@ -225,9 +233,9 @@ TEST_F(EditorWindow, DrawsSavesUndoesRedoesAndCopiesTheEditedImage) {
     EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(reopenedEdge) == background; })) << "and so is its undo";
 }
 
-// A second image while the editor holds marks that never left: the question comes; Keep Editing
-// keeps the marks (the image waits in the Tiny Preview), Discard opens the image, and a quit during the
-// question does not wait for an answer.
+// A second image while the editor holds marks that never left: an agent's is answered at once and
+// waits in the Tiny Preview; its Edit asks the person. Keep Editing keeps the marks (the image waits
+// again), Discard opens the image, and a quit during the question does not wait for an answer.
 TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
     QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
     const QDBusMessage opened = automation.call("OpenInEditor", pngOf(sourceImage()));
@@ -245,29 +253,46 @@ TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
     const auto questionShown = [&] {
         return element([](const QString& text) { return text == QLatin1String("Discard the marks in the Editor?"); }) != nullptr;
     };
+    const auto previewFrame = [] {
+        const QString preview = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed());
+        return preview.isEmpty() || preview.contains(u'\n') ? std::optional<QRect>() : std::optional(windowGeometry(preview));
+    };
+    // An agent's image is answered at once, without a question no one may be there to answer.
+    const auto openForAnAgent = [&](const QImage& image) {
+        const QDBusMessage waits = automation.call("OpenInEditor", pngOf(image));
+        EXPECT_EQ(waits.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(waits.errorMessage(), QStringLiteral("The Editor holds marks that have not been copied or saved, so the image "
+                                                       "was not opened there. It waits in the Tiny Preview."));
+        EXPECT_TRUE(waitUntil([&] { return previewFrame().has_value(); }, 20s)) << "the new image waits in the Tiny Preview";
+        EXPECT_FALSE(questionShown());
+        EXPECT_TRUE(near(screen().pixelColor(edge), accent)) << "the marks are kept";
+    };
     // The buttons are clicked where the accessibility bus shows them: a key could reach the
     // alert before the window manager has given it the focus.
-    const auto answer = [&](const QString& button) {
-        QDBusPendingCall pending = automation.asyncCall("OpenInEditor", pngOf(other));
+    const auto editFromThePreview = [&] {
+        const std::optional<QRect> preview = previewFrame();
+        ASSERT_TRUE(preview);
+        press(QStringLiteral("Edit"), preview);
         EXPECT_TRUE(waitUntil(questionShown, 20s)) << "no question before the marks are replaced";
-        press(button);
-        EXPECT_TRUE(waitUntil([&] { return pending.isFinished(); }, 20s));
-        EXPECT_FALSE(pending.isError()) << qPrintable(pending.error().message());
     };
-    answer(QStringLiteral("Keep Editing"));
-    EXPECT_TRUE(waitUntil([] { return !run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed().isEmpty(); },
-                          20s)) << "the new image waits in the Tiny Preview";
+    openForAnAgent(other);
+    editFromThePreview();
+    press(QStringLiteral("Keep Editing"));
+    EXPECT_TRUE(waitUntil([&] { return previewFrame().has_value() && !questionShown(); }, 20s))
+        << "the new image waits in the Tiny Preview again";
     EXPECT_TRUE(editorVisible());
+    EXPECT_TRUE(near(screen().pixelColor(edge), accent));
 
     // Still unsaved, so asked again.
-    answer(QStringLiteral("Discard"));
+    editFromThePreview();
+    press(QStringLiteral("Discard"));
     EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(middle) == other.pixelColor(0, 0); }, 20s)) << "the new image is open";
 
     // A quit while the question is open ends the program at once.
     drawRectangle(*origin);
     ASSERT_TRUE(waitUntil([&] { return near(screen().pixelColor(edge), accent); }));
-    QDBusPendingCall pending = automation.asyncCall("OpenInEditor", pngOf(sourceImage()));
-    ASSERT_TRUE(waitUntil(questionShown, 20s));
+    openForAnAgent(sourceImage());
+    editFromThePreview();
     ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
     // The same bound as any other quit of a sanitised build on a busy machine.
     ASSERT_TRUE(process->waitForFinished(20000));
