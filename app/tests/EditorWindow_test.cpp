@@ -257,6 +257,14 @@ TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
         const QString preview = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed());
         return preview.isEmpty() || preview.contains(u'\n') ? std::optional<QRect>() : std::optional(windowGeometry(preview));
     };
+    // Without a tray the preview shows over the editor's image: it is moved aside to look.
+    const auto marksKept = [&] {
+        const QString preview = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed());
+        run("xdotool", {"windowmove", preview, "0", "0"});
+        // Between the handles the rectangle shows when selected again.
+        const QPoint between = *origin + QPoint(100, 115);
+        EXPECT_TRUE(waitUntil([&] { return near(screen().pixelColor(between), accent); }, 20s)) << "the marks are kept";
+    };
     // An agent's image is answered at once, without a question no one may be there to answer.
     const auto openForAnAgent = [&](const QImage& image) {
         const QDBusMessage waits = automation.call("OpenInEditor", pngOf(image));
@@ -265,7 +273,7 @@ TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
                                                        "was not opened there. It waits in the Tiny Preview."));
         EXPECT_TRUE(waitUntil([&] { return previewFrame().has_value(); }, 20s)) << "the new image waits in the Tiny Preview";
         EXPECT_FALSE(questionShown());
-        EXPECT_TRUE(near(screen().pixelColor(edge), accent)) << "the marks are kept";
+        marksKept();
     };
     // The buttons are clicked where the accessibility bus shows them: a key could reach the
     // alert before the window manager has given it the focus.
@@ -281,7 +289,7 @@ TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
     EXPECT_TRUE(waitUntil([&] { return previewFrame().has_value() && !questionShown(); }, 20s))
         << "the new image waits in the Tiny Preview again";
     EXPECT_TRUE(editorVisible());
-    EXPECT_TRUE(near(screen().pixelColor(edge), accent));
+    marksKept();
 
     // Still unsaved, so asked again.
     editFromThePreview();
