@@ -253,14 +253,18 @@ TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
     const auto questionShown = [&] {
         return element([](const QString& text) { return text == QLatin1String("Discard the marks in the Editor?"); }) != nullptr;
     };
-    const auto previewFrame = [] {
-        const QString preview = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed());
-        return preview.isEmpty() || preview.contains(u'\n') ? std::optional<QRect>() : std::optional(windowGeometry(preview));
+    // The Tiny Preview's window when exactly one shows, else none.
+    const auto previewWindow = [] {
+        const QString found = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed());
+        return found.contains(u'\n') ? QString() : found;
+    };
+    const auto previewFrame = [&] {
+        const QString preview = previewWindow();
+        return preview.isEmpty() ? std::optional<QRect>() : std::optional(windowGeometry(preview));
     };
     // Without a tray the preview shows over the editor's image: it is moved aside to look.
     const auto marksKept = [&] {
-        const QString preview = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed());
-        run("xdotool", {"windowmove", preview, "0", "0"});
+        run("xdotool", {"windowmove", previewWindow(), "0", "0"});
         // Between the handles the rectangle shows when selected again.
         const QPoint between = *origin + QPoint(100, 115);
         EXPECT_TRUE(waitUntil([&] { return near(screen().pixelColor(between), accent); }, 20s)) << "the marks are kept";
