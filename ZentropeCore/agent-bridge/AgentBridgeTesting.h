@@ -25,8 +25,9 @@ public:
         ++cancelled;
         if (auto completion = std::exchange(pending, nullptr)) completion(std::unexpected(ZentropeAutomationError::cancelled()));
     }
-    void openImportedImage(const ActiveCapture&, std::function<void(bool)> onStaged) override {
-        if (onStaged) onStaged(true);
+    void openImportedImage(const ActiveCapture&,
+                           std::function<void(std::expected<void, ZentropeAutomationError>)> onOpened) override {
+        if (onOpened) onOpened({});
     }
     void countUsage(const QString&) override {}
 };

@@ -72,18 +72,11 @@ QString AgentPreferencesSection::setupText(SetupKind kind) const {
 }
 
 bool AgentPreferencesSection::copySetup(SetupKind kind) {
-    const QString text = setupText(kind);
-    platform::Clipboard& target = clipboard();
-    target.clearContents();
-    target.writeText(text);
-    for (const platform::ClipboardItem& item : target.items())
-        if (item.data(platform::ClipboardType::plainText) == text.toUtf8()) return true;
-    return false;
+    return clipboard().writeText(setupText(kind));
 }
 
 void AgentPreferencesSection::copyAndNotify(SetupKind kind) {
-    if (!copySetup(kind)) return;
-    const QString message = L(QStringLiteral("Setup copied"));
+    const QString message = copySetup(kind) ? L(QStringLiteral("Setup copied")) : L(QStringLiteral("Could not copy the setup"));
     if (environment_.showToast) environment_.showToast(message, 1.5);
     else PreviewToast::show(message, 1.5);
 }

@@ -164,6 +164,7 @@ void EditorWindowController::configureCallbacks() {
     toolbar.onRecognition = weak(&EditorWindowController::recogniseCurrentCapture);
     toolbar.setOnDragCompleted([self] {
         if (!self) return;
+        if (self->session_) self->resultLeft(self->session_->revision());
         if (self->isFramed()) self->count(QStringLiteral("share_ready_frames"));
         self->window_->close();
     });
@@ -181,8 +182,7 @@ void EditorWindowController::configureCallbacks() {
     panel.onRetry = weak(&EditorWindowController::recogniseCurrentCapture);
     panel.onCopy = [self](const QString& text) {
         if (!self) return;
-        self->clipboard().writeText(text);
-        self->toast(L("Recognition copied"));
+        self->toast(self->clipboard().writeText(text) ? L("Recognition copied") : L("Could not copy the recognised text"));
     };
     panel.onCopyCardImage = weak(&EditorWindowController::copyPaymentCard);
     panel.onSaveCardImage = weak(&EditorWindowController::savePaymentCard);
@@ -270,6 +270,8 @@ void EditorWindowController::show(const ActiveCapture& capture, const std::vecto
     linkController_->setSession(nullptr);
     translateController_->setSession(nullptr);
     session_ = std::make_unique<EditSession>(capture, redactions, markers, redactionStyle);
+    // Redactions and markers it opens with were found, not drawn: nothing of the person's yet.
+    leftRevision_ = session_->revision();
     captureScale_ = capture.scale();
     sessionSourceImage_ = capture.image();
     recalledOutputImage_.reset();
@@ -331,7 +333,19 @@ std::optional<ActiveCapture> EditorWindowController::recalledEdit(const ActiveCa
     ImageRef output = session_->outputImage();
     if (!output) return std::nullopt;
     recalledOutputImage_ = output;
+    recalledRevision_ = session_->revision();
     return ActiveCapture(std::move(output), std::max(captureScale_, 1.0));
+}
+
+bool EditorWindowController::hasUnsavedMarks() const {
+    // Undoing every step back to a bare capture leaves nothing to lose.
+    return session_ && session_->hasEdits() && session_->revision() != leftRevision_;
+}
+
+void EditorWindowController::resultLeft(std::int64_t revision) { leftRevision_ = revision; }
+
+void EditorWindowController::recalledEditLeft(const ImageRef& output) {
+    if (session_ && output && output == recalledOutputImage_) resultLeft(recalledRevision_);
 }
 
 bool EditorWindowController::isRecalledEdit(const ActiveCapture& capture) const {

@@ -89,11 +89,13 @@ public:
 
     // The shell's side.
     bool hasSession() const override { return session_ != nullptr; }
+    bool hasUnsavedMarks() const override;
     void show(const ActiveCapture& capture, const std::vector<Rect>& redactions, const std::vector<Rect>& markers,
               RedactionStyle redactionStyle) override;
     std::expected<void, QString> appendToComposition(const ActiveCapture& capture) override;
     std::optional<ActiveCapture> recalledEdit(const ActiveCapture& capture) override;
     ImageRef recalledOutputImage() const override { return recalledOutputImage_; }
+    void recalledEditLeft(const ImageRef& output) override;
     bool isRecalledEdit(const ActiveCapture& capture) const;
     void reopen() override;
     void showWindow() override;
@@ -191,6 +193,8 @@ private:
     void windowWillClose();
     void windowDidResize();
     void closeAfterTurn();
+    // The document at this revision has left the editor; later changes are unsaved again.
+    void resultLeft(std::int64_t revision);
     void toast(const QString& text, double seconds = 1.1) const;
     platform::Clipboard& clipboard() const;
     platform::UserDefaults& defaults() const;
@@ -223,9 +227,12 @@ private:
     std::vector<std::pair<const char*, QAction*>> editActions_;
     std::int64_t recognitionRequestID_ = 0;
     std::unique_ptr<EditSession> session_;
+    // The document's revision when it was opened or its result last left the editor.
+    std::int64_t leftRevision_ = 0;
     double captureScale_ = 1;
     ImageRef sessionSourceImage_;
     ImageRef recalledOutputImage_;
+    std::int64_t recalledRevision_ = 0;
     double zoom_ = 1;
     bool fitsToWindow_ = true;
 };

@@ -36,6 +36,7 @@ void EditorWindowController::copyEditedImage() {
         toast(L("Could not copy edited image"));
         return;
     }
+    resultLeft(session_->revision());
     if (isFramed()) count(QStringLiteral("share_ready_frames"));
     if (environment_.showImageCopied) environment_.showImageCopied(output->width(), output->height());
     else PDFClipboardExport::showImageCopied(output->width(), output->height());
@@ -51,6 +52,7 @@ void EditorWindowController::copyAsPDF() {
     const bool copied = environment_.copyPDF ? environment_.copyPDF(*output, captureScale_)
                                              : PDFClipboardExport::copyAndNotify(*output, captureScale_);
     if (!copied) return;
+    resultLeft(session_->revision());
     if (isFramed()) count(QStringLiteral("share_ready_frames"));
     closeAfterTurn();
 }
@@ -63,8 +65,10 @@ void EditorWindowController::saveEditedImage() {
     }
     QPointer<EditorWindowController> self(this);
     EditSession* saved = session_.get();
-    auto onSuccess = [self, saved] {
-        if (self && self->session_.get() == saved && self->isFramed()) self->count(QStringLiteral("share_ready_frames"));
+    auto onSuccess = [self, saved, revision = saved->revision()] {
+        if (!self || self->session_.get() != saved) return;
+        self->resultLeft(revision);
+        if (self->isFramed()) self->count(QStringLiteral("share_ready_frames"));
     };
     const QString name = L("Zentrope Edited Capture.png");
     const QString failure = L("Zentrope could not save the edited capture");
@@ -75,7 +79,9 @@ void EditorWindowController::saveEditedImage() {
 void EditorWindowController::pinEditedImage() {
     const ImageRef output = session_ ? session_->outputImage() : nullptr;
     if (!output || !environment_.pins) return;
-    if (environment_.pins->pin(output, captureScale_, window_.get())) count(QStringLiteral("pin_to_screen"));
+    if (!environment_.pins->pin(output, captureScale_, window_.get())) return;
+    resultLeft(session_->revision());
+    count(QStringLiteral("pin_to_screen"));
 }
 
 std::optional<QByteArray> EditorWindowController::editedPNGDataForDrag() {
@@ -90,6 +96,7 @@ void EditorWindowController::runWorkflow(const QUuid& workflow) {
         return;
     }
     const bool framed = isFramed();
+    resultLeft(session_->revision());
     const std::optional<Rect> frame = platform::globalRectFromQt(QRectF(window_->frameGeometry()));
     if (framed) count(QStringLiteral("share_ready_frames"));
     QPointer<EditorWindowController> self(this);

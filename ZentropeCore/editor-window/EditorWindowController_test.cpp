@@ -3,6 +3,7 @@
 #include "ChromeButton.h"
 #include "EditorCanvasView.h"
 #include "EditorContentView.h"
+#include "EditorDragButton.h"
 #include "EditorFindController.h"
 #include "EditorFrameSettingsView.h"
 #include "EditorToolbarView.h"
@@ -443,6 +444,60 @@ TEST_F(EditorWindowControllerTest, saveAndPinKeepTheEditorOpen) {
     EXPECT_EQ(analytics->counted, QStringList{QStringLiteral("pin_to_screen")});
     turn();
     EXPECT_TRUE(windowShown());
+}
+
+// Marks are unsaved from the change after the result last left the editor by any way out, until
+// the next way out; a way out that failed leaves them unsaved.
+TEST_F(EditorWindowControllerTest, marksAreUnsavedUntilTheResultLeavesByAnyWayOut) {
+    const std::vector<std::pair<const char*, std::function<bool()>>> waysOut{
+        {"copy", [&] { controller->copyEditedImage(); return true; }},
+        {"copy as PDF", [&] { controller->copyAsPDF(); return true; }},
+        {"failed copy as PDF", [&] { pdfSucceeds = false; controller->copyAsPDF(); pdfSucceeds = true; return false; }},
+        {"save", [&] { controller->saveEditedImage(); return true; }},
+        {"pin", [&] { controller->pinEditedImage(); return true; }},
+        {"failed pin", [&] { pins->shows = false; controller->pinEditedImage(); pins->shows = true; return false; }},
+        {"drag", [&] { controller->toolbarView()->dragButton()->onDragCompleted(); return true; }},
+        {"workflow", [&] { controller->runWorkflow(QUuid::createUuid()); return true; }},
+    };
+    for (const auto& [name, leave] : waysOut) {
+        showCapture();
+        EXPECT_FALSE(controller->hasUnsavedMarks()) << name << ": a fresh capture holds nothing to lose";
+        controller->session()->add(rectangleAnnotation());
+        EXPECT_TRUE(controller->hasUnsavedMarks()) << name;
+        const bool left = leave();
+        turn();
+        turn();
+        EXPECT_EQ(controller->hasUnsavedMarks(), !left) << name;
+        controller->session()->add(EditorAnnotation(EditorAnnotation::Rectangle{Rect(120, 120, 40, 40), EditorColor::accent(), 4}));
+        EXPECT_TRUE(controller->hasUnsavedMarks()) << name << ": a change after the way out";
+    }
+
+    // The tray sends the recalled output: the revision it was recalled at is what left.
+    const ActiveCapture source = capture();
+    showCapture(source);
+    controller->session()->add(rectangleAnnotation());
+    const std::optional<ActiveCapture> recalled = controller->recalledEdit(source);
+    ASSERT_TRUE(recalled);
+    controller->recalledEditLeft(capture().image());
+    EXPECT_TRUE(controller->hasUnsavedMarks()) << "another image left";
+    controller->session()->add(EditorAnnotation(EditorAnnotation::Rectangle{Rect(120, 120, 40, 40), EditorColor::accent(), 4}));
+    controller->recalledEditLeft(recalled->image());
+    EXPECT_TRUE(controller->hasUnsavedMarks()) << "a change after the recall";
+    controller->recalledEditLeft(controller->recalledEdit(source)->image());
+    EXPECT_FALSE(controller->hasUnsavedMarks());
+
+    // Found redactions are not the person's marks; undoing every drawn step leaves nothing either.
+    controller->show(capture(), {Rect(10, 10, 30, 30)}, {}, RedactionStyle::opaque);
+    EXPECT_FALSE(controller->hasUnsavedMarks());
+    showCapture();
+    controller->session()->add(rectangleAnnotation());
+    EXPECT_TRUE(controller->session()->undo());
+    EXPECT_FALSE(controller->hasUnsavedMarks());
+    EXPECT_TRUE(controller->session()->redo());
+    EXPECT_TRUE(controller->hasUnsavedMarks());
+    // Closing the window keeps the document and its marks.
+    controller->close();
+    EXPECT_TRUE(controller->hasUnsavedMarks());
 }
 
 TEST_F(EditorWindowControllerTest, recognitionDropsStaleOutcomesAndCountsOnlyFindings) {

@@ -9,7 +9,7 @@ namespace ClipboardType = platform::ClipboardType;
 
 TEST(ImagePasteboardWriter, CopyOffersExactlyThePngBytes) {
     platform::MemoryClipboard clipboard;
-    clipboard.writeText(QStringLiteral("earlier"));
+    ASSERT_TRUE(clipboard.writeText(QStringLiteral("earlier")));
     const QByteArray first("\x89PNG first, not necessarily decodable");
     const QByteArray second("\x89PNG second");
 

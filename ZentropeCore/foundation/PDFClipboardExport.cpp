@@ -7,21 +7,12 @@
 
 #include <QUrl>
 
-#include <algorithm>
-
 namespace zentrope::PDFClipboardExport {
 namespace {
 
 QByteArray uriListData(const QString& filePath) {
     // text/uri-list lines end in CRLF.
     return QUrl::fromLocalFile(filePath).toEncoded() + "\r\n";
-}
-
-bool holdsItem(const platform::Clipboard& clipboard, const QByteArray& uriList) {
-    const std::vector<platform::ClipboardItem> items = clipboard.items();
-    return std::ranges::any_of(items, [&](const platform::ClipboardItem& item) {
-        return item.data(platform::ClipboardType::uriList) == uriList;
-    });
 }
 
 } // namespace
@@ -41,9 +32,7 @@ std::optional<QString> copy(const QImage& image, double scale, platform::Clipboa
     if (!pdf) return std::nullopt;
     const std::optional<QString> path = TemporaryCaptureStore::writePDF(*pdf, now);
     if (!path) return std::nullopt;
-    clipboard.clearContents();
-    clipboard.writeItems({pasteboardItem(*path)});
-    if (!holdsItem(clipboard, uriListData(*path))) return std::nullopt;
+    if (!clipboard.replaceContents({pasteboardItem(*path)})) return std::nullopt;
     return path;
 }
 

@@ -72,17 +72,19 @@ TEST_F(PDFClipboardExportTest, CopyStagesThePDFAndPutsTheFileOnTheClipboard) {
 
 TEST_F(PDFClipboardExportTest, FailedPDFLeavesTheClipboardUntouched) {
     platform::MemoryClipboard clipboard;
-    clipboard.writeText("earlier");
+    ASSERT_TRUE(clipboard.writeText("earlier"));
     const int changes = clipboard.changeCount();
     EXPECT_FALSE(X::copy(QImage(), 1, clipboard));
     EXPECT_EQ(clipboard.changeCount(), changes);
     EXPECT_TRUE(QDir(folder_.path()).isEmpty());
 }
 
-TEST_F(PDFClipboardExportTest, RefusedItemLeavesTheClipboardEmptyAndTheFileForExpiry) {
+// Nothing is cleared before the new item is taken: a refused one leaves what was there.
+TEST_F(PDFClipboardExportTest, RefusedItemLeavesTheEarlierContentsAndTheFileForExpiry) {
     RefusingClipboard clipboard;
     EXPECT_FALSE(X::copy(tallImage(), 1, clipboard));
-    EXPECT_TRUE(clipboard.items().empty());
+    ASSERT_EQ(clipboard.items().size(), 1u);
+    EXPECT_EQ(clipboard.items()[0].data(T::plainText), QByteArray("earlier"));
     EXPECT_EQ(QDir(folder_.path()).entryList({"*.pdf"}, QDir::Files).size(), 1);
 }
 

@@ -74,7 +74,7 @@ std::expected<QString, QString> save(const QImage& image, double scale, const QS
     if (!bytes) return std::unexpected(L("Zentrope could not encode the selected image format."));
 
     if (const auto written = platform::CheckedFileWriter::write(file.path, *bytes); !written)
-        return std::unexpected(written.error());
+        return std::unexpected(written.error().reason);
     SavedOutputPreferences::rememberFolder(file.path, defaults);
     SavedOutputPreferences::setFormat(file.format, defaults);
     SavedOutputPreferences::setSaveAtOneX(oneX, defaults);

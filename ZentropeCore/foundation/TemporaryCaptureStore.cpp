@@ -25,6 +25,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace zentrope::TemporaryCaptureStore {
@@ -57,35 +58,49 @@ const QString& defaultFolder() {
 
 QString pathOf(const QString& fileName) { return folder() + u'/' + fileName; }
 
+StagingFailure systemFailure(int code) { return {false, code, QString::fromLocal8Bit(std::strerror(code))}; }
+
+// Makes the folder with the mode, and the folders above it that are missing with the usual
+// mode. 0, or the error of the first that could not be made: the folder that could not be
+// made below a read-only one fails as missing, which would hide the reason.
+int makeFolders(const QByteArray& path, mode_t mode) {
+    if (::mkdir(path.constData(), mode) == 0) return 0;
+    if (errno != ENOENT) return errno;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0) return ENOENT;
+    if (const int above = makeFolders(path.left(slash), 0777); above != 0 && above != EEXIST) return above;
+    return ::mkdir(path.constData(), mode) == 0 ? 0 : errno;
+}
+
 // The folder private to the user: made 0700 when missing; an existing one must be a real
 // folder of this user (a symbolic link is refused, never followed) and is made private through
 // a descriptor opened without following links, so no other folder's mode is ever changed.
-bool createFolder(const QString& path) {
+std::expected<void, StagingFailure> createFolder(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (::mkdir(name.constData(), 0700) == 0) return true;
-    if (errno != EEXIST) {
-        qCWarning(lcCaptures).noquote() << "Cannot create the captures folder" << path;
-        return false;
+    if (const int code = makeFolders(name, 0700); code != EEXIST) {
+        if (code == 0) return {};
+        qCWarning(lcCaptures).noquote() << "Cannot create the captures folder" << path << std::strerror(code);
+        return std::unexpected(systemFailure(code));
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
     const bool ours = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
                       ((info.st_mode & 0777) == 0700 || ::fchmod(fd, 0700) == 0);
     if (fd >= 0) ::close(fd);
-    if (!ours)
-        qCWarning(lcCaptures).noquote() << "Nothing is staged: the captures folder" << path
-                                        << "is a symbolic link or not a private folder of this user";
-    return ours;
+    if (ours) return {};
+    qCWarning(lcCaptures).noquote() << "Nothing is staged: the captures folder" << path
+                                    << "is a symbolic link or not a private folder of this user";
+    return std::unexpected(StagingFailure{true, 0, {}});
 }
 
 // Writes through a temporary file that replaces the target only once complete, so a reader
 // never sees half a file; the temporary file is made private before anything is written.
 // A full disk must not leave a short file in place of the data.
-bool writeAtomically(const QString& path, const QByteArray& data) {
+std::expected<void, StagingFailure> writeAtomically(const QString& path, const QByteArray& data) {
     const auto written = platform::CheckedFileWriter::write(path, data, privateFile);
-    if (!written) qCWarning(lcCaptures).noquote() << "Cannot write" << path << written.error();
-    return bool(written);
+    if (written) return {};
+    qCWarning(lcCaptures).noquote() << "Cannot write" << path << written.error().reason;
+    return std::unexpected(StagingFailure{false, written.error().code, written.error().reason});
 }
 
 // What staging the current capture writes, taken on the main thread.
@@ -101,13 +116,14 @@ void removeStaged(const QString& folder) {
 }
 
 // Runs on the staging queue: the writes and their disk syncs stay off the main thread.
-std::optional<QString> writeStaged(const Staging& staging) {
+Staged writeStaged(const Staging& staging) {
     const QString path = staging.folder + u'/' + activeCaptureFileName;
-    if (createFolder(staging.folder) && writeAtomically(path, staging.png) &&
-        writeAtomically(staging.folder + u'/' + activeScaleFileName, staging.scale))
-        return path;
+    std::expected<void, StagingFailure> written = createFolder(staging.folder);
+    if (written) written = writeAtomically(path, staging.png);
+    if (written) written = writeAtomically(staging.folder + u'/' + activeScaleFileName, staging.scale);
+    if (written) return path;
     removeStaged(staging.folder);
-    return std::nullopt;
+    return std::unexpected(written.error());
 }
 
 // One queue for every change to the staged pair, so stages and discards keep their order.
@@ -192,28 +208,22 @@ std::optional<QByteArray> tiffCopy(const QByteArray& pngData) {
 
 QString folder() { return state().folder.value_or(defaultFolder()); }
 
-bool folderIsRefused() {
-    struct stat info {};
-    if (::lstat(QFile::encodeName(folder()).constData(), &info) != 0) return false;
-    return !S_ISDIR(info.st_mode) || info.st_uid != ::getuid();
-}
-
 void setFolder(std::optional<QString> folder) { state().folder = std::move(folder); }
 
-std::optional<QString> stageActiveCapture(const ActiveCapture& capture) {
+Staged stageActiveCapture(const ActiveCapture& capture) {
     if (!capture.pngData()) {
         discardActiveCapture();
-        return std::nullopt;
+        return std::unexpected(StagingFailure{});
     }
     const Staging staging{folder(), *capture.pngData(), scaleText(capture.scale())};
-    std::optional<QString> staged;
+    Staged staged = std::unexpected(StagingFailure{});
     stagingQueue().sync([&] { staged = writeStaged(staging); });
     return staged;
 }
 
-void stageActiveCapture(const ActiveCapture& capture, std::function<void(std::optional<QString>)> completion) {
+void stageActiveCapture(const ActiveCapture& capture, std::function<void(Staged)> completion) {
     ++state().pendingStages;
-    auto finish = [completion = std::move(completion)](std::optional<QString> staged) {
+    auto finish = [completion = std::move(completion)](Staged staged) {
         platform::mainAsync([completion, staged = std::move(staged)] {
             --state().pendingStages;
             if (completion) completion(staged);
@@ -221,7 +231,7 @@ void stageActiveCapture(const ActiveCapture& capture, std::function<void(std::op
     };
     if (!capture.pngData()) {
         discardActiveCapture();
-        finish(std::nullopt);
+        finish(std::unexpected(StagingFailure{}));
         return;
     }
     Staging staging{folder(), *capture.pngData(), scaleText(capture.scale())};

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <expected>
 #include <functional>
 #include <optional>
 
@@ -32,15 +33,27 @@ inline constexpr int expirySeconds = 86'400;
 QString folder();
 void setFolder(std::optional<QString> folder);
 
+// Why nothing was staged, as the system told it when making the folder or writing a file, so
+// that the person hears whether the disk is full, read-only or closed to them.
+struct StagingFailure {
+    // The folder is a symbolic link or not a private folder of this user.
+    bool refusedFolder = false;
+    // The system's error number; 0 when there was no PNG data to write.
+    int code = 0;
+    // The system's description of the error; empty with no error number.
+    QString reason;
+
+    friend bool operator==(const StagingFailure&, const StagingFailure&) = default;
+};
+// The path of the staged "active.png", or why there is none.
+using Staged = std::expected<QString, StagingFailure>;
+
 // Writes the capture's PNG and scale; returns the path of "active.png". A capture without
-// PNG data, or any failure, leaves no staged capture behind and returns none.
-std::optional<QString> stageActiveCapture(const ActiveCapture& capture);
+// PNG data, or any failure, leaves no staged capture behind.
+Staged stageActiveCapture(const ActiveCapture& capture);
 // The same, written (and synced to disk) on the staging queue; the completion runs on the main
-// thread with the path, or none on failure. Stages and discards happen in the order asked.
-void stageActiveCapture(const ActiveCapture& capture, std::function<void(std::optional<QString>)> completion);
-// Whether the folder is refused for the user's captures: it exists but is a symbolic link or
-// something else than a folder of this user. Nothing is written then, whatever room is left.
-bool folderIsRefused();
+// thread. Stages and discards happen in the order asked.
+void stageActiveCapture(const ActiveCapture& capture, std::function<void(Staged)> completion);
 // True while a background stage has not yet run its completion.
 bool hasPendingStages();
 

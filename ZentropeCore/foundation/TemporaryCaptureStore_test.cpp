@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 
 using namespace zentrope;
@@ -112,7 +113,7 @@ TEST_F(TemporaryCaptureStoreTest, RefusesASymlinkedFolderAndLeavesItsTargetAlone
     ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/cache")));
     ASSERT_TRUE(QFile::link(target, folder));
 
-    EXPECT_FALSE(Store::stageActiveCapture(ActiveCapture(bitmap())));
+    EXPECT_EQ(Store::stageActiveCapture(ActiveCapture(bitmap())), std::unexpected(Store::StagingFailure{true, 0, {}}));
     EXPECT_FALSE(Store::writePNG("png"));
     EXPECT_FALSE(Store::writePDF("%PDF", now));
     EXPECT_EQ(QFileInfo(target).permissions() & 0x0777, 0x0755);
@@ -154,13 +155,17 @@ TEST_F(TemporaryCaptureStoreTest, FailedWritesAreFailuresAndLeaveNoShortFiles) {
     ASSERT_TRUE(QDir().mkpath(folder));
     {
         zentrope::testing::FullDisk full;
-        EXPECT_FALSE(Store::stageActiveCapture(capture));
+        const Store::Staged failed = Store::stageActiveCapture(capture);
+        ASSERT_FALSE(failed);
+        // The writer's own error goes up, for the caller to say (the size limit stands in for a full disk).
+        EXPECT_EQ(failed.error().code, EFBIG);
+        EXPECT_FALSE(failed.error().reason.isEmpty());
         EXPECT_FALSE(Store::writePNG("png"));
         EXPECT_FALSE(Store::writePDF("%PDF", now));
-        std::optional<std::optional<QString>> staged;
-        Store::stageActiveCapture(capture, [&](std::optional<QString> path) { staged = path; });
+        std::optional<Store::Staged> staged;
+        Store::stageActiveCapture(capture, [&](Store::Staged path) { staged = path; });
         ASSERT_TRUE(zentrope::testing::waitUntil([&] { return staged.has_value(); }));
-        EXPECT_FALSE(*staged);
+        EXPECT_EQ(*staged, failed);
     }
     EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
@@ -168,8 +173,8 @@ TEST_F(TemporaryCaptureStoreTest, FailedWritesAreFailuresAndLeaveNoShortFiles) {
 
 TEST_F(TemporaryCaptureStoreTest, StagingInTheBackgroundKeepsOrderWithDiscards) {
     const ActiveCapture capture(bitmap(Qt::green), 3);
-    std::optional<std::optional<QString>> staged;
-    Store::stageActiveCapture(capture, [&](std::optional<QString> path) { staged = path; });
+    std::optional<Store::Staged> staged;
+    Store::stageActiveCapture(capture, [&](Store::Staged path) { staged = path; });
     // A discard asked after the stage waits for it, so nothing is left behind.
     Store::discardActiveCapture();
     EXPECT_FALSE(exists(Store::activeCaptureFileName));
@@ -177,7 +182,7 @@ TEST_F(TemporaryCaptureStoreTest, StagingInTheBackgroundKeepsOrderWithDiscards) 
     EXPECT_EQ(*staged, path(Store::activeCaptureFileName));
 
     staged.reset();
-    Store::stageActiveCapture(capture, [&](std::optional<QString> path) { staged = path; });
+    Store::stageActiveCapture(capture, [&](Store::Staged path) { staged = path; });
     ASSERT_TRUE(zentrope::testing::waitUntil([&] { return staged.has_value(); }));
     EXPECT_EQ(contents(Store::activeCaptureFileName), *capture.pngData());
     EXPECT_EQ(contents(Store::activeScaleFileName), "3.0");
@@ -219,8 +224,14 @@ TEST_F(TemporaryCaptureStoreTest, CaptureWithoutPngLeavesNothingStaged) {
 TEST_F(TemporaryCaptureStoreTest, FailedFolderCreationWritesNothing) {
     stage(2);
     write(QStringLiteral("file"), "not a folder");
-    Store::setFolder(path(QStringLiteral("file")) + QStringLiteral("/captures"));
-    EXPECT_FALSE(Store::stageActiveCapture(ActiveCapture(bitmap())));
+    // Also below a missing folder: the reason is the first folder's that could not be made, not
+    // "missing" for the one below it.
+    for (const QString& below : {QStringLiteral("/cache/captures"), QStringLiteral("/captures")}) {
+        Store::setFolder(path(QStringLiteral("file")) + below);
+        const Store::Staged staged = Store::stageActiveCapture(ActiveCapture(bitmap()));
+        ASSERT_FALSE(staged);
+        EXPECT_EQ(staged.error().code, ENOTDIR) << below.toStdString();
+    }
     EXPECT_FALSE(Store::writePNG("png"));
     EXPECT_FALSE(Store::stagedFileURL(QStringLiteral("gif"), now));
     EXPECT_FALSE(Store::writePDF("%PDF", now));

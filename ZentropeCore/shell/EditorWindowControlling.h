@@ -25,6 +25,9 @@ public:
 
     // True while a document is open, also with the window closed.
     virtual bool hasSession() const = 0;
+    // True while the open document holds marks that changed after the edited result last left
+    // the editor (copied, copied as PDF, saved, pinned, dragged or handed to a workflow).
+    virtual bool hasUnsavedMarks() const = 0;
     // A new document on the capture with editable redactions and red markers (image pixels);
     // shows the window and activates the application.
     virtual void show(const ActiveCapture& capture, const std::vector<Rect>& redactions, const std::vector<Rect>& markers,
@@ -35,6 +38,9 @@ public:
     virtual std::optional<ActiveCapture> recalledEdit(const ActiveCapture& capture) = 0;
     // The image last returned by recalledEdit; null before.
     virtual ImageRef recalledOutputImage() const = 0;
+    // That output left from elsewhere (the tray copied or pinned it): the marks it holds are no
+    // longer unsaved. Another image, or one from before a later change, changes nothing.
+    virtual void recalledEditLeft(const ImageRef& output) = 0;
     // Shows the existing session again without resetting it.
     virtual void reopen() = 0;
     // Shows the window and makes it key and front.

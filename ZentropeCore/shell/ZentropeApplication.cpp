@@ -254,9 +254,36 @@ void ZentropeApplication::closeEditorWindow() {
 
 void ZentropeApplication::showEditorContent(const ActiveCapture& capture, const std::vector<Rect>& redactions,
                                             const std::vector<Rect>& markers, RedactionStyle style) {
+    if (!mayReplaceEditorDocument()) {
+        keepEditorDocument();
+        return;
+    }
     closePreviewWindow();
     if (std::shared_ptr<EditorWindowControlling> editor = editorControllerForShowing())
         editor->show(capture, redactions, markers, style);
+}
+
+bool ZentropeApplication::mayReplaceEditorDocument() {
+    if (!editorController_ || !editorController_->hasUnsavedMarks()) return true;
+    if (askingToReplaceEditorDocument_) return false;
+    platform::Alert alert;
+    alert.style = platform::Alert::Style::warning;
+    alert.messageText = L("Discard the marks in the Editor?");
+    alert.informativeText = L("They have not been copied, saved or exported. The new image would replace them.");
+    // Escape and closing the alert choose the last button: keeping is what a dismissal means.
+    alert.buttons = {L("Discard"), L("Keep Editing")};
+    askingToReplaceEditorDocument_ = true;
+    const bool discard = dialogs().runAlert(alert) == 0;
+    askingToReplaceEditorDocument_ = false;
+    return discard;
+}
+
+void ZentropeApplication::keepEditorDocument() {
+    if (editorController_) editorController_->reopen();
+    // Only the stored capture shows here: an Auto Redact editor source is the unredacted image.
+    const std::optional<ActiveCapture>& current = activeCaptureStore_.current();
+    if (!current) return;
+    if (std::shared_ptr<PreviewWindowControlling> preview = previewControllerForCurrentCapture()) preview->show(*current);
 }
 
 void ZentropeApplication::openEditor(const ActiveCapture& capture, const std::vector<Rect>& redactions,

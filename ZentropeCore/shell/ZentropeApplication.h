@@ -14,6 +14,7 @@
 #include "ImageImport.h"
 #include "PostCaptureSurface.h"
 #include "TableReader.h"
+#include "TemporaryCaptureStore.h"
 #include "ZentropeApplicationServices.h"
 #include "ZentropeAutomationCaptureType.h"
 #include "ZentropeAutomationHost.h"
@@ -162,7 +163,8 @@ public:
     void openClipboardImage();
     void appendClipboardImage();
     void importClipboardImage(bool appending);
-    void openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) override;
+    void openImportedImage(const ActiveCapture& capture,
+                           std::function<void(std::expected<void, ZentropeAutomationError>)> onOpened) override;
     void appendImportedImage(const ActiveCapture& capture);
     bool requireComposition();
     void showWorkflowError(const QString& description);
@@ -282,6 +284,15 @@ private:
     void closeEditorWindow();
     void showEditorContent(const ActiveCapture& capture, const std::vector<Rect>& redactions,
                            const std::vector<Rect>& markers, RedactionStyle style);
+    // Whether the editor's document may give way to a new one: yes when it holds no marks that
+    // have not left it, else the person's answer. While the question is open, no.
+    bool mayReplaceEditorDocument();
+    // The editor comes forward with its marks; the new capture waits in the Tiny Preview.
+    void keepEditorDocument();
+    // An image imported for a waiting caller, once staged: opened in the editor, waiting in the
+    // Tiny Preview while the editor holds marks, or, not staged, shown nowhere.
+    std::expected<void, ZentropeAutomationError> presentStagedImport(const ActiveCapture& capture, RedactionStyle style,
+                                                                     const TemporaryCaptureStore::Staged& staged);
     void comparisonFinished(const CaptureComparison::Outcome& outcome, const ActiveCapture& capture,
                             const std::optional<AutoRedactEditorSource>& editorSource,
                             const std::function<void()>& otherwise);
@@ -339,6 +350,7 @@ private:
     QPointer<QAction> handoffBoardMenuItem_;
     std::shared_ptr<HandoffBoardControlling> handoffBoardController_;
     bool handoffBoardCollecting_ = false;
+    bool askingToReplaceEditorDocument_ = false;
     GlobalShortcutManager shortcutManager_;
     std::optional<CaptureDestination> pendingCaptureDestination_;
     std::shared_ptr<PrivateHandoffReviewing> privateHandoffController_;

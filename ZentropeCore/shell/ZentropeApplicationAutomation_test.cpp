@@ -38,7 +38,7 @@ TEST_F(AutomationEntry, ACaptureThatCannotBeStagedIsAnsweredAsAFailure) {
     requestAutomation(ZentropeAutomationCaptureType::fullDisplay);
     completeCapture(solidImage(40, 30));
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(error(), ZentropeAutomationError::notStaged());
+    EXPECT_EQ(error(), ZentropeAutomationError::notStaged({true, 0, {}}));
     // Said as what it is, not as a full disk.
     EXPECT_EQ(error()->localizedDescription(), "Zentrope could not save the image to its captures folder: it is a "
                                               "symbolic link or not a folder of yours.");
@@ -49,10 +49,13 @@ TEST_F(AutomationEntry, ACaptureThatCannotBeStagedIsAnsweredAsAFailure) {
     EXPECT_FALSE(app().activeCaptureStore().current());
 
     // An image opened for a caller likewise.
-    std::optional<bool> opened;
-    app().openImportedImage(ActiveCapture(solidImage(40, 30)), [&](bool staged) { opened = staged; });
+    std::optional<std::expected<void, ZentropeAutomationError>> opened;
+    app().openImportedImage(ActiveCapture(solidImage(40, 30)), [&](std::expected<void, ZentropeAutomationError> answer) {
+        opened = answer;
+    });
     settle();
-    EXPECT_EQ(opened, false);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(*opened, std::unexpected(ZentropeAutomationError::notStaged({true, 0, {}})));
     EXPECT_TRUE(editor->shown.empty());
     EXPECT_FALSE(app().activeCaptureStore().current());
 

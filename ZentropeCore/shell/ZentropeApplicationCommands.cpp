@@ -43,7 +43,8 @@ void ZentropeApplication::copyActiveCaptureAsPDF() {
         return;
     }
     if (!mayRelease(*activeCaptureStore_.current())) return;
-    PDFClipboardExport::copyAndNotify(*outgoing->image(), outgoing->scale());
+    if (PDFClipboardExport::copyAndNotify(*outgoing->image(), outgoing->scale()) && editorController_)
+        editorController_->recalledEditLeft(outgoing->image());
 }
 
 void ZentropeApplication::updateCopyAsPDFMenuItem() {
@@ -67,7 +68,9 @@ void ZentropeApplication::pinActiveCapture() {
         source = previewController_->window();
     else if (editorController_ && editorController_->isVisible())
         source = editorController_->window();
-    if (services_.pins->pin(outgoing->image(), outgoing->scale(), source)) countUsage(QStringLiteral("pin_to_screen"));
+    if (!services_.pins->pin(outgoing->image(), outgoing->scale(), source)) return;
+    countUsage(QStringLiteral("pin_to_screen"));
+    if (editorController_) editorController_->recalledEditLeft(outgoing->image());
 }
 
 // MARK: Handoff Board
@@ -286,7 +289,8 @@ void ZentropeApplication::finishImport(bool appending, const ImageImport::Result
     appending ? appendImportedImage(*imported) : openImportedImage(*imported, {});
 }
 
-void ZentropeApplication::openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) {
+void ZentropeApplication::openImportedImage(const ActiveCapture& capture,
+                                            std::function<void(std::expected<void, ZentropeAutomationError>)> onOpened) {
     cancelAutoRedactScan();
     // The scan just dropped was screening a captured automation request: it must still hear back.
     supersedeAutomationCapture();
@@ -295,25 +299,38 @@ void ZentropeApplication::openImportedImage(const ActiveCapture& capture, std::f
     editorOriginal_.reset();
     updatePinToScreenMenuItem();
     const RedactionStyle style = ZentropePreferencesStore::standard().redactionStyle();
-    if (!onStaged) {
-        TemporaryCaptureStore::stageActiveCapture(capture, [](std::optional<QString>) {});
+    if (!onOpened) {
+        TemporaryCaptureStore::stageActiveCapture(capture, [](TemporaryCaptureStore::Staged) {});
         showEditorContent(capture, {}, {}, style);
         return;
     }
     // A caller that waits hears of a failure, and then the image shows nowhere.
     QPointer<ZentropeApplication> self(this);
     TemporaryCaptureStore::stageActiveCapture(
-        capture, [self, capture, style, onStaged = std::move(onStaged)](std::optional<QString> staged) {
-            if (self && self->activeCaptureStore_.current() == capture) {
-                if (staged) {
-                    self->showEditorContent(capture, {}, {}, style);
-                } else {
-                    self->activeCaptureStore_.setCurrent(std::nullopt);
-                    self->updatePinToScreenMenuItem();
-                }
-            }
-            onStaged(staged.has_value());
+        capture, [self, capture, style, onOpened = std::move(onOpened)](TemporaryCaptureStore::Staged staged) {
+            onOpened(self ? self->presentStagedImport(capture, style, staged)
+                          : std::unexpected(ZentropeAutomationError::unavailable()));
         });
+}
+
+std::expected<void, ZentropeAutomationError> ZentropeApplication::presentStagedImport(
+    const ActiveCapture& capture, RedactionStyle style, const TemporaryCaptureStore::Staged& staged) {
+    const bool current = activeCaptureStore_.current() == capture;
+    if (!staged) {
+        if (current) {
+            activeCaptureStore_.setCurrent(std::nullopt);
+            updatePinToScreenMenuItem();
+        }
+        return std::unexpected(ZentropeAutomationError::notStaged(staged.error()));
+    }
+    if (!current) return {};
+    // Not asked: the caller would wait on a question no one may be there to answer.
+    if (editorController_ && editorController_->hasUnsavedMarks()) {
+        keepEditorDocument();
+        return std::unexpected(ZentropeAutomationError::editorHoldsMarks());
+    }
+    showEditorContent(capture, {}, {}, style);
+    return {};
 }
 
 void ZentropeApplication::appendImportedImage(const ActiveCapture& capture) {

@@ -181,7 +181,7 @@ void ZentropeApplication::deliver(const ActiveCapture& capture, std::optional<do
         return;
     }
     if (!request) {
-        TemporaryCaptureStore::stageActiveCapture(capture, [](std::optional<QString>) {});
+        TemporaryCaptureStore::stageActiveCapture(capture, [](TemporaryCaptureStore::Staged) {});
         presentAfterDelivery(delivery);
         return;
     }
@@ -189,10 +189,10 @@ void ZentropeApplication::deliver(const ActiveCapture& capture, std::optional<do
     // file is safely on disk, and only then does the capture show; a capture that could not be
     // kept is the caller's failure and shows nowhere.
     QPointer<ZentropeApplication> self(this);
-    TemporaryCaptureStore::stageActiveCapture(capture, [self, request, delivery](std::optional<QString> staged) {
+    TemporaryCaptureStore::stageActiveCapture(capture, [self, request, delivery](TemporaryCaptureStore::Staged staged) {
         const bool stillCurrent = self && self->activeCaptureStore_.current() == delivery.capture;
         if (!staged) {
-            request->finish(std::unexpected(ZentropeAutomationError::notStaged()));
+            request->finish(std::unexpected(ZentropeAutomationError::notStaged(staged.error())));
             if (!stillCurrent) return;
             self->activeCaptureStore_.setCurrent(std::nullopt);
             self->updatePinToScreenMenuItem();
@@ -250,14 +250,13 @@ bool ZentropeApplication::deliverToHandoffBoard(const ActiveCapture& capture) {
 }
 
 void ZentropeApplication::copyCaptureToClipboard(const ActiveCapture& capture) {
-    if (capture.pngData()) {
-        ImagePasteboardWriter::copy(*capture.pngData());
-        return;
-    }
-    platform::Clipboard& clipboard = platform::Clipboard::general();
-    clipboard.clearContents();
-    if (std::optional<QByteArray> tiff = tiffData(*capture.image()))
-        clipboard.writeItems({platform::ClipboardItem(platform::ClipboardType::tiff, std::move(*tiff))});
+    bool copied = false;
+    if (capture.pngData())
+        copied = ImagePasteboardWriter::copy(*capture.pngData());
+    else if (std::optional<QByteArray> tiff = tiffData(*capture.image()))
+        copied = platform::Clipboard::general().replaceContents(
+            {platform::ClipboardItem(platform::ClipboardType::tiff, std::move(*tiff))});
+    if (!copied) showToast(L("Could not copy capture"), 1.6);
 }
 
 void ZentropeApplication::showCaptureError(const CaptureError& error) {

@@ -107,6 +107,134 @@ TEST_F(Delivery, TheSurfaceFollowsTheCaptureMode) {
     }
 }
 
+// Every way a person brings a new image to the editor, met with the editor holding a document:
+// marks that never left are asked about, and the answer holds; a document with nothing unsaved
+// just gives way.
+TEST_F(Delivery, ANewImageAsksBeforeItReplacesUnsavedMarksAndTheAnswerHolds) {
+    enableAutoRedact();
+    launched();
+    select(PostCaptureSurface::editor);
+    const auto fromDisk = [this] {
+        QImage picture(6, 4, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        const QString path = folder.filePath("picture.png");
+        picture.save(path);
+        dialogs->panelAnswers = {QStringList{path}};
+        app().openImageFile();
+        waitUntil([&] { return !TemporaryCaptureStore::hasPendingStages() && app().activeCaptureStore().current() &&
+                               app().activeCaptureStore().current()->image()->size() == QSize(6, 4); });
+        settle();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> paths{
+        {"capture", [&] {
+             captureAreaImage(solidImage(120, 90));
+             autoRedact->finish(std::vector<Rect>{});
+             settle();
+         }},
+        {"capture with Auto Redact findings", [&] {
+             captureAreaImage(solidImage(120, 90));
+             autoRedact->finish(std::vector<Rect>{Rect(1, 1, 5, 5)});
+             settle();
+         }},
+        {"Open Image", fromDisk},
+        {"the Tiny Preview's Edit", [&] {
+             app().showPreview();
+             preview->onEdit(*app().activeCaptureStore().current());
+         }},
+    };
+    enum class Marks { none, discarded, kept };
+    for (const auto& [name, replace] : paths) {
+        for (const Marks marks : {Marks::none, Marks::discarded, Marks::kept}) {
+            const std::string label = std::string(name) + " / " + std::to_string(int(marks));
+            editor->session = true;
+            editor->unsavedMarks = marks != Marks::none;
+            editor->visible = false;
+            preview->visible = false;
+            dialogs->alertAnswers = {marks == Marks::kept ? 1 : 0};
+            const size_t alerts = dialogs->alerts.size(), shown = editor->shown.size(), previewed = preview->shown.size();
+            const int reopens = editor->reopens;
+            replace();
+            ASSERT_EQ(dialogs->alerts.size(), alerts + (marks == Marks::none ? 0 : 1)) << label;
+            if (marks != Marks::none) {
+                const platform::Alert& asked = dialogs->alerts.back();
+                EXPECT_EQ(asked.messageText, QStringLiteral("Discard the marks in the Editor?")) << label;
+                // Escape and closing the alert answer with the last button.
+                EXPECT_EQ(asked.buttons, (QStringList{QStringLiteral("Discard"), QStringLiteral("Keep Editing")})) << label;
+            }
+            if (marks == Marks::kept) {
+                EXPECT_EQ(editor->shown.size(), shown) << label;
+                EXPECT_TRUE(editor->unsavedMarks && editor->visible) << label;
+                EXPECT_EQ(editor->reopens, reopens + 1) << label;
+                // The new image waits in the Tiny Preview, as stored: redacted when Auto Redact found something.
+                ASSERT_GT(preview->shown.size(), previewed) << label;
+                EXPECT_EQ(preview->shown.back(), *app().activeCaptureStore().current()) << label;
+            } else {
+                EXPECT_EQ(editor->shown.size(), shown + 1) << label;
+                EXPECT_FALSE(editor->unsavedMarks) << label;
+                EXPECT_FALSE(preview->visible) << label;
+            }
+        }
+    }
+}
+
+// An agent's image is never held up by the question, which no one may be there to answer: the
+// caller hears at once that the image waits in the Tiny Preview, and the marks stay. Without
+// marks it opens as asked.
+TEST_F(Delivery, AnAgentsImageWaitsInThePreviewWithoutAskingWhileTheEditorHoldsMarks) {
+    launched().openImportedImage(ActiveCapture(solidImage(20, 20), 1), {});
+    for (const bool marks : {true, false}) {
+        editor->unsavedMarks = marks;
+        editor->visible = preview->visible = false;
+        const size_t shown = editor->shown.size(), previewed = preview->shown.size();
+        const ActiveCapture image(solidImage(30 + int(marks), 20), 1);
+        std::optional<std::expected<void, ZentropeAutomationError>> answer;
+        app().openImportedImage(image, [&](std::expected<void, ZentropeAutomationError> opened) { answer = opened; });
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << marks;
+        EXPECT_TRUE(dialogs->alerts.empty()) << marks;
+        EXPECT_EQ(app().activeCaptureStore().current(), image) << marks;
+        if (marks) {
+            EXPECT_EQ(*answer, std::unexpected(ZentropeAutomationError::editorHoldsMarks()));
+            EXPECT_EQ(editor->shown.size(), shown);
+            EXPECT_TRUE(editor->unsavedMarks && editor->visible);
+            ASSERT_EQ(preview->shown.size(), previewed + 1);
+            EXPECT_EQ(preview->shown.back(), image);
+        } else {
+            EXPECT_TRUE(*answer);
+            ASSERT_EQ(editor->shown.size(), shown + 1);
+            EXPECT_EQ(editor->shown.back().capture, image);
+        }
+    }
+}
+
+// While the question is open, a further image does not ask again: the document stays and that
+// image waits in the Tiny Preview.
+TEST_F(Delivery, AnImageArrivingDuringTheQuestionKeepsTheMarks) {
+    class Answering final : public platform::Dialogs {
+    public:
+        std::function<int(const platform::Alert&)> answer;
+        int runAlert(const platform::Alert& alert) override { return answer(alert); }
+        std::optional<QStringList> runOpenPanel(const platform::OpenPanel&) override { return std::nullopt; }
+    };
+    auto answering = std::make_shared<Answering>();
+    services.dialogs = answering;
+    launched().openImportedImage(ActiveCapture(solidImage(20, 20), 1), {});
+    editor->unsavedMarks = true;
+    const ActiveCapture first(solidImage(30, 20), 1), second(solidImage(40, 20), 1);
+    int questions = 0;
+    answering->answer = [&](const platform::Alert&) {
+        ++questions;
+        app().openImportedImage(second, {});
+        EXPECT_EQ(editor->shown.size(), 1u);
+        EXPECT_EQ(preview->shown.back(), second);
+        return 1;
+    };
+    app().openImportedImage(first, {});
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(editor->shown.size(), 1u);
+    EXPECT_TRUE(editor->unsavedMarks);
+    settle();
+}
+
 TEST_F(Delivery, AFailedCaptureAlertsOnceAndOffersOnlyWhatTheDesktopCanDo) {
     auto accessibility = std::make_shared<platform::FakeAccessibility>();
     platform::Accessibility::setShared(accessibility);
@@ -330,13 +458,18 @@ TEST_F(Delivery, TheTraysWaysOutCarryTheEditorsMarks) {
         return !image.isNull() && image.pixelColor(key.center()) == QColor(Qt::black) &&
                image.pixelColor(80, 70) == QColor(Qt::white);
     };
+    // What left carried the marks, so they are no longer unsaved.
+    editor->unsavedMarks = true;
     app().pinActiveCapture();
     ASSERT_EQ(pins->pinned.size(), 1u);
     EXPECT_TRUE(covered(*pins->pinned[0]));
+    EXPECT_FALSE(editor->unsavedMarks);
 
+    editor->unsavedMarks = true;
     clipboard->clearContents();
     app().copyActiveCaptureAsPDF();
     EXPECT_TRUE(covered(renderedClipboardPDF(*clipboard, folder.path()))) << "the PDF holds the key readable";
+    EXPECT_FALSE(editor->unsavedMarks);
 
     app().showHandoffBoard();
     ASSERT_EQ(board->cardCount(), 1);

@@ -130,6 +130,8 @@ public:
     };
     std::vector<Shown> shown;
     bool session = false;
+    // Marks drawn since the result last left; a new document has none.
+    bool unsavedMarks = false;
     bool visible = false;
     int reopens = 0;
     int closes = 0;
@@ -140,10 +142,12 @@ public:
     std::function<CaptureWorkflowChoices()> choices;
 
     bool hasSession() const override { return session; }
+    bool hasUnsavedMarks() const override { return session && unsavedMarks; }
     void show(const ActiveCapture& capture, const std::vector<Rect>& redactions, const std::vector<Rect>& markers,
               RedactionStyle style) override {
         shown.push_back({capture, redactions, markers, style});
         session = visible = true;
+        unsavedMarks = false;
     }
     std::expected<void, QString> appendToComposition(const ActiveCapture& capture) override {
         if (appendError) return std::unexpected(*appendError);
@@ -155,6 +159,9 @@ public:
         return recalled;
     }
     ImageRef recalledOutputImage() const override { return recalledImage; }
+    void recalledEditLeft(const ImageRef& output) override {
+        if (output && output == recalledImage) unsavedMarks = false;
+    }
     void reopen() override {
         ++reopens;
         visible = true;

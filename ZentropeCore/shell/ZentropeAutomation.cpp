@@ -122,12 +122,7 @@ void ZentropeAutomation::openInEditor(const QByteArray& imageData, Completion<vo
             return;
         }
         application_->countUsage(shortcutsFeature);
-        application_->openImportedImage(*capture, [completion](bool staged) {
-            if (staged)
-                completion({});
-            else
-                completion(std::unexpected(ZentropeAutomationError::notStaged()));
-        });
+        application_->openImportedImage(*capture, completion);
     });
 }
 

@@ -52,7 +52,8 @@ public:
     void redactImage(const QByteArray& imageData, const std::optional<QString>& fileName,
                      const ZentropePreferencesStore& preferences, Completion<ZentropeAutomationImage> completion);
     // Makes the image the current capture and opens it in the editor; answers once it is
-    // staged on disk (`notStaged` when that fails).
+    // staged on disk (`notStaged` when that fails, `editorHoldsMarks` when it waits in the Tiny
+    // Preview instead).
     void openInEditor(const QByteArray& imageData, Completion<void> completion);
 
 private:

@@ -3,40 +3,45 @@
 #include "TemporaryCaptureStore.h"
 #include "ZentropeLocalisation.h"
 
-#include <QFileInfo>
-#include <QStorageInfo>
+#include <cerrno>
 
 namespace zentrope {
 
 namespace {
 
-// Below this much free room the disk counts as full: a large capture's PNG is bigger.
-constexpr qint64 fullDiskRoom = 64 * 1024 * 1024;
-
-// Why the captures folder took no file, read from the folder or, when it could not even be
-// made, from the nearest folder above it that exists.
-QString stagingFailure() {
-    QFileInfo existing(TemporaryCaptureStore::folder());
-    while (!existing.exists() && !existing.isRoot()) existing = QFileInfo(existing.absolutePath());
-    if (TemporaryCaptureStore::folderIsRefused() || !existing.isDir())
+// Why the captures folder took no file, as the system said when the folder was made or the
+// file written: the common reasons in the person's words, any other in the system's.
+QString stagingFailure(const TemporaryCaptureStore::StagingFailure& failure) {
+    if (failure.refusedFolder)
         return L("Zentrope could not save the image to its captures folder: it is a symbolic link or not a folder of "
                  "yours.");
-    const QStorageInfo storage(existing.absoluteFilePath());
-    if (storage.isValid() && storage.isReadOnly())
+    switch (failure.code) {
+    case EROFS:
         return L("Zentrope could not save the image to its captures folder: the file system is read-only.");
-    if (!existing.isWritable())
+    case EACCES:
+    case EPERM:
         return L("Zentrope could not save the image to its captures folder: permission denied.");
-    if (storage.isValid() && storage.bytesAvailable() < fullDiskRoom)
+    case ENOSPC:
+    case EDQUOT:
         return L("Zentrope could not save the image to its captures folder: the disk is full.");
+    default:
+        break;
+    }
+    if (!failure.reason.isEmpty()) return LF("Zentrope could not save the image to its captures folder: %1$@", failure.reason);
     return L("Zentrope could not save the image to its captures folder.");
 }
 
 } // namespace
 
+ZentropeAutomationError ZentropeAutomationError::notStaged(const TemporaryCaptureStore::StagingFailure& failure) {
+    return {Kind::notStaged, stagingFailure(failure)};
+}
+
 QString ZentropeAutomationError::localizedDescription() const {
     switch (kind_) {
     case Kind::unreadableImage:
     case Kind::failed:
+    case Kind::notStaged:
         return message_;
     case Kind::unavailable:
         return L("Zentrope is not ready to run Shortcuts actions. Open Zentrope and try again.");
@@ -54,8 +59,9 @@ QString ZentropeAutomationError::localizedDescription() const {
         return L("Zentrope could not scan this image, so nothing was returned.");
     case Kind::encodingFailed:
         return L("Zentrope could not prepare the image for Shortcuts.");
-    case Kind::notStaged:
-        return stagingFailure();
+    case Kind::editorHoldsMarks:
+        return L("The Editor holds marks that have not been copied or saved, so the image was not opened there. It "
+                 "waits in the Tiny Preview.");
     }
     return message_;
 }

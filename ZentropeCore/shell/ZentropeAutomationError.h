@@ -4,12 +4,16 @@
 
 namespace zentrope {
 
+namespace TemporaryCaptureStore {
+struct StagingFailure;
+}
+
 // Every failure an automation caller (a desktop action, a script, an agent) receives. Its
 // description is the text shown to the caller.
 class ZentropeAutomationError {
 public:
     enum class Kind { unreadableImage, failed, unavailable, busy, cancelled, superseded, unscanned, scanFailed, encodingFailed,
-                      notStaged };
+                      notStaged, editorHoldsMarks };
 
     // The image data did not yield a capture; the message is the import's own text.
     static ZentropeAutomationError unreadableImage(QString message) { return {Kind::unreadableImage, std::move(message)}; }
@@ -25,8 +29,11 @@ public:
     static ZentropeAutomationError scanFailed(QString reason = {}) { return {Kind::scanFailed, std::move(reason)}; }
     static ZentropeAutomationError encodingFailed() { return {Kind::encodingFailed, {}}; }
     // The capture could not be written to the captures folder (a read-only or full disk, a
-    // refused folder); the description says which, as the file system tells it.
-    static ZentropeAutomationError notStaged() { return {Kind::notStaged, {}}; }
+    // refused folder); the description says which, as the file system told it.
+    static ZentropeAutomationError notStaged(const TemporaryCaptureStore::StagingFailure& failure);
+    // The editor holds marks that never left it, so an image meant for it waits in the Tiny
+    // Preview: the person decides whether to replace them, not a caller.
+    static ZentropeAutomationError editorHoldsMarks() { return {Kind::editorHoldsMarks, {}}; }
 
     Kind kind() const { return kind_; }
     // The carried message (empty for the cases that have their own text).

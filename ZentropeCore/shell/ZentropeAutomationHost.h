@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <expected>
 #include <functional>
 
 namespace zentrope {
@@ -28,9 +29,12 @@ public:
     // that show no selection have nothing to close.
     virtual void cancelAutomationCapture() {}
     // Makes an imported capture current and opens it in the editor. It is staged on disk in
-    // the background; `onStaged` (when given) hears on the main thread whether that worked, and
-    // then the editor opens only once it did.
-    virtual void openImportedImage(const ActiveCapture& capture, std::function<void(bool staged)> onStaged) = 0;
+    // the background; `onOpened` (when given) is a caller waiting, which hears on the main
+    // thread how it went: an image that could not be staged shows nowhere (notStaged); while
+    // the editor holds marks that never left it, the image waits in the Tiny Preview
+    // (editorHoldsMarks), as no one may be there to answer a question.
+    virtual void openImportedImage(const ActiveCapture& capture,
+                                   std::function<void(std::expected<void, ZentropeAutomationError>)> onOpened) = 0;
     // Adds one use of a feature to the usage counts.
     virtual void countUsage(const QString& feature) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "Dispatch.h"
 #include "MemoryUserDefaults.h"
+#include "TemporaryCaptureStore.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 
 namespace zentrope {
@@ -42,10 +44,12 @@ struct FakeApplication : ZentropeAutomationHost {
         started.emplace_back(type, records);
         pendingCompletion = std::move(completion);
     }
-    bool stages = true;
-    void openImportedImage(const ActiveCapture& capture, std::function<void(bool)> onStaged) override {
+    // What the application answers an image it was given; by default it opened.
+    std::expected<void, ZentropeAutomationError> openAnswer;
+    void openImportedImage(const ActiveCapture& capture,
+                           std::function<void(std::expected<void, ZentropeAutomationError>)> onOpened) override {
         opened.push_back(capture);
-        onStaged(stages);
+        onOpened(openAnswer);
     }
     void countUsage(const QString& feature) override { counted.append(feature); }
 };
@@ -212,9 +216,12 @@ TEST_F(ZentropeAutomationTest, openingInTheEditorIsRefusedWhileACaptureRunsAndCo
     EXPECT_EQ(application.opened[0].image()->size(), QSize(8, 5));
     EXPECT_EQ(application.counted, QStringList{"shortcuts"});
 
-    // An image that could not be staged on disk is a failure, told as one.
-    application.stages = false;
-    EXPECT_EQ(open(pngBytes()).error(), ZentropeAutomationError::notStaged());
+    // An image that could not be staged on disk, or that waits for the person, is told as it is.
+    for (const ZentropeAutomationError& failure :
+         {ZentropeAutomationError::notStaged({false, EROFS, QStringLiteral("Read-only file system")}), ZentropeAutomationError::editorHoldsMarks()}) {
+        application.openAnswer = std::unexpected(failure);
+        EXPECT_EQ(open(pngBytes()).error(), failure);
+    }
 }
 
 // Image data from a caller is decoded off the main thread: the answer never comes inline.

@@ -5,9 +5,7 @@
 namespace zentrope {
 
 bool ExtractedCode::write(platform::Clipboard& clipboard) const {
-    clipboard.clearContents();
-    clipboard.writeText(text());
-    return true;
+    return clipboard.writeText(text());
 }
 
 } // namespace zentrope

@@ -65,9 +65,7 @@ bool ExtractedTable::write(platform::Clipboard& clipboard) const {
     item.set(platform::ClipboardType::plainText, text);
     item.set(platform::ClipboardType::tabSeparatedText, text);
     item.set(platform::ClipboardType::html, html().toUtf8());
-    clipboard.clearContents();
-    clipboard.writeItems({item});
-    return true;
+    return clipboard.replaceContents({item});
 }
 
 } // namespace zentrope

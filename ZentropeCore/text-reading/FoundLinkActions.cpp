@@ -30,10 +30,12 @@ void copy(const std::vector<FoundLink>& links) {
     for (const FoundLink& link : links) addresses.append(link.address());
     const QString text = addresses.join(u'\n');
     if (text.isEmpty()) return;
-    platform::Clipboard& clipboard = platform::Clipboard::general();
-    clipboard.clearContents();
-    clipboard.writeText(text);
-    PreviewToast::show(links.size() == 1 ? L(QStringLiteral("Link copied")) : L(QStringLiteral("Links copied")), 1.1);
+    const bool one = links.size() == 1;
+    if (!platform::Clipboard::general().writeText(text)) {
+        PreviewToast::show(one ? L(QStringLiteral("Could not copy the link")) : L(QStringLiteral("Could not copy the links")), 1.6);
+        return;
+    }
+    PreviewToast::show(one ? L(QStringLiteral("Link copied")) : L(QStringLiteral("Links copied")), 1.1);
 }
 
 } // namespace zentrope::FoundLinkActions

@@ -2,6 +2,7 @@
 
 #include "FakeWorkspace.h"
 #include "MemoryClipboard.h"
+#include "RefusingClipboard.h"
 #include "PreviewToast.h"
 #include "TestSupport.h"
 
@@ -55,6 +56,16 @@ TEST(FoundLinkActions, CopiesAddressesOnePerLine) {
     EXPECT_TRUE(toastTexts().contains(QStringLiteral("Link copied")));
     platform::Clipboard::setGeneral(nullptr);
     // Toasts must not outlive the application object.
+    EXPECT_TRUE(testing::waitUntil([] { return PreviewToast::visibleCount() == 0; }));
+}
+
+TEST(FoundLinkActions, ARefusedCopySaysSo) {
+    platform::Clipboard::setGeneral(std::make_shared<platform::RefusingClipboard>());
+    const FoundLink web{FoundLink::Kind::web, QUrl(QStringLiteral("https://example.com/a")), {}, {}};
+    FoundLinkActions::copy({web, web});
+    EXPECT_TRUE(toastTexts().contains(QStringLiteral("Could not copy the links")));
+    EXPECT_FALSE(toastTexts().contains(QStringLiteral("Links copied")));
+    platform::Clipboard::setGeneral(nullptr);
     EXPECT_TRUE(testing::waitUntil([] { return PreviewToast::visibleCount() == 0; }));
 }
 

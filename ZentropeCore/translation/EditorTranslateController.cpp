@@ -196,9 +196,9 @@ void EditorTranslateController::copyTranslation()
         return;
     }
     platform::Clipboard& clipboard = pasteboard ? *pasteboard : platform::Clipboard::general();
-    clipboard.clearContents();
-    clipboard.writeText(text);
-    if (showNotice) showNotice(L(QStringLiteral("Translation copied")));
+    const bool copied = clipboard.writeText(text);
+    if (showNotice)
+        showNotice(copied ? L(QStringLiteral("Translation copied")) : L(QStringLiteral("Could not copy the translation")));
 }
 
 void EditorTranslateController::finish(const QString& message, const QString& outcome)

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 // The editor as a person meets it: an image opened over D-Bus, a rectangle drawn with the
 // toolbar's tool, saved, undone and redone by key, and copied, which closes the window.
 
@@ -54,13 +56,20 @@ bool accessibilityBusAnswers() {
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().value(0).toString().isEmpty();
 }
 
+// The first element whose text matches, within the area when one is given.
 zentrope::platform::AccessibleElementRef findTitled(const zentrope::platform::AccessibleElementRef& element,
-                                                    const std::function<bool(const QString&)>& matches, int depth = 0) {
+                                                    const std::function<bool(const QString&)>& matches,
+                                                    const std::optional<QRect>& within = std::nullopt, int depth = 0) {
     if (!element || depth > 30) return nullptr;
+    const auto inside = [&] {
+        if (!within) return true;
+        const std::optional<QRect> frame = element->frame();
+        return frame && within->contains(frame->center());
+    };
     for (const std::optional<QString>& text : {element->title(), element->valueText(), element->descriptionText()})
-        if (text && matches(*text)) return element;
+        if (text && matches(*text) && inside()) return element;
     for (const auto& child : element->children())
-        if (auto found = findTitled(child, matches, depth + 1)) return found;
+        if (auto found = findTitled(child, matches, within, depth + 1)) return found;
     return nullptr;
 }
 
@@ -127,21 +136,35 @@ protected:
         }
     }
 
-    zentrope::platform::AccessibleElementRef element(const std::function<bool(const QString&)>& matches) {
-        return findTitled(zentrope::platform::Accessibility::shared()->application(process->processId()), matches);
+    zentrope::platform::AccessibleElementRef element(const std::function<bool(const QString&)>& matches,
+                                                     const std::optional<QRect>& within = std::nullopt) {
+        return findTitled(zentrope::platform::Accessibility::shared()->application(process->processId()), matches, within);
     }
 
-    void press(const QString& title) {
+    // Clicks the element of that title, the first one within the area when one is given.
+    void press(const QString& title, const std::optional<QRect>& within = std::nullopt) {
         zentrope::platform::AccessibleElementRef button;
         ASSERT_TRUE(waitUntil(
             [&] {
-                button = element([&](const QString& name) { return name == title; });
+                button = element([&](const QString& name) { return name == title; }, within);
                 return button && button->frame();
             },
             20s))
             << qPrintable(title) << " is not on the accessibility bus";
         const QPoint centre = button->frame()->center();
         xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    }
+
+    // A rectangle from (100, 80) to (300, 220) of the image shown at `origin`, with the toolbar's tool.
+    void drawRectangle(QPoint origin) {
+        press("Rect");
+        const QPoint from = origin + QPoint(100, 80), to = origin + QPoint(300, 220);
+        xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+        for (int step = 1; step <= 10; ++step) {
+            const QPoint at = from + (to - from) * step / 10;
+            xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+        }
+        xdotool({"mouseup", "1"});
     }
 
     QTemporaryDir home;
@@ -158,14 +181,7 @@ TEST_F(EditorWindow, DrawsSavesUndoesRedoesAndCopiesTheEditedImage) {
     std::optional<QPoint> origin;
     ASSERT_TRUE(waitUntil([&] { return (origin = imageOrigin(screen())).has_value(); }, 20s)) << "the image is not shown 1:1";
 
-    press("Rect");
-    const QPoint from = *origin + QPoint(100, 80), to = *origin + QPoint(300, 220);
-    xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
-    for (int step = 1; step <= 10; ++step) {
-        const QPoint at = from + (to - from) * step / 10;
-        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    }
-    xdotool({"mouseup", "1"});
+    drawRectangle(*origin);
     // The rectangle's left edge, where the drag began; the middle stays the source.
     const QPoint edge = *origin + QPoint(100, 150), middle = *origin + QPoint(200, 150);
     ASSERT_TRUE(waitUntil([&] { return near(screen().pixelColor(edge), accent); }));
@@ -215,6 +231,84 @@ TEST_F(EditorWindow, DrawsSavesUndoesRedoesAndCopiesTheEditedImage) {
     EXPECT_TRUE(waitUntil([&] { return near(screen().pixelColor(reopenedEdge), accent); })) << "the edit is back";
     xdotool({"key", "ctrl+z"});
     EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(reopenedEdge) == background; })) << "and so is its undo";
+}
+
+// A second image while the editor holds marks that never left: an agent's is answered at once and
+// waits in the Tiny Preview; its Edit asks the person. Keep Editing keeps the marks (the image waits
+// again), Discard opens the image, and a quit during the question does not wait for an answer.
+TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
+    QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+    const QDBusMessage opened = automation.call("OpenInEditor", pngOf(sourceImage()));
+    ASSERT_NE(opened.type(), QDBusMessage::ErrorMessage) << qPrintable(opened.errorMessage());
+    run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zentrope Editor$"});
+    std::optional<QPoint> origin;
+    ASSERT_TRUE(waitUntil([&] { return (origin = imageOrigin(screen())).has_value(); }, 20s)) << "the image is not shown 1:1";
+    drawRectangle(*origin);
+    const QPoint edge = *origin + QPoint(100, 150), middle = *origin + QPoint(200, 150);
+    ASSERT_TRUE(waitUntil([&] { return near(screen().pixelColor(edge), accent); }));
+
+    QImage other(400, 300, QImage::Format_RGB32);
+    other.fill(QColor(0xd0, 0x40, 0xc0));
+    // The tray icon's window carries the program's name too: the question is known by its text.
+    const auto questionShown = [&] {
+        return element([](const QString& text) { return text == QLatin1String("Discard the marks in the Editor?"); }) != nullptr;
+    };
+    // The Tiny Preview's window when exactly one shows, else none.
+    const auto previewWindow = [] {
+        const QString found = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", "^Preview$"}).trimmed());
+        return found.contains(u'\n') ? QString() : found;
+    };
+    const auto previewFrame = [&] {
+        const QString preview = previewWindow();
+        return preview.isEmpty() ? std::optional<QRect>() : std::optional(windowGeometry(preview));
+    };
+    // Without a tray the preview shows over the editor's image: it is moved aside to look.
+    const auto marksKept = [&] {
+        run("xdotool", {"windowmove", previewWindow(), "0", "0"});
+        // Between the handles the rectangle shows when selected again.
+        const QPoint between = *origin + QPoint(100, 115);
+        EXPECT_TRUE(waitUntil([&] { return near(screen().pixelColor(between), accent); }, 20s)) << "the marks are kept";
+    };
+    // An agent's image is answered at once, without a question no one may be there to answer.
+    const auto openForAnAgent = [&](const QImage& image) {
+        const QDBusMessage waits = automation.call("OpenInEditor", pngOf(image));
+        EXPECT_EQ(waits.type(), QDBusMessage::ErrorMessage);
+        EXPECT_EQ(waits.errorMessage(), QStringLiteral("The Editor holds marks that have not been copied or saved, so the image "
+                                                       "was not opened there. It waits in the Tiny Preview."));
+        EXPECT_TRUE(waitUntil([&] { return previewFrame().has_value(); }, 20s)) << "the new image waits in the Tiny Preview";
+        EXPECT_FALSE(questionShown());
+        marksKept();
+    };
+    // The buttons are clicked where the accessibility bus shows them: a key could reach the
+    // alert before the window manager has given it the focus.
+    const auto editFromThePreview = [&] {
+        const std::optional<QRect> preview = previewFrame();
+        ASSERT_TRUE(preview);
+        press(QStringLiteral("Edit"), preview);
+        EXPECT_TRUE(waitUntil(questionShown, 20s)) << "no question before the marks are replaced";
+    };
+    openForAnAgent(other);
+    editFromThePreview();
+    press(QStringLiteral("Keep Editing"));
+    EXPECT_TRUE(waitUntil([&] { return previewFrame().has_value() && !questionShown(); }, 20s))
+        << "the new image waits in the Tiny Preview again";
+    EXPECT_TRUE(editorVisible());
+    marksKept();
+
+    // Still unsaved, so asked again.
+    editFromThePreview();
+    press(QStringLiteral("Discard"));
+    EXPECT_TRUE(waitUntil([&] { return screen().pixelColor(middle) == other.pixelColor(0, 0); }, 20s)) << "the new image is open";
+
+    // A quit while the question is open ends the program at once.
+    drawRectangle(*origin);
+    ASSERT_TRUE(waitUntil([&] { return near(screen().pixelColor(edge), accent); }));
+    openForAnAgent(sourceImage());
+    editFromThePreview();
+    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    // The same bound as any other quit of a sanitised build on a busy machine.
+    ASSERT_TRUE(process->waitForFinished(20000));
+    EXPECT_EQ(process->exitCode(), 0);
 }
 
 } // namespace

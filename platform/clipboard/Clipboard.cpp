@@ -65,8 +65,8 @@ bool Clipboard::replaceContents(const std::vector<ClipboardItem>& items) {
     return any;
 }
 
-void Clipboard::writeText(const QString& text) {
-    writeItems({ClipboardItem(ClipboardType::plainText, text.toUtf8())});
+bool Clipboard::writeText(const QString& text) {
+    return replaceContents({ClipboardItem(ClipboardType::plainText, text.toUtf8())});
 }
 
 Clipboard& Clipboard::general() {

@@ -63,8 +63,8 @@ public:
     // with the very bytes (on X11: we own the selection); a copy is reported done only then.
     [[nodiscard]] bool replaceContents(const std::vector<ClipboardItem>& items);
 
-    // Convenience: replaces the contents with one plain-text item.
-    void writeText(const QString& text);
+    // The same checked write for one plain-text item.
+    [[nodiscard]] bool writeText(const QString& text);
 
     static Clipboard& general();
     static void setGeneral(std::shared_ptr<Clipboard> clipboard);

@@ -27,7 +27,7 @@ TEST(QtClipboard, AnItemOffersExactlyItsOwnTypes) {
 TEST(QtClipboard, TextIsOfferedUnderThePlainTextTargetsToo) {
     QtClipboard clipboard;
     const QString text = QStringLiteral("Grüße, 1\t2");
-    clipboard.writeText(text);
+    EXPECT_TRUE(clipboard.writeText(text));
     const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(offered);
     EXPECT_TRUE(offered->hasText());

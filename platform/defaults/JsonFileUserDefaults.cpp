@@ -111,9 +111,9 @@ void JsonFileUserDefaults::save() const {
     const QByteArray text = JsonDefaultsCoding::encode(values_);
     const auto written = CheckedFileWriter::write(path_, text, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!written)
-        qCWarning(lcDefaults).noquote() << "Cannot write settings file" << path_ << written.error()
+        qCWarning(lcDefaults).noquote() << "Cannot write settings file" << path_ << written.error().reason
                                         << "- the previous file is kept";
-    wrote(written ? std::nullopt : std::optional<QString>(written.error()));
+    wrote(written ? std::nullopt : std::optional<QString>(written.error().reason));
 }
 
 QVariant JsonFileUserDefaults::value(const QString& key) const {

@@ -14,7 +14,10 @@
 namespace zentrope::platform::CheckedFileWriter {
 namespace {
 
-QString reason(int code) { return QString::fromLocal8Bit(std::strerror(code != 0 ? code : EIO)); }
+Failure failure(int code) {
+    if (code == 0) code = EIO;
+    return {code, QString::fromLocal8Bit(std::strerror(code))};
+}
 
 bool isNameCharacter(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -83,12 +86,12 @@ std::expected<int, int> createTemporary(const QByteArray& target, QByteArray& na
 
 } // namespace
 
-std::expected<void, QString> write(const QString& path, const QByteArray& data,
+std::expected<void, Failure> write(const QString& path, const QByteArray& data,
                                    std::optional<QFileDevice::Permissions> permissions) {
     const QByteArray target = QFile::encodeName(path);
     QByteArray name;
     const std::expected<int, int> fd = createTemporary(target, name, creationMode(target, permissions));
-    if (!fd) return std::unexpected(reason(fd.error()));
+    if (!fd) return std::unexpected(failure(fd.error()));
     int code = writeAll(*fd, data);
     if (code == 0 && ::fsync(*fd) != 0) code = errno;
     if (::close(*fd) != 0 && code == 0) code = errno;
@@ -96,7 +99,7 @@ std::expected<void, QString> write(const QString& path, const QByteArray& data,
     if (code == 0 && ::rename(name.constData(), target.constData()) != 0) code = errno;
     if (code == 0) return {};
     ::unlink(name.constData());
-    return std::unexpected(reason(code));
+    return std::unexpected(failure(code));
 }
 
 bool isTemporaryName(const QString& name, const QString& target) {

@@ -18,9 +18,16 @@ namespace zentrope::platform {
 // the usual ones of the user's umask.
 namespace CheckedFileWriter {
 
+// Why a write failed: the system's error number, so that a caller can tell a full disk from a
+// read-only one, and the system's description of it, never empty.
+struct Failure {
+    int code = 0;
+    QString reason;
+};
+
 // Writes the data to the path, with the permissions when given (set before any byte is
-// written). Returns the system's description of the failure, never empty.
-std::expected<void, QString> write(const QString& path, const QByteArray& data,
+// written).
+std::expected<void, Failure> write(const QString& path, const QByteArray& data,
                                    std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 // Whether the name is one of the temporary names this writer uses beside the target: the

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace zentrope::platform {
 namespace {
 
@@ -44,14 +46,16 @@ TEST(CheckedFileWriter, AFailedWriteKeepsTheOldFileAndSaysWhy) {
         const QString path = folder.filePath(QStringLiteral("capture.png"));
         const QByteArray old(16'000, 'o');
         put(path, old);
-        std::expected<void, QString> result;
+        std::expected<void, CheckedFileWriter::Failure> result;
         {
             testing::FullDisk full;
             result = CheckedFileWriter::write(path, QByteArray(size, 'n'));
         }
         ASSERT_FALSE(result);
-        EXPECT_FALSE(result.error().isEmpty());
-        EXPECT_NE(result.error(), QStringLiteral("Unknown error"));
+        // The file size limit that stands in for a full disk.
+        EXPECT_EQ(result.error().code, EFBIG);
+        EXPECT_FALSE(result.error().reason.isEmpty());
+        EXPECT_NE(result.error().reason, QStringLiteral("Unknown error"));
         EXPECT_EQ(contents(path), old);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("capture.png")})
             << "no temporary file is left";
@@ -99,7 +103,8 @@ TEST(CheckedFileWriter, AFolderThatCannotBeWrittenIsAFailureWithAReason) {
     QTemporaryDir folder;
     const auto result = CheckedFileWriter::write(folder.filePath(QStringLiteral("missing/file.txt")), "text");
     ASSERT_FALSE(result);
-    EXPECT_FALSE(result.error().isEmpty());
+    EXPECT_EQ(result.error().code, ENOENT);
+    EXPECT_FALSE(result.error().reason.isEmpty());
 }
 
 } // namespace

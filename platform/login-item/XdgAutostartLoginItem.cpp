@@ -90,7 +90,9 @@ std::expected<void, QString> XdgAutostartLoginItem::writeEntry() const {
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\nTerminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
                              .arg(escapedValue(entry_.name), execValue(entry_.executable));
-    return CheckedFileWriter::write(filePath(), text.toUtf8());
+    if (const auto written = CheckedFileWriter::write(filePath(), text.toUtf8()); !written)
+        return std::unexpected(written.error().reason);
+    return {};
 }
 
 std::expected<void, QString> XdgAutostartLoginItem::removeEntry() const {

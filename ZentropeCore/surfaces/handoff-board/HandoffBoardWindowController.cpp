@@ -161,7 +161,7 @@ std::expected<QString, QString> HandoffBoardWindowController::writePNG(const QIm
     const std::optional<QByteArray> png = encodePNG(image);
     if (!png) return std::unexpected(QString());
     if (const auto written = platform::CheckedFileWriter::write(path, *png); !written)
-        return std::unexpected(written.error());
+        return std::unexpected(written.error().reason);
     SavedOutputPreferences::rememberFolder(path);
     return path;
 }

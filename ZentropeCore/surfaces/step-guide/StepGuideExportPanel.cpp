@@ -42,7 +42,7 @@ std::expected<QString, std::optional<QString>> write(const std::vector<StepGuide
     const std::optional<QByteArray> bytes = StepGuideFormats::data(file.format, guide);
     if (!bytes) return std::unexpected(std::nullopt);
     if (const auto written = platform::CheckedFileWriter::write(file.path, *bytes); !written)
-        return std::unexpected(written.error());
+        return std::unexpected(written.error().reason);
     SavedOutputPreferences::rememberFolder(file.path, defaults);
     StepGuideFormats::remember(file.format, defaults);
     return file.path;

@@ -91,23 +91,25 @@ void PreviewLinkChip::fit(const QRectF& area) {
 void PreviewLinkChip::clicked() {
     if (links_.empty()) return;
     if (links_.size() == 1) {
-        FoundLinkActions::open(links_.front());
+        openItem(0);
         return;
     }
     if (presentMenu) presentMenu(linksMenu(links_, this), this);
 }
 
 void PreviewLinkChip::openItem(int index) {
-    if (index < 0 || index >= static_cast<int>(links_.size())) return;
+    if (index < 0 || index >= static_cast<int>(links_.size()) || !mayLeave()) return;
     FoundLinkActions::open(links_[static_cast<std::size_t>(index)]);
 }
 
 void PreviewLinkChip::copyItem(int index) {
-    if (index < 0 || index >= static_cast<int>(links_.size())) return;
+    if (index < 0 || index >= static_cast<int>(links_.size()) || !mayLeave()) return;
     FoundLinkActions::copy({links_[static_cast<std::size_t>(index)]});
 }
 
-void PreviewLinkChip::copyAll() { FoundLinkActions::copy(links_); }
+void PreviewLinkChip::copyAll() {
+    if (mayLeave()) FoundLinkActions::copy(links_);
+}
 
 QMenu* PreviewLinkChip::linksMenu(const std::vector<FoundLink>& links, PreviewLinkChip* target) {
     auto* menu = new QMenu(target);

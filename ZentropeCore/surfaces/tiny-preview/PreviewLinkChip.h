@@ -40,12 +40,17 @@ public:
 
     // How the several-links menu is shown; by default popped up just above the chip.
     std::function<void(QMenu*, QWidget*)> presentMenu;
+    // Asked before a link is opened or copied: a link read from a capture that may not leave
+    // (one Auto Redact could not scan) leaves with it. Unset, every link may.
+    std::function<bool()> mayUse;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    bool mayLeave() const { return !mayUse || mayUse(); }
+
     QToolButton* button_;
     std::vector<FoundLink> links_;
 };

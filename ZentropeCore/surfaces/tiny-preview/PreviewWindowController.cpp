@@ -37,6 +37,7 @@ PreviewWindowController::PreviewWindowController()
     previewView_->onEdit = call(&PreviewWindowController::edit);
     previewView_->onDragCompleted = call(&PreviewWindowController::closePreview);
     previewView_->mayDrag = [self] { return self && self->mayLeave(); };
+    previewView_->linkChip()->mayUse = [self] { return self && self->mayLeave(); };
     previewView_->setOnRunWorkflow([self](const QUuid& id) { if (self) self->runWorkflow(id); });
     window_->onRunDefaultWorkflow = [self] { if (self) self->previewView_->runDefaultWorkflow(); };
     window_->onChooseWorkflow = [self] { if (self) self->previewView_->showWorkflowPicker(); };

@@ -1,6 +1,7 @@
 #include "PreviewWindowController.h"
 
 #include "FakeWindows.h"
+#include "FakeWorkspace.h"
 #include "MemoryClipboard.h"
 #include "MemoryUserDefaults.h"
 #include "PinnedCapturePanel.h"
@@ -105,8 +106,12 @@ TEST_F(PreviewWindowControllerTest, copyPutsThePNGAloneOnTheClipboardAndClosesEv
 }
 
 // A capture that Auto Redact could not scan is marked, and nothing of it leaves until the owner
-// says so: not by Copy, Ctrl+C, PDF, save, pin, a workflow or a drag out of the image.
+// says so: not by Copy, Ctrl+C, PDF, save, pin, a workflow, a drag out of the image, or a link
+// read from it opened or copied.
 TEST_F(PreviewWindowControllerTest, anUnscannedCaptureIsMarkedAndLeavesOnlyWhenTheOwnerSaysSo) {
+    auto workspace = std::make_shared<platform::FakeWorkspace>();
+    platform::Workspace::setShared(workspace);
+    const QUrl address(QStringLiteral("https://example.com/key"));
     const ActiveCapture unscanned = capture();
     int asked = 0;
     bool released = false;
@@ -133,17 +138,26 @@ TEST_F(PreviewWindowControllerTest, anUnscannedCaptureIsMarkedAndLeavesOnlyWhenT
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(image, &drag);
     QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(90, 90));
+    PreviewLinkChip* chip = controller->linkChip();
+    chip->show({FoundLink{FoundLink::Kind::web, address, {}, {}}});
+    chip->clicked();
+    chip->copyItem(0);
+    chip->copyAll();
     testing::spinEventLoop();
-    EXPECT_EQ(asked, 7);
+    EXPECT_EQ(asked, 10);
     EXPECT_TRUE(clipboard->items().empty());
+    EXPECT_TRUE(workspace->openedURLs.empty());
     EXPECT_TRUE(PinnedCaptureStore::shared()->pins().empty());
     EXPECT_FALSE(workflowRan);
     EXPECT_TRUE(controller->isVisible());
 
     released = true;
+    chip->clicked();
+    EXPECT_EQ(workspace->openedURLs, std::vector<QUrl>{address});
     QTest::keyClick(controller->window(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_EQ(clipboard->items().size(), 1u);
     EXPECT_EQ(clipboard->items()[0].data(QStringLiteral("image/png")), unscanned.pngData());
+    platform::Workspace::setShared(nullptr);
 
     controller->show(capture());
     EXPECT_FALSE(controller->previewView()->headerView()->isMarkedUnscanned());
