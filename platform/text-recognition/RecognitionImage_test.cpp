@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QPainter>
+
 using namespace zentrope::platform;
 
 TEST(RecognitionImage, DarkGroundTurnsLightAndContrastStretches)
@@ -165,4 +168,52 @@ TEST(RecognitionImage, PolarityIsDecidedPerRegion)
     EXPECT_GT(level(200, 90), 200); // the body's ground stays light
     EXPECT_LT(level(20, 65), 60);   // and its text dark
     EXPECT_GT(level(21, 65), 200);  // between the strokes
+}
+
+namespace {
+
+// The lines in `family` at `pixelSize`, dark on light, one below the other.
+QImage renderedLines(const QStringList& lines, int pixelSize, const QString& family)
+{
+    QImage image(40 + pixelSize * 24, pixelSize * 2 * int(lines.size()) + pixelSize, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 250));
+    QPainter painter(&image);
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 30, 30));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(20, pixelSize * 2 * (i + 1), lines[i]);
+    return image;
+}
+
+} // namespace
+
+TEST(RecognitionImage, LinesOfABlockAndWordsWithADotInside)
+{
+    struct Case {
+        QString line;
+        bool dotted;
+    };
+    const Case cases[] = {
+        {"Visit www.example.com today", true},     {"Write to ops@example.org", true},
+        {"report.pdf is ready to share", true},    {"git clone zentrope.git", true},
+        {"Open the settings window", false},       {"Quarterly: 12 items at 12:45", false},
+        {"Saved (3 pending)", false},
+    };
+    // A full stop or comma before a word space counts in some sizes of proportional type, whose
+    // word spaces are narrow: such a line is read for nothing, but no address is missed.
+    for (const QString family : {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono")}) {
+        for (const int size : {11, 13, 16, 24}) {
+            QStringList texts;
+            for (const Case& c : cases)
+                texts.append(c.line);
+            const RecognitionImage image = RecognitionImage::prepare(renderedLines(texts, size, family));
+            const auto lines = image.lines({0, 0, image.pixels().width(), image.pixels().height()});
+            SCOPED_TRACE(testing::Message() << family.toStdString() << " " << size << " px");
+            ASSERT_EQ(lines.size(), std::size(cases)) << "the dots over the i's are no lines of their own";
+            for (size_t i = 0; i < lines.size(); ++i)
+                EXPECT_EQ(image.showsDottedWord(lines[i]), cases[i].dotted) << cases[i].line.toStdString();
+        }
+    }
 }
