@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <map>
 
@@ -210,4 +211,35 @@ TEST(ScreenTextReading, ADarkEditor)
     // The engine reads 18 px code on a dark ground with a slip or two ("apikey").
     EXPECT_GE(recall(code.lines, read), 0.9) << read.join(" | ").toStdString();
     EXPECT_TRUE(read.join(QLatin1Char(' ')).contains(QStringLiteral("AKIAIOSFODNN7EXAMPLE")));
+}
+
+TEST(ScreenTextReading, ATallCaptureOfAnEditorReadsEveryLineOnce)
+{
+    // A scrolling capture of a text editor: 400 numbered lines of 12 px text, 17 px apart, with
+    // the view's one-pixel border down its left side, read tile by tile as a tall image is.
+    constexpr int count = 400, pitch = 17;
+    QImage capture(674, count * pitch + 48, QImage::Format_RGB32);
+    capture.fill(Qt::white);
+    {
+        QPainter painter(&capture);
+        painter.fillRect(24, 0, 1, capture.height(), QColor(90, 90, 90));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int n = 1; n <= count; ++n)
+            painter.drawText(30, 24 + n * pitch - 4, QStringLiteral("Line %1 of the long text").arg(n, 3, 10, QLatin1Char('0')));
+    }
+    const QStringList read = readLines(capture);
+    std::map<int, int> seen;
+    static const QRegularExpression numbered(QStringLiteral("^Line (\\d{3}) of the long text$"));
+    for (const QString& line : read)
+        if (const auto match = numbered.match(line); match.hasMatch())
+            ++seen[match.captured(1).toInt()];
+    QStringList notOnce;
+    for (int n = 1; n <= count; ++n)
+        if (seen[n] != 1)
+            notOnce.append(QStringLiteral("%1 (%2 times)").arg(n).arg(seen[n]));
+    EXPECT_TRUE(notOnce.isEmpty()) << "lines not read once: " << notOnce.join(", ").toStdString() << "\nread: "
+                                   << read.join(" | ").toStdString();
 }

@@ -125,6 +125,68 @@ std::vector<int> inkPerRow(const QImage& grey)
     return ink;
 }
 
+// A thin vertical rule (a window's border, the line beside a sidebar or between a table's
+// columns): ink down one column longer than the stems of any type measured as lines here, and
+// no more than two pixels wide across most of its rows. It runs through every line of text
+// beside it, and counted as ink it joins them all into one run as tall as the block.
+constexpr int ruleLength = 48;
+constexpr int ruleWidth = 2;
+
+// Whether the ink at column x over rows [top, bottom) is thin enough for a rule.
+bool isThinRun(const QImage& grey, int x, int top, int bottom)
+{
+    int thin = 0;
+    for (int y = top; y < bottom; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        int left = x, right = x + 1;
+        while (left > 0 && x - left < ruleWidth && row[left - 1] < inkLevel)
+            --left;
+        while (right < grey.width() && right - x <= ruleWidth && row[right] < inkLevel)
+            ++right;
+        if (right - left <= ruleWidth)
+            ++thin;
+    }
+    return 2 * thin >= bottom - top;
+}
+
+// The image with the ink of its thin vertical rules made ground, for measuring its lines; the
+// image itself (not copied) when it has none.
+QImage withoutRules(const QImage& grey)
+{
+    struct Run {
+        int column, top, bottom;
+    };
+    std::vector<Run> rules;
+    std::vector<int> runTop(size_t(grey.width()), -1);
+    const auto endRun = [&](int x, int bottom) {
+        const int top = runTop[size_t(x)];
+        if (bottom - top >= ruleLength && isThinRun(grey, x, top, bottom))
+            rules.push_back({x, top, bottom});
+        runTop[size_t(x)] = -1;
+    };
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (row[x] < inkLevel) {
+                if (runTop[size_t(x)] < 0)
+                    runTop[size_t(x)] = y;
+            } else if (runTop[size_t(x)] >= 0) {
+                endRun(x, y);
+            }
+        }
+    }
+    for (int x = 0; x < grey.width(); ++x)
+        if (runTop[size_t(x)] >= 0)
+            endRun(x, grey.height());
+    if (rules.empty())
+        return grey;
+    QImage cleared = grey.copy();
+    for (const Run& rule : rules)
+        for (int y = rule.top; y < rule.bottom; ++y)
+            cleared.scanLine(y)[rule.column] = 255;
+    return cleared;
+}
+
 // Bilinear enlargement, sampling at the centres of the output pixels.
 QImage enlargedPixels(const QImage& grey, int scale)
 {
@@ -360,9 +422,12 @@ std::vector<RecognitionImage::Block> RecognitionImage::lines(Block block) const
     block.top = std::clamp(block.top, 0, pixels_.height());
     block.bottom = std::clamp(block.bottom, block.top, pixels_.height());
     std::vector<Block> runs;
+    if (block.right <= block.left || block.bottom <= block.top)
+        return runs;
+    const QImage inside = withoutRules(pixels_.copy(block.left, block.top, block.right - block.left, block.bottom - block.top));
     for (int y = block.top; y < block.bottom; ++y) {
-        const uchar* row = pixels_.constScanLine(y);
-        if (std::none_of(row + block.left, row + block.right, [](uchar v) { return v < inkLevel; }))
+        const uchar* row = inside.constScanLine(y - block.top);
+        if (std::none_of(row, row + inside.width(), [](uchar v) { return v < inkLevel; }))
             continue;
         if (!runs.empty() && runs.back().bottom == y)
             runs.back().bottom = y + 1;
@@ -470,12 +535,13 @@ int RecognitionImage::typicalLineHeight() const
     // Columns narrow enough that lines of text side by side (columns, a sidebar) stay apart.
     constexpr int columnWidth = 192;
     constexpr int shortest = 3, tallest = 256;
+    const QImage grey = withoutRules(pixels_);
     std::vector<int> heights;
-    for (int left = 0; left < pixels_.width(); left += columnWidth) {
-        const int right = std::min(left + columnWidth, pixels_.width());
+    for (int left = 0; left < grey.width(); left += columnWidth) {
+        const int right = std::min(left + columnWidth, grey.width());
         int run = 0;
-        for (int y = 0; y <= pixels_.height(); ++y) {
-            const uchar* row = y < pixels_.height() ? pixels_.constScanLine(y) : nullptr;
+        for (int y = 0; y <= grey.height(); ++y) {
+            const uchar* row = y < grey.height() ? grey.constScanLine(y) : nullptr;
             const bool hasInk = row && std::any_of(row + left, row + right, [](uchar v) { return v < inkLevel; });
             if (hasInk) {
                 ++run;

@@ -217,3 +217,42 @@ TEST(RecognitionImage, LinesOfABlockAndWordsWithADotInside)
         }
     }
 }
+
+TEST(RecognitionImage, AFrameBesideTheTextLeavesItsLinesApart)
+{
+    // Lines of 12 px text in a view with a line down its side (a window's border, a sidebar's
+    // edge, a table's rule): the line ran through every row and made the whole view one run of
+    // ink, which passed for a heading as tall as the view and was read shrunk to nothing.
+    struct Case {
+        const char* name;
+        int ruleWidth;
+        QColor rule;
+    };
+    const Case cases[] = {
+        {"no rule", 0, Qt::white},
+        {"a grey border of one pixel", 1, QColor(90, 90, 90)},
+        {"a black rule of two pixels", 2, Qt::black},
+    };
+    QStringList texts;
+    for (int n = 1; n <= 12; ++n)
+        texts.append(QStringLiteral("Line %1 of the long text").arg(n, 3, 10, QLatin1Char('0')));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage drawn = renderedLines(texts, 12, QStringLiteral("DejaVu Sans"));
+        {
+            QPainter painter(&drawn);
+            painter.fillRect(4, 0, c.ruleWidth, drawn.height(), c.rule);
+            painter.fillRect(drawn.width() - 4 - c.ruleWidth, 0, c.ruleWidth, drawn.height(), c.rule);
+        }
+        const RecognitionImage image = RecognitionImage::prepare(drawn);
+        const int height = image.typicalLineHeight();
+        EXPECT_GE(height, 10);
+        EXPECT_LE(height, 15);
+        // The top rows alone, as a band cut below them holds them.
+        EXPECT_LE(image.rows({0, 60}).typicalLineHeight(), 15);
+        EXPECT_EQ(image.lines({0, 0, drawn.width(), drawn.height()}).size(), std::size_t(texts.size()));
+    }
+    // Stems of large type are no rules: an 80 px heading measures as tall as it is.
+    const RecognitionImage heading = RecognitionImage::prepare(renderedLines({QStringLiteral("MINIMUM")}, 80, QStringLiteral("DejaVu Sans")));
+    EXPECT_GE(heading.typicalLineHeight(), 55);
+}
