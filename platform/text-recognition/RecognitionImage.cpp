@@ -125,19 +125,54 @@ std::vector<int> inkPerRow(const QImage& grey)
     return ink;
 }
 
+// The typical height of the runs of rows with ink, measured in columns narrow enough that lines
+// of text side by side (columns, a sidebar) stay apart; 0 without any.
+int typicalRunHeight(const QImage& grey)
+{
+    constexpr int columnWidth = 192;
+    constexpr int shortest = 3, tallest = 256;
+    std::vector<int> heights;
+    for (int left = 0; left < grey.width(); left += columnWidth) {
+        const int right = std::min(left + columnWidth, grey.width());
+        int run = 0;
+        for (int y = 0; y <= grey.height(); ++y) {
+            const uchar* row = y < grey.height() ? grey.constScanLine(y) : nullptr;
+            const bool hasInk = row && std::any_of(row + left, row + right, [](uchar v) { return v < inkLevel; });
+            if (hasInk) {
+                ++run;
+            } else {
+                if (run >= shortest && run <= tallest)
+                    heights.push_back(run);
+                run = 0;
+            }
+        }
+    }
+    if (heights.empty())
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
 // A thin vertical rule (a window's border, the line beside a sidebar or between a table's
-// columns): ink down one column longer than the stems of any type measured as lines here, and
-// no more than two pixels wide across most of its rows. It runs through every line of text
-// beside it, and counted as ink it joins them all into one run as tall as the block.
+// columns): ink down one column, no more than two pixels wide across most of its rows, and
+// more than twice as long as any run of rows that the rest of the ink covers beside it. It runs
+// through every line of text beside it, and counted as ink it joins them all into one run as
+// tall as the block. The stems of large type are as thin once the layout image has cleared
+// their insides, but no longer than the letters around them.
 constexpr int ruleLength = 48;
 constexpr int ruleWidth = 2;
 
+struct VerticalRun {
+    int column, top, bottom;
+};
+
 // Whether the ink at column x over rows [top, bottom) is thin enough for a rule.
-bool isThinRun(const QImage& grey, int x, int top, int bottom)
+bool isThinRun(const QImage& grey, const VerticalRun& run)
 {
     int thin = 0;
-    for (int y = top; y < bottom; ++y) {
+    for (int y = run.top; y < run.bottom; ++y) {
         const uchar* row = grey.constScanLine(y);
+        const int x = run.column;
         int left = x, right = x + 1;
         while (left > 0 && x - left < ruleWidth && row[left - 1] < inkLevel)
             --left;
@@ -146,22 +181,18 @@ bool isThinRun(const QImage& grey, int x, int top, int bottom)
         if (right - left <= ruleWidth)
             ++thin;
     }
-    return 2 * thin >= bottom - top;
+    return 2 * thin >= run.bottom - run.top;
 }
 
-// The image with the ink of its thin vertical rules made ground, for measuring its lines; the
-// image itself (not copied) when it has none.
-QImage withoutRules(const QImage& grey)
+// The thin runs of ink down single columns at least `ruleLength` long.
+std::vector<VerticalRun> thinVerticalRuns(const QImage& grey)
 {
-    struct Run {
-        int column, top, bottom;
-    };
-    std::vector<Run> rules;
+    std::vector<VerticalRun> found;
     std::vector<int> runTop(size_t(grey.width()), -1);
     const auto endRun = [&](int x, int bottom) {
-        const int top = runTop[size_t(x)];
-        if (bottom - top >= ruleLength && isThinRun(grey, x, top, bottom))
-            rules.push_back({x, top, bottom});
+        const VerticalRun run{x, runTop[size_t(x)], bottom};
+        if (run.bottom - run.top >= ruleLength && isThinRun(grey, run))
+            found.push_back(run);
         runTop[size_t(x)] = -1;
     };
     for (int y = 0; y < grey.height(); ++y) {
@@ -178,13 +209,41 @@ QImage withoutRules(const QImage& grey)
     for (int x = 0; x < grey.width(); ++x)
         if (runTop[size_t(x)] >= 0)
             endRun(x, grey.height());
-    if (rules.empty())
+    return found;
+}
+
+QImage cleared(const QImage& grey, const std::vector<VerticalRun>& runs)
+{
+    QImage copy = grey.copy();
+    for (const VerticalRun& run : runs)
+        for (int y = run.top; y < run.bottom; ++y)
+            copy.scanLine(y)[run.column] = 255;
+    return copy;
+}
+
+// The image with the ink of its rules made ground, for measuring its lines; the image itself
+// (not copied) when it has none.
+QImage withoutRules(const QImage& grey)
+{
+    std::vector<VerticalRun> runs = thinVerticalRuns(grey);
+    if (runs.empty())
         return grey;
-    QImage cleared = grey.copy();
-    for (const Run& rule : rules)
-        for (int y = rule.top; y < rule.bottom; ++y)
-            cleared.scanLine(y)[rule.column] = 255;
-    return cleared;
+    // The rows with ink other than the thin runs.
+    const QImage rest = cleared(grey, runs);
+    std::vector<bool> covered(size_t(grey.height()));
+    for (int y = 0; y < rest.height(); ++y) {
+        const uchar* row = rest.constScanLine(y);
+        covered[size_t(y)] = std::any_of(row, row + rest.width(), [](uchar v) { return v < inkLevel; });
+    }
+    std::erase_if(runs, [&](const VerticalRun& run) {
+        int longest = 0;
+        for (int y = run.top, length = 0; y < run.bottom; ++y) {
+            length = covered[size_t(y)] ? length + 1 : 0;
+            longest = std::max(longest, length);
+        }
+        return longest == 0 || run.bottom - run.top <= 2 * longest;
+    });
+    return runs.empty() ? grey : cleared(grey, runs);
 }
 
 // Bilinear enlargement, sampling at the centres of the output pixels.
@@ -532,30 +591,7 @@ bool RecognitionImage::showsDottedWord(Block line) const
 
 int RecognitionImage::typicalLineHeight() const
 {
-    // Columns narrow enough that lines of text side by side (columns, a sidebar) stay apart.
-    constexpr int columnWidth = 192;
-    constexpr int shortest = 3, tallest = 256;
-    const QImage grey = withoutRules(pixels_);
-    std::vector<int> heights;
-    for (int left = 0; left < grey.width(); left += columnWidth) {
-        const int right = std::min(left + columnWidth, grey.width());
-        int run = 0;
-        for (int y = 0; y <= grey.height(); ++y) {
-            const uchar* row = y < grey.height() ? grey.constScanLine(y) : nullptr;
-            const bool hasInk = row && std::any_of(row + left, row + right, [](uchar v) { return v < inkLevel; });
-            if (hasInk) {
-                ++run;
-            } else {
-                if (run >= shortest && run <= tallest)
-                    heights.push_back(run);
-                run = 0;
-            }
-        }
-    }
-    if (heights.empty())
-        return 0;
-    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
-    return heights[heights.size() / 2];
+    return typicalRunHeight(withoutRules(pixels_));
 }
 
 RecognitionImage RecognitionImage::enlarged(int scale) const

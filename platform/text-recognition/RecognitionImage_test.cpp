@@ -252,7 +252,11 @@ TEST(RecognitionImage, AFrameBesideTheTextLeavesItsLinesApart)
         EXPECT_LE(image.rows({0, 60}).typicalLineHeight(), 15);
         EXPECT_EQ(image.lines({0, 0, drawn.width(), drawn.height()}).size(), std::size_t(texts.size()));
     }
-    // Stems of large type are no rules: an 80 px heading measures as tall as it is.
-    const RecognitionImage heading = RecognitionImage::prepare(renderedLines({QStringLiteral("MINIMUM")}, 80, QStringLiteral("DejaVu Sans")));
-    EXPECT_GE(heading.typicalLineHeight(), 55);
+    // Stems of large type are no rules, though the layout image keeps only their edges: a
+    // heading measures as tall as its capitals.
+    for (const int size : {80, 200}) {
+        const RecognitionImage heading =
+            RecognitionImage::prepare(renderedLines({QStringLiteral("MINIMUM")}, size, QStringLiteral("DejaVu Sans")));
+        EXPECT_GE(heading.typicalLineHeight(), size * 7 / 10) << size << " px";
+    }
 }
