@@ -26,7 +26,7 @@ std::vector<FoundLink> readSynchronously(const QImage& image, const QString& lan
     options.detectsQR = true;
     options.runsInBackground = true;
     // Every web and e-mail address the detector accepts has a dotted host.
-    options.readsDottedLinesOnly = true;
+    options.readsDottedWordsOnly = true;
     const auto reading = TiledTextRecognition::read(image, language, options);
     if (!reading) return {};
     const Size size{double(image.width()), double(image.height())};

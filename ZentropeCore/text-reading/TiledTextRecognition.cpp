@@ -284,7 +284,7 @@ std::expected<TiledTextReading, TextRecognitionError> read(const QImage& image, 
     // The recogniser's bands between lines run on the pool too: a screen is read by several
     // engines at once, each line by one of them.
     platform::TextRecognitionOptions textOptions{language, options.usesLanguageCorrection, options.includesWords};
-    textOptions.readsDottedLinesOnly = options.readsDottedLinesOnly;
+    textOptions.readsDottedWordsOnly = options.readsDottedWordsOnly;
     if (!options.runsInBackground)
         textOptions.performAtOnce = [](int count, const std::function<void(int)>& work) {
             platform::concurrentPerform(count, work);

@@ -63,8 +63,8 @@ struct Options {
     // the pool and runs on the caller's thread alone, tile after tile and block after block, so
     // that captures and their encoding keep the other cores.
     bool runsInBackground = false;
-    // Only lines that show a word with a dot inside it are read (TextRecognitionOptions).
-    bool readsDottedLinesOnly = false;
+    // Only the words with a dot inside them are read (TextRecognitionOptions).
+    bool readsDottedWordsOnly = false;
     // Set by the owner to stop the read; it then ends with Code::requestCancelled.
     platform::CancellationFlag cancellation;
 };

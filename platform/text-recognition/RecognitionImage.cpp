@@ -512,19 +512,18 @@ std::vector<RecognitionImage::Block> RecognitionImage::lines(Block block) const
     return result;
 }
 
-bool RecognitionImage::showsDottedWord(Block line) const
+namespace {
+
+// The boxes of a line's marks: pieces of ink that touch (a letter, the dot of an "i", a full
+// stop), in the line's own columns [left, right) and rows [top, bottom), left to right.
+std::vector<RecognitionImage::Block> marksOf(const QImage& grey, RecognitionImage::Block line)
 {
-    line.left = std::clamp(line.left, 0, pixels_.width());
-    line.right = std::clamp(line.right, line.left, pixels_.width());
-    line.top = std::clamp(line.top, 0, pixels_.height());
-    line.bottom = std::clamp(line.bottom, line.top, pixels_.height());
+    using Block = RecognitionImage::Block;
     const int width = line.right - line.left, height = line.bottom - line.top;
-    // The boxes of the line's marks: pieces of ink that touch (a letter, the dot of an "i", a
-    // full stop), columns [left, right) and rows [top, bottom).
     std::vector<Block> marks;
     std::vector<bool> seen(size_t(width) * size_t(height), false);
     std::vector<std::pair<int, int>> stack;
-    const auto ink = [&](int x, int y) { return pixels_.constScanLine(line.top + y)[line.left + x] < inkLevel; };
+    const auto ink = [&](int x, int y) { return grey.constScanLine(line.top + y)[line.left + x] < inkLevel; };
     for (int y0 = 0; y0 < height; ++y0)
         for (int x0 = 0; x0 < width; ++x0) {
             if (seen[size_t(y0) * size_t(width) + size_t(x0)] || !ink(x0, y0))
@@ -550,13 +549,84 @@ bool RecognitionImage::showsDottedWord(Block line) const
             }
             marks.push_back(mark);
         }
+    std::stable_sort(marks.begin(), marks.end(), [](const Block& a, const Block& b) { return a.left < b.left; });
+    return marks;
+}
+
+// The narrowest gap between marks that parts two words of the line: wider than one and a half
+// times most gaps between its letters (proportional type sets its letters close and its word
+// spaces narrow, monospaced type both wide), and than a third of the line's height.
+int wordSpace(const std::vector<RecognitionImage::Block>& marks, int height)
+{
+    std::vector<int> gaps;
+    int right = -1;
+    for (const RecognitionImage::Block& mark : marks) {
+        if (right >= 0 && mark.left > right)
+            gaps.push_back(mark.left - right);
+        right = std::max(right, mark.right);
+    }
+    int letters = 0;
+    if (!gaps.empty()) {
+        const auto at = gaps.begin() + qsizetype(gaps.size() * 3 / 4);
+        std::nth_element(gaps.begin(), at, gaps.end());
+        letters = *at;
+    }
+    return std::max({3 * letters / 2 + 1, height / 3, 2});
+}
+
+// The columns of the word around `dot`: marks that overlap it or lie less than a word space
+// from it, grown until none is left.
+RecognitionImage::Block wordAround(const std::vector<RecognitionImage::Block>& marks, RecognitionImage::Block dot,
+                                   int space)
+{
+    RecognitionImage::Block word = dot;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const RecognitionImage::Block& mark : marks) {
+            const bool outside = mark.left < word.left || mark.right > word.right;
+            if (outside && std::max(mark.left - word.right, word.left - mark.right) < space) {
+                word.left = std::min(word.left, mark.left);
+                word.right = std::max(word.right, mark.right);
+                grew = true;
+            }
+        }
+    }
+    return word;
+}
+
+// The word with the neighbouring word on either side, where there is one: alone, a word set
+// in monospaced type gives the engine no measure of the line's spaces, and it takes the wide
+// gaps around the dots for word spaces ("www. example. io").
+RecognitionImage::Block withNeighbours(const std::vector<RecognitionImage::Block>& marks, RecognitionImage::Block word,
+                                       int space)
+{
+    RecognitionImage::Block widened = word;
+    const auto left = std::find_if(marks.rbegin(), marks.rend(), [&](const auto& mark) { return mark.right <= word.left; });
+    if (left != marks.rend())
+        widened.left = wordAround(marks, *left, space).left;
+    const auto right = std::find_if(marks.begin(), marks.end(), [&](const auto& mark) { return mark.left >= word.right; });
+    if (right != marks.end())
+        widened.right = wordAround(marks, *right, space).right;
+    return widened;
+}
+
+} // namespace
+
+std::vector<RecognitionImage::Block> RecognitionImage::dottedWords(Block line) const
+{
+    line.left = std::clamp(line.left, 0, pixels_.width());
+    line.right = std::clamp(line.right, line.left, pixels_.width());
+    line.top = std::clamp(line.top, 0, pixels_.height());
+    line.bottom = std::clamp(line.bottom, line.top, pixels_.height());
+    const int width = line.right - line.left, height = line.bottom - line.top;
+    const std::vector<Block> marks = marksOf(pixels_, line);
     // The baseline: where most letters end.
     std::vector<int> bottoms;
     for (const Block& mark : marks)
         if (3 * (mark.bottom - mark.top) >= height)
             bottoms.push_back(mark.bottom);
     if (bottoms.empty())
-        return false;
+        return {};
     std::nth_element(bottoms.begin(), bottoms.begin() + qsizetype(bottoms.size() / 2), bottoms.end());
     const int baseline = bottoms[bottoms.size() / 2];
     const int largestDot = std::max(2, height / 4);
@@ -579,14 +649,28 @@ bool RecognitionImage::showsDottedWord(Block line) const
             return other.bottom <= dot.top && other.left < dot.right && dot.left < other.right;
         });
     };
+    const int space = wordSpace(marks, height);
+    std::vector<Block> words;
     for (const Block& dot : marks) {
         const bool small = dot.right - dot.left <= largestDot && dot.bottom - dot.top <= largestDot;
         const bool onBaseline = std::abs(dot.bottom - baseline) <= std::max(1, height / 8);
         const bool low = 2 * dot.top >= height;
-        if (small && onBaseline && low && gap(dot, -1) <= closest && gap(dot, 1) <= closest && standsAlone(dot))
-            return true;
+        const int before = gap(dot, -1), after = gap(dot, 1);
+        if (!(small && onBaseline && low && before <= closest && after <= closest && standsAlone(dot)))
+            continue;
+        // The gaps beside the dot are within the word: monospaced type sets narrow letters (a
+        // dot, an "l", a "1") as far from their neighbours, and a word space is wider still.
+        const int inside = std::max(space, std::max(before, after) + std::max(2, height / 8));
+        const Block word = withNeighbours(marks, wordAround(marks, dot, inside), inside);
+        // Half a word space of ground on either side, and the line's rows.
+        const Block placed{line.left + std::max(word.left - space / 2, 0), line.top,
+                           line.left + std::min(word.right + space / 2, width), line.bottom};
+        if (!words.empty() && placed.left <= words.back().right)
+            words.back().right = std::max(words.back().right, placed.right);
+        else
+            words.push_back(placed);
     }
-    return false;
+    return words;
 }
 
 int RecognitionImage::typicalLineHeight() const

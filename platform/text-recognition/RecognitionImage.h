@@ -58,12 +58,13 @@ public:
     // to bottom. A run of ink much lower than the others (the dots over a line's "i"s, the
     // accents of capitals) belongs to the line below it.
     std::vector<Block> lines(Block block) const;
-    // Whether the line shows a word with a dot inside it, as web addresses, e-mail addresses
-    // and file names have: a mark on the baseline no larger than a stroke, with a letter on
-    // either side closer than a wide word space (monospaced type sets its dots wide; a full stop
-    // before the narrow spaces of proportional type may count too). Seen in the pixels alone,
-    // without reading them.
-    bool showsDottedWord(Block line) const;
+    // The words of the line with a dot inside them, as web addresses, e-mail addresses and file
+    // names have: a mark on the baseline no larger than a stroke, with a letter on either side
+    // closer than a wide word space (monospaced type sets its dots wide; a full stop before the
+    // narrow spaces of proportional type may count too). Each is the line's rows over the
+    // word's columns, with a little ground on either side; words side by side are one. Seen in
+    // the pixels alone, without reading them; none when the line shows no such word.
+    std::vector<Block> dottedWords(Block line) const;
 
     // The rows of a band, sharing this image's pixels (which must outlive the result).
     RecognitionImage rows(Band band) const;

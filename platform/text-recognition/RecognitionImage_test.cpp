@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 using namespace zentrope::platform;
@@ -191,18 +192,24 @@ QImage renderedLines(const QStringList& lines, int pixelSize, const QString& fam
 
 TEST(RecognitionImage, LinesOfABlockAndWordsWithADotInside)
 {
+    // Each line with the word that has a dot inside it, if any.
     struct Case {
         QString line;
-        bool dotted;
+        QString word;
     };
     const Case cases[] = {
-        {"Visit www.example.com today", true},     {"Write to ops@example.org", true},
-        {"report.pdf is ready to share", true},    {"git clone zentrope.git", true},
-        {"Open the settings window", false},       {"Quarterly: 12 items at 12:45", false},
-        {"Saved (3 pending)", false},
+        {"Visit www.example.com today", "www.example.com"},
+        {"Write to team11@example.org", "team11@example.org"},
+        {"report.pdf is ready to share", "report.pdf"},
+        {"git clone zentrope.git", "zentrope.git"},
+        {"see https://mail.illinois.edu/jill first", "https://mail.illinois.edu/jill"},
+        {"Open the settings window", ""},
+        {"Quarterly: 12 items at 12:45", ""},
+        {"Saved (3 pending)", ""},
     };
     // A full stop or comma before a word space counts in some sizes of proportional type, whose
-    // word spaces are narrow: such a line is read for nothing, but no address is missed.
+    // word spaces are narrow: such a line is read for nothing, but no address is missed. Those
+    // spaces may also join a word to its neighbours; monospaced type keeps each word apart.
     for (const QString family : {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono")}) {
         for (const int size : {11, 13, 16, 24}) {
             QStringList texts;
@@ -212,8 +219,33 @@ TEST(RecognitionImage, LinesOfABlockAndWordsWithADotInside)
             const auto lines = image.lines({0, 0, image.pixels().width(), image.pixels().height()});
             SCOPED_TRACE(testing::Message() << family.toStdString() << " " << size << " px");
             ASSERT_EQ(lines.size(), std::size(cases)) << "the dots over the i's are no lines of their own";
-            for (size_t i = 0; i < lines.size(); ++i)
-                EXPECT_EQ(image.showsDottedWord(lines[i]), cases[i].dotted) << cases[i].line.toStdString();
+            QFont font(family);
+            font.setPixelSize(size);
+            const QFontMetricsF metrics(font);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                SCOPED_TRACE(cases[i].line.toStdString());
+                const auto words = image.dottedWords(lines[i]);
+                EXPECT_EQ(!words.empty(), !cases[i].word.isEmpty());
+                if (cases[i].word.isEmpty())
+                    continue;
+                // Where renderedLines drew the word, and the words before and after it, which
+                // the block takes in too: they give the engine the measure of the line's spaces.
+                const auto x = [&](qsizetype characters) { return 20 + metrics.horizontalAdvance(cases[i].line.left(characters)); };
+                const qsizetype at = cases[i].line.indexOf(cases[i].word);
+                const double start = x(at), end = x(at + cases[i].word.size());
+                const bool covered = std::any_of(words.begin(), words.end(), [&](const RecognitionImage::Block& word) {
+                    return word.left <= start && end <= word.right && word.top == lines[i].top && word.bottom == lines[i].bottom;
+                });
+                EXPECT_TRUE(covered) << "the word spans " << start << " to " << end;
+                const qsizetype before = cases[i].line.lastIndexOf(QLatin1Char(' '), std::max<qsizetype>(at - 2, 0));
+                qsizetype after = cases[i].line.indexOf(QLatin1Char(' '), at + cases[i].word.size() + 1);
+                after = after < 0 ? cases[i].line.size() : after;
+                const double space = metrics.horizontalAdvance(QStringLiteral(" "));
+                if (family.endsWith(QStringLiteral("Mono")))
+                    for (const auto& word : words)
+                        EXPECT_TRUE(x(before + 1) - space < word.left && word.right < x(after) + space)
+                            << "more than the words beside it were taken: " << word.left << " to " << word.right;
+            }
         }
     }
 }

@@ -193,15 +193,15 @@ std::vector<RecognitionImage::Block> textBlocks(const RecognitionImage& prepared
     return prepared.blocks(band, std::max(2 * line, 12), std::max(line / 3, 2));
 }
 
-// The lines of the blocks that show a word with a dot inside it, each a block of its own.
-std::vector<RecognitionImage::Block> dottedLines(const RecognitionImage& prepared,
+// The words with a dot inside them of the blocks' lines, each a block of its own.
+std::vector<RecognitionImage::Block> dottedWords(const RecognitionImage& prepared,
                                                  const std::vector<RecognitionImage::Block>& blocks)
 {
     std::vector<RecognitionImage::Block> kept;
     for (const RecognitionImage::Block& block : blocks)
         for (const RecognitionImage::Block& line : prepared.lines(block))
-            if (prepared.showsDottedWord(line))
-                kept.push_back(line);
+            for (const RecognitionImage::Block& word : prepared.dottedWords(line))
+                kept.push_back(word);
     return kept;
 }
 
@@ -309,8 +309,8 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
         const auto found = textBlocks(prepared, band);
         blocks.insert(blocks.end(), found.begin(), found.end());
     }
-    if (options.readsDottedLinesOnly)
-        blocks = dottedLines(prepared, blocks);
+    if (options.readsDottedWordsOnly)
+        blocks = dottedWords(prepared, blocks);
 
     std::vector<std::expected<std::vector<RecognizedText>, TextRecognitionError>> reads(blocks.size());
     std::atomic<bool> failed{false};
