@@ -221,9 +221,8 @@ QImage cleared(const QImage& grey, const std::vector<VerticalRun>& runs)
     return copy;
 }
 
-// The image with the ink of its rules made ground, for measuring its lines; the image itself
-// (not copied) when it has none.
-QImage withoutRules(const QImage& grey)
+// The image with the ink of its rules made ground; the image itself (not copied) when it has none.
+QImage clearedOfRules(const QImage& grey)
 {
     std::vector<VerticalRun> runs = thinVerticalRuns(grey);
     if (runs.empty())
@@ -483,7 +482,7 @@ std::vector<RecognitionImage::Block> RecognitionImage::lines(Block block) const
     std::vector<Block> runs;
     if (block.right <= block.left || block.bottom <= block.top)
         return runs;
-    const QImage inside = withoutRules(pixels_.copy(block.left, block.top, block.right - block.left, block.bottom - block.top));
+    const QImage inside = clearedOfRules(pixels_.copy(block.left, block.top, block.right - block.left, block.bottom - block.top));
     for (int y = block.top; y < block.bottom; ++y) {
         const uchar* row = inside.constScanLine(y - block.top);
         if (std::none_of(row, row + inside.width(), [](uchar v) { return v < inkLevel; }))
@@ -673,9 +672,16 @@ std::vector<RecognitionImage::Block> RecognitionImage::dottedWords(Block line) c
     return words;
 }
 
+RecognitionImage RecognitionImage::withoutRules() const
+{
+    RecognitionImage result = *this;
+    result.pixels_ = clearedOfRules(pixels_);
+    return result;
+}
+
 int RecognitionImage::typicalLineHeight() const
 {
-    return typicalRunHeight(withoutRules(pixels_));
+    return typicalRunHeight(clearedOfRules(pixels_));
 }
 
 RecognitionImage RecognitionImage::enlarged(int scale) const

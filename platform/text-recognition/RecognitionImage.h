@@ -74,6 +74,10 @@ public:
     // This image reduced to `factor` (below 1) of its size, each pixel the mean of those it
     // covers.
     RecognitionImage reduced(double factor) const;
+    // This image with its thin vertical rules (a window's border, a table's or a sidebar's line
+    // beside the text) made ground: they are no text, and the engine reads them as a "|" that
+    // joins the lines beside it into one. Itself, not copied, when it has none.
+    RecognitionImage withoutRules() const;
     // The typical height in pixels of the lines of text (runs of rows with ink, measured in
     // narrow columns so that text side by side does not merge); 0 without text.
     int typicalLineHeight() const;

@@ -283,6 +283,17 @@ TEST(RecognitionImage, AFrameBesideTheTextLeavesItsLinesApart)
         // The top rows alone, as a band cut below them holds them.
         EXPECT_LE(image.rows({0, 60}).typicalLineHeight(), 15);
         EXPECT_EQ(image.lines({0, 0, drawn.width(), drawn.height()}).size(), std::size_t(texts.size()));
+        // Handed to the engine without the rules, which it read as a "|" joining the lines
+        // beside it; the letters stay as they were.
+        const QImage cleared = image.withoutRules().pixels();
+        int changed = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (cleared.constScanLine(y)[x] != image.pixels().constScanLine(y)[x]) {
+                    ++changed;
+                    EXPECT_TRUE(x < 4 + c.ruleWidth || x >= drawn.width() - 4 - c.ruleWidth) << x << ", " << y;
+                }
+        EXPECT_EQ(changed, 2 * c.ruleWidth * drawn.height());
     }
     // Stems of large type are no rules, though the layout image keeps only their edges: a
     // heading measures as tall as its capitals.

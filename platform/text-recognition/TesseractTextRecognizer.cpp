@@ -360,7 +360,7 @@ TesseractTextRecognizer::readBlock(tesseract::TessBaseAPI& engine, const Recogni
     // The engine finds text that touches the edge of its image badly: each block gets a
     // blank margin, as a page has.
     const int margin = blockMargin;
-    RecognitionImage pixels = prepared.block(block, margin);
+    RecognitionImage pixels = prepared.block(block, margin).withoutRules();
     const int lineHeight = pixels.typicalLineHeight();
     const int enlargement = enlargement_ > 0 ? enlargement_ : (lineHeight > 0 && lineHeight < smallLineHeight ? 2 : 1);
     if (enlargement > 1)
