@@ -55,8 +55,9 @@ public:
     std::vector<Block> blocks(Band band, int gutter, int gap) const;
 
     // The lines of a block, each as wide as the block and trimmed to its own rows of ink, top
-    // to bottom. A run of ink much lower than the others (the dots over a line's "i"s, the
-    // accents of capitals) belongs to the line below it.
+    // to bottom, found without the block's thin vertical rules. A run of ink much lower than
+    // the others (the dots over a line's "i"s, the accents of capitals) belongs to the line
+    // below it.
     std::vector<Block> lines(Block block) const;
     // The words of the line with a dot inside them, as web addresses, e-mail addresses and file
     // names have: a mark on the baseline no larger than a stroke, with a letter on either side
@@ -79,7 +80,8 @@ public:
     // joins the lines beside it into one. Itself, not copied, when it has none.
     RecognitionImage withoutRules() const;
     // The typical height in pixels of the lines of text (runs of rows with ink, measured in
-    // narrow columns so that text side by side does not merge); 0 without text.
+    // narrow columns so that text side by side does not merge, and without the thin vertical
+    // rules that would join the lines beside them); 0 without text.
     int typicalLineHeight() const;
 
     const QImage& pixels() const { return pixels_; }
