@@ -499,6 +499,7 @@ void EditorWindowController::windowWillClose() {
     closeFramesPopover();
     closeTranslatePopover();
     translateController_->cancel();
+    linkController_->cancel();
     toolbarView_->closeMagnifySettings();
     if (!(keepsDockIconVisible && keepsDockIconVisible())) {
         setActivationPolicy(platform::ActivationPolicy::accessory);

@@ -6,6 +6,7 @@
 #include "EditorDragButton.h"
 #include "EditorFindController.h"
 #include "EditorFrameSettingsView.h"
+#include "EditorLinkController.h"
 #include "EditorToolbarView.h"
 #include "EditorWindow.h"
 #include "EditorZoomBarView.h"
@@ -162,6 +163,24 @@ TEST_F(EditorWindowControllerTest, showingReplacesTheDocumentAndReopeningBringsI
     EXPECT_EQ(controller->toolbarView()->selectedTool(), EditorTool::select);
     EXPECT_TRUE(controller->fitsToWindow());
     EXPECT_TRUE(controller->recognitionPanel()->isHidden());
+}
+
+TEST_F(EditorWindowControllerTest, theBackgroundLinkReadStopsWhenTheEditorClosesOrShowsAnotherCapture) {
+    std::vector<platform::CancellationFlag> reads;
+    controller->linkController()->reader = [&](ImageRef, const QString&, const platform::CancellationFlag& cancellation,
+                                               EditorLinkController::Completion) { reads.push_back(cancellation); };
+    showCapture();
+    ASSERT_EQ(reads.size(), 1u);
+    showCapture(capture(200, 100));
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_TRUE(reads[0].isCancelled());
+    EXPECT_FALSE(reads[1].isCancelled());
+    controller->close();
+    turn();
+    EXPECT_TRUE(reads[1].isCancelled());
+    controller->reopen();
+    ASSERT_EQ(reads.size(), 3u) << "the links still unknown are read again";
+    EXPECT_FALSE(reads[2].isCancelled());
 }
 
 TEST_F(EditorWindowControllerTest, aKeptDockIconSurvivesClosing) {

@@ -15,13 +15,18 @@ namespace {
 
 std::atomic<int> pending{0};
 
-std::vector<FoundLink> readLinks(const QImage& image, const QString& language,
-                                 const platform::CancellationFlag& cancellation) {
+} // namespace
+
+std::vector<FoundLink> readSynchronously(const QImage& image, const QString& language,
+                                         const platform::CancellationFlag& cancellation) {
     TiledTextRecognition::Options options;
     options.cancellation = cancellation;
     options.usesLanguageCorrection = false;
     options.includesWords = true;
     options.detectsQR = true;
+    options.runsInBackground = true;
+    // Every web and e-mail address the detector accepts has a dotted host.
+    options.readsDottedWordsOnly = true;
     const auto reading = TiledTextRecognition::read(image, language, options);
     if (!reading) return {};
     const Size size{double(image.width()), double(image.height())};
@@ -30,8 +35,6 @@ std::vector<FoundLink> readLinks(const QImage& image, const QString& language,
     links.insert(links.end(), std::make_move_iterator(codes.begin()), std::make_move_iterator(codes.end()));
     return FoundLinkDetector::merged(links);
 }
-
-} // namespace
 
 void read(ImageRef image, const QString& language, const platform::CancellationFlag& cancellation,
           Completion completion) {
@@ -45,7 +48,7 @@ void read(ImageRef image, const QString& language, const platform::CancellationF
             --pending;
             return;
         }
-        std::vector<FoundLink> links = readLinks(*image, language, cancellation);
+        std::vector<FoundLink> links = readSynchronously(*image, language, cancellation);
         const bool cancelled = cancellation.isCancelled();
         --pending;
         if (cancelled) return;

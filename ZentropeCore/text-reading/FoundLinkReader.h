@@ -4,6 +4,7 @@
 #include "FoundLink.h"
 #include "ImageRef.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -12,7 +13,9 @@
 namespace zentrope {
 
 // Finds the links of an image in the background: text with word boxes and QR codes, read on
-// the editor's serial text-read queue so that it never overlaps indexing or warm-up. A surface
+// the editor's serial text-read queue so that it never overlaps indexing or warm-up, on that
+// queue's thread alone (no thread of the pool, which captures need), and only the lines that
+// show a word with a dot inside it, as every address does. A surface
 // keeps one read at a time, for the image it shows, and cancels it when the image goes: a
 // cancelled read that has not started is skipped, a running one stops between tiles, and a
 // queued read holds its image only weakly, so a superseded capture is freed at once.
@@ -27,6 +30,10 @@ using Read = std::function<void(ImageRef image, const QString& language, const p
 // alive for as long as it wants the links.
 void read(ImageRef image, const QString& language, const platform::CancellationFlag& cancellation,
           Completion completion);
+
+// The reading itself, on the calling thread alone; no links when it failed or was cancelled.
+std::vector<FoundLink> readSynchronously(const QImage& image, const QString& language,
+                                         const platform::CancellationFlag& cancellation = {});
 
 // Reads queued or running and not yet finished.
 int pendingReads();

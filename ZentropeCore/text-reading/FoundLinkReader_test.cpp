@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QSemaphore>
+
+#include <tuple>
 
 namespace zentrope {
 namespace {
@@ -38,6 +41,39 @@ TEST(FoundLinkReaderEndToEnd, MergesAnAddressInTextWithTheSameAddressInACode) {
 
 // Twenty captures shown one after another while the queue is busy: the superseded reads hold no
 // image and never reach the recogniser; only the capture on screen is read.
+TEST(FoundLinkReaderEndToEnd, FindsTheAddressesOfAScreenOfSmallText) {
+    // Interface and terminal text of 12 to 14 pixels on a coloured desktop; only some lines
+    // hold an address, and only those need reading.
+    platform::TextRecognizer::setShared(nullptr);
+    QImage image(1600, 900, QImage::Format_RGB32);
+    image.fill(QColor(0x3a, 0x6e, 0xa5));
+    {
+        QPainter painter(&image);
+        painter.fillRect(40, 40, 760, 800, Qt::white);
+        painter.fillRect(840, 40, 720, 800, QColor(30, 30, 30));
+        const QStringList page{"Release notes for the desktop client", "See https://docs.example.com/setup first",
+                               "Questions go to support@example.org anytime", "Nothing else changed this week"};
+        const QStringList terminal{"$ git remote -v", "origin git@example.net:team/app (fetch)", "$ curl -I www.example.io",
+                                   "HTTP/2 200"};
+        for (const auto& [lines, left, colour, family, size] :
+             {std::tuple{page, 60, QColor(32, 33, 36), QStringLiteral("DejaVu Sans"), 14},
+              std::tuple{terminal, 860, QColor(210, 210, 210), QStringLiteral("DejaVu Sans Mono"), 12}}) {
+            QFont font(family);
+            font.setPixelSize(size);
+            painter.setFont(font);
+            painter.setPen(colour);
+            for (int i = 0; i < lines.size(); ++i)
+                painter.drawText(left, 80 + 40 * i, lines[i]);
+        }
+    }
+    QStringList urls;
+    for (const FoundLink& link : FoundLinkReader::readSynchronously(image, QStringLiteral("en-US")))
+        urls.append(link.url.toString());
+    urls.sort();
+    EXPECT_EQ(urls, (QStringList{"https://docs.example.com/setup", "https://www.example.io", "mailto:git@example.net",
+                                 "mailto:support@example.org"}));
+}
+
 TEST(FoundLinkReader, SupersededReadsReleaseTheirImagesAndOnlyTheShownOneIsRead) {
     auto recognizer = std::make_shared<platform::FakeTextRecognizer>();
     recognizer->answer = [](const QImage&, const platform::TextRecognitionOptions&) {

@@ -63,6 +63,42 @@ TextRecognitionError cancelled()
     return {TextRecognitionError::Code::requestCancelled, QStringLiteral("The text recognition was cancelled.")};
 }
 
+// The image with the QR codes found in it painted over with white, so that the text read does
+// not take their modules for letters; the image itself when there are none.
+QImage withoutCodes(const QImage& image, const std::vector<platform::DetectedBarcode>& codes)
+{
+    if (codes.empty())
+        return image;
+    QImage painted = image.convertToFormat(QImage::Format_RGB32);
+    // A module's width of quiet zone around the corners found, which the box leaves out.
+    constexpr double quietShare = 0.04;
+    for (const auto& code : codes) {
+        const Rect& box = code.boundingBox;
+        const double left = (box.minX() - quietShare * box.width()) * image.width();
+        const double right = (box.maxX() + quietShare * box.width()) * image.width();
+        const double top = (1 - box.maxY() - quietShare * box.height()) * image.height();
+        const double bottom = (1 - box.minY() + quietShare * box.height()) * image.height();
+        const int x0 = std::clamp(int(std::floor(left)), 0, image.width());
+        const int x1 = std::clamp(int(std::ceil(right)), 0, image.width());
+        const int y0 = std::clamp(int(std::floor(top)), 0, image.height());
+        const int y1 = std::clamp(int(std::ceil(bottom)), 0, image.height());
+        for (int y = y0; y < y1; ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(painted.scanLine(y)) + x0, x1 - x0, qRgb(255, 255, 255));
+    }
+    return painted;
+}
+
+// Runs work(0) … work(count - 1): on the pool and this thread at once, or on this thread
+// alone for a read in the background.
+void perform(const Options& options, int count, const std::function<void(int)>& work)
+{
+    if (options.runsInBackground)
+        for (int i = 0; i < count; ++i)
+            work(i);
+    else
+        platform::concurrentPerform(count, work);
+}
+
 struct TileResult {
     std::optional<TextRecognitionError> error;
     std::vector<RecognisedTextLine> lines;
@@ -72,12 +108,13 @@ struct TileResult {
 std::expected<TiledTextReading, TextRecognitionError>
 readUntiled(const QImage& image, const platform::TextRecognitionOptions& textOptions, const Options& options)
 {
-    const auto recognized = platform::TextRecognizer::shared()->recognise(image, textOptions, options.cancellation);
-    if (!recognized)
-        return std::unexpected(recognized.error());
     std::vector<platform::DetectedBarcode> detected;
     if (options.detectsQR)
         detected = platform::BarcodeDetector::shared()->detectQRCodes(image);
+    const auto recognized =
+        platform::TextRecognizer::shared()->recognise(withoutCodes(image, detected), textOptions, options.cancellation);
+    if (!recognized)
+        return std::unexpected(recognized.error());
     for (const auto& request : options.additionalRequests)
         if (auto error = request(image))
             return std::unexpected(*error);
@@ -93,19 +130,20 @@ readTiled(const QImage& image, const std::vector<TileRect>& tiles, const platfor
     const auto detector = options.detectsQR ? platform::BarcodeDetector::shared() : nullptr;
     std::vector<TileResult> results(tiles.size());
     std::atomic<bool> failed{false};
-    platform::concurrentPerform(int(tiles.size()), [&](int i) {
+    perform(options, int(tiles.size()), [&](int i) {
         TileResult& result = results[size_t(i)];
         if (failed)
             return;
         const auto tileImage = cropped(image, tiles[size_t(i)]);
         if (!tileImage) {
             result.error = cropFailure();
-        } else if (auto recognized = recognizer->recognise(*tileImage, textOptions, options.cancellation)) {
-            result.lines = lines(*recognized, tiles[size_t(i)], image.size(), options.includesWords);
-            if (detector)
-                result.barcodes = barcodes(detector->detectQRCodes(*tileImage), tiles[size_t(i)], image.size());
         } else {
-            result.error = recognized.error();
+            const auto detected = detector ? detector->detectQRCodes(*tileImage) : std::vector<platform::DetectedBarcode>{};
+            result.barcodes = barcodes(detected, tiles[size_t(i)], image.size());
+            if (auto recognized = recognizer->recognise(withoutCodes(*tileImage, detected), textOptions, options.cancellation))
+                result.lines = lines(*recognized, tiles[size_t(i)], image.size(), options.includesWords);
+            else
+                result.error = recognized.error();
         }
         if (result.error)
             failed = true;
@@ -245,9 +283,12 @@ std::expected<TiledTextReading, TextRecognitionError> read(const QImage& image, 
 {
     // The recogniser's bands between lines run on the pool too: a screen is read by several
     // engines at once, each line by one of them.
-    const platform::TextRecognitionOptions textOptions{
-        language, options.usesLanguageCorrection, options.includesWords,
-        [](int count, const std::function<void(int)>& work) { platform::concurrentPerform(count, work); }};
+    platform::TextRecognitionOptions textOptions{language, options.usesLanguageCorrection, options.includesWords};
+    textOptions.readsDottedWordsOnly = options.readsDottedWordsOnly;
+    if (!options.runsInBackground)
+        textOptions.performAtOnce = [](int count, const std::function<void(int)>& work) {
+            platform::concurrentPerform(count, work);
+        };
     const auto tiles = tileRects(image.width(), image.height());
     if (tiles.size() < 2)
         return readUntiled(image, textOptions, options);

@@ -59,6 +59,12 @@ struct Options {
     bool includesWords = false;
     bool detectsQR = false;
     std::vector<AdditionalRequest> additionalRequests;
+    // A read nobody waits for (the links of the image an editor shows): it takes no thread of
+    // the pool and runs on the caller's thread alone, tile after tile and block after block, so
+    // that captures and their encoding keep the other cores.
+    bool runsInBackground = false;
+    // Only the words with a dot inside them are read (TextRecognitionOptions).
+    bool readsDottedWordsOnly = false;
     // Set by the owner to stop the read; it then ends with Code::requestCancelled.
     platform::CancellationFlag cancellation;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QImage>
 
 #include <limits>
@@ -189,6 +191,42 @@ TEST_F(TiledReadTest, UntiledImagesKeepTheRecognisersOrder)
     EXPECT_FALSE(recognizer->requests()[0].options.includesCharacterBoxes);
     // The recogniser may read the image's bands on the pool.
     EXPECT_TRUE(bool(recognizer->requests()[0].options.performAtOnce));
+}
+
+TEST_F(TiledReadTest, TheTextReadSeesNoQRCodeAndABackgroundReadStaysOnItsThread)
+{
+    // A black image with a code found in its middle: the recogniser is handed the image with
+    // the code painted white (with a little of its quiet zone), the rest as it was.
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    detector->answer = [](const QImage&) { return std::vector<platform::DetectedBarcode>{{"code", 1, {0.25, 0.25, 0.5, 0.5}}}; };
+    std::vector<QImage> seen;
+    std::vector<std::thread::id> threads;
+    recognizer->answer = [&](const QImage& handed, const platform::TextRecognitionOptions&) {
+        seen.push_back(handed.copy());
+        threads.push_back(std::this_thread::get_id());
+        return std::vector<platform::RecognizedText>{};
+    };
+    Options options;
+    options.detectsQR = true;
+    ASSERT_TRUE(read(image, QString(), options).has_value());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].pixel(200, 150), qRgb(255, 255, 255));
+    EXPECT_EQ(seen[0].pixel(97, 72), qRgb(255, 255, 255));
+    EXPECT_EQ(seen[0].pixel(90, 150), qRgb(0, 0, 0));
+    EXPECT_EQ(seen[0].pixel(200, 240), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(200, 150), qRgb(0, 0, 0)) << "the caller's image is left as it was";
+
+    // In the background every tile and block is read on the calling thread.
+    options.runsInBackground = true;
+    threads.clear();
+    ASSERT_TRUE(read(rowCodedImage(400, 3000), QString(), options).has_value());
+    EXPECT_GT(threads.size(), 1u);
+    for (const auto id : threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    const auto requests = recognizer->requests();
+    for (size_t i = 1; i < requests.size(); ++i)
+        EXPECT_FALSE(bool(requests[i].options.performAtOnce));
 }
 
 TEST_F(TiledReadTest, TallImagesAreReadBandByBandAndMerged)

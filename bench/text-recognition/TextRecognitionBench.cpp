@@ -11,6 +11,7 @@
 // DIR/ours.txt (the text of one read), the same as screen*.png/txt for the screenshot, and
 // exits; compare.sh uses them.
 
+#include "FoundLinkReader.h"
 #include "TiledTextRecognition.h"
 
 #include <tesseract/baseapi.h>
@@ -205,6 +206,45 @@ void screenshotTesseractOnce(benchmark::State& state)
     state.counters["accuracy"] = wordAccuracy(screenshot().words, text);
 }
 BENCHMARK(screenshotTesseractOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// A 2560 x 1440 capture as the editor shows it: the screenshot's window beside a browser
+// column of text with addresses and e-mails in it.
+const QImage& linkCapture()
+{
+    static const QImage made = [] {
+        QImage image(2560, 1440, QImage::Format_RGB32);
+        image.fill(QColor(0x3a, 0x6e, 0xa5));
+        QPainter painter(&image);
+        painter.drawImage(0, 0, screenshot().image);
+        painter.fillRect(1960, 40, 560, 1360, Qt::white);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(14);
+        painter.setFont(font);
+        QRandomGenerator random(20251217);
+        for (int i = 0; i < 40; ++i) {
+            const bool link = i % 5 == 2;
+            painter.setPen(link ? QColor(26, 13, 171) : QColor(32, 33, 36));
+            const QString text = link ? (i % 10 == 2 ? QStringLiteral("https://docs.example.com/guide/%1").arg(i)
+                                                     : QStringLiteral("Write to team%1@example.org").arg(i))
+                                      : randomWords(random, 6).join(QLatin1Char(' '));
+            painter.drawText(1980, 80 + i * 32, text);
+        }
+        return image;
+    }();
+    return made;
+}
+
+// The editor's background read of a capture's links, in CPU time of the whole process: what a
+// capture every few seconds costs the machine while the person works on.
+void linkRead(benchmark::State& state)
+{
+    const QImage& image = linkCapture();
+    size_t links = FoundLinkReader::readSynchronously(image, QStringLiteral("en-US")).size(); // starts the engine
+    for (auto _ : state)
+        links = FoundLinkReader::readSynchronously(image, QStringLiteral("en-US")).size();
+    state.counters["links"] = double(links);
+}
+BENCHMARK(linkRead)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(2);
 
 // How long a read of a 2400 x 2400 page of 11 px code runs on once cancelled a second in:
 // the time from the cancellation to the read's return.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 
 namespace zentrope::platform {
 
@@ -38,16 +39,17 @@ int percentile(const Histogram& counts, qint64 total, double share)
 }
 
 // Stretches the grey levels between the darkest and lightest percent to the full range.
-std::array<std::uint8_t, 256> contrastTable(const QImage& grey)
+std::array<std::uint8_t, 256> contrastTable(const Histogram& counts)
 {
-    const Histogram counts = histogram(grey);
-    const qint64 total = qint64(grey.width()) * grey.height();
+    const qint64 total = std::accumulate(counts.begin(), counts.end(), qint64(0));
     int low = percentile(counts, total, 0.01);
     int high = percentile(counts, total, 0.99);
     // Text on less than a hundredth of the image (a line on an empty window) lies outside the
-    // percentiles, which then both fall on the ground: stretched between them, the text and
-    // the ground would both turn black. The darkest and lightest levels present span it.
-    if (high <= low) {
+    // percentiles, which then both fall on the ground or on two grounds close in level (a light
+    // grey window on a white desktop): stretched between them, the text and a ground would both
+    // turn black. The darkest and lightest levels present span it.
+    constexpr int leastContrast = 64;
+    if (high - low < leastContrast) {
         low = int(std::find_if(counts.begin(), counts.end(), [](qint64 n) { return n > 0; }) - counts.begin());
         high = 255 - int(std::find_if(counts.rbegin(), counts.rend(), [](qint64 n) { return n > 0; }) - counts.rbegin());
     }
@@ -55,6 +57,24 @@ std::array<std::uint8_t, 256> contrastTable(const QImage& grey)
     std::array<std::uint8_t, 256> table{};
     for (int level = 0; level < 256; ++level)
         table[size_t(level)] = std::uint8_t(std::clamp((level - low) * 255 / (high - low), 0, 255));
+    return table;
+}
+
+// The levels of a block of text: stretched between its own ink and ground, and turned when its
+// ground is the darker side. A line of text is mostly ground, whatever its size or weight, so
+// the ground is the side of the range its median lies on. Decided on the block, not on regions
+// of the image, so that the strokes of large letters are never taken for a dark ground.
+std::array<std::uint8_t, 256> blockTable(const QImage& grey)
+{
+    const Histogram counts = histogram(grey);
+    const qint64 total = qint64(grey.width()) * grey.height();
+    auto table = contrastTable(counts);
+    const int low = percentile(counts, total, 0.01);
+    const int high = percentile(counts, total, 0.99);
+    const int median = percentile(counts, total, 0.5);
+    if (median - low < high - median)
+        for (auto& level : table)
+            level = std::uint8_t(255 - level);
     return table;
 }
 
@@ -69,6 +89,31 @@ bool isIdentity(const std::array<std::uint8_t, 256>& table)
 // Pixels darker than this are ink once the image is prepared.
 constexpr int inkLevel = 128;
 
+// Cells of the layout image whose levels span less than this are no ink, however dark: a
+// gradient or a shadow of the desktop that the stretch left near the ink level, or the inside
+// of a thick stroke, whose edges are ink anyway.
+constexpr int flatRange = 40;
+constexpr int cellSize = 4;
+
+void clearFlatCells(QImage& grey)
+{
+    for (int top = 0; top < grey.height(); top += cellSize) {
+        const int bottom = std::min(top + cellSize, grey.height());
+        for (int left = 0; left < grey.width(); left += cellSize) {
+            const int right = std::min(left + cellSize, grey.width());
+            int darkest = 255, lightest = 0;
+            for (int y = top; y < bottom; ++y) {
+                const auto [low, high] = std::minmax_element(grey.constScanLine(y) + left, grey.constScanLine(y) + right);
+                darkest = std::min<int>(darkest, *low);
+                lightest = std::max<int>(lightest, *high);
+            }
+            if (darkest < inkLevel && lightest - darkest < flatRange)
+                for (int y = top; y < bottom; ++y)
+                    std::fill(grey.scanLine(y) + left, grey.scanLine(y) + right, uchar(255));
+        }
+    }
+}
+
 // The number of ink pixels of every row.
 std::vector<int> inkPerRow(const QImage& grey)
 {
@@ -78,6 +123,126 @@ std::vector<int> inkPerRow(const QImage& grey)
         ink[size_t(y)] = int(std::count_if(row, row + grey.width(), [](uchar v) { return v < inkLevel; }));
     }
     return ink;
+}
+
+// The typical height of the runs of rows with ink, measured in columns narrow enough that lines
+// of text side by side (columns, a sidebar) stay apart; 0 without any.
+int typicalRunHeight(const QImage& grey)
+{
+    constexpr int columnWidth = 192;
+    constexpr int shortest = 3, tallest = 256;
+    std::vector<int> heights;
+    for (int left = 0; left < grey.width(); left += columnWidth) {
+        const int right = std::min(left + columnWidth, grey.width());
+        int run = 0;
+        for (int y = 0; y <= grey.height(); ++y) {
+            const uchar* row = y < grey.height() ? grey.constScanLine(y) : nullptr;
+            const bool hasInk = row && std::any_of(row + left, row + right, [](uchar v) { return v < inkLevel; });
+            if (hasInk) {
+                ++run;
+            } else {
+                if (run >= shortest && run <= tallest)
+                    heights.push_back(run);
+                run = 0;
+            }
+        }
+    }
+    if (heights.empty())
+        return 0;
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
+// A thin vertical rule (a window's border, the line beside a sidebar or between a table's
+// columns): ink down one column, no more than two pixels wide across most of its rows, and
+// more than twice as long as any run of rows that the rest of the ink covers beside it. It runs
+// through every line of text beside it, and counted as ink it joins them all into one run as
+// tall as the block. The stems of large type are as thin once the layout image has cleared
+// their insides, but no longer than the letters around them.
+constexpr int ruleLength = 48;
+constexpr int ruleWidth = 2;
+
+struct VerticalRun {
+    int column, top, bottom;
+};
+
+// Whether the ink at column x over rows [top, bottom) is thin enough for a rule.
+bool isThinRun(const QImage& grey, const VerticalRun& run)
+{
+    int thin = 0;
+    for (int y = run.top; y < run.bottom; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        const int x = run.column;
+        int left = x, right = x + 1;
+        while (left > 0 && x - left < ruleWidth && row[left - 1] < inkLevel)
+            --left;
+        while (right < grey.width() && right - x <= ruleWidth && row[right] < inkLevel)
+            ++right;
+        if (right - left <= ruleWidth)
+            ++thin;
+    }
+    return 2 * thin >= run.bottom - run.top;
+}
+
+// The thin runs of ink down single columns at least `ruleLength` long.
+std::vector<VerticalRun> thinVerticalRuns(const QImage& grey)
+{
+    std::vector<VerticalRun> found;
+    std::vector<int> runTop(size_t(grey.width()), -1);
+    const auto endRun = [&](int x, int bottom) {
+        const VerticalRun run{x, runTop[size_t(x)], bottom};
+        if (run.bottom - run.top >= ruleLength && isThinRun(grey, run))
+            found.push_back(run);
+        runTop[size_t(x)] = -1;
+    };
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x) {
+            if (row[x] < inkLevel) {
+                if (runTop[size_t(x)] < 0)
+                    runTop[size_t(x)] = y;
+            } else if (runTop[size_t(x)] >= 0) {
+                endRun(x, y);
+            }
+        }
+    }
+    for (int x = 0; x < grey.width(); ++x)
+        if (runTop[size_t(x)] >= 0)
+            endRun(x, grey.height());
+    return found;
+}
+
+QImage cleared(const QImage& grey, const std::vector<VerticalRun>& runs)
+{
+    QImage copy = grey.copy();
+    for (const VerticalRun& run : runs)
+        for (int y = run.top; y < run.bottom; ++y)
+            copy.scanLine(y)[run.column] = 255;
+    return copy;
+}
+
+// The image with the ink of its rules made ground; the image itself (not copied) when it has none.
+QImage clearedOfRules(const QImage& grey)
+{
+    std::vector<VerticalRun> runs = thinVerticalRuns(grey);
+    if (runs.empty())
+        return grey;
+    // The rows with ink other than the thin runs.
+    const QImage rest = cleared(grey, runs);
+    std::vector<bool> covered(size_t(grey.height()));
+    for (int y = 0; y < rest.height(); ++y) {
+        const uchar* row = rest.constScanLine(y);
+        covered[size_t(y)] = std::any_of(row, row + rest.width(), [](uchar v) { return v < inkLevel; });
+    }
+    std::erase_if(runs, [&](const VerticalRun& run) {
+        int longest = 0;
+        for (int y = run.top, length = 0; y < run.bottom; ++y) {
+            length = covered[size_t(y)] ? length + 1 : 0;
+            longest = std::max(longest, length);
+        }
+        return longest == 0 || run.bottom - run.top <= 2 * longest;
+    });
+    return runs.empty() ? grey : cleared(grey, runs);
 }
 
 // Bilinear enlargement, sampling at the centres of the output pixels.
@@ -189,20 +354,24 @@ void cutBlocks(const QImage& grey, RecognitionImage::Block block, int gutter, in
 RecognitionImage RecognitionImage::prepare(const QImage& image)
 {
     RecognitionImage prepared;
-    prepared.pixels_ = image.format() == QImage::Format_Grayscale8 ? image
-                                                                    : image.convertToFormat(QImage::Format_Grayscale8);
-    const auto table = contrastTable(prepared.pixels_);
-    const RegionPolarity polarity(prepared.pixels_, table);
+    prepared.tones_ = image.format() == QImage::Format_Grayscale8 ? image
+                                                                   : image.convertToFormat(QImage::Format_Grayscale8);
+    prepared.pixels_ = prepared.tones_;
+    const auto table = contrastTable(histogram(prepared.tones_));
+    const RegionPolarity polarity(prepared.tones_, table);
     if (isIdentity(table) && !polarity.invertsAny())
         return prepared;
-    // In place: a converted image is ours already; a grey one handed in is copied once.
-    for (int y = 0; y < prepared.pixels_.height(); ++y) {
-        uchar* row = prepared.pixels_.scanLine(y);
-        for (int x = 0; x < prepared.pixels_.width(); ++x) {
-            const uchar value = table[row[x]];
-            row[x] = polarity.isInverted(x, y) ? uchar(255 - value) : value;
-        }
+    QImage stretched(prepared.tones_.size(), QImage::Format_Grayscale8);
+    if (stretched.isNull())
+        return prepared;
+    for (int y = 0; y < stretched.height(); ++y) {
+        const uchar* row = prepared.tones_.constScanLine(y);
+        uchar* out = stretched.scanLine(y);
+        for (int x = 0; x < stretched.width(); ++x)
+            out[x] = polarity.isInverted(x, y) ? uchar(255 - table[row[x]]) : table[row[x]];
     }
+    clearFlatCells(stretched);
+    prepared.pixels_ = std::move(stretched);
     return prepared;
 }
 
@@ -224,10 +393,16 @@ std::vector<RecognitionImage::Band> RecognitionImage::bands(int maximumRows) con
             result.push_back({top, height});
             break;
         }
-        // The blank row nearest the limit, else the row with the least ink, in its second half.
+        // The blank row nearest the limit in the band's second half; else the first blank row
+        // past it, so that a line of large type taller than half a band stays whole (it is not
+        // enlarged, so its band stays within the bound the limit keeps); else the row with the
+        // least ink.
         int cut = top + maximumRows;
         for (int y = cut; y > top + maximumRows / 2 && ink[size_t(cut)] > 0; --y)
             if (ink[size_t(y)] < ink[size_t(cut)])
+                cut = y;
+        for (int y = top + maximumRows + 1; y < std::min(top + 2 * maximumRows, height) && ink[size_t(cut)] > 0; ++y)
+            if (ink[size_t(y)] == 0)
                 cut = y;
         result.push_back({top, cut});
         end = first = cut;
@@ -267,41 +442,246 @@ RecognitionImage RecognitionImage::block(Block block, int margin) const
     result.scale_ = scale_;
     if (block.right <= block.left || block.bottom <= block.top)
         return result;
+    const QImage& source = tones_.isNull() ? pixels_ : tones_;
     const int width = block.right - block.left;
-    result.pixels_ = QImage(width + 2 * margin, block.bottom - block.top + 2 * margin, QImage::Format_Grayscale8);
+    const int height = block.bottom - block.top;
+    const QImage inside(source.constScanLine(block.top) + block.left, width, height, source.bytesPerLine(),
+                        QImage::Format_Grayscale8);
+    const auto table = blockTable(inside);
+    result.pixels_ = QImage(width + 2 * margin, height + 2 * margin, QImage::Format_Grayscale8);
     if (result.pixels_.isNull())
         return result;
     result.pixels_.fill(255);
-    for (int y = block.top; y < block.bottom; ++y)
-        std::copy_n(pixels_.constScanLine(y) + block.left, width, result.pixels_.scanLine(y - block.top + margin) + margin);
+    for (int y = 0; y < height; ++y) {
+        const uchar* from = inside.constScanLine(y);
+        uchar* to = result.pixels_.scanLine(y + margin) + margin;
+        for (int x = 0; x < width; ++x)
+            to[x] = table[from[x]];
+    }
+    return result;
+}
+
+RecognitionImage RecognitionImage::reduced(double factor) const
+{
+    if (!(factor > 0 && factor < 1) || pixels_.isNull())
+        return *this;
+    const QSize size(std::max(int(pixels_.width() * factor + 0.5), 1), std::max(int(pixels_.height() * factor + 0.5), 1));
+    RecognitionImage result;
+    result.pixels_ = pixels_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_Grayscale8);
+    result.scale_ = scale_ * double(size.height()) / double(pixels_.height());
+    return result.pixels_.isNull() ? *this : result;
+}
+
+std::vector<RecognitionImage::Block> RecognitionImage::lines(Block block) const
+{
+    block.left = std::clamp(block.left, 0, pixels_.width());
+    block.right = std::clamp(block.right, block.left, pixels_.width());
+    block.top = std::clamp(block.top, 0, pixels_.height());
+    block.bottom = std::clamp(block.bottom, block.top, pixels_.height());
+    std::vector<Block> runs;
+    if (block.right <= block.left || block.bottom <= block.top)
+        return runs;
+    const QImage inside = clearedOfRules(pixels_.copy(block.left, block.top, block.right - block.left, block.bottom - block.top));
+    for (int y = block.top; y < block.bottom; ++y) {
+        const uchar* row = inside.constScanLine(y - block.top);
+        if (std::none_of(row, row + inside.width(), [](uchar v) { return v < inkLevel; }))
+            continue;
+        if (!runs.empty() && runs.back().bottom == y)
+            runs.back().bottom = y + 1;
+        else
+            runs.push_back({block.left, y, block.right, y + 1});
+    }
+    if (runs.empty())
+        return runs;
+    std::vector<int> heights;
+    for (const Block& run : runs)
+        heights.push_back(run.bottom - run.top);
+    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
+    const int typical = heights[heights.size() / 2];
+    std::vector<Block> result;
+    bool joinsNext = false;
+    for (const Block& run : runs) {
+        if (joinsNext)
+            result.back().bottom = run.bottom;
+        else
+            result.push_back(run);
+        joinsNext = 5 * (result.back().bottom - result.back().top) < 2 * typical;
+    }
+    return result;
+}
+
+namespace {
+
+// The boxes of a line's marks: pieces of ink that touch (a letter, the dot of an "i", a full
+// stop), in the line's own columns [left, right) and rows [top, bottom), left to right.
+std::vector<RecognitionImage::Block> marksOf(const QImage& grey, RecognitionImage::Block line)
+{
+    using Block = RecognitionImage::Block;
+    const int width = line.right - line.left, height = line.bottom - line.top;
+    std::vector<Block> marks;
+    std::vector<bool> seen(size_t(width) * size_t(height), false);
+    std::vector<std::pair<int, int>> stack;
+    const auto ink = [&](int x, int y) { return grey.constScanLine(line.top + y)[line.left + x] < inkLevel; };
+    for (int y0 = 0; y0 < height; ++y0)
+        for (int x0 = 0; x0 < width; ++x0) {
+            if (seen[size_t(y0) * size_t(width) + size_t(x0)] || !ink(x0, y0))
+                continue;
+            Block mark{x0, y0, x0 + 1, y0 + 1};
+            seen[size_t(y0) * size_t(width) + size_t(x0)] = true;
+            stack.emplace_back(x0, y0);
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                mark = {std::min(mark.left, x), std::min(mark.top, y), std::max(mark.right, x + 1), std::max(mark.bottom, y + 1)};
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                            continue;
+                        const size_t at = size_t(ny) * size_t(width) + size_t(nx);
+                        if (!seen[at] && ink(nx, ny)) {
+                            seen[at] = true;
+                            stack.emplace_back(nx, ny);
+                        }
+                    }
+            }
+            marks.push_back(mark);
+        }
+    std::stable_sort(marks.begin(), marks.end(), [](const Block& a, const Block& b) { return a.left < b.left; });
+    return marks;
+}
+
+// The narrowest gap between marks that parts two words of the line: wider than one and a half
+// times most gaps between its letters (proportional type sets its letters close and its word
+// spaces narrow, monospaced type both wide), and than a third of the line's height.
+int wordSpace(const std::vector<RecognitionImage::Block>& marks, int height)
+{
+    std::vector<int> gaps;
+    int right = -1;
+    for (const RecognitionImage::Block& mark : marks) {
+        if (right >= 0 && mark.left > right)
+            gaps.push_back(mark.left - right);
+        right = std::max(right, mark.right);
+    }
+    int letters = 0;
+    if (!gaps.empty()) {
+        const auto at = gaps.begin() + qsizetype(gaps.size() * 3 / 4);
+        std::nth_element(gaps.begin(), at, gaps.end());
+        letters = *at;
+    }
+    return std::max({3 * letters / 2 + 1, height / 3, 2});
+}
+
+// The columns of the word around `dot`: marks that overlap it or lie less than a word space
+// from it, grown until none is left.
+RecognitionImage::Block wordAround(const std::vector<RecognitionImage::Block>& marks, RecognitionImage::Block dot,
+                                   int space)
+{
+    RecognitionImage::Block word = dot;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const RecognitionImage::Block& mark : marks) {
+            const bool outside = mark.left < word.left || mark.right > word.right;
+            if (outside && std::max(mark.left - word.right, word.left - mark.right) < space) {
+                word.left = std::min(word.left, mark.left);
+                word.right = std::max(word.right, mark.right);
+                grew = true;
+            }
+        }
+    }
+    return word;
+}
+
+// The word with the neighbouring word on either side, where there is one: alone, a word set
+// in monospaced type gives the engine no measure of the line's spaces, and it takes the wide
+// gaps around the dots for word spaces ("www. example. io").
+RecognitionImage::Block withNeighbours(const std::vector<RecognitionImage::Block>& marks, RecognitionImage::Block word,
+                                       int space)
+{
+    RecognitionImage::Block widened = word;
+    const auto left = std::find_if(marks.rbegin(), marks.rend(), [&](const auto& mark) { return mark.right <= word.left; });
+    if (left != marks.rend())
+        widened.left = wordAround(marks, *left, space).left;
+    const auto right = std::find_if(marks.begin(), marks.end(), [&](const auto& mark) { return mark.left >= word.right; });
+    if (right != marks.end())
+        widened.right = wordAround(marks, *right, space).right;
+    return widened;
+}
+
+} // namespace
+
+std::vector<RecognitionImage::Block> RecognitionImage::dottedWords(Block line) const
+{
+    line.left = std::clamp(line.left, 0, pixels_.width());
+    line.right = std::clamp(line.right, line.left, pixels_.width());
+    line.top = std::clamp(line.top, 0, pixels_.height());
+    line.bottom = std::clamp(line.bottom, line.top, pixels_.height());
+    const int width = line.right - line.left, height = line.bottom - line.top;
+    const std::vector<Block> marks = marksOf(pixels_, line);
+    // The baseline: where most letters end.
+    std::vector<int> bottoms;
+    for (const Block& mark : marks)
+        if (3 * (mark.bottom - mark.top) >= height)
+            bottoms.push_back(mark.bottom);
+    if (bottoms.empty())
+        return {};
+    std::nth_element(bottoms.begin(), bottoms.begin() + qsizetype(bottoms.size() / 2), bottoms.end());
+    const int baseline = bottoms[bottoms.size() / 2];
+    const int largestDot = std::max(2, height / 4);
+    const int closest = std::max(2, height / 2);
+    // The gap from the mark to the nearest letter on one side (`direction` -1 left, 1 right).
+    const auto gap = [&](const Block& dot, int direction) {
+        int nearest = width;
+        for (const Block& other : marks) {
+            if (3 * (other.bottom - other.top) < height)
+                continue; // another dot, an accent
+            const int distance = direction < 0 ? dot.left - other.right : other.left - dot.right;
+            if (distance >= 0 && (direction < 0 ? other.right <= dot.left : other.left >= dot.right))
+                nearest = std::min(nearest, distance);
+        }
+        return nearest;
+    };
+    // A mark above the dot makes it part of a colon, a semicolon, an exclamation mark.
+    const auto standsAlone = [&](const Block& dot) {
+        return std::none_of(marks.begin(), marks.end(), [&](const Block& other) {
+            return other.bottom <= dot.top && other.left < dot.right && dot.left < other.right;
+        });
+    };
+    const int space = wordSpace(marks, height);
+    std::vector<Block> words;
+    for (const Block& dot : marks) {
+        const bool small = dot.right - dot.left <= largestDot && dot.bottom - dot.top <= largestDot;
+        const bool onBaseline = std::abs(dot.bottom - baseline) <= std::max(1, height / 8);
+        const bool low = 2 * dot.top >= height;
+        const int before = gap(dot, -1), after = gap(dot, 1);
+        if (!(small && onBaseline && low && before <= closest && after <= closest && standsAlone(dot)))
+            continue;
+        // The gaps beside the dot are within the word: monospaced type sets narrow letters (a
+        // dot, an "l", a "1") as far from their neighbours, and a word space is wider still.
+        const int inside = std::max(space, std::max(before, after) + std::max(2, height / 8));
+        const Block word = withNeighbours(marks, wordAround(marks, dot, inside), inside);
+        // Half a word space of ground on either side, and the line's rows.
+        const Block placed{line.left + std::max(word.left - space / 2, 0), line.top,
+                           line.left + std::min(word.right + space / 2, width), line.bottom};
+        if (!words.empty() && placed.left <= words.back().right)
+            words.back().right = std::max(words.back().right, placed.right);
+        else
+            words.push_back(placed);
+    }
+    return words;
+}
+
+RecognitionImage RecognitionImage::withoutRules() const
+{
+    RecognitionImage result = *this;
+    result.pixels_ = clearedOfRules(pixels_);
     return result;
 }
 
 int RecognitionImage::typicalLineHeight() const
 {
-    // Columns narrow enough that lines of text side by side (columns, a sidebar) stay apart.
-    constexpr int columnWidth = 192;
-    constexpr int shortest = 3, tallest = 256;
-    std::vector<int> heights;
-    for (int left = 0; left < pixels_.width(); left += columnWidth) {
-        const int right = std::min(left + columnWidth, pixels_.width());
-        int run = 0;
-        for (int y = 0; y <= pixels_.height(); ++y) {
-            const uchar* row = y < pixels_.height() ? pixels_.constScanLine(y) : nullptr;
-            const bool hasInk = row && std::any_of(row + left, row + right, [](uchar v) { return v < inkLevel; });
-            if (hasInk) {
-                ++run;
-            } else {
-                if (run >= shortest && run <= tallest)
-                    heights.push_back(run);
-                run = 0;
-            }
-        }
-    }
-    if (heights.empty())
-        return 0;
-    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
-    return heights[heights.size() / 2];
+    return typicalRunHeight(clearedOfRules(pixels_));
 }
 
 RecognitionImage RecognitionImage::enlarged(int scale) const

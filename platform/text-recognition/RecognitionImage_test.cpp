@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
 using namespace zentrope::platform;
 
 TEST(RecognitionImage, DarkGroundTurnsLightAndContrastStretches)
@@ -165,4 +169,137 @@ TEST(RecognitionImage, PolarityIsDecidedPerRegion)
     EXPECT_GT(level(200, 90), 200); // the body's ground stays light
     EXPECT_LT(level(20, 65), 60);   // and its text dark
     EXPECT_GT(level(21, 65), 200);  // between the strokes
+}
+
+namespace {
+
+// The lines in `family` at `pixelSize`, dark on light, one below the other.
+QImage renderedLines(const QStringList& lines, int pixelSize, const QString& family)
+{
+    QImage image(40 + pixelSize * 24, pixelSize * 2 * int(lines.size()) + pixelSize, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 250));
+    QPainter painter(&image);
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(QColor(30, 30, 30));
+    for (int i = 0; i < lines.size(); ++i)
+        painter.drawText(20, pixelSize * 2 * (i + 1), lines[i]);
+    return image;
+}
+
+} // namespace
+
+TEST(RecognitionImage, LinesOfABlockAndWordsWithADotInside)
+{
+    // Each line with the word that has a dot inside it, if any.
+    struct Case {
+        QString line;
+        QString word;
+    };
+    const Case cases[] = {
+        {"Visit www.example.com today", "www.example.com"},
+        {"Write to team11@example.org", "team11@example.org"},
+        {"report.pdf is ready to share", "report.pdf"},
+        {"git clone zentrope.git", "zentrope.git"},
+        {"see https://mail.illinois.edu/jill first", "https://mail.illinois.edu/jill"},
+        {"Open the settings window", ""},
+        {"Quarterly: 12 items at 12:45", ""},
+        {"Saved (3 pending)", ""},
+    };
+    // A full stop or comma before a word space counts in some sizes of proportional type, whose
+    // word spaces are narrow: such a line is read for nothing, but no address is missed. Those
+    // spaces may also join a word to its neighbours; monospaced type keeps each word apart.
+    for (const QString family : {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono")}) {
+        for (const int size : {11, 13, 16, 24}) {
+            QStringList texts;
+            for (const Case& c : cases)
+                texts.append(c.line);
+            const RecognitionImage image = RecognitionImage::prepare(renderedLines(texts, size, family));
+            const auto lines = image.lines({0, 0, image.pixels().width(), image.pixels().height()});
+            SCOPED_TRACE(testing::Message() << family.toStdString() << " " << size << " px");
+            ASSERT_EQ(lines.size(), std::size(cases)) << "the dots over the i's are no lines of their own";
+            QFont font(family);
+            font.setPixelSize(size);
+            const QFontMetricsF metrics(font);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                SCOPED_TRACE(cases[i].line.toStdString());
+                const auto words = image.dottedWords(lines[i]);
+                EXPECT_EQ(!words.empty(), !cases[i].word.isEmpty());
+                if (cases[i].word.isEmpty())
+                    continue;
+                // Where renderedLines drew the word, and the words before and after it, which
+                // the block takes in too: they give the engine the measure of the line's spaces.
+                const auto x = [&](qsizetype characters) { return 20 + metrics.horizontalAdvance(cases[i].line.left(characters)); };
+                const qsizetype at = cases[i].line.indexOf(cases[i].word);
+                const double start = x(at), end = x(at + cases[i].word.size());
+                const bool covered = std::any_of(words.begin(), words.end(), [&](const RecognitionImage::Block& word) {
+                    return word.left <= start && end <= word.right && word.top == lines[i].top && word.bottom == lines[i].bottom;
+                });
+                EXPECT_TRUE(covered) << "the word spans " << start << " to " << end;
+                const qsizetype before = cases[i].line.lastIndexOf(QLatin1Char(' '), std::max<qsizetype>(at - 2, 0));
+                qsizetype after = cases[i].line.indexOf(QLatin1Char(' '), at + cases[i].word.size() + 1);
+                after = after < 0 ? cases[i].line.size() : after;
+                const double space = metrics.horizontalAdvance(QStringLiteral(" "));
+                if (family.endsWith(QStringLiteral("Mono")))
+                    for (const auto& word : words)
+                        EXPECT_TRUE(x(before + 1) - space < word.left && word.right < x(after) + space)
+                            << "more than the words beside it were taken: " << word.left << " to " << word.right;
+            }
+        }
+    }
+}
+
+TEST(RecognitionImage, AFrameBesideTheTextLeavesItsLinesApart)
+{
+    // Lines of 12 px text in a view with a line down its side (a window's border, a sidebar's
+    // edge, a table's rule): the line ran through every row and made the whole view one run of
+    // ink, which passed for a heading as tall as the view and was read shrunk to nothing.
+    struct Case {
+        const char* name;
+        int ruleWidth;
+        QColor rule;
+    };
+    const Case cases[] = {
+        {"no rule", 0, Qt::white},
+        {"a grey border of one pixel", 1, QColor(90, 90, 90)},
+        {"a black rule of two pixels", 2, Qt::black},
+    };
+    QStringList texts;
+    for (int n = 1; n <= 12; ++n)
+        texts.append(QStringLiteral("Line %1 of the long text").arg(n, 3, 10, QLatin1Char('0')));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage drawn = renderedLines(texts, 12, QStringLiteral("DejaVu Sans"));
+        {
+            QPainter painter(&drawn);
+            painter.fillRect(4, 0, c.ruleWidth, drawn.height(), c.rule);
+            painter.fillRect(drawn.width() - 4 - c.ruleWidth, 0, c.ruleWidth, drawn.height(), c.rule);
+        }
+        const RecognitionImage image = RecognitionImage::prepare(drawn);
+        const int height = image.typicalLineHeight();
+        EXPECT_GE(height, 10);
+        EXPECT_LE(height, 15);
+        // The top rows alone, as a band cut below them holds them.
+        EXPECT_LE(image.rows({0, 60}).typicalLineHeight(), 15);
+        EXPECT_EQ(image.lines({0, 0, drawn.width(), drawn.height()}).size(), std::size_t(texts.size()));
+        // Handed to the engine without the rules, which it read as a "|" joining the lines
+        // beside it; the letters stay as they were.
+        const QImage cleared = image.withoutRules().pixels();
+        int changed = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (cleared.constScanLine(y)[x] != image.pixels().constScanLine(y)[x]) {
+                    ++changed;
+                    EXPECT_TRUE(x < 4 + c.ruleWidth || x >= drawn.width() - 4 - c.ruleWidth) << x << ", " << y;
+                }
+        EXPECT_EQ(changed, 2 * c.ruleWidth * drawn.height());
+    }
+    // Stems of large type are no rules, though the layout image keeps only their edges: a
+    // heading measures as tall as its capitals.
+    for (const int size : {80, 200}) {
+        const RecognitionImage heading =
+            RecognitionImage::prepare(renderedLines({QStringLiteral("MINIMUM")}, size, QStringLiteral("DejaVu Sans")));
+        EXPECT_GE(heading.typicalLineHeight(), size * 7 / 10) << size << " px";
+    }
 }

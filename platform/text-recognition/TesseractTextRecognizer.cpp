@@ -88,6 +88,10 @@ void setImage(tesseract::TessBaseAPI& engine, const RecognitionImage& image)
 constexpr int smallLineHeight = 16;
 // Ink runs taller than this (in pixels) are no line of text that a screen shows as such.
 constexpr int pictureLineHeight = 3 * smallLineHeight;
+// Lines of large type (headings, slides) are reduced to this height before they are read: their
+// x-height is then about 20 pixels, the size the engine's line model reads best, and the block
+// is read as lines of text like any other.
+constexpr int largeLineHeight = 40;
 
 constexpr qint64 minimumBandRows = 96;
 
@@ -187,6 +191,18 @@ std::vector<RecognitionImage::Block> textBlocks(const RecognitionImage& prepared
     const int lineHeight = prepared.rows(band).typicalLineHeight();
     const int line = lineHeight > 0 ? lineHeight : smallLineHeight;
     return prepared.blocks(band, std::max(2 * line, 12), std::max(line / 3, 2));
+}
+
+// The words with a dot inside them of the blocks' lines, each a block of its own.
+std::vector<RecognitionImage::Block> dottedWords(const RecognitionImage& prepared,
+                                                 const std::vector<RecognitionImage::Block>& blocks)
+{
+    std::vector<RecognitionImage::Block> kept;
+    for (const RecognitionImage::Block& block : blocks)
+        for (const RecognitionImage::Block& line : prepared.lines(block))
+            for (const RecognitionImage::Block& word : prepared.dottedWords(line))
+                kept.push_back(word);
+    return kept;
 }
 
 } // namespace
@@ -293,6 +309,8 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
         const auto found = textBlocks(prepared, band);
         blocks.insert(blocks.end(), found.begin(), found.end());
     }
+    if (options.readsDottedWordsOnly)
+        blocks = dottedWords(prepared, blocks);
 
     std::vector<std::expected<std::vector<RecognizedText>, TextRecognitionError>> reads(blocks.size());
     std::atomic<bool> failed{false};
@@ -342,17 +360,19 @@ TesseractTextRecognizer::readBlock(tesseract::TessBaseAPI& engine, const Recogni
     // The engine finds text that touches the edge of its image badly: each block gets a
     // blank margin, as a page has.
     const int margin = blockMargin;
-    RecognitionImage pixels = prepared.block(block, margin);
+    RecognitionImage pixels = prepared.block(block, margin).withoutRules();
     const int lineHeight = pixels.typicalLineHeight();
     const int enlargement = enlargement_ > 0 ? enlargement_ : (lineHeight > 0 && lineHeight < smallLineHeight ? 2 : 1);
     if (enlargement > 1)
         pixels = pixels.enlarged(enlargement);
+    else if (enlargement_ == 0 && lineHeight > pictureLineHeight)
+        pixels = pixels.reduced(double(largeLineHeight) / double(lineHeight));
     if (onEngineCall_)
         onEngineCall_(pixels.pixels().size());
-    // A block of text lines is read as one, without the engine's own layout; one whose ink
-    // runs are taller than any line of interface or terminal text (a QR code, a photo, a
-    // drawing) goes through that layout, which sets pictures aside.
-    engine.SetPageSegMode(lineHeight > pictureLineHeight ? tesseract::PSM_AUTO : tesseract::PSM_SINGLE_BLOCK);
+    // A block of text lines is read as one, without the engine's own layout; large type too,
+    // once reduced: the layout took headings of 160 pixels and more for pictures and set them
+    // aside.
+    engine.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
     setImage(engine, pixels);
     tesseract::ETEXT_DESC monitor;
     monitor.cancel = &cancelRequested;

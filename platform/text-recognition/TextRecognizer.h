@@ -34,6 +34,10 @@ struct TextRecognitionOptions {
     // its own. Empty reads them one after another on the calling thread. The lines are the
     // same either way.
     std::function<void(int count, const std::function<void(int)>& work)> performAtOnce = {};
+    // Reads only the words with a dot inside them (web and e-mail addresses, file names), found
+    // in the pixels before anything is read; the rest of their lines and the other lines are
+    // left out. What a search for links needs, at a fraction of the cost of reading every line.
+    bool readsDottedWordsOnly = false;
 };
 
 // One recognised line: the top candidate's text and where its characters lie.

@@ -22,6 +22,11 @@ void EditorLinkController::cancelRead() {
     readingImage_.reset();
 }
 
+void EditorLinkController::cancel() {
+    ++generation_;
+    cancelRead();
+}
+
 void EditorLinkController::clearCanvas() {
     if (canvas_) canvas_->setFoundLinks({});
 }

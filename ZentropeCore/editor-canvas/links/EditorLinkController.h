@@ -2,8 +2,8 @@
 
 // Finds the links of the session's current image and hands them to the canvas. Each image is
 // read at most once, on the editor's text-read queue, and only the image on screen: a read for
-// an image no longer shown, or for an earlier session, is cancelled (and its result dropped by
-// a generation counter). Main thread only.
+// an image no longer shown, for an earlier session or for an editor that closed, is cancelled
+// (and its result dropped by a generation counter). Main thread only.
 
 #include "CancellationFlag.h"
 #include "FoundLink.h"
@@ -38,7 +38,11 @@ public:
     static Reader& defaultReader();
 
     void setSession(EditSession* session);
+    // Reads the current image when its links are not known or being read (after an edit, or
+    // when the editor shows again after `cancel`).
     void sessionDidChange();
+    // The editor closed: a read still running stops; links found already stay.
+    void cancel();
 
 private:
     void clearCanvas();

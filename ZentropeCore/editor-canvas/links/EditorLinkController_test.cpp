@@ -82,6 +82,27 @@ TEST_F(EditorLinkControllerTest, ReadsEachImageOnceAndDropsStaleResults) {
     EXPECT_TRUE(requests.back().cancellation.isCancelled());
 }
 
+TEST_F(EditorLinkControllerTest, ClosingTheEditorStopsTheReadAndShowingItAgainReadsAgain) {
+    controller->setSession(session.get());
+    ASSERT_EQ(requests.size(), 1u);
+    controller->cancel();
+    EXPECT_TRUE(requests[0].cancellation.isCancelled());
+    requests[0].done({web("https://late.example", Rect(1, 1, 5, 5))});
+    EXPECT_TRUE(canvas.foundLinks().empty()) << "a cancelled read's links never arrive";
+
+    controller->sessionDidChange(); // shown again, unchanged
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].image, session->image());
+    requests[1].done({web("https://example.com", Rect(20, 200, 100, 14))});
+    EXPECT_EQ(canvas.foundLinks().size(), 1u);
+
+    // Closed and shown again once its links are known: nothing is read again, the links stay.
+    controller->cancel();
+    controller->sessionDidChange();
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(canvas.foundLinks().size(), 1u);
+}
+
 TEST_F(EditorLinkControllerTest, LinksUnderRedactionsAreHiddenAndTheBubbleFollowsThePointer) {
     controller->setSession(session.get());
     const FoundLink covered = web("https://covered.example", Rect(20, 100, 100, 14));
