@@ -17,6 +17,14 @@ std::atomic<int> pending{0};
 
 } // namespace
 
+platform::SerialQueue& queue() {
+    // Never destroyed, like the other named queues: one torn down during static destruction
+    // would wait on an event loop that no longer runs.
+    static auto* queue = new platform::SerialQueue(QStringLiteral("com.zentrope.editor-link-read"),
+                                                   platform::QualityOfService::background);
+    return *queue;
+}
+
 std::vector<FoundLink> readSynchronously(const QImage& image, const QString& language,
                                          const platform::CancellationFlag& cancellation) {
     TiledTextRecognition::Options options;
@@ -41,8 +49,8 @@ void read(ImageRef image, const QString& language, const platform::CancellationF
     ++pending;
     std::weak_ptr<const QImage> weakImage = image;
     image.reset();
-    EditorTextIndexer::readQueue().async([weakImage = std::move(weakImage), language, cancellation,
-                                          completion = std::move(completion)]() mutable {
+    queue().async([weakImage = std::move(weakImage), language, cancellation,
+                   completion = std::move(completion)]() mutable {
         const ImageRef image = cancellation.isCancelled() ? nullptr : weakImage.lock();
         if (!image) {
             --pending;

@@ -11,11 +11,15 @@
 #include <vector>
 
 namespace zentrope {
+namespace platform {
+class SerialQueue;
+}
 
-// Finds the links of an image in the background: text with word boxes and QR codes, read on
-// the editor's serial text-read queue so that it never overlaps indexing or warm-up, on that
-// queue's thread alone (no thread of the pool, which captures need), and only the lines that
-// show a word with a dot inside it, as every address does. A surface
+// Finds the links of an image in the background: text with word boxes and QR codes, read on a
+// serial queue of its own at background weight, on that queue's thread alone (no thread of the
+// pool, which captures need), and only the words with a dot inside them, as every address has.
+// Every capture the editor shows starts one, so it must give way to the next capture's encoding
+// and to the text reads a person waits for (Find, Extract Text). A surface
 // keeps one read at a time, for the image it shows, and cancels it when the image goes: a
 // cancelled read that has not started is skipped, a running one stops between tiles, and a
 // queued read holds its image only weakly, so a superseded capture is freed at once.
@@ -34,6 +38,9 @@ void read(ImageRef image, const QString& language, const platform::CancellationF
 // The reading itself, on the calling thread alone; no links when it failed or was cancelled.
 std::vector<FoundLink> readSynchronously(const QImage& image, const QString& language,
                                          const platform::CancellationFlag& cancellation = {});
+
+// The queue the reads run on, in order.
+platform::SerialQueue& queue();
 
 // Reads queued or running and not yet finished.
 int pendingReads();

@@ -81,7 +81,7 @@ TEST(FoundLinkReader, SupersededReadsReleaseTheirImagesAndOnlyTheShownOneIsRead)
     };
     platform::TextRecognizer::setShared(recognizer);
     QSemaphore release;
-    EditorTextIndexer::readQueue().async([&] { release.acquire(); });
+    FoundLinkReader::queue().async([&] { release.acquire(); });
 
     std::vector<std::weak_ptr<const QImage>> superseded;
     ImageRef shown;
@@ -105,7 +105,7 @@ TEST(FoundLinkReader, SupersededReadsReleaseTheirImagesAndOnlyTheShownOneIsRead)
     EXPECT_EQ(recognizer->requests().size(), 1u);
 
     // Cancelled while queued, the shown one too is never read.
-    EditorTextIndexer::readQueue().async([&] { release.acquire(); });
+    FoundLinkReader::queue().async([&] { release.acquire(); });
     FoundLinkReader::read(shown, QStringLiteral("en-US"), reading, [&](std::vector<FoundLink>) { ++completions; });
     reading.cancel();
     release.release();

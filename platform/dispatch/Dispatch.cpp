@@ -12,6 +12,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace zentrope::platform {
 
 namespace {
@@ -24,6 +27,20 @@ QThread::Priority threadPriority(QualityOfService qos) {
     case QualityOfService::userInitiated: return QThread::HighPriority;
     }
     return QThread::NormalPriority;
+}
+
+// Linux ignores a thread's priority under its normal scheduling policy: what weighs threads
+// against each other is their nice value. A thread without privileges cannot take a nice value
+// back once it gave it up, so only threads that do nothing else lower theirs, and a pool thread
+// never does.
+int niceValue(QualityOfService qos) {
+    switch (qos) {
+    case QualityOfService::background: return 19;
+    case QualityOfService::utility: return 10;
+    case QualityOfService::normal:
+    case QualityOfService::userInitiated: return 0;
+    }
+    return 0;
 }
 
 } // namespace
@@ -151,10 +168,13 @@ QThreadPool& blockingPool() {
 
 void blockingAsync(Work work) { blockingPool().start(std::move(work)); }
 
-SerialQueue::SerialQueue(QString label) : label_(std::move(label)), thread_(new QThread), context_(new QObject) {
+SerialQueue::SerialQueue(QString label, QualityOfService qos)
+    : label_(std::move(label)), thread_(new QThread), context_(new QObject) {
     thread_->setObjectName(label_);
     context_->moveToThread(thread_);
     thread_->start();
+    // The first item: queued before any other, so no work of the queue runs at the full weight.
+    if (const int nice = niceValue(qos); nice > 0) async([nice] { setpriority(PRIO_PROCESS, gettid(), nice); });
 }
 
 SerialQueue::~SerialQueue() {

@@ -56,10 +56,12 @@ void concurrentPerform(int iterations, const std::function<void(int)>& work,
 void blockingAsync(Work work);
 
 // One worker thread that runs its work items in order. The label names the thread.
-// Destroying the queue lets queued work finish, then stops the thread.
+// Destroying the queue lets queued work finish, then stops the thread. A queue for background
+// or utility work runs at a lower scheduling weight than the rest of the process for its whole
+// life, so that what a person waits for (a capture's encoding) takes the cores first.
 class SerialQueue {
 public:
-    explicit SerialQueue(QString label);
+    explicit SerialQueue(QString label, QualityOfService qos = QualityOfService::normal);
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -13,6 +14,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace zentrope::platform;
 using zentrope::testing::waitUntil;
@@ -35,6 +39,23 @@ TEST(Dispatch, SerialQueueKeepsOrderAndName) {
     ASSERT_EQ(order.size(), 100u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
     EXPECT_EQ(threadName, QStringLiteral("com.zentrope.test-queue"));
+}
+
+TEST(Dispatch, AQueueForBackgroundWorkGivesWayFromItsFirstItem) {
+    const int ours = getpriority(PRIO_PROCESS, gettid());
+    struct Case {
+        QualityOfService qos;
+        int expected;
+    };
+    for (const Case& c : {Case{QualityOfService::background, 19},
+                          Case{QualityOfService::utility, std::max(ours, 10)},
+                          Case{QualityOfService::normal, ours}}) {
+        SerialQueue queue(QStringLiteral("com.zentrope.test-weight"), c.qos);
+        int nice = -100;
+        queue.sync([&] { nice = getpriority(PRIO_PROCESS, gettid()); });
+        EXPECT_EQ(nice, c.expected) << int(c.qos);
+    }
+    EXPECT_EQ(getpriority(PRIO_PROCESS, gettid()), ours) << "the caller keeps its own weight";
 }
 
 TEST(Dispatch, DestroyingAQueueFinishesQueuedWork) {
