@@ -55,7 +55,7 @@ void OwnWindowCover::start() {
         xcb::Reply<xcb_get_window_attributes_reply_t> state(xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
         window.mapped = state && state->map_state == XCB_MAP_STATE_VIEWABLE;
-        if (window.mapped) learn(children[i], window);
+        learn(children[i], window);
     }
 }
 
@@ -111,6 +111,10 @@ void OwnWindowCover::handle(const xcb_generic_event_t* event) {
         window.ours = window.ours || createdByQt(created->window);
         const int border = created->border_width;
         window.rect = QRect(created->x, created->y, created->width + 2 * border, created->height + 2 * border);
+        // From here on its events keep the rect as the server had it at each of them; asking the
+        // server at the map instead would give where it lies by then, and a window moved soon
+        // after it showed would not be covered where the screen still shows it.
+        window.known = true;
         return;
     }
     case XCB_DESTROY_NOTIFY: {

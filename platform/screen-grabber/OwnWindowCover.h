@@ -57,7 +57,7 @@ private:
         bool mapped = false;
         bool exempt = false;    // transparent, from before the recording
         bool translucent = false; // a 32-bit window, which compositing managers give no shadow
-        bool known = false;     // rect and depth read from the server
+        bool known = false;     // rect from the window's creation or read from the server
     };
     using Clock = std::chrono::steady_clock;
 
