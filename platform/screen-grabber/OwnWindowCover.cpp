@@ -64,7 +64,9 @@ bool OwnWindowCover::learn(xcb_window_t id, Window& window) {
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr));
     if (!geometry) return false;
     const int border = geometry->border_width;
-    window.rect = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+    if (!window.placed)
+        window.rect = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+    window.placed = true;
     window.translucent = geometry->depth == 32;
     window.known = true;
     return true;
@@ -114,7 +116,7 @@ void OwnWindowCover::handle(const xcb_generic_event_t* event) {
         // From here on its events keep the rect as the server had it at each of them; asking the
         // server at the map instead would give where it lies by then, and a window moved soon
         // after it showed would not be covered where the screen still shows it.
-        window.known = true;
+        window.placed = true;
         return;
     }
     case XCB_DESTROY_NOTIFY: {
@@ -166,6 +168,7 @@ void OwnWindowCover::handle(const xcb_generic_event_t* event) {
             // Back on the root, as when the window manager lets it go: known again on its next map.
             Window& window = windows_[reparented->window];
             window.ours = createdByQt(reparented->window);
+            window.placed = false;
             window.known = false;
             return;
         }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace zentrope::platform;
 
 namespace {
@@ -26,15 +28,37 @@ protected:
         if (qt) xcb_flush(qt);
     }
 
-    xcb_window_t makeWindow(const QRect& rect) {
+    // A window of the root's depth, or a 32-bit one as translucent windows are.
+    xcb_window_t makeWindow(const QRect& rect, bool translucent = false) {
         const xcb_window_t window = xcb_generate_id(qt);
-        const std::uint32_t overrideRedirect = 1;
-        xcb_create_window(qt, XCB_COPY_FROM_PARENT, window, xcb::qtRootWindow(), std::int16_t(rect.x()),
-                          std::int16_t(rect.y()), std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
-                          &overrideRedirect);
+        std::uint8_t depth = XCB_COPY_FROM_PARENT;
+        xcb_visualid_t visual = XCB_COPY_FROM_PARENT;
+        std::vector<std::uint32_t> values;
+        std::uint32_t mask = XCB_CW_OVERRIDE_REDIRECT;
+        if (translucent) {
+            depth = 32;
+            visual = argbVisual();
+            EXPECT_NE(visual, 0u);
+            const xcb_colormap_t colormap = xcb_generate_id(qt);
+            xcb_create_colormap(qt, XCB_COLORMAP_ALLOC_NONE, colormap, xcb::qtRootWindow(), visual);
+            mask |= XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP;
+            values = {0, 1, colormap};
+        } else {
+            values = {1};
+        }
+        xcb_create_window(qt, depth, window, xcb::qtRootWindow(), std::int16_t(rect.x()), std::int16_t(rect.y()),
+                          std::uint16_t(rect.width()), std::uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          visual, mask, values.data());
         made.push_back(window);
         return window;
+    }
+    xcb_visualid_t argbVisual() const {
+        for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(qt)); screens.rem; xcb_screen_next(&screens))
+            for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem; xcb_depth_next(&depths))
+                if (depths.data->depth == 32)
+                    for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals))
+                        if (visuals.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) return visuals.data->visual_id;
+        return 0;
     }
     static void move(xcb_connection_t* on, xcb_window_t window, QPoint to) {
         const std::uint32_t position[] = {std::uint32_t(to.x()), std::uint32_t(to.y())};
@@ -82,6 +106,29 @@ TEST_F(OwnWindowCoverTest, coversEachPlaceAWindowOfOursShowedSinceTheFrameBefore
     const QRegion second = cover.takeCovered();
     EXPECT_TRUE(second.contains(relative(moved)));
     EXPECT_FALSE(second.intersects(relative(made)));
+}
+
+// Under a compositing manager a window is covered with room for its shadow, but a 32-bit window,
+// which the manager gives none, only where it lies: a margin there would show the frame before
+// inside the region for as long as the window stays, as beside the recording's outline.
+TEST_F(OwnWindowCoverTest, underACompositingManagerOnlyWindowsWithAShadowAreCoveredBeyondThemselves) {
+    const QRect region(100, 100, 600, 400);
+    const QRect placed(300, 250, 100, 80);
+    const QRect relative = placed.translated(-region.topLeft());
+    const int margin = OwnWindowCover::shadowMargin;
+    for (const bool translucent : {false, true}) {
+        SCOPED_TRACE(translucent ? "32-bit" : "of the root's depth");
+        OwnWindowCover cover(connection->get(), connection->root(), region, true, {});
+        cover.start();
+        const xcb_window_t window = makeWindow(placed, translucent);
+        xcb_map_window(qt, window);
+        readEvents(cover);
+        const QRegion covered = cover.takeCovered();
+        EXPECT_EQ(covered, QRegion(translucent ? relative : relative.adjusted(-margin, -margin, margin, margin)));
+        xcb_destroy_window(qt, window);
+        made.pop_back();
+        ASSERT_EQ(xcb::sync(qt, xcb::deadlineFromNow()), xcb::WaitOutcome::reply);
+    }
 }
 
 } // namespace
