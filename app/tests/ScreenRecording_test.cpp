@@ -90,6 +90,15 @@ protected:
         return false;
     }
 
+    // Whether a compositing manager paints the screen now: it paints the white desktop grey,
+    // here at the bottom right, where no test window lies.
+    static bool compositorPaints() {
+        const QRect corner(QPoint(zentrope::testing::displaySize().width(), zentrope::testing::displaySize().height()) -
+                               QPoint(20, 20),
+                           QSize(10, 10));
+        return waitUntil([&] { return pixelsBelowWhite(corner) == corner.width() * corner.height(); }, 10s);
+    }
+
     // How many pixels of the display's area are not white.
     static int pixelsBelowWhite(const QRect& area) {
         const QImage shown =
@@ -231,7 +240,7 @@ TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) 
             compositor = std::make_unique<QProcess>();
             compositor->start("xcompmgr", {"-c"});
             if (!compositor->waitForStarted(5000)) GTEST_SKIP() << "xcompmgr is not installed";
-            spinEventLoop(1s);
+            ASSERT_TRUE(compositorPaints()) << "xcompmgr never painted the desktop";
         }
         run("xdotool", {"windowmove", "--sync", preferences, "300", "250"});
         spinEventLoop(500ms);
@@ -282,7 +291,7 @@ TEST_F(ScreenRecording, windowsOpenedDuringTheRecordingAreInNoFrameAndEscapeClos
             compositor = std::make_unique<QProcess>();
             compositor->start("xcompmgr", {"-c"});
             if (!compositor->waitForStarted(5000)) GTEST_SKIP() << "xcompmgr is not installed";
-            spinEventLoop(1s);
+            ASSERT_TRUE(compositorPaints()) << "xcompmgr never painted the desktop";
         }
         const int before = recordings().size();
         log += process->readAllStandardError();

@@ -64,9 +64,13 @@ protected:
         layout->addWidget(web);
         window.setGeometry(150, 120, 400, 500);
         window.show();
-        window.activateWindow();
         area->setFocus();
-        ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow() && area->hasFocus(); }));
+        // The window manager may refuse an activation asked for before it manages the window,
+        // and another program on the desktop may take the focus meanwhile: asked again until held.
+        ASSERT_TRUE(waitUntil([&] {
+            window.activateWindow();
+            return waitUntil([&] { return window.isActiveWindow() && area->hasFocus(); }, std::chrono::seconds(2));
+        }, std::chrono::seconds(20)));
         // The application joins the desktop's list a moment after it starts.
         ASSERT_TRUE(offMainThread([&] {
             for (int attempt = 0; attempt < 100; ++attempt) {

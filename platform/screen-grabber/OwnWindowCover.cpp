@@ -55,7 +55,7 @@ void OwnWindowCover::start() {
         xcb::Reply<xcb_get_window_attributes_reply_t> state(xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
         window.mapped = state && state->map_state == XCB_MAP_STATE_VIEWABLE;
-        if (window.mapped) learn(children[i], window);
+        learn(children[i], window);
     }
 }
 
@@ -64,7 +64,9 @@ bool OwnWindowCover::learn(xcb_window_t id, Window& window) {
         xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr));
     if (!geometry) return false;
     const int border = geometry->border_width;
-    window.rect = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+    if (!window.placed)
+        window.rect = QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+    window.placed = true;
     window.translucent = geometry->depth == 32;
     window.known = true;
     return true;
@@ -111,6 +113,10 @@ void OwnWindowCover::handle(const xcb_generic_event_t* event) {
         window.ours = window.ours || createdByQt(created->window);
         const int border = created->border_width;
         window.rect = QRect(created->x, created->y, created->width + 2 * border, created->height + 2 * border);
+        // From here on its events keep the rect as the server had it at each of them; asking the
+        // server at the map instead would give where it lies by then, and a window moved soon
+        // after it showed would not be covered where the screen still shows it.
+        window.placed = true;
         return;
     }
     case XCB_DESTROY_NOTIFY: {
@@ -162,6 +168,7 @@ void OwnWindowCover::handle(const xcb_generic_event_t* event) {
             // Back on the root, as when the window manager lets it go: known again on its next map.
             Window& window = windows_[reparented->window];
             window.ours = createdByQt(reparented->window);
+            window.placed = false;
             window.known = false;
             return;
         }

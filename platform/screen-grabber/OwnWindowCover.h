@@ -57,12 +57,14 @@ private:
         bool mapped = false;
         bool exempt = false;    // transparent, from before the recording
         bool translucent = false; // a 32-bit window, which compositing managers give no shadow
-        bool known = false;     // rect and depth read from the server
+        bool placed = false;    // rect from the window's creation, or read from the server
+        bool known = false;     // depth read from the server
     };
     using Clock = std::chrono::steady_clock;
 
     bool createdByQt(xcb_window_t window) const;
-    // Reads the window's rect and depth (one round trip); false when it is gone.
+    // Reads the window's depth, and its rect unless its events give that (one round trip);
+    // false when it is gone.
     bool learn(xcb_window_t id, Window& window);
     // The root's child that holds `window`, when no client's window lies on the way (a window of
     // ours embedded in another program's, as the tray icon is in its panel, is that program's).

@@ -27,14 +27,11 @@ class OwnWindowHiding;
 // time on a private connection.
 class XcbScreenGrabber final : public ScreenGrabber {
 public:
-    // How long the screen takes to show what lies under Zentrope's windows once they are
-    // unmapped: other clients repaint what was uncovered, and a compositing manager repaints
-    // the screen on its next frame. A fixed wait (a recording's start) waits this long.
-    static constexpr int settleMilliseconds = 60;
-    static constexpr int compositedSettleMilliseconds = 120;
-    // A grab watches instead: it goes ahead once all that was uncovered has been drawn and
-    // stayed unchanged for the quiet time (ExposureWatch), so its limit is what an application
-    // on a busy two-core machine may take to answer, not what most take.
+    // Once Zentrope's windows leave the screen, other clients repaint what was uncovered, and a
+    // compositing manager repaints the screen on its next frame. A grab (and a recording's
+    // start) goes ahead once all that was uncovered has been drawn and stayed unchanged for the
+    // quiet time (ExposureWatch), so its limit is what an application on a busy two-core
+    // machine may take to answer, not what most take.
     static constexpr int redrawLimitMilliseconds = 250;
     static constexpr int redrawnQuietMilliseconds = 8;
 

@@ -1,5 +1,6 @@
 #include "XcbScreenStream.h"
 
+#include "ExposureWatch.h"
 #include "OwnWindowCover.h"
 #include "OwnWindowHiding.h"
 #include "XcbConnection.h"
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <thread>
 #include <vector>
 
 namespace zentrope::platform {
@@ -182,12 +182,15 @@ std::expected<void, StreamError> XcbScreenStream::open(const QRect& region) {
 }
 
 std::expected<void, StreamError> XcbScreenStream::hideOwnWindows() {
+    // Watched from before the windows leave, and gone (with every event it read) before the
+    // frames' own watches start, as a still's grab does.
+    ExposureWatch watch(connection_->get(), connection_->root());
     hiding_ = std::make_unique<OwnWindowHiding>(connection_->get(), region_);
     // A main thread that does not answer would leave our windows in every frame.
     if (!hiding_->hide(xcb::serverTimeout)) return std::unexpected(StreamError::noImage);
-    if (hiding_->hidWindows())
-        std::this_thread::sleep_for(std::chrono::milliseconds(
-            hiding_->compositorRuns() ? XcbScreenGrabber::compositedSettleMilliseconds : XcbScreenGrabber::settleMilliseconds));
+    if (const QRegion uncovered = hiding_->vacatedRegion() & region_; hiding_->hidWindows() && !uncovered.isEmpty())
+        watch.waitUntilRedrawn(uncovered, std::chrono::milliseconds(XcbScreenGrabber::redrawnQuietMilliseconds),
+                               std::chrono::milliseconds(XcbScreenGrabber::redrawLimitMilliseconds));
     return {};
 }
 

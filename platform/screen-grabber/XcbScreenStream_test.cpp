@@ -1,11 +1,18 @@
 #include "XcbScreenStream.h"
 
 #include "ForeignTestWindow.h"
+#include "LatePainter.h"
+#include "XcbScreenGrabber.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace zentrope::platform;
 using zentrope::Rect;
@@ -73,6 +80,42 @@ TEST_F(XcbScreenStreamTest, takesTheRegionAtItsSizeAndGoesIdleWhileNothingChange
         sawChange = frame->status == StreamFrame::Status::complete;
     }
     EXPECT_TRUE(sawChange);
+}
+
+// A recording starts once what our window covered has been drawn again by its owner, however
+// late within the limit (later than the 60 ms a fixed wait took): its first frame shows the
+// owner's content where our window lay, not our window.
+TEST_F(XcbScreenStreamTest, theFirstFrameShowsWhatOurWindowCoveredOnceItsOwnerDrewIt) {
+    const QColor magenta(250, 0, 250), green(20, 200, 60);
+    const std::chrono::milliseconds delay(XcbScreenGrabber::redrawLimitMilliseconds * 2 / 5);
+    ASSERT_GT(delay.count(), 60);
+    LatePainter under(QRect(300, 300, 400, 300), {delay, green});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return under.paints() >= 1; }, 5000));
+    QWidget own(nullptr, Qt::WindowDoesNotAcceptFocus);
+    own.setAttribute(Qt::WA_ShowWithoutActivating);
+    own.setPalette(QPalette(magenta));
+    own.setAutoFillBackground(true);
+    own.setGeometry(QRect(under.inside().topLeft() + QPoint(60, 60), QSize(200, 150)));
+    own.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    QTest::qWait(3 * int(delay.count()));
+    QCursor::setPos(desktop().bottomRight() - QPoint(10, 10));
+
+    // Our windows are taken off the screen on the main thread, which keeps turning meanwhile.
+    XcbScreenStream stream;
+    auto first = std::async(std::launch::async, [&]() -> std::expected<StreamFrame, StreamError> {
+        if (auto opened = stream.open(under.inside()); !opened) return std::unexpected(opened.error());
+        return stream.next();
+    });
+    while (first.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const auto frame = first.get();
+    ASSERT_TRUE(frame);
+    int ours = 0;
+    for (int y = 0; y < frame->size.height(); ++y)
+        for (int x = 0; x < frame->size.width(); ++x) ours += pixelAt(*frame, {x, y}) == magenta.rgb();
+    EXPECT_EQ(ours, 0);
+    EXPECT_EQ(pixelAt(*frame, own.geometry().center() - under.inside().topLeft()), green.rgb());
 }
 
 TEST_F(XcbScreenStreamTest, aRegionBeyondTheDesktopIsRefused) {
