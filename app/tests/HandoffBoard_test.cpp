@@ -88,7 +88,7 @@ protected:
 
     // A name ending in ".html" writes the web page whatever the format pop-up shows; its two
     // images are the captures, and the format and folder are remembered.
-    void expectWebPageExport(const QString& board, const QString& folder) {
+    void expectWebPageExport(const QString& board, const QString& folder, const QTemporaryDir& session) {
         ASSERT_TRUE(openDialog(board, "ctrl+e")) << describeDesktop();
         confirmName(folder + "/Setup.html");
         const QString page = folder + "/Setup.html";
@@ -111,7 +111,7 @@ protected:
         // The settings file is written a moment after the choice.
         QJsonObject settings;
         waitUntil([&] {
-            QFile defaults(home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json"));
+            QFile defaults(session.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json"));
             settings = defaults.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(defaults.readAll()).object() : QJsonObject();
             return settings["zentrope.stepGuide.format"].toString() == "html";
         }, 10s);
@@ -170,18 +170,22 @@ TEST_F(HandoffBoard, exportsAGuideWhosePagesFollowTheMeasurementLocale) {
     };
     for (const auto& [locale, pageSize] : cases) {
         SCOPED_TRACE(locale);
-        QProcessEnvironment environment = freshSession(home);
+        // A session of its own for each: the tray menu is walked by keys, and keys lost before the
+        // menu held the keyboard can choose another item, such as where new captures open, which
+        // a later start in the same session would keep.
+        const QTemporaryDir session;
+        QProcessEnvironment environment = freshSession(session);
         environment.remove("LC_ALL");
         environment.insert("LC_MEASUREMENT", locale);
         start(environment);
         dragArea(*process);
-        ASSERT_TRUE(waitUntil([] { return !windowNamed("Preview").isEmpty(); }, 20s));
+        ASSERT_TRUE(waitUntil([] { return !windowNamed("Preview").isEmpty(); }, 20s)) << describeDesktop();
         const QString board = startBoard();
         ASSERT_FALSE(board.isEmpty());
         dragArea(*process);
         awaitDelivery(2);
 
-        const QString folder = home.filePath(QString::fromLatin1(locale));
+        const QString folder = session.filePath(QString::fromLatin1(locale));
         QDir().mkpath(folder);
         ASSERT_TRUE(openDialog(board, "ctrl+e")) << describeDesktop();
         confirmName(folder + "/Setup");
@@ -196,7 +200,7 @@ TEST_F(HandoffBoard, exportsAGuideWhosePagesFollowTheMeasurementLocale) {
         EXPECT_EQ(info["Title"], "Setup");
         EXPECT_EQ(info["Creator"], "Zentrope");
         EXPECT_TRUE(info["Page size"].startsWith(pageSize)) << info["Page size"].constData();
-        if (locale == std::end(cases)[-1].first) expectWebPageExport(board, folder);
+        if (locale == std::end(cases)[-1].first) expectWebPageExport(board, folder, session);
         stop();
     }
 }
