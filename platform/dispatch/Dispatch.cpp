@@ -178,8 +178,15 @@ SerialQueue::SerialQueue(QString label, QualityOfService qos)
 }
 
 SerialQueue::~SerialQueue() {
-    // Queued work runs before the quit request that follows it.
-    QMetaObject::invokeMethod(context_, [ctx = context_] { ctx->thread()->quit(); }, Qt::QueuedConnection);
+    if (QCoreApplication::instance()) {
+        // Queued work runs before the quit request that follows it.
+        QMetaObject::invokeMethod(context_, [ctx = context_] { ctx->thread()->quit(); }, Qt::QueuedConnection);
+    } else {
+        // Once the application object is gone Qt delivers no posted event, so neither queued
+        // work nor a queued quit would ever run: a queue released then (by the last holder of a
+        // service, on a pool thread the application's end waits for) would wait forever.
+        thread_->quit();
+    }
     thread_->wait();
     delete context_;
     delete thread_;
