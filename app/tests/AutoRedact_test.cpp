@@ -52,7 +52,7 @@ TEST(AutoRedact, ADisplayCaptureReachesTheClipboardWithTheFindingsCovered) {
             return !captured.isNull();
         },
         60s);
-    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    zentrope::testing::signalProcess(*process, SIGTERM);
     process->waitForFinished(20000);
     ASSERT_FALSE(captured.isNull());
     EXPECT_TRUE(panelShown);

@@ -305,7 +305,7 @@ TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
     ASSERT_TRUE(waitUntil([&] { return near(screen().pixelColor(edge), accent); }));
     openForAnAgent(sourceImage());
     editFromThePreview();
-    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    zentrope::testing::signalProcess(*process, SIGTERM);
     // The same bound as any other quit of a sanitised build on a busy machine.
     ASSERT_TRUE(process->waitForFinished(20000));
     EXPECT_EQ(process->exitCode(), 0);

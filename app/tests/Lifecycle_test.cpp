@@ -63,7 +63,7 @@ TEST_F(Lifecycle, PurgesAtStartAndCleansUpOnTermination) {
     // A staged capture written while it runs is removed by an orderly quit.
     writeFile(captures + "/active.png", "png", now);
     writeFile(captures + "/active-scale", "2.0", now);
-    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    zentrope::testing::signalProcess(*process, SIGTERM);
     ASSERT_TRUE(process->waitForFinished(20000));
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process->exitCode(), 0);

@@ -90,7 +90,7 @@ TEST(PrivateHandoff, FourFindingsAreReviewedRowByRowAndReturnCopiesOnlyTheAccept
     ASSERT_TRUE(waitUntil(copied, 20s));
     EXPECT_EQ(clipboardTargets(), QStringList{"image/png"});
     const QImage image = clipboardImage();
-    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    zentrope::testing::signalProcess(*process, SIGTERM);
     process->waitForFinished(20000);
     tray.terminate();
     tray.waitForFinished();

@@ -97,7 +97,7 @@ TEST(RedactionPreferences, SwitchesAndARuleAddedInThePaneAreStoredAndRedactImage
                                                        "RedactImage");
     call << redactionFixturePNG() << QStringLiteral("Order.png");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 120000);
-    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    zentrope::testing::signalProcess(*process, SIGTERM);
     process->waitForFinished(20000);
     tray.terminate();
     tray.waitForFinished();

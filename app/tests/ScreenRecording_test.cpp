@@ -212,7 +212,7 @@ TEST_F(ScreenRecording, hotKeyDragAndHotKeyOpenTheReviewWindowWhoseCopyPutsTheVi
     EXPECT_TRUE(uris.startsWith("file://" + QFile::encodeName(captures)));
 
     // The session ends with the review window open: its video view goes before the application.
-    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    zentrope::testing::signalProcess(*process, SIGTERM);
     ASSERT_TRUE(process->waitForFinished(20000));
     EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
     // What it said on its way out (the leak checker's report) tells why it did not end well.
@@ -352,7 +352,7 @@ TEST_F(ScreenRecording, aKilledRecordingLeavesAVideoThatPlays) {
         run("xdotool", {"mousemove", QString::number(250 + step % 10 * 10), QString::number(250 + step % 7 * 10)});
         spinEventLoop(50ms);
     }
-    ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+    zentrope::testing::signalProcess(*process, SIGKILL);
     ASSERT_TRUE(process->waitForFinished(20000));
     const QStringList files = recordings();
     ASSERT_EQ(files.size(), 1);
@@ -366,7 +366,7 @@ TEST_F(ScreenRecording, aKilledRecordingLeavesAVideoThatPlays) {
 TEST_F(ScreenRecording, aKilledStillRecordingKeepsWhatWasOnTheScreen) {
     startRecording();
     ASSERT_TRUE(logShows("indicator \" 0:04\""));
-    ::kill(static_cast<pid_t>(process->processId()), SIGKILL);
+    zentrope::testing::signalProcess(*process, SIGKILL);
     ASSERT_TRUE(process->waitForFinished(20000));
     const QStringList files = recordings();
     ASSERT_EQ(files.size(), 1);
@@ -378,7 +378,7 @@ TEST_F(ScreenRecording, aKilledStillRecordingKeepsWhatWasOnTheScreen) {
 TEST_F(ScreenRecording, theSessionEndingDuringARecordingFinishesTheFileFirst) {
     startRecording();
     ASSERT_TRUE(logShows("indicator \" 0:01\""));
-    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    zentrope::testing::signalProcess(*process, SIGTERM);
     ASSERT_TRUE(process->waitForFinished(20000));
     EXPECT_EQ(process->exitCode(), 0);
     const QStringList files = recordings();

@@ -131,7 +131,7 @@ protected:
     }
 
     void terminate() {
-        ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+        zentrope::testing::signalProcess(*process, SIGTERM);
         ASSERT_TRUE(process->waitForFinished(20000));
         EXPECT_EQ(process->exitCode(), 0);
     }

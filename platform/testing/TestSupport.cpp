@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 namespace zentrope::testing {
@@ -27,6 +29,11 @@ FullDisk::~FullDisk() {
     limit.rlim_cur = savedLimit_;
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, savedHandler_);
+}
+
+void signalProcess(const QProcess& process, int signal) {
+    const qint64 pid = process.processId();
+    if (pid > 0) ::kill(pid_t(pid), signal);
 }
 
 int livingProcessesInGroup(long group) {

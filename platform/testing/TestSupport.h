@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QProcess;
+
 #include <chrono>
 #include <functional>
 
@@ -18,6 +20,11 @@ void spinEventLoop(std::chrono::milliseconds duration = std::chrono::millisecond
 // Members of the process group that are alive (killed ones not yet reaped do not count), read
 // from /proc: a killed pipeline has left nothing running once this is 0.
 int livingProcessesInGroup(long group);
+
+// Sends the signal to the process while it runs; does nothing once it has ended. QProcess gives
+// 0 as the id of a program that is not running, and kill(0, …) would signal the whole process
+// group: the test runner and every program started beside it.
+void signalProcess(const QProcess& process, int signal);
 
 // While it lives, this process can write no byte more to any file (the file size limit is 0
 // and its signal ignored): writes fail as on a full disk, on every thread.

@@ -169,7 +169,7 @@ TEST(ApertiumTranslator, ThePipelineDiesWithTheApplication)
         std::chrono::seconds(60)));
     ASSERT_GT(*group, 1);
     ASSERT_GT(zentrope::testing::livingProcessesInGroup(*group), 3);
-    ::kill(pid_t(helper.processId()), SIGKILL);
+    zentrope::testing::signalProcess(helper, SIGKILL);
     helper.waitForFinished(10'000);
     // Left alone, the pipeline works through what its pipes hold for seconds before it notices.
     EXPECT_TRUE(zentrope::testing::waitUntil([&] { return zentrope::testing::livingProcessesInGroup(*group) == 0; },
