@@ -1,15 +1,16 @@
-// Tiled recognition of a tall capture (1170 x 9000 pixels of rendered interface text), and a
+// Tiled recognition of a tall capture (1170 x 9000 pixels of rendered interface text), a
 // screenshot-sized read (1920 x 1080 of mixed interface text: a dark title bar, a sidebar,
-// small grey labels, body text and a dark terminal panel) against the Tesseract API called
-// once on the same image with its default settings, engine time only (both engines started
-// before the clock runs). Each read reports its word accuracy against the words drawn.
+// small grey labels, body text and a dark terminal panel) and a 2560 x 1440 application
+// window; the screenshot also against the Tesseract API called once on the same image with its
+// default settings, engine time only (both engines started before the clock runs). Each read
+// reports its word accuracy against the words drawn.
 //
 //   text_recognition_bench [--pixel-size=N] [--fixture=DIR] [benchmark flags]
 //
 // The text is drawn N pixels high (15 by default; interface text at 1x is 11 to 15).
 // With --fixture the program writes DIR/capture.png, DIR/truth.txt (the words drawn) and
-// DIR/ours.txt (the text of one read), the same as screen*.png/txt for the screenshot, and
-// exits; compare.sh uses them.
+// DIR/ours.txt (the text of one read), the same as screen*.png/txt for the screenshot and
+// interface*.png/txt for the window, and exits; compare.sh uses them.
 
 #include "FoundLinkReader.h"
 #include "TiledTextRecognition.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <thread>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
@@ -93,38 +95,93 @@ QStringList randomWords(QRandomGenerator& random, int count)
     return words;
 }
 
+// Draws lines of random words on a screen and notes them among the screen's words.
+struct WordPainter {
+    WordPainter(Screenshot& screen, quint32 seed) : screen(screen), painter(&screen.image), random(seed) {}
+
+    void draw(int x, int y, int size, const QColor& colour, int count, bool bold = false,
+              const QString& family = QStringLiteral("DejaVu Sans"))
+    {
+        QFont font(family);
+        font.setPixelSize(size);
+        font.setBold(bold);
+        painter.setFont(font);
+        painter.setPen(colour);
+        const QStringList words = randomWords(random, count);
+        screen.words.append(words);
+        painter.drawText(x, y, words.join(QLatin1Char(' ')));
+    }
+
+    Screenshot& screen;
+    QPainter painter;
+    QRandomGenerator random;
+};
+
 // A desktop window as users capture it.
 const Screenshot& screenshot()
 {
     static const Screenshot made = [] {
         Screenshot s{QImage(1920, 1080, QImage::Format_RGB32), {}};
         s.image.fill(QColor(246, 246, 246));
-        QPainter painter(&s.image);
-        QRandomGenerator random(20241216);
-        const auto draw = [&](int x, int y, int size, const QColor& colour, int count, bool bold = false,
-                              const QString& family = QStringLiteral("DejaVu Sans")) {
-            QFont font(family);
-            font.setPixelSize(size);
-            font.setBold(bold);
-            painter.setFont(font);
-            painter.setPen(colour);
-            const QStringList words = randomWords(random, count);
-            s.words.append(words);
-            painter.drawText(x, y, words.join(QLatin1Char(' ')));
-        };
+        WordPainter words(s, 20241216);
+        QPainter& painter = words.painter;
         painter.fillRect(0, 0, 1920, 36, QColor(48, 96, 168)); // title bar
-        draw(20, 24, 14, Qt::white, 4, true);
+        words.draw(20, 24, 14, Qt::white, 4, true);
         painter.fillRect(0, 36, 260, 1044, QColor(232, 232, 236)); // sidebar
         for (int i = 0; i < 30; ++i)
-            draw(20, 70 + i * 32, 13, QColor(40, 40, 40), 2);
+            words.draw(20, 70 + i * 32, 13, QColor(40, 40, 40), 2);
         painter.fillRect(0, 36 + 5 * 32 + 10, 260, 28, QColor(38, 79, 120)); // selected row
         for (int i = 0; i < 22; ++i) {
-            draw(300, 80 + i * 28, i % 6 == 0 ? 18 : 14, QColor(20, 20, 20), 9, i % 6 == 0);
-            draw(1160, 80 + i * 28, 11, QColor(110, 110, 110), 7); // small grey labels
+            words.draw(300, 80 + i * 28, i % 6 == 0 ? 18 : 14, QColor(20, 20, 20), 9, i % 6 == 0);
+            words.draw(1160, 80 + i * 28, 11, QColor(110, 110, 110), 7); // small grey labels
         }
         painter.fillRect(300, 720, 1580, 330, QColor(30, 30, 30)); // terminal
         for (int i = 0; i < 15; ++i)
-            draw(316, 748 + i * 20, 13, QColor(210, 210, 210), 8, false, QStringLiteral("DejaVu Sans Mono"));
+            words.draw(316, 748 + i * 20, 13, QColor(210, 210, 210), 8, false, QStringLiteral("DejaVu Sans Mono"));
+        return s;
+    }();
+    return made;
+}
+
+// A 2560 x 1440 application window: a menu bar, a coloured toolbar of buttons, a sidebar, a
+// document with headings of several sizes and a grey status bar, and a dialog over it.
+const Screenshot& interface()
+{
+    static const Screenshot made = [] {
+        Screenshot s{QImage(2560, 1440, QImage::Format_RGB32), {}};
+        s.image.fill(Qt::white);
+        WordPainter words(s, 20261217);
+        QPainter& painter = words.painter;
+        painter.fillRect(0, 0, 2560, 30, QColor(236, 236, 236)); // menu bar
+        for (int i = 0; i < 7; ++i)
+            words.draw(16 + i * 110, 20, 13, QColor(30, 30, 30), 1);
+        painter.fillRect(0, 30, 2560, 52, QColor(52, 120, 90)); // toolbar
+        for (int i = 0; i < 9; ++i) {
+            painter.fillRect(16 + i * 170, 40, 150, 32, QColor(36, 92, 68));
+            words.draw(28 + i * 170, 61, 13, Qt::white, 1, true);
+        }
+        painter.fillRect(0, 82, 300, 1330, QColor(240, 242, 246)); // sidebar
+        for (int i = 0; i < 36; ++i)
+            words.draw(20, 112 + i * 36, i % 9 == 0 ? 12 : 14, i % 9 == 0 ? QColor(120, 120, 130) : QColor(40, 40, 40),
+                       2, i % 9 == 0);
+        for (int i = 0, y = 130; y < 1360; ++i) { // document
+            const bool heading = i % 8 == 0;
+            const int size = heading ? (i % 16 == 0 ? 30 : 22) : 15;
+            y += heading ? size : 0;
+            words.draw(360, y, size, heading ? QColor(20, 40, 110) : QColor(25, 25, 25), heading ? 4 : 14, heading);
+            y += heading ? size * 2 : 26;
+        }
+        painter.fillRect(1500, 380, 760, 420, QColor(250, 250, 250)); // dialog
+        painter.setPen(QColor(150, 150, 150));
+        painter.drawRect(1500, 380, 759, 419);
+        painter.fillRect(1501, 381, 758, 40, QColor(226, 228, 232));
+        words.draw(1520, 408, 15, QColor(30, 30, 30), 3, true);
+        for (int i = 0; i < 8; ++i)
+            words.draw(1530, 460 + i * 30, 14, QColor(40, 40, 40), 7);
+        painter.fillRect(1950, 740, 130, 36, QColor(40, 100, 200));
+        words.draw(1975, 764, 14, Qt::white, 1, true);
+        painter.fillRect(0, 1412, 2560, 28, QColor(90, 90, 96)); // status bar
+        words.draw(16, 1431, 12, QColor(235, 235, 235), 8);
         return s;
     }();
     return made;
@@ -145,20 +202,30 @@ double wordAccuracy(const QStringList& truth, const QString& text)
     return truth.isEmpty() ? 0 : double(right) / double(truth.size());
 }
 
-void screenshotRead(benchmark::State& state)
+void readScreen(benchmark::State& state, const Screenshot& screen)
 {
-    const QImage& image = screenshot().image;
-    TiledTextRecognition::read(image, QStringLiteral("en-US")); // starts the engine once
+    TiledTextRecognition::read(screen.image, QStringLiteral("en-US")); // starts the engine once
     QString text;
     for (auto _ : state) {
-        auto reading = TiledTextRecognition::read(image, QStringLiteral("en-US"));
+        auto reading = TiledTextRecognition::read(screen.image, QStringLiteral("en-US"));
         text.clear();
         for (const auto& line : reading->lines)
             text += line.text + QLatin1Char('\n');
     }
-    state.counters["accuracy"] = wordAccuracy(screenshot().words, text);
+    state.counters["accuracy"] = wordAccuracy(screen.words, text);
+}
+
+void screenshotRead(benchmark::State& state)
+{
+    readScreen(state, screenshot());
 }
 BENCHMARK(screenshotRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void interfaceRead(benchmark::State& state)
+{
+    readScreen(state, interface());
+}
+BENCHMARK(interfaceRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The same screenshot read by one engine, its blocks one after another, as every screen was
 // read before they went to the pool: the gain of the pool in the same run, whatever the
@@ -299,31 +366,36 @@ bool writeText(const QString& path, const QString& text)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) >= 0;
 }
 
+QString readText(const QImage& image)
+{
+    const auto reading = TiledTextRecognition::read(image, QStringLiteral("en-US"));
+    if (!reading) {
+        std::fprintf(stderr, "recognition failed: %s\n", qPrintable(reading.error().description));
+        std::exit(1);
+    }
+    QStringList lines;
+    for (const auto& line : reading->lines)
+        lines.append(line.text);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// DIR/NAME.png, DIR/NAME-truth.txt and DIR/NAME-ours.txt of a screen.
+bool writeScreen(const QString& directory, const QString& name, const Screenshot& screen)
+{
+    const QString path = directory + QLatin1Char('/') + name;
+    return screen.image.save(path + QStringLiteral(".png"))
+        && writeText(path + QStringLiteral("-truth.txt"), screen.words.join(QLatin1Char(' ')))
+        && writeText(path + QStringLiteral("-ours.txt"), readText(screen.image));
+}
+
 int writeFixture(const QString& directory)
 {
     QDir().mkpath(directory);
-    const auto reading = TiledTextRecognition::read(capture().image, QStringLiteral("en-US"));
-    if (!reading) {
-        std::fprintf(stderr, "recognition failed: %s\n", qPrintable(reading.error().description));
-        return 1;
-    }
-    const auto screenReading = TiledTextRecognition::read(screenshot().image, QStringLiteral("en-US"));
-    if (!screenReading) {
-        std::fprintf(stderr, "recognition failed: %s\n", qPrintable(screenReading.error().description));
-        return 1;
-    }
-    const auto text = [](const TiledTextReading& reading) {
-        QStringList lines;
-        for (const auto& line : reading.lines)
-            lines.append(line.text);
-        return lines.join(QLatin1Char('\n'));
-    };
     const bool written = capture().image.save(directory + QStringLiteral("/capture.png"))
         && writeText(directory + QStringLiteral("/truth.txt"), capture().lines.join(QLatin1Char('\n')))
-        && writeText(directory + QStringLiteral("/ours.txt"), text(*reading))
-        && screenshot().image.save(directory + QStringLiteral("/screen.png"))
-        && writeText(directory + QStringLiteral("/screen-truth.txt"), screenshot().words.join(QLatin1Char(' ')))
-        && writeText(directory + QStringLiteral("/screen-ours.txt"), text(*screenReading));
+        && writeText(directory + QStringLiteral("/ours.txt"), readText(capture().image))
+        && writeScreen(directory, QStringLiteral("screen"), screenshot())
+        && writeScreen(directory, QStringLiteral("interface"), interface());
     return written ? 0 : 1;
 }
 

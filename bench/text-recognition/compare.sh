@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Tiled recognition against the tesseract command line on the same tall capture and on the same
-# screenshot, in one run: prints both times, their ratio and the word accuracy of both.
+# Our recognition against the tesseract command line on the same images, in one run: a tall
+# capture (tiled), a 1920 x 1080 screenshot and a 2560 x 1440 application window. Each round
+# times our read and the command's on every image, one after the other; the medians of the
+# rounds, their ratio and the word accuracy of both are printed.
 #
-#   bench/text-recognition/compare.sh [build folder] [text height in pixels]
-#   (defaults: build/bench, 15)
+#   bench/text-recognition/compare.sh [build folder] [text height in pixels] [rounds] [images]
+#   (defaults: build/bench, 15, 5, "capture screen interface")
 #
 # Needs the tesseract command (Debian package tesseract-ocr) and python3.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build/bench}"
 size="${2:-15}"
+rounds="${3:-5}"
+images="${4:-capture screen interface}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -21,38 +25,45 @@ if [[ ! -x "$build/bin/text_recognition_bench" ]]; then
 fi
 
 "$build/bin/text_recognition_bench" --pixel-size="$size" --fixture="$work"
-"$build/bin/text_recognition_bench" --pixel-size="$size" --benchmark_filter='tiledRead|screenshotRead/' \
-  --benchmark_format=json >"$work/bench.json"
-ms() { python3 -c 'import json,sys; print(next(b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"] if b["name"].startswith(sys.argv[2])))' "$work/bench.json" "$1"; }
-ours_ms=$(ms tiledRead)
-screen_ours_ms=$(ms screenshotRead)
+declare -A benchmark=([capture]=tiledRead [screen]=screenshotRead/ [interface]=interfaceRead/)
+filter=""
+for image in $images; do filter="${filter:+$filter|}${benchmark[$image]}"; done
 
 # One OpenMP thread: on a busy machine the command's spinning OpenMP threads slow it down
 # many times over, which would measure the machine's load rather than the engine.
 theirs() {
   local start=$(date +%s%N)
-  OMP_THREAD_LIMIT=1 tesseract "$work/$1.png" "$work/$2" -l eng >/dev/null 2>&1
+  OMP_THREAD_LIMIT=1 tesseract "$work/$1.png" "$work/$1-theirs" -l eng >/dev/null 2>&1
   echo $(( ($(date +%s%N) - start) / 1000000 ))
 }
-theirs_ms=$(theirs capture theirs)
-screen_theirs_ms=$(theirs screen screen-theirs)
+ms() { python3 -c 'import json,sys; print(next(b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"] if b["name"].startswith(sys.argv[2])))' "$@"; }
+for round in $(seq "$rounds"); do
+  "$build/bin/text_recognition_bench" --pixel-size="$size" --benchmark_filter="$filter" \
+    --benchmark_format=json >"$work/bench.json"
+  for image in $images; do
+    echo "$(ms "$work/bench.json" "${benchmark[$image]}") $(theirs "$image")" >>"$work/$image-times"
+  done
+done
 
-python3 - "$work" "$ours_ms" "$theirs_ms" "$size" "$screen_ours_ms" "$screen_theirs_ms" <<'PY'
-import collections, sys
-work, ours_ms, theirs_ms = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
-screen_ours_ms, screen_theirs_ms = float(sys.argv[5]), float(sys.argv[6])
+mv "$work/ours.txt" "$work/capture-ours.txt"
+mv "$work/truth.txt" "$work/capture-truth.txt"
+python3 - "$work" "$size" $images <<'PY'
+import collections, statistics, sys
+work, size, images = sys.argv[1], sys.argv[2], sys.argv[3:]
 def words(name):
     return open(f"{work}/{name}", encoding="utf-8").read().split()
-def accuracy(truth_name, name):
-    truth = collections.Counter(words(truth_name))
-    found = collections.Counter(words(name))
+def accuracy(image, reader):
+    truth = collections.Counter(words(f"{image}-truth.txt"))
+    found = collections.Counter(words(f"{image}-{reader}.txt"))
     return sum(min(count, found[word]) for word, count in truth.items()) / sum(truth.values())
-print(f"capture 1170 x 9000, {len(words('truth.txt'))} words of {sys.argv[4]} pixels")
-print(f"tiled recognition  {ours_ms:8.0f} ms   word accuracy {accuracy('truth.txt', 'ours.txt'):.3f}")
-print(f"tesseract command  {theirs_ms:8.0f} ms   word accuracy {accuracy('truth.txt', 'theirs.txt'):.3f}")
-print(f"time ratio (tiled / tesseract) {ours_ms / theirs_ms:.2f}")
-print(f"screenshot 1920 x 1080, {len(words('screen-truth.txt'))} words")
-print(f"our recognition    {screen_ours_ms:8.0f} ms   word accuracy {accuracy('screen-truth.txt', 'screen-ours.txt'):.3f}")
-print(f"tesseract command  {screen_theirs_ms:8.0f} ms   word accuracy {accuracy('screen-truth.txt', 'screen-theirs.txt'):.3f}")
-print(f"time ratio (ours / tesseract) {screen_ours_ms / screen_theirs_ms:.2f}")
+titles = {"capture": "tall capture 1170 x 9000 (tiled), text of " + size + " pixels",
+          "screen": "screenshot 1920 x 1080", "interface": "application window 2560 x 1440"}
+for image in images:
+    times = [tuple(map(float, line.split())) for line in open(f"{work}/{image}-times")]
+    ours, theirs = statistics.median(t[0] for t in times), statistics.median(t[1] for t in times)
+    ratios = sorted(t[0] / t[1] for t in times)
+    print(f"{titles[image]}, {len(words(image + '-truth.txt'))} words, median of {len(times)} rounds")
+    print(f"  our recognition    {ours:8.0f} ms   word accuracy {accuracy(image, 'ours'):.3f}")
+    print(f"  tesseract command  {theirs:8.0f} ms   word accuracy {accuracy(image, 'theirs'):.3f}")
+    print(f"  time ratio (ours / tesseract) {ours / theirs:.2f}   per round {' '.join(f'{r:.2f}' for r in ratios)}")
 PY

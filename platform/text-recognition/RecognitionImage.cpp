@@ -17,9 +17,10 @@ using Histogram = std::array<qint64, 256>;
 Histogram histogram(const QImage& grey)
 {
     Histogram counts{};
+    const int width = grey.width();
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
+        for (int x = 0; x < width; ++x)
             ++counts[row[x]];
     }
     return counts;
@@ -195,9 +196,10 @@ std::vector<VerticalRun> thinVerticalRuns(const QImage& grey)
             found.push_back(run);
         runTop[size_t(x)] = -1;
     };
+    const int width = grey.width();
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (row[x] < inkLevel) {
                 if (runTop[size_t(x)] < 0)
                     runTop[size_t(x)] = y;
@@ -206,7 +208,7 @@ std::vector<VerticalRun> thinVerticalRuns(const QImage& grey)
             }
         }
     }
-    for (int x = 0; x < grey.width(); ++x)
+    for (int x = 0; x < width; ++x)
         if (runTop[size_t(x)] >= 0)
             endRun(x, grey.height());
     return found;
@@ -260,6 +262,7 @@ QImage enlargedPixels(const QImage& grey, int scale)
         x1[x] = std::min(x0[x] + 1, w - 1);
         fx[x] = s & 255;
     }
+    const int outWidth = out.width();
     for (int y = 0; y < out.height(); ++y) {
         const int s = std::max(((2 * y + 1) * 256) / (2 * scale) - 128, 0);
         const int y0 = std::min(s >> 8, h - 1);
@@ -268,7 +271,7 @@ QImage enlargedPixels(const QImage& grey, int scale)
         const uchar* top = grey.constScanLine(y0);
         const uchar* bottom = grey.constScanLine(y1);
         uchar* row = out.scanLine(y);
-        for (int x = 0; x < out.width(); ++x) {
+        for (int x = 0; x < outWidth; ++x) {
             const int upper = top[x0[x]] * (256 - fx[x]) + top[x1[x]] * fx[x];
             const int lower = bottom[x0[x]] * (256 - fx[x]) + bottom[x1[x]] * fx[x];
             row[x] = uchar((upper * (256 - fy) + lower * fy + (1 << 15)) >> 16);
@@ -364,10 +367,11 @@ RecognitionImage RecognitionImage::prepare(const QImage& image)
     QImage stretched(prepared.tones_.size(), QImage::Format_Grayscale8);
     if (stretched.isNull())
         return prepared;
+    const int width = stretched.width();
     for (int y = 0; y < stretched.height(); ++y) {
         const uchar* row = prepared.tones_.constScanLine(y);
         uchar* out = stretched.scanLine(y);
-        for (int x = 0; x < stretched.width(); ++x)
+        for (int x = 0; x < width; ++x)
             out[x] = polarity.isInverted(x, y) ? uchar(255 - table[row[x]]) : table[row[x]];
     }
     clearFlatCells(stretched);

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <string>
 
 ZENTROPE_LOGGING_CATEGORY(lcTextRecognition, "text-recognition")
@@ -205,6 +206,21 @@ std::vector<RecognitionImage::Block> dottedWords(const RecognitionImage& prepare
     return kept;
 }
 
+// The order to read the blocks in: the largest first. Read at once, the workers then end
+// together on small blocks, instead of one reading the last large block (a terminal, a page of
+// code) alone while the others wait.
+std::vector<size_t> largestFirst(const std::vector<RecognitionImage::Block>& blocks)
+{
+    std::vector<size_t> order(blocks.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const auto area = [&](size_t i) {
+        const RecognitionImage::Block& block = blocks[i];
+        return qint64(block.right - block.left) * (block.bottom - block.top);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area(a) > area(b); });
+    return order;
+}
+
 } // namespace
 
 void TesseractTextRecognizer::EngineDeleter::operator()(tesseract::TessBaseAPI* engine) const
@@ -314,12 +330,14 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
 
     std::vector<std::expected<std::vector<RecognizedText>, TextRecognitionError>> reads(blocks.size());
     std::atomic<bool> failed{false};
-    const auto readOne = [&](int i) {
+    const std::vector<size_t> order = largestFirst(blocks);
+    const auto readOne = [&](int k) {
         // After a failure or a cancellation no further block is started.
         if (failed || cancellation.isCancelled())
             return;
-        reads[size_t(i)] = readBlock(key, prepared, blocks[size_t(i)], options, cancellation);
-        if (!reads[size_t(i)])
+        const size_t i = order[size_t(k)];
+        reads[i] = readBlock(key, prepared, blocks[i], options, cancellation);
+        if (!reads[i])
             failed = true;
     };
     if (options.performAtOnce && blocks.size() > 1)
