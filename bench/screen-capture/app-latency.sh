@@ -13,8 +13,9 @@
 # scrot alternate (ROUNDS × PER_ROUND each, default 8 × 10, so 80 captures after the first); the
 # table gives medians, the spread (10th–90th percentile), the slowest capture, the first capture
 # after start, and the application's resident memory after the first capture and after the
-# last. ZENTROPE_PROGRAM and BENCH_BIN name the programs (default build/bench/bin/…). Needs
-# scrot, xprop, openbox, xvfb-run and dbus-run-session.
+# last. ZENTROPE_PROGRAM and BENCH_BIN name the programs (default build/bench/bin/…).
+# ZENTROPE_BENCH_WITHOUT_LINK_READ=1 runs a benchmark build without the background read for
+# links, to compare. Needs scrot, xprop, openbox, xvfb-run and dbus-run-session.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 bin="${BENCH_BIN:-$root/build/bench/bin}"
