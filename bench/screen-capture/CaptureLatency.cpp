@@ -100,13 +100,15 @@ void pause(int milliseconds) {
     loop.exec();
 }
 
-// Spins the event loop until `done` holds or the time is up.
+// Runs the event loop until `done` holds or the time is up. It sleeps between events: a loop
+// that polls would take a processor from the application it times, which scrot never meets.
 bool waitFor(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(milliseconds);
     while (!done()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (!deadline.isActive()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
