@@ -65,14 +65,21 @@ zentrope::ZentropeApplicationServices desktopServices(
     services.makeScrollingProgressPanel = [] { return ScrollingProgressPanelControlling::live(); };
     services.captureWindowHider = CaptureWindowHiding::live();
     services.recording = std::make_shared<ScreenRecordingController>();
-    services.makePreview = [] {
+#ifdef ZENTROPE_BENCH_SWITCHES
+    // A benchmark build can leave the background read for links out, so that a comparison shows
+    // what that read costs the captures after it.
+    const bool readsLinks = !qEnvironmentVariableIsSet("ZENTROPE_BENCH_WITHOUT_LINK_READ");
+#else
+    constexpr bool readsLinks = true;
+#endif
+    services.makePreview = [readsLinks] {
         auto preview = std::make_shared<PreviewWindowController>();
-        preview->linkReader = FoundLinkReader::read;
+        if (readsLinks) preview->linkReader = FoundLinkReader::read;
         return preview;
     };
     services.pins = PinnedCaptureStore::shared();
     // The editor's link underlines read through the system reader only inside the application.
-    EditorLinkController::defaultReader() = FoundLinkReader::read;
+    if (readsLinks) EditorLinkController::defaultReader() = FoundLinkReader::read;
     services.makeHandoffBoard = [] { return std::make_shared<HandoffBoardWindowController>(); };
     services.makePrivateHandoff = [](const ActiveCapture& capture, const PrivateHandoffDetection& detection,
                                      RedactionStyle style) {

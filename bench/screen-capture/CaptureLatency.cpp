@@ -5,14 +5,15 @@
 //   capture_latency hotkey --pid P [--rounds R] [--per-round K] [--pause MS]
 //
 // "dbus" calls the automation method TakeScreenshot("fullDisplay") and waits for its reply,
-// whose PNG is decoded and checked against the display's size. "hotkey" presses Ctrl+Alt+1
-// (through xdotool, whose start is counted against us) and waits until the clipboard, which
-// this program owned before, is owned by another client that offers image/png. Each round
-// times K of ours and then K scrot runs writing a PNG of the same display, so a load that
-// comes and goes on a shared machine meets both; scrot starts only once the application has
-// finished the work its captures left running, so that only ours pays for that. The first capture after start is timed
-// apart. Prints one line per capture ("first|ours|scrot <round> <ms>") and the application's
-// resident memory after the first capture and after the last ("rss first|last <kB>").
+// whose PNG is decoded and checked against the display's size. "hotkey" holds Ctrl and Alt,
+// presses 1 through the XTest extension, as a keyboard would, and waits from that press until
+// the clipboard, which this program owned before, is owned by another client that offers
+// image/png. Each round times K of ours and then K scrot runs writing a PNG of the same display,
+// so a load that comes and goes on a shared machine meets both; scrot starts only once the
+// application has finished the work its captures left running, so that only ours pays for
+// that. The first capture after start is timed apart. Prints one line per capture
+// ("first|ours|scrot <round> <ms>") and the application's resident memory after the first
+// capture and after the last ("rss first|last <kB>").
 
 #include <QClipboard>
 #include <QDBusInterface>
@@ -27,6 +28,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include "XTestKeyboard.h"
 
 #include <cstdio>
 #include <functional>
@@ -97,13 +100,15 @@ void pause(int milliseconds) {
     loop.exec();
 }
 
-// Spins the event loop until `done` holds or the time is up.
+// Runs the event loop until `done` holds or the time is up. It sleeps between events: a loop
+// that polls would take a processor from the application it times, which scrot never meets.
 bool waitFor(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(milliseconds);
     while (!done()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        if (!deadline.isActive()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -134,8 +139,19 @@ bool offersPNG() {
     return data && data->formats().contains(QStringLiteral("image/png"));
 }
 
-// One hot-key capture, in ms: from the key until the clipboard offers image/png.
-std::optional<double> hotkeyCapture() {
+// The full-display hot key, Ctrl+Alt+1, on the US layout the application maps its keys by.
+struct HotKey {
+    XTestKeyboard keyboard;
+    std::optional<xcb_keycode_t> control = keyboard.keycode(0xffe3); // Control_L
+    std::optional<xcb_keycode_t> alt = keyboard.keycode(0xffe9);     // Alt_L
+    std::optional<xcb_keycode_t> one = keyboard.keycode(0x31);       // 1
+
+    bool isValid() const { return keyboard.isValid() && control && alt && one; }
+};
+
+// One hot-key capture, in ms: from the press of the 1, the modifiers already held, until the
+// clipboard offers image/png.
+std::optional<double> hotkeyCapture(HotKey& key) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before the capture"));
     if (!waitFor([&] { return clipboard->ownsClipboard(); }, 2000)) return std::nullopt;
@@ -144,9 +160,10 @@ std::optional<double> hotkeyCapture() {
         QObject::connect(clipboard, &QClipboard::changed, [&](QClipboard::Mode mode) {
             if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) changed = true;
         });
+    key.keyboard.hold({*key.control, *key.alt});
     QElapsedTimer timer;
     timer.start();
-    QProcess::startDetached(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+1")});
+    key.keyboard.tapAndRelease(*key.one);
     const bool offered = waitFor([&] { return changed && offersPNG(); }, 20000);
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     QObject::disconnect(connection);
@@ -175,7 +192,12 @@ int main(int argc, char** argv) {
     const QSize display = screen->geometry().size() * screen->devicePixelRatio();
     QTemporaryDir work;
     const QString scrotFile = work.filePath(QStringLiteral("scrot.png"));
-    const auto ours = [&] { return options->path == "dbus" ? dbusCapture(display) : hotkeyCapture(); };
+    HotKey key;
+    if (options->path == "hotkey" && !key.isValid()) {
+        std::fprintf(stderr, "The display offers no XTest keyboard with Ctrl, Alt and 1\n");
+        return 1;
+    }
+    const auto ours = [&] { return options->path == "dbus" ? dbusCapture(display) : hotkeyCapture(key); };
 
     const std::optional<double> first = ours();
     if (!first) return 1;

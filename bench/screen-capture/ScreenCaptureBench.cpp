@@ -5,7 +5,7 @@
 //   screen_capture_bench [benchmark flags]
 
 #include "CaptureService.h"
-#include "ForeignTestWindow.h"
+#include "DesktopFixture.h"
 #include "PngEncoding.h"
 
 #include <QBuffer>
@@ -19,10 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
 #include <mutex>
-#include <string>
 
 using namespace zentrope;
 
@@ -131,12 +132,9 @@ BENCHMARK(BM_EncodePNGWithQt)->Args({2560, 1440})->Args({3840, 2160})->Unit(benc
 int showFixture() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect all = screen->virtualGeometry();
-    platform::ForeignTestWindow fixture(desktopPicture(all.size() * screen->devicePixelRatio()), QPoint(0, 0));
+    DesktopFixture fixture(desktopPicture(all.size() * screen->devicePixelRatio()));
     if (!fixture.isValid()) return 1;
-    std::cout << "shown" << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    fixture.serveUntilEndOf(STDIN_FILENO, [] { std::cout << "shown" << std::endl; });
     return 0;
 }
 

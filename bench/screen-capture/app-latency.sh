@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
-# The running application, as shipped (default settings: the Tiny Preview opens after every
-# capture), timed from outside against scrot on the same display in the same run:
+# The running application, as shipped (default settings: a full-display capture opens in the
+# Editor, whose background read for links runs after it), timed from outside against scrot on
+# the same display in the same run:
 #
 #   bench/screen-capture/app-latency.sh dbus|hotkey [WIDTHxHEIGHT …]   (default 2560x1440 3840x2160)
 #
 # dbus: the automation method TakeScreenshot("fullDisplay") until its reply with the PNG;
-# hotkey: Ctrl+Alt+1 until the clipboard offers image/png. Each size runs on a private Xvfb
-# and D-Bus session with openbox and a throw-away home, showing the desktop-like picture of
-# screen_capture_bench. Rounds of ours and scrot alternate (ROUNDS × PER_ROUND each, default
-# 8 × 10, so 80 captures after the first); the table gives medians, the spread (10th–90th
-# percentile), the slowest capture, the first capture after start, and the application's
-# resident memory after the first capture and after the last. ZENTROPE_PROGRAM and BENCH_BIN
-# name the programs (default build/bench/bin/…). Needs scrot, xdotool, xprop, openbox, xvfb-run
-# and dbus-run-session.
+# hotkey: from the press of Ctrl+Alt+1's 1 (through XTest, the modifiers already down) until the
+# clipboard offers image/png. Each size runs on a private Xvfb and D-Bus session with openbox and
+# a throw-away home, showing the desktop-like picture of screen_capture_bench in a desktop window
+# that draws again what our windows uncover, as desktop environments do. Rounds of ours and
+# scrot alternate (ROUNDS × PER_ROUND each, default 8 × 10, so 80 captures after the first); the
+# table gives medians, the spread (10th–90th percentile), the slowest capture, the first capture
+# after start, and the application's resident memory after the first capture and after the
+# last. ZENTROPE_PROGRAM and BENCH_BIN name the programs (default build/bench/bin/…).
+# ZENTROPE_BENCH_WITHOUT_LINK_READ=1 runs a benchmark build without the background read for
+# links, to compare. Needs scrot, xprop, openbox, xvfb-run and dbus-run-session.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 bin="${BENCH_BIN:-$root/build/bench/bin}"
@@ -20,7 +23,7 @@ program="${ZENTROPE_PROGRAM:-$bin/zentrope}"
 rounds="${ROUNDS:-8}"
 per_round="${PER_ROUND:-10}"
 
-for tool in scrot xdotool xprop openbox xvfb-run dbus-run-session; do
+for tool in scrot xprop openbox xvfb-run dbus-run-session; do
   command -v "$tool" >/dev/null || { echo "The $tool command is missing." >&2; exit 1; }
 done
 

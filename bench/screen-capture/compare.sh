@@ -2,7 +2,7 @@
 # A full-display capture asked of the running application over D-Bus, as an outside caller
 # asks it (TakeScreenshot("fullDisplay"), timed until the reply with the PNG), against scrot
 # writing a PNG of the same display, in one run on one display per size. The application runs
-# as shipped, so the Tiny Preview opens after every capture. The capture service and encoder
+# as shipped, so each capture opens in the Editor. The capture service and encoder
 # alone, in process, are timed by screen_capture_bench itself.
 #
 #   bench/screen-capture/compare.sh [WIDTHxHEIGHT …]   (default 2560x1440 3840x2160)

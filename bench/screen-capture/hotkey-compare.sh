@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a user waits for: from the full-display hot key (Ctrl+Alt+1) until the clipboard offers
 # image/png, against scrot writing a PNG of the same display, in one run on one display per
-# size. The application runs as shipped, so the Tiny Preview opens after every capture; the
-# first capture after start is shown apart, since it pays for what start-up left cold.
+# size. The application runs as shipped, so each capture opens in the Editor; the first capture
+# after start is shown apart, since it pays for what start-up left cold.
 #
 #   bench/screen-capture/hotkey-compare.sh [WIDTHxHEIGHT …]   (default 2560x1440 3840x2160)
 #

@@ -12,6 +12,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -175,6 +177,13 @@ SerialQueue::SerialQueue(QString label, QualityOfService qos)
     thread_->start();
     // The first item: queued before any other, so no work of the queue runs at the full weight.
     if (const int nice = niceValue(qos); nice > 0) async([nice] { setpriority(PRIO_PROCESS, gettid(), nice); });
+    // Even at the lowest weight a running thread keeps the processor for the rest of its slice
+    // when another wakes, and a capture wakes many times, waiting on the X server and the window
+    // manager at each step. Under the idle policy background work gives way at once.
+    if (qos == QualityOfService::background) async([] {
+        const sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+    });
 }
 
 SerialQueue::~SerialQueue() {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -43,19 +44,27 @@ TEST(Dispatch, SerialQueueKeepsOrderAndName) {
 
 TEST(Dispatch, AQueueForBackgroundWorkGivesWayFromItsFirstItem) {
     const int ours = getpriority(PRIO_PROCESS, gettid());
+    const int ourPolicy = sched_getscheduler(0);
     struct Case {
         QualityOfService qos;
-        int expected;
+        int expectedNice;
+        int expectedPolicy;
     };
-    for (const Case& c : {Case{QualityOfService::background, 19},
-                          Case{QualityOfService::utility, std::max(ours, 10)},
-                          Case{QualityOfService::normal, ours}}) {
+    for (const Case& c : {Case{QualityOfService::background, 19, SCHED_IDLE},
+                          Case{QualityOfService::utility, std::max(ours, 10), ourPolicy},
+                          Case{QualityOfService::normal, ours, ourPolicy}}) {
         SerialQueue queue(QStringLiteral("com.zentrope.test-weight"), c.qos);
         int nice = -100;
-        queue.sync([&] { nice = getpriority(PRIO_PROCESS, gettid()); });
-        EXPECT_EQ(nice, c.expected) << int(c.qos);
+        int policy = -1;
+        queue.sync([&] {
+            nice = getpriority(PRIO_PROCESS, gettid());
+            policy = sched_getscheduler(0);
+        });
+        EXPECT_EQ(nice, c.expectedNice) << int(c.qos);
+        EXPECT_EQ(policy, c.expectedPolicy) << int(c.qos);
     }
     EXPECT_EQ(getpriority(PRIO_PROCESS, gettid()), ours) << "the caller keeps its own weight";
+    EXPECT_EQ(sched_getscheduler(0), ourPolicy) << "the caller keeps its own policy";
 }
 
 TEST(Dispatch, DestroyingAQueueFinishesQueuedWork) {
