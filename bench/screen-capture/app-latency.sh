@@ -40,7 +40,7 @@ if [[ "${1:-}" == "--inside" ]]; then
   exec 3> >("$bin/screen_capture_bench" --show-fixture >"$work/fixture.log" 2>&1)
   "$program" 2>"$work/zentrope.log" &
   zentrope=$!
-  trap 'kill $zentrope $manager 2>/dev/null; exec 3>&-; [[ -n "${KEEP_LOG:-}" ]] && cp "$work/zentrope.log" "$KEEP_LOG"; rm -rf "$work"' EXIT
+  trap 'kill $zentrope $manager 2>/dev/null; wait $zentrope 2>/dev/null; exec 3>&-; [[ -n "${KEEP_LOG:-}" ]] && cp "$work/zentrope.log" "$KEEP_LOG"; rm -rf "$work"' EXIT
   for _ in $(seq 100); do grep -q shown "$work/fixture.log" 2>/dev/null && break; sleep 0.1; done
   # Started once its name is on the bus, which comes after its hot keys are grabbed.
   for _ in $(seq 100); do
