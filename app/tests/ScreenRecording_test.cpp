@@ -234,6 +234,11 @@ TEST_F(ScreenRecording, preferencesOverTheAreaAreInNoFrameAndStayWhereTheyWere) 
     const QString preferences = openPreferences();
     ASSERT_FALSE(preferences.isEmpty()) << "the tray menu or Preferences did not open\n"
                                         << zentrope::testing::describeDesktop();
+    // Open Preferences put the application in the taskbar, which happens up to a second after its
+    // last change of presence: the state the recording must leave alone is that one.
+    ASSERT_TRUE(waitUntil([&] {
+        return !zentrope::testing::property(preferences, "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR");
+    }, 5s)) << "Preferences stayed out of the taskbar";
     for (const bool composited : {false, true}) {
         SCOPED_TRACE(composited ? "under xcompmgr -c" : "without a compositing manager");
         if (composited) {
