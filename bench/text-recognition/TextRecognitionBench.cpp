@@ -1,16 +1,18 @@
 // Tiled recognition of a tall capture (1170 x 9000 pixels of rendered interface text), a
 // screenshot-sized read (1920 x 1080 of mixed interface text: a dark title bar, a sidebar,
-// small grey labels, body text and a dark terminal panel) and a 2560 x 1440 application
-// window, and a terminal filling a 1920 x 1080 screen; the screenshot also against the Tesseract API called once on the same image with its
-// default settings, engine time only (both engines started before the clock runs). Each read
-// reports its word accuracy against the words drawn.
+// small grey labels, body text and a dark terminal panel), a 2560 x 1440 application window and
+// a terminal filling a 1920 x 1080 screen; the screenshot also against the Tesseract API called
+// once on the same image with its default settings, engine time only (both engines started
+// before the clock runs). Each read reports its word accuracy against the words drawn.
 //
-//   text_recognition_bench [--pixel-size=N] [--fixture=DIR] [benchmark flags]
+//   text_recognition_bench [--pixel-size=N] [--fixture=DIR | --read=IMAGE] [benchmark flags]
 //
 // The text is drawn N pixels high (15 by default; interface text at 1x is 11 to 15).
 // With --fixture the program writes DIR/capture.png, DIR/truth.txt (the words drawn) and
-// DIR/ours.txt (the text of one read), the same as screen*.png/txt for the screenshot and
-// interface*.png/txt for the window and terminal*.png/txt for the terminal, and exits; compare.sh uses them.
+// DIR/ours.txt (the text of one read), the same as screen*.png/txt for the screenshot,
+// interface*.png/txt for the window and terminal*.png/txt for the terminal, and exits;
+// compare.sh uses them. With --read it reads one image file once, as Extract Text does, prints
+// its text and exits (network-steps.sh).
 
 #include "FoundLinkReader.h"
 #include "TiledTextRecognition.h"
@@ -426,6 +428,18 @@ int writeFixture(const QString& directory)
     return written ? 0 : 1;
 }
 
+// Reads the image at `path` once, as Extract Text does, and prints its text.
+int readFile(const QString& path)
+{
+    const QImage image(path);
+    if (image.isNull()) {
+        std::fprintf(stderr, "%s is no image\n", qPrintable(path));
+        return 1;
+    }
+    std::puts(qPrintable(readText(image)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -442,6 +456,8 @@ int main(int argc, char** argv)
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(QLatin1String("--fixture=")))
             return writeFixture(argument.mid(10));
+        if (argument.startsWith(QLatin1String("--read=")))
+            return readFile(argument.mid(7));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
