@@ -1,16 +1,18 @@
 // Tiled recognition of a tall capture (1170 x 9000 pixels of rendered interface text), a
 // screenshot-sized read (1920 x 1080 of mixed interface text: a dark title bar, a sidebar,
-// small grey labels, body text and a dark terminal panel) and a 2560 x 1440 application
-// window; the screenshot also against the Tesseract API called once on the same image with its
-// default settings, engine time only (both engines started before the clock runs). Each read
-// reports its word accuracy against the words drawn.
+// small grey labels, body text and a dark terminal panel), a 2560 x 1440 application window and
+// a terminal filling a 1920 x 1080 screen; the screenshot also against the Tesseract API called
+// once on the same image with its default settings, engine time only (both engines started
+// before the clock runs). Each read reports its word accuracy against the words drawn.
 //
-//   text_recognition_bench [--pixel-size=N] [--fixture=DIR] [benchmark flags]
+//   text_recognition_bench [--pixel-size=N] [--fixture=DIR | --read=IMAGE] [benchmark flags]
 //
 // The text is drawn N pixels high (15 by default; interface text at 1x is 11 to 15).
 // With --fixture the program writes DIR/capture.png, DIR/truth.txt (the words drawn) and
-// DIR/ours.txt (the text of one read), the same as screen*.png/txt for the screenshot and
-// interface*.png/txt for the window, and exits; compare.sh uses them.
+// DIR/ours.txt (the text of one read), the same as screen*.png/txt for the screenshot,
+// interface*.png/txt for the window and terminal*.png/txt for the terminal, and exits;
+// compare.sh uses them. With --read it reads one image file once, as Extract Text does, prints
+// its text and exits (network-steps.sh).
 
 #include "FoundLinkReader.h"
 #include "TiledTextRecognition.h"
@@ -143,6 +145,26 @@ const Screenshot& screenshot()
     return made;
 }
 
+// A terminal filling a 1920 x 1080 screen under its title bar: light grey monospaced text on
+// black, lines of different lengths at the pitch of a terminal's rows.
+const Screenshot& terminal()
+{
+    static const Screenshot made = [] {
+        Screenshot s{QImage(1920, 1080, QImage::Format_RGB32), {}};
+        s.image.fill(Qt::black);
+        WordPainter words(s, 20261217);
+        words.painter.fillRect(0, 0, 1920, 30, QColor(222, 222, 222)); // title bar
+        words.draw(860, 20, 13, QColor(40, 40, 40), 3, true);
+        QRandomGenerator lengths(1217);
+        const int pitch = pixelSize * 6 / 5;
+        for (int y = 30 + pitch; y < 1080 - 4; y += pitch)
+            words.draw(6, y - pitch / 5, pixelSize, QColor(0xd3, 0xd7, 0xcf), 3 + int(lengths.bounded(14)), false,
+                       QStringLiteral("DejaVu Sans Mono"));
+        return s;
+    }();
+    return made;
+}
+
 // A 2560 x 1440 application window: a menu bar, a coloured toolbar of buttons, a sidebar, a
 // document with headings of several sizes and a grey status bar, and a dialog over it.
 const Screenshot& interface()
@@ -226,6 +248,12 @@ void interfaceRead(benchmark::State& state)
     readScreen(state, interface());
 }
 BENCHMARK(interfaceRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void terminalRead(benchmark::State& state)
+{
+    readScreen(state, terminal());
+}
+BENCHMARK(terminalRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The same screenshot read by one engine, its blocks one after another, as every screen was
 // read before they went to the pool: the gain of the pool in the same run, whatever the
@@ -395,8 +423,21 @@ int writeFixture(const QString& directory)
         && writeText(directory + QStringLiteral("/truth.txt"), capture().lines.join(QLatin1Char('\n')))
         && writeText(directory + QStringLiteral("/ours.txt"), readText(capture().image))
         && writeScreen(directory, QStringLiteral("screen"), screenshot())
-        && writeScreen(directory, QStringLiteral("interface"), interface());
+        && writeScreen(directory, QStringLiteral("interface"), interface())
+        && writeScreen(directory, QStringLiteral("terminal"), terminal());
     return written ? 0 : 1;
+}
+
+// Reads the image at `path` once, as Extract Text does, and prints its text.
+int readFile(const QString& path)
+{
+    const QImage image(path);
+    if (image.isNull()) {
+        std::fprintf(stderr, "%s is no image\n", qPrintable(path));
+        return 1;
+    }
+    std::puts(qPrintable(readText(image)));
+    return 0;
 }
 
 } // namespace
@@ -415,6 +456,8 @@ int main(int argc, char** argv)
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(QLatin1String("--fixture=")))
             return writeFixture(argument.mid(10));
+        if (argument.startsWith(QLatin1String("--read=")))
+            return readFile(argument.mid(7));
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

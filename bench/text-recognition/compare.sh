@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Our recognition against the tesseract command line on the same images, in one run: a tall
-# capture (tiled), a 1920 x 1080 screenshot and a 2560 x 1440 application window. Each round
-# times our read and the command's on every image, one after the other; the medians of the
-# rounds, their ratio and the word accuracy of both are printed.
+# capture (tiled), a 1920 x 1080 screenshot, a 2560 x 1440 application window and a terminal
+# filling a 1920 x 1080 screen. Each round times our read and the command's on every image, one
+# after the other; the medians of the rounds, their ratio and the word accuracy of both are
+# printed.
 #
 #   bench/text-recognition/compare.sh [build folder] [text height in pixels] [rounds] [images]
-#   (defaults: build/bench, 15, 5, "capture screen interface")
+#   (defaults: build/bench, 15, 5, "capture screen interface terminal")
 #
 # Needs the tesseract command (Debian package tesseract-ocr) and python3.
 set -euo pipefail
@@ -13,7 +14,7 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build/bench}"
 size="${2:-15}"
 rounds="${3:-5}"
-images="${4:-capture screen interface}"
+images="${4:-capture screen interface terminal}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -25,7 +26,7 @@ if [[ ! -x "$build/bin/text_recognition_bench" ]]; then
 fi
 
 "$build/bin/text_recognition_bench" --pixel-size="$size" --fixture="$work"
-declare -A benchmark=([capture]=tiledRead [screen]=screenshotRead/ [interface]=interfaceRead/)
+declare -A benchmark=([capture]=tiledRead [screen]=screenshotRead/ [interface]=interfaceRead/ [terminal]=terminalRead/)
 filter=""
 for image in $images; do filter="${filter:+$filter|}${benchmark[$image]}"; done
 
@@ -57,7 +58,8 @@ def accuracy(image, reader):
     found = collections.Counter(words(f"{image}-{reader}.txt"))
     return sum(min(count, found[word]) for word, count in truth.items()) / sum(truth.values())
 titles = {"capture": "tall capture 1170 x 9000 (tiled), text of " + size + " pixels",
-          "screen": "screenshot 1920 x 1080", "interface": "application window 2560 x 1440"}
+          "screen": "screenshot 1920 x 1080", "interface": "application window 2560 x 1440",
+          "terminal": "terminal 1920 x 1080"}
 for image in images:
     times = [tuple(map(float, line.split())) for line in open(f"{work}/{image}-times")]
     ours, theirs = statistics.median(t[0] for t in times), statistics.median(t[1] for t in times)
