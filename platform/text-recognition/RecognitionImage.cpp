@@ -126,9 +126,9 @@ std::vector<int> inkPerRow(const QImage& grey)
     return ink;
 }
 
-// The typical height of the runs of rows with ink, measured in columns narrow enough that lines
-// of text side by side (columns, a sidebar) stay apart; 0 without any.
-int typicalRunHeight(const QImage& grey)
+// The heights of the runs of rows with ink, measured in columns narrow enough that lines of text
+// side by side (columns, a sidebar) stay apart, lowest first.
+std::vector<int> runHeights(const QImage& grey)
 {
     constexpr int columnWidth = 192;
     constexpr int shortest = 3, tallest = 256;
@@ -148,10 +148,8 @@ int typicalRunHeight(const QImage& grey)
             }
         }
     }
-    if (heights.empty())
-        return 0;
-    std::nth_element(heights.begin(), heights.begin() + qsizetype(heights.size() / 2), heights.end());
-    return heights[heights.size() / 2];
+    std::sort(heights.begin(), heights.end());
+    return heights;
 }
 
 // A thin vertical rule (a window's border, the line beside a sidebar or between a table's
@@ -245,6 +243,32 @@ QImage clearedOfRules(const QImage& grey)
         return longest == 0 || run.bottom - run.top <= 2 * longest;
     });
     return runs.empty() ? grey : cleared(grey, runs);
+}
+
+// The image turned over its diagonal: rows become columns.
+QImage transposed(const QImage& grey)
+{
+    QImage out(grey.height(), grey.width(), QImage::Format_Grayscale8);
+    if (out.isNull())
+        return out;
+    uchar* bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            bits[x * stride + y] = row[x];
+    }
+    return out;
+}
+
+// The image without its vertical rules, nor its horizontal ones: the same test on the image
+// turned over its diagonal.
+QImage clearedOfAllRules(const QImage& grey)
+{
+    const QImage upright = clearedOfRules(grey);
+    const QImage turned = transposed(upright);
+    const QImage cleared = clearedOfRules(turned);
+    return cleared.constBits() == turned.constBits() ? upright : transposed(cleared);
 }
 
 // Bilinear enlargement, sampling at the centres of the output pixels.
@@ -679,13 +703,21 @@ std::vector<RecognitionImage::Block> RecognitionImage::dottedWords(Block line) c
 RecognitionImage RecognitionImage::withoutRules() const
 {
     RecognitionImage result = *this;
-    result.pixels_ = clearedOfRules(pixels_);
+    result.pixels_ = clearedOfAllRules(pixels_);
     return result;
+}
+
+RecognitionImage::LineHeights RecognitionImage::lineHeights() const
+{
+    const std::vector<int> heights = runHeights(clearedOfRules(pixels_));
+    if (heights.empty())
+        return {};
+    return {heights[heights.size() / 2], heights[heights.size() / 4]};
 }
 
 int RecognitionImage::typicalLineHeight() const
 {
-    return typicalRunHeight(clearedOfRules(pixels_));
+    return lineHeights().typical;
 }
 
 RecognitionImage RecognitionImage::enlarged(int scale) const

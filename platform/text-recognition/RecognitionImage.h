@@ -75,14 +75,22 @@ public:
     // This image reduced to `factor` (below 1) of its size, each pixel the mean of those it
     // covers.
     RecognitionImage reduced(double factor) const;
-    // This image with its thin vertical rules (a window's border, a table's or a sidebar's line
-    // beside the text) made ground: they are no text, and the engine reads them as a "|" that
-    // joins the lines beside it into one. Itself, not copied, when it has none.
+    // This image with its thin rules made ground: they are no text. The engine reads a vertical
+    // one (a window's border, a table's or a sidebar's line beside the text) as a "|" that joins
+    // the lines beside it into one, and a horizontal one (a window's lower edge, a table's line,
+    // an underline) as a line of dashes. Itself, not copied, when it has none.
     RecognitionImage withoutRules() const;
     // The typical height in pixels of the lines of text (runs of rows with ink, measured in
     // narrow columns so that text side by side does not merge, and without the thin vertical
     // rules that would join the lines beside them); 0 without text.
     int typicalLineHeight() const;
+    // The heights of the lines of text, measured as typicalLineHeight() does: the typical one and
+    // the one that a quarter of them are lower than; both 0 without text.
+    struct LineHeights {
+        int typical = 0;
+        int lowerQuartile = 0;
+    };
+    LineHeights lineHeights() const;
 
     const QImage& pixels() const { return pixels_; }
     // How many times the original image this one is enlarged (below 1 when reduced).

@@ -303,3 +303,32 @@ TEST(RecognitionImage, AFrameBesideTheTextLeavesItsLinesApart)
         EXPECT_GE(heading.typicalLineHeight(), size * 7 / 10) << size << " px";
     }
 }
+
+TEST(RecognitionImage, RulesAcrossAndUnderTheTextAreNoText)
+{
+    // Two lines of 12 px text, the second a link underlined, and a rule across the whole image
+    // under them (a window's lower edge, a table's line). The engine read such a rule as a line
+    // of dashes, and an underline no better. Both are made ground; every other row stays.
+    QImage drawn = renderedLines({QStringLiteral("Quarterly report 2024"), QStringLiteral("https://docs.example.com")}, 12,
+                                 QStringLiteral("DejaVu Sans"));
+    const int rule = drawn.height() - 4;
+    const int underline = 50; // two rows under the second line's baseline
+    {
+        QPainter painter(&drawn);
+        painter.fillRect(0, rule, drawn.width(), 1, Qt::black);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        const int link = int(QFontMetricsF(font).horizontalAdvance(QStringLiteral("https://docs.example.com")));
+        painter.fillRect(20, underline, link, 1, QColor(30, 30, 30));
+    }
+    const RecognitionImage image = RecognitionImage::prepare(drawn);
+    const QImage cleared = image.withoutRules().pixels();
+    for (int y = 0; y < drawn.height(); ++y) {
+        const uchar* before = image.pixels().constScanLine(y);
+        const uchar* after = cleared.constScanLine(y);
+        if (y == rule || y == underline)
+            EXPECT_TRUE(std::all_of(after, after + cleared.width(), [](uchar v) { return v == 255; })) << "row " << y;
+        else
+            EXPECT_TRUE(std::equal(before, before + cleared.width(), after)) << "row " << y;
+    }
+}

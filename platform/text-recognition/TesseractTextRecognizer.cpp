@@ -379,8 +379,15 @@ TesseractTextRecognizer::readBlock(tesseract::TessBaseAPI& engine, const Recogni
     // blank margin, as a page has.
     const int margin = blockMargin;
     RecognitionImage pixels = prepared.block(block, margin).withoutRules();
-    const int lineHeight = pixels.typicalLineHeight();
-    const int enlargement = enlargement_ > 0 ? enlargement_ : (lineHeight > 0 && lineHeight < smallLineHeight ? 2 : 1);
+    const RecognitionImage::LineHeights heights = pixels.lineHeights();
+    const int lineHeight = heights.typical;
+    // Small text is enlarged where it makes a quarter of the block's lines, not only most of them:
+    // a window's small text under its title bar, icon and buttons, which are taller, would
+    // otherwise be read at its size, where the engine may find none of it. The block's typical
+    // lines, enlarged, stay below the height of large type.
+    const bool small = heights.lowerQuartile > 0 && heights.lowerQuartile < smallLineHeight
+                       && 2 * lineHeight <= pictureLineHeight;
+    const int enlargement = enlargement_ > 0 ? enlargement_ : (small ? 2 : 1);
     if (enlargement > 1)
         pixels = pixels.enlarged(enlargement);
     else if (enlargement_ == 0 && lineHeight > pictureLineHeight)

@@ -269,6 +269,29 @@ TEST(TesseractTextRecognizer, ReadsLightTextOnADarkStripOfALightWindow)
                                   "Show a notification afterwards", "Selected folder Pictures"}));
 }
 
+TEST(TesseractTextRecognizer, ATerminalsSmallTextUnderItsTitleBar)
+{
+    // A screen of a plain X session: an xterm in its window manager's frame on the black root
+    // window. The title bar's icon and buttons are taller than the terminal's 13 px bitmap font,
+    // so that the window's block measures as larger text than most of it is; read at its own
+    // size, the engine found none of it.
+    const QImage screen(QStringLiteral(ZENTROPE_RECOGNITION_SAMPLES "/xterm-on-a-black-desktop.png"));
+    ASSERT_FALSE(screen.isNull());
+    const auto lines = recognizer().recognise(screen, {}, {});
+    ASSERT_TRUE(lines.has_value());
+    QStringList read;
+    for (const auto& line : *lines)
+        read.append(line.text);
+    const QString text = read.join(QLatin1Char('\n'));
+    // The title, and the text of the terminal: the engine takes the bitmap font's full stops for
+    // commas, and the cursor under "Visit" for part of it.
+    EXPECT_TRUE(text.contains(QStringLiteral("setup today; sleep 600"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("//docs"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("/setup today"))) << text.toStdString();
+    // The frame's lower edge is no text; it was read as a line of dashes.
+    EXPECT_FALSE(text.contains(QChar(0x2014))) << text.toStdString();
+}
+
 TEST(TesseractTextRecognizer, AReadStartsNoThreadsOfItsOwn)
 {
     const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
