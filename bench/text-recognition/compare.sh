@@ -18,12 +18,8 @@ images="${4:-capture screen interface terminal}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-command -v tesseract >/dev/null || { echo "The tesseract command is missing (package tesseract-ocr)." >&2; exit 1; }
-if [[ ! -x "$build/bin/text_recognition_bench" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTROPE_BUILD_BENCHMARKS=ON \
-    -DZENTROPE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target text_recognition_bench >/dev/null
-fi
+# shellcheck source=bench/text-recognition/bench.sh
+source "$root/bench/text-recognition/bench.sh"
 
 "$build/bin/text_recognition_bench" --pixel-size="$size" --fixture="$work"
 declare -A benchmark=([capture]=tiledRead [screen]=screenshotRead/ [interface]=interfaceRead/ [terminal]=terminalRead/)
@@ -48,19 +44,21 @@ done
 
 mv "$work/ours.txt" "$work/capture-ours.txt"
 mv "$work/truth.txt" "$work/capture-truth.txt"
-python3 - "$work" "$size" $images <<'PY'
+headings=()
+for image in $images; do headings+=("$image=${titles[$image]}"); done
+python3 - "$work" "$size" "${headings[@]}" <<'PY'
 import collections, statistics, sys
-work, size, images = sys.argv[1], sys.argv[2], sys.argv[3:]
+work, size = sys.argv[1], sys.argv[2]
+titles = dict(argument.split("=", 1) for argument in sys.argv[3:])
+if "capture" in titles:
+    titles["capture"] += ", text of " + size + " pixels"
 def words(name):
     return open(f"{work}/{name}", encoding="utf-8").read().split()
 def accuracy(image, reader):
     truth = collections.Counter(words(f"{image}-truth.txt"))
     found = collections.Counter(words(f"{image}-{reader}.txt"))
     return sum(min(count, found[word]) for word, count in truth.items()) / sum(truth.values())
-titles = {"capture": "tall capture 1170 x 9000 (tiled), text of " + size + " pixels",
-          "screen": "screenshot 1920 x 1080", "interface": "application window 2560 x 1440",
-          "terminal": "terminal 1920 x 1080"}
-for image in images:
+for image in titles:
     times = [tuple(map(float, line.split())) for line in open(f"{work}/{image}-times")]
     ours, theirs = statistics.median(t[0] for t in times), statistics.median(t[1] for t in times)
     ratios = sorted(t[0] / t[1] for t in times)

@@ -19,12 +19,8 @@ images="${3:-capture screen interface terminal}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-command -v tesseract >/dev/null || { echo "The tesseract command is missing (package tesseract-ocr)." >&2; exit 1; }
-if [[ ! -x "$build/bin/text_recognition_bench" ]]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTROPE_BUILD_BENCHMARKS=ON \
-    -DZENTROPE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target text_recognition_bench >/dev/null
-fi
+# shellcheck source=bench/text-recognition/bench.sh
+source "$root/bench/text-recognition/bench.sh"
 
 cat >"$work/count.cpp" <<'CPP'
 #include <dlfcn.h>
@@ -52,14 +48,10 @@ c++ -O2 -shared -fPIC "$work/count.cpp" -o "$work/count.so" -ldl
 
 "$build/bin/text_recognition_bench" --pixel-size="$size" --fixture="$work" >/dev/null 2>"$work/fixture.log" \
   || { cat "$work/fixture.log" >&2; exit 1; }
-mv "$work/capture.png" "$work/tall.png"
 steps() { LD_PRELOAD="$work/count.so" "$@" 2>&1 >/dev/null | sed -n 's/^network steps: //p' | tail -1; }
-declare -A titles=([capture]="tall capture 1170 x 9000 (tiled)" [screen]="screenshot 1920 x 1080"
-  [interface]="application window 2560 x 1440" [terminal]="terminal 1920 x 1080")
-declare -A files=([capture]=tall [screen]=screen [interface]=interface [terminal]=terminal)
 printf '%-36s %12s %12s %6s\n' "image, text of $size pixels" ours command ratio
 for image in $images; do
-  png="$work/${files[$image]}.png"
+  png="$work/$image.png"
   ours=$(steps "$build/bin/text_recognition_bench" --read="$png")
   theirs=$(steps env OMP_THREAD_LIMIT=1 tesseract "$png" - -l eng)
   if [[ -z "$ours" || -z "$theirs" || "$theirs" == 0 ]]; then

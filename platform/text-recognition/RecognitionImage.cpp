@@ -253,9 +253,10 @@ QImage transposed(const QImage& grey)
         return out;
     uchar* bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
+    const int width = grey.width();
     for (int y = 0; y < grey.height(); ++y) {
         const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
+        for (int x = 0; x < width; ++x)
             bits[x * stride + y] = row[x];
     }
     return out;
