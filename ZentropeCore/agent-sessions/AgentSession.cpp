@@ -122,7 +122,7 @@ bool operator==(const AgentSession& a, const AgentSession& b) {
            sameURL(a.hostURL, b.hostURL) && samePane(a.pane, b.pane) && sameText(a.threadTitle, b.threadTitle) &&
            a.inTerminal == b.inTerminal && sameURL(a.activationURL, b.activationURL) &&
            sameText(a.sessionIdentifier, b.sessionIdentifier) && a.hostWindow == b.hostWindow &&
-           a.tmuxPane == b.tmuxPane;
+           a.tmuxPane == b.tmuxPane && a.screenWindow == b.screenWindow && a.terminalClass == b.terminalClass;
 }
 
 } // namespace zentrope

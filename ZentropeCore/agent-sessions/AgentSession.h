@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GnuScreenWindow.h"
 #include "TerminalPane.h"
 #include "TmuxPane.h"
 
@@ -46,6 +47,12 @@ struct AgentSession {
     // The tmux pane the agent runs in; its host window is then the terminal of the pane's one
     // attached client.
     std::optional<TmuxPane> tmuxPane{};
+    // The GNU screen window the agent runs in; its host window is then the terminal of the
+    // session's one attached client.
+    std::optional<GnuScreenWindow> screenWindow{};
+    // The class (WM_CLASS) of the terminal program that shows the agent, also where the scan
+    // cannot tell which of its windows: which key pastes there.
+    std::optional<QString> terminalClass{};
 
     // The display name, else the folder's name.
     QString projectName() const;

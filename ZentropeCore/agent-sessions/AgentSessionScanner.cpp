@@ -1,6 +1,7 @@
 #include "AgentSessionScanner.h"
 
 #include "AgentSessionMetadataResolver.h"
+#include "GnuScreenWindows.h"
 #include "Processes.h"
 #include "T3CodeThreads.h"
 #include "TaskGroup.h"
@@ -11,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <span>
 
 #include <unistd.h>
 
@@ -72,7 +75,8 @@ AgentSessionScanner::Services AgentSessionScanner::Services::live() {
                 if (!windows) return rows;
                 for (const platform::WindowInfo& window : *windows) {
                     if (window.processID && window.layer == 0 && !window.isOwn)
-                        rows.push_back({window.id, *window.processID, window.applicationName, window.title});
+                        rows.push_back(
+                            {window.id, *window.processID, window.applicationName, window.title, window.isDialog});
                 }
                 return rows;
             },
@@ -160,6 +164,9 @@ std::vector<AgentSession> AgentSessionScanner::scan(const Services& services) {
     if (services.windows) inputs.windows = services.windows();
     inputs.environment = [&](std::int32_t pid) { return services.processes->environment(pid); };
     inputs.tmuxClient = [&](const TmuxPane& pane) { return TmuxPanes::attachedClient(pane, *services.processes); };
+    inputs.screenClient = [&](const GnuScreenWindow& window) {
+        return GnuScreenWindows::attachedClient(window, *services.processes);
+    };
     inputs.desktop = services.desktop;
     const AgentSessionMetadataResolver resolver{services.processes, services.homeDirectory, services.isWritable};
     inputs.metadata = [&](const ProcessRow& row, const QString& agent, const std::optional<QString>& path) {
@@ -196,10 +203,18 @@ std::vector<AgentSession> AgentSessionScanner::sessions(const AssemblyInputs& in
         agentRows.push_back(&row);
     }
 
-    // How many terminals (tabs, windows) each process runs: its children with one.
-    QHash<std::int32_t, int> terminals;
+    // The terminals (tabs, windows) each process runs: the processes with one below it and none
+    // between, since a terminal may start its shells through a helper of its own.
+    WindowClues clues;
+    clues.environment = in.environment;
     for (const ProcessRow& row : in.rows) {
-        if (row.hasTerminal) ++terminals[row.parent];
+        if (!row.hasTerminal) continue;
+        for (std::int32_t above = row.parent, steps = 0; above >= 2 && steps < mostAncestors; ++steps) {
+            clues.terminals[above].push_back(row.pid);
+            const auto parent = rowsByProcess.find(above);
+            if (parent == rowsByProcess.end() || (*parent)->hasTerminal) break;
+            above = (*parent)->parent;
+        }
     }
     std::vector<AgentSession> result;
     QSet<QString> seenKeys;
@@ -256,21 +271,39 @@ std::vector<AgentSession> AgentSessionScanner::sessions(const AssemblyInputs& in
         ancestors.insert(ancestors.begin(), row->pid);
         const std::optional<Environment> environment = in.environment(row->pid);
         std::optional<Environment> windowEnvironment = environment;
-        if (const auto tmux = environment ? TmuxPanes::pane(*environment) : std::nullopt) {
-            // The tmux server's ancestors own no window of the agent's; its client's terminal does.
-            session.tmuxPane = tmux;
+        // A multiplexer's server owns no window of the agent's: the terminal its one attached
+        // client runs in does, and shows the agent once the multiplexer shows it there.
+        const auto attach = [&](std::optional<std::int32_t> client) {
             ancestors.clear();
-            if (const auto client = in.tmuxClient(*tmux)) {
-                ancestors = lineage(*client, rowsByProcess);
-                windowEnvironment = in.environment(*client);
-                const auto clientHost = std::find_if(ancestors.begin(), ancestors.end(),
-                                                     [&](std::int32_t pid) { return in.host(pid).has_value(); });
-                if (!session.hostName && clientHost != ancestors.end()) session.hostName = in.host(*clientHost)->name;
-            }
+            if (!client) return;
+            ancestors = lineage(*client, rowsByProcess);
+            windowEnvironment = in.environment(*client);
+            const auto clientHost = std::find_if(ancestors.begin(), ancestors.end(),
+                                                 [&](std::int32_t pid) { return in.host(pid).has_value(); });
+            if (!session.hostName && clientHost != ancestors.end()) session.hostName = in.host(*clientHost)->name;
+        };
+        const auto tmux = environment ? TmuxPanes::pane(*environment) : std::nullopt;
+        // A process started from a window of screen keeps its variables; only the server's own
+        // descendants run in it.
+        auto screen = environment ? GnuScreenWindows::window(*environment) : std::nullopt;
+        if (screen && std::find(ancestors.begin(), ancestors.end(), GnuScreenWindows::server(*screen)) == ancestors.end())
+            screen.reset();
+        if (tmux && screen) {
+            // One inside the other: which of them shows which cannot be told.
+            ancestors.clear();
+        } else if (tmux) {
+            session.tmuxPane = tmux;
+            attach(in.tmuxClient(*tmux));
+        } else if (screen) {
+            session.screenWindow = screen;
+            attach(in.screenClient(*screen));
         }
-        const std::optional<QString> namedThread =
-            entry.meta.threadTitleIsNewestInFolder ? std::nullopt : session.threadTitle;
-        session.hostWindow = hostWindow(ancestors, in.windows, namedThread, windowNamedIn(windowEnvironment), terminals);
+        WindowClues agentClues = clues;
+        agentClues.threadTitle = entry.meta.threadTitleIsNewestInFolder ? std::nullopt : session.threadTitle;
+        agentClues.namedWindow = windowNamedIn(windowEnvironment);
+        session.hostWindow = hostWindow(ancestors, in.windows, agentClues);
+        if (session.inTerminal)
+            session.terminalClass = session.hostWindow ? session.hostWindow->windowClass : terminalClass(ancestors, in.windows);
         // A window here is on this desktop; without one, the agent's own word decides, so that
         // nothing is written into the folder of an agent on another display or login session.
         if (!session.hostWindow && !pane && !isOnThisDesktop(environment, in.desktop)) continue;
@@ -282,45 +315,83 @@ std::vector<AgentSession> AgentSessionScanner::sessions(const AssemblyInputs& in
 
 bool AgentSessionScanner::isOnThisDesktop(const std::optional<Environment>& environment, const Environment& desktop) {
     if (!environment) return true;
-    const auto differs = [&](const QString& name, const std::function<QString(QString)>& normal) {
-        const QString theirs = environment->value(name), ours = desktop.value(name);
-        return !theirs.isEmpty() && !ours.isEmpty() && normal(theirs) != normal(ours);
-    };
-    return !differs(displayVariable, displayName) && !differs(sessionVariable, [](QString id) { return id; });
+    const QString display = environment->value(displayVariable), ourDisplay = desktop.value(displayVariable);
+    if (!ourDisplay.isEmpty() && displayName(display) != displayName(ourDisplay)) return false;
+    const QString session = environment->value(sessionVariable), ourSession = desktop.value(sessionVariable);
+    return session.isEmpty() || ourSession.isEmpty() || session == ourSession;
 }
 
+namespace {
+
+using WindowRow = AgentSessionScanner::WindowRow;
+
+// The windows of a process that can hold a terminal.
+std::vector<const WindowRow*> mainWindowsOf(std::int32_t process, const std::vector<WindowRow>& windows) {
+    std::vector<const WindowRow*> owned;
+    for (const WindowRow& window : windows) {
+        if (window.process == process && !window.isDialog) owned.push_back(&window);
+    }
+    return owned;
+}
+
+// The only window whose title holds the text.
+const WindowRow* titled(const std::vector<const WindowRow*>& owned, const std::optional<QString>& text) {
+    const QString wanted = text ? text->trimmed() : QString();
+    if (wanted.isEmpty()) return nullptr;
+    const WindowRow* found = nullptr;
+    for (const WindowRow* window : owned) {
+        if (!window->title.contains(wanted, Qt::CaseInsensitive)) continue;
+        if (found) return nullptr;
+        found = window;
+    }
+    return found;
+}
+
+// Whether a terminal of the process other than the agent's own (one of `lineage`) names the
+// same window, or may: tabs of one window all name it.
+bool namedByAnother(std::uint32_t window, std::int32_t process, std::span<const std::int32_t> lineage,
+                    const AgentSessionScanner::WindowClues& clues) {
+    for (const std::int32_t child : clues.terminals.value(process)) {
+        if (std::find(lineage.begin(), lineage.end(), child) != lineage.end()) continue;
+        const auto environment = clues.environment(child);
+        if (!environment || windowNamedIn(environment) == window) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<HostWindow> AgentSessionScanner::hostWindow(const std::vector<std::int32_t>& ancestors,
-                                                          const std::vector<WindowRow>& windows,
-                                                          const std::optional<QString>& threadTitle,
-                                                          std::optional<std::uint32_t> namedWindow,
-                                                          const QHash<std::int32_t, int>& terminals) {
-    for (const std::int32_t ancestor : ancestors) {
-        std::vector<const WindowRow*> owned;
-        for (const WindowRow& window : windows) {
-            if (window.process == ancestor) owned.push_back(&window);
-        }
+                                                          const std::vector<WindowRow>& windows, const WindowClues& clues) {
+    for (std::size_t i = 0; i < ancestors.size(); ++i) {
+        const std::int32_t ancestor = ancestors[i];
+        const std::vector<const WindowRow*> owned = mainWindowsOf(ancestor, windows);
         if (owned.empty()) continue;
-        const auto named = [&](const std::optional<QString>& text) -> const WindowRow* {
-            const QString wanted = text ? text->trimmed() : QString();
-            if (wanted.isEmpty()) return nullptr;
-            const WindowRow* found = nullptr;
-            for (const WindowRow* window : owned) {
-                if (!window->title.contains(wanted, Qt::CaseInsensitive)) continue;
-                if (found) return nullptr;
-                found = window;
-            }
-            return found;
-        };
         // A project's name is no proof: a shell in that folder titles its window with it too.
-        const WindowRow* chosen = named(threadTitle);
-        if (!chosen && terminals.value(ancestor, 1) <= qsizetype(owned.size())) {
+        const WindowRow* chosen = titled(owned, clues.threadTitle);
+        if (!chosen && clues.terminals.value(ancestor).size() <= owned.size()) {
             if (owned.size() == 1) chosen = owned.front();
+            const std::span<const std::int32_t> lineage(ancestors.data(), i);
             for (const WindowRow* window : owned) {
-                if (!chosen && namedWindow == window->id) chosen = window;
+                if (!chosen && clues.namedWindow == window->id && !namedByAnother(window->id, ancestor, lineage, clues))
+                    chosen = window;
             }
         }
         if (!chosen) return std::nullopt;
         return HostWindow{chosen->process, chosen->id, chosen->windowClass};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> AgentSessionScanner::terminalClass(const std::vector<std::int32_t>& ancestors,
+                                                          const std::vector<WindowRow>& windows) {
+    for (const std::int32_t ancestor : ancestors) {
+        const std::vector<const WindowRow*> owned = mainWindowsOf(ancestor, windows);
+        if (owned.empty()) continue;
+        const bool shared = std::all_of(owned.begin(), owned.end(), [&](const WindowRow* window) {
+            return window->windowClass.compare(owned.front()->windowClass, Qt::CaseInsensitive) == 0;
+        });
+        return shared ? std::optional(owned.front()->windowClass) : std::nullopt;
     }
     return std::nullopt;
 }

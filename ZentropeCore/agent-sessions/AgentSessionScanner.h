@@ -2,6 +2,7 @@
 
 #include "AgentSession.h"
 #include "AgentSessionMetadata.h"
+#include "GnuScreenWindow.h"
 #include "TmuxPane.h"
 
 #include <QByteArray>
@@ -54,6 +55,8 @@ public:
         std::int64_t process = 0;
         QString windowClass;
         QString title;
+        // A dialog or a transient window.
+        bool isDialog = false;
     };
 
     // The system services a scan reads; tests replace each.
@@ -127,23 +130,40 @@ public:
         std::function<std::optional<std::int32_t>(const TmuxPane&)> tmuxClient = [](const TmuxPane&) {
             return std::optional<std::int32_t>();
         };
+        // The process of the one screen client attached to a window's session.
+        std::function<std::optional<std::int32_t>(const GnuScreenWindow&)> screenClient = [](const GnuScreenWindow&) {
+            return std::optional<std::int32_t>();
+        };
         Environment desktop{};
     };
     // The sessions of agent processes, sorted.
     static std::vector<AgentSession> sessions(const AssemblyInputs& inputs);
-    // The window that shows an agent, of the nearest ancestor that owns windows: the only one of
-    // its windows whose title names the thread (a tabbed window takes its current tab's title);
-    // else, where that process runs no more terminals (`terminals`: its children with one) than
-    // it has windows, so that no tab can hide the agent, its only window or the one the terminal
-    // named in the agent's environment (WINDOWID). None when nothing of that tells: a key
-    // pressed into a guess lands in another program.
+    // What tells the window that shows an agent apart from the other windows of its terminal.
+    struct WindowClues {
+        std::optional<QString> threadTitle{};
+        // The window the agent's terminal named in its environment (WINDOWID).
+        std::optional<std::uint32_t> namedWindow{};
+        // Each process's terminals, its tabs and windows: the processes with a terminal below it
+        // and none between.
+        QHash<std::int32_t, std::vector<std::int32_t>> terminals{};
+        // The environment of such a child, for the window its terminal named.
+        EnvironmentLookup environment = [](std::int32_t) { return std::optional<Environment>(); };
+    };
+    // The window that shows an agent, of the nearest ancestor that owns windows (dialogs and
+    // transient windows hold no terminal and do not count): the only one of its windows whose
+    // title names the thread (a tabbed window takes its current tab's title); else, where that
+    // process runs no more terminals than it has windows, so that no tab can hide the agent, its
+    // only window or the one the terminal named in the agent's environment, when no other
+    // terminal of the process names that window too (tabs of one window share it). None when
+    // nothing of that tells: a key pressed into a guess lands in another program.
     static std::optional<HostWindow> hostWindow(const std::vector<std::int32_t>& ancestors,
-                                                const std::vector<WindowRow>& windows,
-                                                const std::optional<QString>& threadTitle,
-                                                std::optional<std::uint32_t> namedWindow = std::nullopt,
-                                                const QHash<std::int32_t, int>& terminals = {});
-    // Whether an agent runs on this desktop, by its environment: neither its X display nor its
-    // login session is another one. What either side does not say counts as the same.
+                                                const std::vector<WindowRow>& windows, const WindowClues& clues);
+    // The class of the windows of the nearest ancestor that owns windows, when they share one.
+    static std::optional<QString> terminalClass(const std::vector<std::int32_t>& ancestors,
+                                                const std::vector<WindowRow>& windows);
+    // Whether an agent runs on this desktop, by its environment: it names this X display (an
+    // agent started from a console or over ssh names none) and no other login session. A login
+    // session either side does not name counts as the same.
     static bool isOnThisDesktop(const std::optional<Environment>& environment, const Environment& desktop);
     // Process sessions without those a hosted session's application runs, with the hosted ones.
     static std::vector<AgentSession> merge(std::vector<AgentSession> processSessions,

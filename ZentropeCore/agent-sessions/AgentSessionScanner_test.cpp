@@ -129,19 +129,30 @@ TEST(AgentSessionScanner, ScansWindowsOnlyWhereTheyAreKnownAndAgentsOnlyOfThisDe
     auto workspace = std::make_shared<platform::FakeWorkspace>();
     // An xterm running a tmux client; the tmux server with Claude Code in pane %3; one
     // xfce4-terminal process with two windows, Gemini CLI in one of them; Codex and OpenCode from
-    // a terminal of another display and another login session.
+    // a terminal of another display and another login session, Codex again from a console; OMP in
+    // window 0 of a GNU screen session attached in another xterm.
     processes->entries = {{400, 1, false, "xterm", 1000},   {401, 400, true, "tmux: client", 1000},
                           {300, 1, false, "tmux: server", 1000}, {301, 300, true, "bash", 1000},
                           {302, 301, true, "claude", 1000},  {700, 1, false, "xfce4-terminal", 1000},
                           {701, 700, true, "bash", 1000},    {702, 701, true, "gemini", 1000},
                           {703, 700, true, "bash", 1000},    {801, 1, true, "codex", 1000},
-                          {802, 1, true, "opencode", 1000}};
-    processes->argumentLists = {{302, {"claude"}}, {702, {"gemini"}}, {801, {"codex"}}, {802, {"opencode"}}};
-    processes->folders = {{302, "/p/shop"}, {702, "/p/web"}, {801, "/p/far"}, {802, "/p/away"}};
+                          {802, 1, true, "opencode", 1000}, {803, 1, true, "codex", 1000},
+                          {450, 1, false, "xterm", 1000},    {451, 450, true, "screen", 1000},
+                          {460, 451, false, "screen", 1000}, {461, 460, true, "bash", 1000},
+                          {462, 461, true, "omp", 1000}};
+    processes->argumentLists = {{302, {"claude"}}, {702, {"gemini"}}, {801, {"codex"}}, {802, {"opencode"}}, {803, {"codex"}},
+                                {462, {"omp"}}};
+    processes->folders = {{302, "/p/shop"}, {702, "/p/web"}, {801, "/p/far"}, {802, "/p/away"}, {803, "/p/console"},
+                          {462, "/p/scr"}};
     processes->environments = {{302, {{"TMUX", "/tmp/tmux-1000/default,300,0"}, {"TMUX_PANE", "%3"}, {"DISPLAY", ":7"}}},
                                {702, {{"DISPLAY", ":0.0"}, {"XDG_SESSION_ID", "2"}}},
                                {801, {{"DISPLAY", ":1"}}},
-                               {802, {{"DISPLAY", ":0"}, {"XDG_SESSION_ID", "5"}}}};
+                               {802, {{"DISPLAY", ":0"}, {"XDG_SESSION_ID", "5"}}},
+                               {803, {{"XDG_SESSION_ID", "2"}}},
+                               {462, {{"STY", "460.work"}, {"WINDOW", "0"}, {"DISPLAY", ":0"}}}};
+    // The screen server draws into its one display's terminal, where the client waits.
+    processes->executables = {{460, "/usr/bin/screen"}};
+    processes->openFiles = {{460, {"/dev/null", "/dev/pts/4", "/dev/ptmx", "/dev/ptmx"}}, {451, {"/dev/pts/4"}}};
     processes->tool = [](const QString& program, const QStringList& arguments) -> std::optional<QByteArray> {
         if (program != "tmux" || arguments.mid(0, 2) != QStringList{"-S", "/tmp/tmux-1000/default"}) return std::nullopt;
         return QByteArray("pane %1 $0\npane %3 $1\nclient 401 $1\nclient 999 $0\n");
@@ -150,36 +161,50 @@ TEST(AgentSessionScanner, ScansWindowsOnlyWhereTheyAreKnownAndAgentsOnlyOfThisDe
                                            &platform::Workspace::bundlePath, {}};
     services.windows = [] {
         return std::vector<AgentSessionScanner::WindowRow>{
-            {9, 400, "XTerm", "tmux"}, {21, 700, "Xfce4-terminal", "Terminal"}, {22, 700, "Xfce4-terminal", "Terminal"}};
+            {9, 400, "XTerm", "tmux"}, {21, 700, "Xfce4-terminal", "Terminal"}, {22, 700, "Xfce4-terminal", "Terminal"},
+            {15, 450, "XTerm", "screen"}};
     };
     services.desktop = {{"DISPLAY", ":0"}, {"XDG_SESSION_ID", "2"}};
     const auto sessions = AgentSessionScanner::scan(services);
-    ASSERT_EQ(sessions.size(), 2u) << titles(sessions).join(", ").toStdString();
-    // Sorted by project: shop before web.
-    EXPECT_EQ(sessions[0].agent, "Claude Code");
-    EXPECT_EQ(sessions[0].tmuxPane, (TmuxPane{"/tmp/tmux-1000/default", "%3"}));
-    EXPECT_EQ(sessions[0].hostWindow, (HostWindow{400, 9, "XTerm"}));
-    EXPECT_EQ(sessions[1].agent, "Gemini CLI");
-    EXPECT_EQ(sessions[1].hostWindow, std::nullopt);
+    ASSERT_EQ(sessions.size(), 3u) << titles(sessions).join(", ").toStdString();
+    // Sorted by project: scr, shop, web.
+    EXPECT_EQ(sessions[0].agent, "OMP");
+    EXPECT_EQ(sessions[0].screenWindow, (GnuScreenWindow{"460.work", "0"}));
+    EXPECT_EQ(sessions[0].hostWindow, (HostWindow{450, 15, "XTerm"}));
+    EXPECT_EQ(sessions[1].agent, "Claude Code");
+    EXPECT_EQ(sessions[1].tmuxPane, (TmuxPane{"/tmp/tmux-1000/default", "%3"}));
+    EXPECT_EQ(sessions[1].hostWindow, (HostWindow{400, 9, "XTerm"}));
+    EXPECT_EQ(sessions[2].agent, "Gemini CLI");
+    EXPECT_EQ(sessions[2].hostWindow, std::nullopt);
+    EXPECT_EQ(sessions[2].terminalClass, "Xfce4-terminal");
 }
 
 TEST(AgentSessionScanner, HostWindowIsTheNearestAncestorsWindow) {
     using W = AgentSessionScanner::WindowRow;
     // Front to back: a plain xterm opened first is behind the agent's own xterm only by chance.
+    // One kitty process with two windows, one konsole process with a preferences dialog.
     const std::vector<W> windows{{11, 500, "XTerm", "bash"},
                                  {12, 600, "XTerm", "claude"},
                                  {21, 700, "Gnome-terminal", "~/web"},
                                  {22, 700, "Gnome-terminal", "Fix login · shop"},
-                                 {23, 700, "Gnome-terminal", "shop"}};
+                                 {23, 700, "Gnome-terminal", "shop"},
+                                 {31, 900, "kitty", "bash"},
+                                 {32, 900, "kitty", "bash"},
+                                 {42, 1000, "konsole", "Configure — Konsole", true},
+                                 {41, 1000, "konsole", "bash — Konsole"}};
+    using Children = QHash<std::int32_t, std::vector<std::int32_t>>;
     struct Case {
         const char* name;
         std::vector<std::int32_t> ancestors;
         std::optional<QString> thread;
         std::optional<std::uint32_t> named;
-        QHash<std::int32_t, int> terminals;
+        Children terminals;
         std::optional<std::uint32_t> window;
     };
-    const QHash<std::int32_t, int> oneEach{{500, 1}, {600, 1}, {700, 3}};
+    const Children oneEach{{500, {501}}, {600, {601}}, {700, {801, 802, 803}}};
+    // Which window each child's terminal names (WINDOWID); 999 hides its environment.
+    const QHash<std::int32_t, std::uint32_t> namedBy{{801, 23}, {802, 22}, {803, 21}, {901, 31}, {902, 31},
+                                                     {903, 32}, {1001, 41}, {1002, 41}};
     const Case cases[] = {
         {"own terminal process", {601, 600, 1}, {}, {}, oneEach, 12},
         {"an agent in the first xterm gets that one", {501, 500, 1}, {}, {}, oneEach, 11},
@@ -191,15 +216,79 @@ TEST(AgentSessionScanner, HostWindowIsTheNearestAncestorsWindow) {
         {"one server, nothing tells: none, not the frontmost", {801, 700, 1}, "Other thread", {}, oneEach, {}},
         {"a named window of another process is no answer", {801, 700, 1}, {}, 12, oneEach, {}},
         // A window with two tabs shows only one of them; the window's title is its current tab's.
-        {"a tab behind another in the named window: none", {801, 700, 1}, {}, 23, {{700, 4}}, {}},
-        {"a tab behind another in the only window: none", {601, 600, 1}, {}, {}, {{600, 2}}, {}},
-        {"the thread's title is the current tab's", {801, 700, 1}, "Fix login", {}, {{700, 4}}, 22},
+        {"a tab behind another in the named window: none", {801, 700, 1}, {}, 23, {{700, {801, 802, 803, 804}}}, {}},
+        {"a tab behind another in the only window: none", {601, 600, 1}, {}, {}, {{600, {601, 602}}}, {}},
+        {"the thread's title is the current tab's", {801, 700, 1}, "Fix login", {}, {{700, {801, 802, 803, 804}}}, 22},
+        // Tabs of one window name the same window; a window beside it can hold no second one.
+        {"a tab beside another of the named window, one more window: none", {901, 900, 1}, {}, 31, {{900, {901, 902}}}, {}},
+        {"the named window's only tab, another window beside it", {901, 900, 1}, {}, 31, {{900, {901, 903}}}, 31},
+        {"another terminal whose window cannot be read: none", {901, 900, 1}, {}, 31, {{900, {901, 999}}}, {}},
+        // A dialog is no room for a terminal.
+        {"the only main window beside a dialog", {1001, 1000, 1}, {}, {}, {{1000, {1001}}}, 41},
+        {"two tabs beside a dialog: none", {1001, 1000, 1}, {}, 41, {{1000, {1001, 1002}}}, {}},
     };
     for (const Case& c : cases) {
-        const auto found = AgentSessionScanner::hostWindow(c.ancestors, windows, c.thread, c.named, c.terminals);
+        AgentSessionScanner::WindowClues clues{c.thread, c.named, c.terminals};
+        clues.environment = [&](std::int32_t pid) -> std::optional<AgentSessionScanner::Environment> {
+            if (pid == 999) return std::nullopt;
+            if (!namedBy.contains(pid)) return AgentSessionScanner::Environment{};
+            return AgentSessionScanner::Environment{{"WINDOWID", QString::number(namedBy.value(pid))}};
+        };
+        const auto found = AgentSessionScanner::hostWindow(c.ancestors, windows, clues);
         EXPECT_EQ(found ? std::optional<std::uint32_t>(found->id) : std::nullopt, c.window) << c.name;
     }
     EXPECT_EQ(AgentSessionScanner::hostWindow({600}, windows, {}), (HostWindow{600, 12, "XTerm"}));
+    // The terminal program is known where its window is not.
+    EXPECT_EQ(AgentSessionScanner::terminalClass({1001, 1000, 1}, windows), "konsole");
+    EXPECT_EQ(AgentSessionScanner::terminalClass({42, 1}, windows), std::nullopt);
+}
+
+// One kitty process with two windows starts its shells through a helper of its own: the agent's
+// tab shares its window with a shell's tab, whose terminal names the same window.
+TEST(AgentSessionScanner, TabsStartedThroughATerminalsHelperCountAsItsTerminals) {
+    struct Case {
+        const char* name;
+        std::uint32_t shellWindow;
+        std::optional<std::uint32_t> window;
+    };
+    const Case cases[] = {{"a shell's tab in the agent's window", 31, std::nullopt},
+                          {"the shell in the other window", 32, 31}};
+    for (const Case& c : cases) {
+        auto in = inputs({{900, 1, false, "kitty"},
+                          {905, 900, false, "kitty"},
+                          {906, 905, true, "bash"},
+                          {907, 906, true, "gemini"},
+                          {908, 905, true, "bash"}});
+        in.windows = {{32, 900, "kitty", "bash"}, {31, 900, "kitty", "bash"}};
+        in.environment = [&](std::int32_t pid) -> std::optional<AgentSessionScanner::Environment> {
+            const std::uint32_t named = pid == 908 ? c.shellWindow : 31;
+            return AgentSessionScanner::Environment{{"WINDOWID", QString::number(named)}, {"DISPLAY", ":0"}};
+        };
+        in.desktop = {{"DISPLAY", ":0"}};
+        const auto sessions = AgentSessionScanner::sessions(in);
+        ASSERT_EQ(sessions.size(), 1u) << c.name;
+        EXPECT_EQ(sessions[0].hostWindow ? std::optional(sessions[0].hostWindow->id) : std::nullopt, c.window) << c.name;
+        EXPECT_EQ(sessions[0].terminalClass, "kitty") << c.name;
+    }
+}
+
+TEST(AgentSessionScanner, OnlyAgentsThatNameThisDisplayAreOfThisDesktop) {
+    using E = AgentSessionScanner::Environment;
+    const E desktop{{"DISPLAY", ":0"}, {"XDG_SESSION_ID", "2"}};
+    struct Case {
+        const char* name;
+        std::optional<E> agent;
+        bool here;
+    };
+    const Case cases[] = {
+        {"the same display", E{{"DISPLAY", ":0.0"}}, true},
+        {"the same display and login session", E{{"DISPLAY", "unix:0"}, {"XDG_SESSION_ID", "2"}}, true},
+        {"another display", E{{"DISPLAY", ":1"}}, false},
+        {"another login session", E{{"DISPLAY", ":0"}, {"XDG_SESSION_ID", "5"}}, false},
+        {"no display: a console or ssh", E{{"XDG_SESSION_ID", "2"}}, false},
+        {"an empty display", E{{"DISPLAY", ""}}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AgentSessionScanner::isOnThisDesktop(c.agent, desktop), c.here) << c.name;
 }
 
 TEST(AgentSessionScanner, ApplicationFoldersHostTheirHelpers) {

@@ -19,8 +19,10 @@ bool pastesPrimarySelection(const QString& windowClass) {
 
 platform::PasteKey forSession(const AgentSession& session) {
     if (!session.inTerminal || takesClipboardImages(session.agent)) return platform::PasteKey::controlV;
-    if (session.hostWindow && pastesPrimarySelection(session.hostWindow->windowClass))
-        return platform::PasteKey::shiftInsert;
+    const std::optional<QString> terminal = session.hostWindow ? session.hostWindow->windowClass : session.terminalClass;
+    // Shift+Insert pastes the primary selection, which holds the path too, in the terminals of
+    // the xterm family and in nearly every other one; Ctrl+Shift+V only in the others.
+    if (!terminal || pastesPrimarySelection(*terminal)) return platform::PasteKey::shiftInsert;
     return platform::PasteKey::controlShiftV;
 }
 

@@ -18,7 +18,7 @@ bool pastesPrimarySelection(const QString& windowClass);
 
 // Ctrl+V for a desktop application and for an agent that takes images from the clipboard; for
 // any other agent in a terminal, the terminal's own paste key, which hands the path to the
-// agent as typed (bracketed) text.
+// agent as typed (bracketed) text: Shift+Insert where the terminal is not known.
 platform::PasteKey forSession(const AgentSession& session);
 // The key as the user would press it, for the message shown without the permission.
 QString label(platform::PasteKey key);

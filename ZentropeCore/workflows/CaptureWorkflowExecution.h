@@ -45,6 +45,8 @@ public:
         std::function<void(const TerminalPane&)> focusPane;
         // Makes a tmux pane the one its client shows; whether it then is. Blocks.
         std::function<bool(const TmuxPane&)> showTmuxPane;
+        // Makes a GNU screen window the one its session's display shows; whether it then is. Blocks.
+        std::function<bool(const GnuScreenWindow&)> showScreenWindow;
         // Opens an agent session's link in its host; the host's process when it came up.
         std::function<void(const QUrl& activation, const QUrl& host, std::function<void(std::optional<std::int64_t>)>)>
             openSessionURL;
@@ -98,7 +100,8 @@ private:
     // Ends the step with the capture on the clipboard and the person told which key to press in
     // the agent's terminal.
     void leaveToThePerson(const AgentSession& session, platform::PasteKey key);
-    // The clipboard of a Send to an agent: the image, its file's address and its path as text.
+    // The clipboard of a Send to an agent: the image, its file's address and its path as text;
+    // for a key that pastes text, the path in the primary selection too.
     bool copyDelivered(const QString& path, const QByteArray& png, platform::PasteKey key) const;
 
     std::vector<CaptureWorkflowAction> actions_;

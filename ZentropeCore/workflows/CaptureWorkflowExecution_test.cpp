@@ -42,6 +42,7 @@ struct RunFixture : ::testing::Test {
     std::optional<SendToTarget> choice;
     std::vector<std::pair<QByteArray, QString>> delivered;
     std::function<bool(const TmuxPane&)> showPane;
+    std::function<bool(const GnuScreenWindow&)> showScreenWindow;
 
     void SetUp() override { platform::Clipboard::setGeneral(clipboard); }
     void TearDown() override { platform::Clipboard::setGeneral(nullptr); }
@@ -81,6 +82,7 @@ struct RunFixture : ::testing::Test {
         s.keyboard.frontmost = [this] { return frontmost; };
         s.keyboard.activeWindow = [this] { return activeWindow; };
         s.showTmuxPane = [this](const TmuxPane& pane) { return showPane && showPane(pane); };
+        s.showScreenWindow = [this](const GnuScreenWindow& window) { return showScreenWindow && showScreenWindow(window); };
         s.openHostWindow = [this](const HostWindow& window, std::function<void(std::optional<std::int64_t>)> done) {
             openedWindows.push_back(window.id);
             done(window.process);
@@ -264,7 +266,22 @@ TEST_F(RunFixture, SendToAnAgentDeliversAndPutsThePathOnTheClipboard) {
     EXPECT_EQ(presses, 0);
     EXPECT_TRUE(openedWindows.empty());
     ASSERT_EQ(toasts.size(), 1u);
+    // Nor is its terminal: the key that pastes the primary selection nearly everywhere, and the
+    // path is there.
+    EXPECT_EQ(toasts[0].first, "Copied. Press Shift+Insert in the terminal running Gemini CLI.");
+    EXPECT_EQ(clipboard->selectionText(), path);
+
+    // A tab of a known terminal: its own key, and the path in the primary selection all the same.
+    session.terminalClass = "kitty";
+    sessions = {session};
+    choice = SendToTarget(session);
+    toasts.clear();
+    clipboard->writeSelectionText("before");
+    run({sendTo});
+    ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].first, "Copied. Press Ctrl+Shift+V in the terminal running Gemini CLI.");
+    EXPECT_EQ(clipboard->selectionText(), QString::fromUtf8(*clipboard->items().at(0).data(platform::ClipboardType::plainText)));
+    EXPECT_EQ(presses, 0);
 }
 
 TEST_F(RunFixture, SendToATerminalAgentActivatesItsWindowAndPressesWhatItExpects) {
@@ -280,7 +297,7 @@ TEST_F(RunFixture, SendToATerminalAgentActivatesItsWindowAndPressesWhatItExpects
     const Case cases[] = {
         {"Claude Code: ^V, it reads the image", "Claude Code", "XTerm", 12, PasteKey::controlV, false},
         {"a text agent in xterm: Shift+Insert", "Gemini CLI", "XTerm", 12, PasteKey::shiftInsert, true},
-        {"a text agent elsewhere: Ctrl+Shift+V", "OpenCode", "kitty", 12, PasteKey::controlShiftV, false},
+        {"a text agent elsewhere: Ctrl+Shift+V", "OpenCode", "kitty", 12, PasteKey::controlShiftV, true},
         // Another window of the same process in front (a second terminal window): nothing pressed.
         {"another window of the terminal", "Claude Code", "XTerm", 13, std::nullopt, false},
     };
@@ -313,29 +330,40 @@ TEST_F(RunFixture, SendToATerminalAgentActivatesItsWindowAndPressesWhatItExpects
     }
 }
 
-TEST_F(RunFixture, AnAgentInTmuxGetsTheKeyOnlyOnceItsPaneIsShown) {
+TEST_F(RunFixture, AnAgentInAMultiplexerGetsTheKeyOnlyOnceItsWindowIsShown) {
     CaptureWorkflowAction sendTo(Kind::sendTo);
     sendTo.pasteDelay = 0;
-    AgentSession session{"Claude Code", QUrl::fromLocalFile(folder.path())};
-    session.inTerminal = true;
-    session.tmuxPane = TmuxPane{"/tmp/tmux-1000/default", "%3"};
-    session.hostWindow = HostWindow{42, 12, "XTerm"};
-    choice = SendToTarget(session);
-    sessions = {session};
     activeWindow = 12;
-    for (const bool shown : {false, true}) {
-        std::vector<TmuxPane> panes;
-        showPane = [&](const TmuxPane& pane) {
-            panes.push_back(pane);
-            return shown;
-        };
-        keys.clear();
-        toasts.clear();
-        run({sendTo});
-        EXPECT_EQ(panes, std::vector<TmuxPane>{*session.tmuxPane});
-        EXPECT_EQ(keys.size(), shown ? 1u : 0u);
-        EXPECT_EQ(toasts.back().first, shown ? "Sent to " + session.title()
-                                             : QString("Copied. Press Ctrl+V in the terminal running Claude Code."));
+    for (const bool inScreen : {false, true}) {
+        AgentSession session{"Claude Code", QUrl::fromLocalFile(folder.path())};
+        session.inTerminal = true;
+        if (inScreen)
+            session.screenWindow = GnuScreenWindow{"460.work", "0"};
+        else
+            session.tmuxPane = TmuxPane{"/tmp/tmux-1000/default", "%3"};
+        session.hostWindow = HostWindow{42, 12, "XTerm"};
+        choice = SendToTarget(session);
+        sessions = {session};
+        for (const bool shown : {false, true}) {
+            std::vector<TmuxPane> panes;
+            std::vector<GnuScreenWindow> windows;
+            showPane = [&](const TmuxPane& pane) {
+                panes.push_back(pane);
+                return shown;
+            };
+            showScreenWindow = [&](const GnuScreenWindow& window) {
+                windows.push_back(window);
+                return shown;
+            };
+            keys.clear();
+            toasts.clear();
+            run({sendTo});
+            EXPECT_EQ(panes.size(), inScreen ? 0u : 1u);
+            EXPECT_EQ(windows, inScreen ? std::vector<GnuScreenWindow>{*session.screenWindow} : std::vector<GnuScreenWindow>{});
+            EXPECT_EQ(keys.size(), shown ? 1u : 0u);
+            EXPECT_EQ(toasts.back().first, shown ? "Sent to " + session.title()
+                                                 : QString("Copied. Press Ctrl+V in the terminal running Claude Code."));
+        }
     }
 }
 

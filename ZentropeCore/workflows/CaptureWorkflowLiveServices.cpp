@@ -4,6 +4,7 @@
 #include "AgentInbox.h"
 #include "AgentSessionScanner.h"
 #include "Dispatch.h"
+#include "GnuScreenWindows.h"
 #include "Processes.h"
 #include "SendToActivation.h"
 #include "SendToComposerFocus.h"
@@ -60,6 +61,9 @@ CaptureWorkflowExecution::Services CaptureWorkflowExecution::Services::live() {
             TernPanes::focus(pane.id, *binary, *platform::Processes::shared());
     };
     services.showTmuxPane = [](const TmuxPane& pane) { return TmuxPanes::show(pane, *platform::Processes::shared()); };
+    services.showScreenWindow = [](const GnuScreenWindow& window) {
+        return GnuScreenWindows::show(window, *platform::Processes::shared());
+    };
     services.openHost = [workspace](const QUrl& host, std::function<void(std::optional<std::int64_t>)> completion) {
         if (!runningProcess(*workspace, host)) workspace->launchApplication(host);
         awaitHost(workspace, host, std::move(completion));

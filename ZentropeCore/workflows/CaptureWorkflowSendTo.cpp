@@ -186,7 +186,10 @@ bool CaptureWorkflowExecution::copyDelivered(const QString& path, const QByteArr
     item.set(platform::ClipboardType::plainText, path.toUtf8());
     platform::Clipboard& clipboard = platform::Clipboard::general();
     if (!clipboard.replaceContents({item})) return false;
-    if (key == PasteKey::shiftInsert) clipboard.writeSelectionText(path);
+    // Whichever of its paste keys the person presses in a terminal, should it come to that, and
+    // Shift+Insert where the terminal is not known, paste the path.
+    if (key == PasteKey::controlV) return true;
+    clipboard.writeSelectionText(path);
     return key != PasteKey::shiftInsert || !clipboard.selectionText() || clipboard.selectionText() == path;
 }
 
@@ -213,15 +216,25 @@ void CaptureWorkflowExecution::bringForward(const AgentSession& session,
             platform::mainAsync([join] { join->leave(); });
         });
     }
-    if (session.tmuxPane) {
+    // A multiplexer's client terminal shows only its session's current window (and pane).
+    const auto showInClient = [&](std::function<bool()> show) {
         ++join->pending;
-        // The client's terminal shows only the current pane of its session's current window.
-        platform::blockingAsync([self, join, pane = *session.tmuxPane] {
-            const bool shown = self->services_.showTmuxPane && self->services_.showTmuxPane(pane);
+        platform::blockingAsync([join, show = std::move(show)] {
+            const bool shown = show();
             platform::mainAsync([join, shown] {
                 join->shown = join->shown && shown;
                 join->leave();
             });
+        });
+    };
+    if (session.tmuxPane) {
+        showInClient([self, pane = *session.tmuxPane] {
+            return self->services_.showTmuxPane && self->services_.showTmuxPane(pane);
+        });
+    }
+    if (session.screenWindow) {
+        showInClient([self, window = *session.screenWindow] {
+            return self->services_.showScreenWindow && self->services_.showScreenWindow(window);
         });
     }
     if (session.hostURL || (session.hostWindow && services_.openHostWindow)) {

@@ -124,7 +124,7 @@ struct Requests {
     xcb_get_window_attributes_cookie_t attributes;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t origin;
-    xcb_get_property_cookie_t pid, netName, name, wmClass, extents, type, state;
+    xcb_get_property_cookie_t pid, netName, name, wmClass, extents, type, state, transientFor;
 };
 
 Requests request(Session& session, xcb_window_t window, xcb_window_t root, const Atoms& atoms) {
@@ -138,7 +138,8 @@ Requests request(Session& session, xcb_window_t window, xcb_window_t root, const
             session.property(window, XCB_ATOM_WM_CLASS),
             session.property(window, atoms[frameExtents], 4),
             session.property(window, atoms[windowType], 32),
-            session.property(window, atoms[wmState], 32)};
+            session.property(window, atoms[wmState], 32),
+            session.property(window, XCB_ATOM_WM_TRANSIENT_FOR, 1)};
 }
 
 bool has(std::span<const xcb_atom_t> list, xcb_atom_t atom) { return std::ranges::find(list, atom) != list.end(); }
@@ -168,6 +169,7 @@ std::optional<WindowInfo> collect(Session& session, xcb_window_t window, const R
     auto extents = session.await<xcb_get_property_reply_t>(requests.extents);
     auto type = session.await<xcb_get_property_reply_t>(requests.type);
     auto state = session.await<xcb_get_property_reply_t>(requests.state);
+    auto transientFor = session.await<xcb_get_property_reply_t>(requests.transientFor);
     if (!attributes || !geometry || !origin) return std::nullopt;
 
     WindowInfo info;
@@ -185,7 +187,10 @@ std::optional<WindowInfo> collect(Session& session, xcb_window_t window, const R
     if (const auto process = values<uint32_t>(pid.get()); !process.empty()) info.processID = process.front();
     const auto states = values<xcb_atom_t>(state.get());
     info.isOnScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !has(states, atoms[stateHidden]);
-    info.layer = layerOf(values<xcb_atom_t>(type.get()), states, atoms);
+    const auto types = values<xcb_atom_t>(type.get());
+    info.layer = layerOf(types, states, atoms);
+    const auto owner = values<xcb_window_t>(transientFor.get());
+    info.isDialog = (!types.empty() && types.front() == atoms[typeDialog]) || (!owner.empty() && owner.front() != XCB_NONE);
     info.isOwn = info.processID == std::int64_t(getpid());
     return info;
 }

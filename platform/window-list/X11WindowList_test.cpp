@@ -101,3 +101,32 @@ TEST(X11WindowList, ClampsHostileFrameExtents) {
     EXPECT_EQ(info->pixelFrame.bottom(), window.clientFrame().bottom() + 7);
     EXPECT_LE(info->pixelFrame.width(), 3 * 32768);
 }
+
+// A terminal's preferences dialog stands beside its windows; it holds no terminal of its own.
+TEST(X11WindowList, TellsDialogsAndTransientWindowsFromMainWindows) {
+    ForeignTestWindow main(QRect(100, 100, 300, 200), Qt::red, {}, QStringLiteral("Main"), QStringLiteral("Fixture"));
+    ForeignTestWindow transient(QRect(150, 150, 200, 100), Qt::blue, {}, QStringLiteral("Transient"), QStringLiteral("Fixture"));
+    ForeignTestWindow dialog(QRect(200, 200, 200, 100), Qt::green, {}, QStringLiteral("Dialog"), QStringLiteral("Fixture"));
+    for (ForeignTestWindow* window : {&main, &transient, &dialog}) ASSERT_TRUE(window->waitUntilShown());
+    const auto set = [](std::uint32_t window, const QString& property, const QString& format, const QString& value) {
+        return QProcess::execute(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), QStringLiteral("-f"),
+                                                           property, format, QStringLiteral("-set"), property, value});
+    };
+    ASSERT_EQ(set(transient.id(), QStringLiteral("WM_TRANSIENT_FOR"), QStringLiteral("32x"), QString::number(main.id())), 0);
+    ASSERT_EQ(set(dialog.id(), QStringLiteral("_NET_WM_WINDOW_TYPE"), QStringLiteral("32a"),
+                  QStringLiteral("_NET_WM_WINDOW_TYPE_DIALOG")),
+              0);
+    X11WindowList list;
+    const std::vector<ScreenInfo> screens = QtScreens().screens();
+    std::vector<WindowInfo> windows;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto result = list.windows(screens);
+        if (result) windows = std::move(*result);
+        const WindowInfo* t = find(windows, transient.id());
+        const WindowInfo* d = find(windows, dialog.id());
+        return t && d && t->isDialog && d->isDialog;
+    }));
+    ASSERT_TRUE(find(windows, main.id()));
+    EXPECT_FALSE(find(windows, main.id())->isDialog);
+    EXPECT_EQ(find(windows, dialog.id())->layer, 0);
+}
