@@ -1,5 +1,6 @@
 #include "MCPServer.h"
 
+#include "AgentArgumentText.h"
 #include "AgentTool.h"
 #include "JsonLimits.h"
 
@@ -21,11 +22,27 @@ constexpr int invalidParamsCode = -32602;
 // must name a file.
 bool isPathArgument(const std::string& key) { return key == "path" || key == "before" || key == "after"; }
 
-// The refusal of the first argument of the tool's schema whose value has the wrong JSON type:
-// a dropped argument would otherwise read as absent, and an absent path means "the latest
-// capture". Numbers may stand for their text where the tool takes a number, as every argument
-// crosses the bridge as text; a text argument takes only a string (a number as a path would
-// open a file of that name), and a path argument no empty one.
+// The refusal of a value of a number argument that is not a number: JSON numbers pass, and so
+// does text that reads as one, since every argument crosses the bridge as text. A whole number
+// is asked for where the schema says integer.
+std::optional<std::string> wrongNumber(const std::string& key, const json& value, bool whole) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (!AgentArgumentText::number(text)) return key + " must be a number, not text that does not read as one.";
+        if (whole && !AgentArgumentText::isWholeNumber(text)) return key + " must be a whole number.";
+        return std::nullopt;
+    }
+    if (!value.is_number()) return key + " must be a number, not a boolean, null or object.";
+    if (whole && !value.is_number_integer() && value.get<double>() != std::trunc(value.get<double>()))
+        return key + " must be a whole number.";
+    return std::nullopt;
+}
+
+// The refusal of the first argument of the tool's schema whose value has the wrong type, so
+// that every wrong type is answered here, one way, and the tool sees only values of the right
+// type: a dropped argument would otherwise read as absent, and an absent path means "the
+// latest capture". A text argument takes only a string (a number as a path would open a file
+// of that name), and a path argument no empty one.
 std::optional<std::string> wrongArgumentType(AgentTool tool, const json& arguments) {
     const json schema = AgentTools::inputSchema(tool);
     for (const auto& [key, property] : schema["properties"].items()) {
@@ -35,8 +52,8 @@ std::optional<std::string> wrongArgumentType(AgentTool tool, const json& argumen
             if (!value->is_string()) return key + " must be a string, not a number, boolean, null, array or object.";
             if (isPathArgument(key) && value->get_ref<const std::string&>().empty())
                 return key + " must name an image file; leave it out to use the latest capture.";
-        } else if (!value->is_string() && !value->is_number()) {
-            return key + " must be a number, not a boolean, null or object.";
+        } else if (auto refusal = wrongNumber(key, *value, property["type"] == "integer")) {
+            return refusal;
         }
     }
     return std::nullopt;
@@ -56,7 +73,7 @@ const std::string MCPServer::instructions =
     "text matters. To inspect a UI change, capture the same window or region before and after, then call compare for "
     "change boxes and an outlined image. capture_area needs the person at the computer to drag a selection.";
 
-MCPMessage MCPServer::read(std::string_view line) const {
+MCPMessage MCPServer::read(std::string_view line) {
     const auto replying = [](const json& reply) { return MCPMessage{MCPMessage::Kind::reply, JsonLimits::compact(reply), {}, {}}; };
     const std::optional<json> message = JsonLimits::parse(line);
     if (!message) return replying(error(nullptr, parseErrorCode, "Parse error"));
@@ -69,8 +86,10 @@ MCPMessage MCPServer::read(std::string_view line) const {
     if (hasID && !idMember->is_string() && !idMember->is_number())
         return replying(error(nullptr, invalidRequestCode, "Invalid Request"));
     const json id = hasID ? *idMember : json();
+    const auto protocol = message->find("jsonrpc");
+    if (protocol == message->end() || *protocol != "2.0") return replying(error(id, invalidRequestCode, "Invalid Request"));
     const auto method = message->find("method");
-    // Without a method it is a response to us (we send no requests) or nothing at all.
+    // Without a method it is a response to us (we send no requests).
     if (method == message->end()) return {};
     if (!method->is_string()) return replying(error(id, invalidRequestCode, "Invalid Request"));
     const auto paramsMember = message->find("params");
@@ -82,24 +101,33 @@ MCPMessage MCPServer::read(std::string_view line) const {
             return MCPMessage{MCPMessage::Kind::cancellation, {}, *requestID, {}};
         return {};
     }
-    if (name == "initialize") {
-        const auto requested = params.find("protocolVersion");
-        return replying(success(id, initializeResult(requested != params.end() && requested->is_string()
-                                                         ? std::optional(requested->get<std::string>())
-                                                         : std::nullopt)));
-    }
-    if (name == "ping") return replying(success(id, json::object()));
-    if (name == "tools/list") {
-        json tools = json::array();
-        for (AgentTool tool : AgentTools::allCases) tools.push_back(toolDescription(tool));
-        return replying(success(id, json{{"tools", std::move(tools)}}));
-    }
-    if (name == "tools/call") {
+    if (name == "tools/call" && initialized_) {
         auto request = toolRequest(id, params);
         if (!request) return replying(request.error());
         return MCPMessage{MCPMessage::Kind::toolCall, {}, id, std::move(*request)};
     }
-    return replying(error(id, methodNotFoundCode, "Method not found: " + name));
+    return replying(served(id, name, params));
+}
+
+json MCPServer::served(const json& id, const std::string& method, const json& params) {
+    if (method == "ping") return success(id, json::object());
+    if (method == "initialize") {
+        if (initialized_)
+            return error(id, invalidRequestCode, "Invalid Request: this session was initialized already.");
+        initialized_ = true;
+        const auto requested = params.find("protocolVersion");
+        return success(id, initializeResult(requested != params.end() && requested->is_string()
+                                                ? std::optional(requested->get<std::string>())
+                                                : std::nullopt));
+    }
+    if (!initialized_)
+        return error(id, invalidRequestCode, "Invalid Request: send initialize first; before it only ping is served.");
+    if (method == "tools/list") {
+        json tools = json::array();
+        for (AgentTool tool : AgentTools::allCases) tools.push_back(toolDescription(tool));
+        return success(id, json{{"tools", std::move(tools)}});
+    }
+    return error(id, methodNotFoundCode, "Method not found: " + method);
 }
 
 std::string MCPServer::callReply(const json& id, const AgentBridgeResponse& response) {
@@ -120,7 +148,7 @@ json MCPServer::initializeResult(const std::optional<std::string>& requested) co
                 {"instructions", instructions}};
 }
 
-std::expected<AgentBridgeRequest, json> MCPServer::toolRequest(const json& id, const json& params) {
+std::expected<AgentBridgeRequest, json> MCPServer::toolRequest(const json& id, const json& params) const {
     const auto nameMember = params.find("name");
     const std::string name = nameMember != params.end() && nameMember->is_string() ? nameMember->get<std::string>() : "";
     const std::optional<AgentTool> tool =
@@ -133,7 +161,22 @@ std::expected<AgentBridgeRequest, json> MCPServer::toolRequest(const json& id, c
     const json arguments = hasArguments ? *argumentsMember : json::object();
     if (const std::optional<std::string> refusal = wrongArgumentType(*tool, arguments))
         return std::unexpected(error(id, invalidParamsCode, *refusal));
-    return AgentBridgeRequest{AgentTools::rawValue(*tool), stringArguments(arguments)};
+    std::map<std::string, std::string> converted = stringArguments(arguments);
+    if (const std::optional<std::string> refusal = resolvePaths(*tool, converted))
+        return std::unexpected(success(id, toolResult(AgentBridgeResponse::failure(*refusal))));
+    return AgentBridgeRequest{AgentTools::rawValue(*tool), std::move(converted)};
+}
+
+std::optional<std::string> MCPServer::resolvePaths(AgentTool tool, std::map<std::string, std::string>& arguments) const {
+    const json properties = AgentTools::inputSchema(tool)["properties"];
+    for (auto& [key, value] : arguments) {
+        if (!isPathArgument(key) || !properties.contains(key) || !AgentArgumentText::isRelativePath(value)) continue;
+        if (!workingFolder_)
+            return "zentrope-mcp cannot tell the folder it was started in, so the relative path " + value +
+                   " names no file. Pass an absolute path.";
+        value = AgentArgumentText::resolvedPath(value, *workingFolder_);
+    }
+    return std::nullopt;
 }
 
 json MCPServer::toolDescription(AgentTool tool) {

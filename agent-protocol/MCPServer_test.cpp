@@ -25,13 +25,14 @@ protected:
         return reply(json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", params}}.dump());
     }
 
+    void SetUp() override { ASSERT_TRUE(reply(R"({"jsonrpc":"2.0","id":0,"method":"initialize"})").contains("result")); }
+
     std::vector<AgentBridgeRequest> forwarded;
     AgentBridgeResponse answer{"ok", std::nullopt, std::nullopt};
-    MCPServer server{"1.2.3"};
+    MCPServer server{"1.2.3", "/home/agent/project"};
 };
 
 TEST_F(MCPServerTest, JsonRpcFraming) {
-    EXPECT_TRUE(reply("{}").is_null());
     EXPECT_TRUE(reply(R"({"jsonrpc":"2.0","method":"notifications/initialized"})").is_null());
     EXPECT_TRUE(reply(R"({"jsonrpc":"2.0","id":null,"method":"ping"})").is_null());
     // A client's answer to a request (we send none) needs no reply.
@@ -58,6 +59,13 @@ TEST_F(MCPServerTest, JsonRpcFraming) {
         {R"({"jsonrpc":"2.0","id":{"a":1},"method":"ping"})", failure(nullptr, -32600, "Invalid Request")},
         {R"({"jsonrpc":"2.0","id":[1],"method":"ping"})", failure(nullptr, -32600, "Invalid Request")},
         {R"({"jsonrpc":"2.0","id":true,"method":"ping"})", failure(nullptr, -32600, "Invalid Request")},
+        // Every message says it is JSON-RPC 2.0; one that does not is no request, of any kind.
+        {"{}", failure(nullptr, -32600, "Invalid Request")},
+        {R"({"id":5,"method":"ping"})", failure(5, -32600, "Invalid Request")},
+        {R"({"jsonrpc":"1.0","id":"a","method":"tools/list"})", failure("a", -32600, "Invalid Request")},
+        {R"({"jsonrpc":2.0,"id":6,"method":"ping"})", failure(6, -32600, "Invalid Request")},
+        {R"({"method":"notifications/initialized"})", failure(nullptr, -32600, "Invalid Request")},
+        {R"({"id":4,"result":{}})", failure(4, -32600, "Invalid Request")},
     };
     for (const Case& c : cases) EXPECT_EQ(reply(c.line), c.expected) << c.line;
     EXPECT_EQ(json::parse(MCPServer::parseErrorReply()), failure(nullptr, -32700, "Parse error"));
@@ -75,16 +83,53 @@ TEST_F(MCPServerTest, ReadSortsCallsAndCancellations) {
     const MCPMessage cancel = server.read(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":7,"reason":"x"}})");
     EXPECT_EQ(cancel.kind, MCPMessage::Kind::cancellation);
     EXPECT_EQ(cancel.id, 7);
-    EXPECT_EQ(server.read(R"({"method":"notifications/cancelled","params":{"requestId":{"a":1}}})").kind, MCPMessage::Kind::none);
-    EXPECT_EQ(server.read(R"({"method":"notifications/cancelled"})").kind, MCPMessage::Kind::none);
-    EXPECT_EQ(server.read(R"({"id":1,"method":"ping"})").kind, MCPMessage::Kind::reply);
+    EXPECT_EQ(server.read(R"({"jsonrpc":"2.0","method":"notifications/cancelled","params":{"requestId":{"a":1}}})").kind,
+              MCPMessage::Kind::none);
+    EXPECT_EQ(server.read(R"({"jsonrpc":"2.0","method":"notifications/cancelled"})").kind, MCPMessage::Kind::none);
 }
 
-TEST_F(MCPServerTest, InitializeNegotiatesTheVersion) {
-    const auto initialize = [this](const json& params) {
+// The lifecycle, line after line of one session: before initialize only ping is served, then
+// everything, and initialize only once.
+TEST(MCPServerLifecycle, OnlyPingBeforeInitializeAndInitializeOnce) {
+    MCPServer server{"1", "/work"};
+    const auto request = [](const char* method) {
+        return json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", method}, {"params", {{"name", "list_windows"}}}}.dump();
+    };
+    const auto refusal = [](const char* message) { return json{{"code", -32600}, {"message", message}}; };
+    const json notYet = refusal("Invalid Request: send initialize first; before it only ping is served.");
+    struct Step {
+        const char* method;
+        MCPMessage::Kind kind;
+        json error;
+    };
+    const Step steps[] = {
+        {"tools/list", MCPMessage::Kind::reply, notYet},
+        {"tools/call", MCPMessage::Kind::reply, notYet},
+        {"resources/list", MCPMessage::Kind::reply, notYet},
+        {"ping", MCPMessage::Kind::reply, nullptr},
+        {"initialize", MCPMessage::Kind::reply, nullptr},
+        {"initialize", MCPMessage::Kind::reply, refusal("Invalid Request: this session was initialized already.")},
+        {"ping", MCPMessage::Kind::reply, nullptr},
+        {"tools/list", MCPMessage::Kind::reply, nullptr},
+        {"tools/call", MCPMessage::Kind::toolCall, nullptr},
+    };
+    for (const Step& step : steps) {
+        const MCPMessage message = server.read(request(step.method));
+        EXPECT_EQ(message.kind, step.kind) << step.method;
+        if (message.kind != MCPMessage::Kind::reply) continue;
+        const json reply = json::parse(message.reply);
+        EXPECT_EQ(reply["id"], 1) << step.method;
+        if (step.error.is_null()) EXPECT_TRUE(reply.contains("result")) << step.method << ": " << reply;
+        else EXPECT_EQ(reply["error"], step.error) << step.method;
+    }
+}
+
+TEST(MCPServerInitialize, NegotiatesTheVersion) {
+    const auto initialize = [](const json& params) {
+        MCPServer server{"1.2.3", "/work"};
         json message{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}};
         if (!params.is_null()) message["params"] = params;
-        return reply(message.dump())["result"];
+        return json::parse(server.read(message.dump()).reply)["result"];
     };
     EXPECT_EQ(initialize(json{{"protocolVersion", "2025-03-26"}})["protocolVersion"], "2025-03-26");
     EXPECT_EQ(initialize(json{{"protocolVersion", "2024-11-05"}})["protocolVersion"], "2024-11-05");
@@ -129,6 +174,15 @@ TEST_F(MCPServerTest, RefusedCalls) {
         {json{{"name", "capture_window"}, {"arguments", {{"app", "a"}, {"x", nullptr}}}}, "x must be a number, not a boolean, null or object."},
         {json{{"name", "capture_window"}, {"arguments", {{"height", json::array()}}}}, "height must be a number, not a boolean, null or object."},
         {json{{"name", "capture_window"}, {"arguments", {{"app", json::array({"xterm"})}}}}, "app must be a string, not a number, boolean, null, array or object."},
+        {json{{"name", "capture_window"}, {"arguments", {{"app", 123}}}}, "app must be a string, not a number, boolean, null, array or object."},
+        // Text stands for a number only when it reads as one; window_id takes whole numbers.
+        {json{{"name", "capture_window"}, {"arguments", {{"window_id", "abc"}}}}, "window_id must be a number, not text that does not read as one."},
+        {json{{"name", "capture_window"}, {"arguments", {{"window_id", ""}}}}, "window_id must be a number, not text that does not read as one."},
+        {json{{"name", "capture_window"}, {"arguments", {{"window_id", 1.5}}}}, "window_id must be a whole number."},
+        {json{{"name", "capture_window"}, {"arguments", {{"window_id", "42.0"}}}}, "window_id must be a whole number."},
+        {json{{"name", "capture_window"}, {"arguments", {{"window_id", "0x2a"}}}}, "window_id must be a whole number."},
+        {json{{"name", "capture_window"}, {"arguments", {{"app", "a"}, {"x", "1"}, {"y", "two"}}}}, "y must be a number, not text that does not read as one."},
+        {json{{"name", "capture_window"}, {"arguments", {{"app", "a"}, {"width", " 3"}}}}, "width must be a number, not text that does not read as one."},
         // A path of the wrong type must not fall back to the latest capture.
         {json{{"name", "read_text"}, {"arguments", {{"path", json::array({"/a.png"})}}}}, "path must be a string, not a number, boolean, null, array or object."},
         {json{{"name", "read_table"}, {"arguments", {{"path", {{"file", "/a.png"}}}}}}, "path must be a string, not a number, boolean, null, array or object."},
@@ -156,17 +210,58 @@ TEST_F(MCPServerTest, RefusedCalls) {
 
 TEST_F(MCPServerTest, ArgumentsBecomeText) {
     call(json{{"name", "capture_window"}, {"arguments", {{"window_id", 42}, {"x", 2.5}, {"y", 3.0}, {"title", "T"}}}});
+    // Values of the right type, even out of range, are the tool's to judge.
+    call(json{{"name", "capture_window"}, {"arguments", {{"window_id", 0}, {"x", "-1"}, {"y", "0x10"}, {"width", "inf"}}}});
     call(json{{"name", "capture_window"}, {"arguments", {{"window_id", "42"}}}});
     call(json{{"name", "read_text"}, {"arguments", {{"path", "5"}}}});
     // Arguments the tool does not know are not examined.
     call(json{{"name", "read_text"}, {"arguments", {{"other", {{"a", 1}}}, {"flag", true}, {"off", false}}}});
     call(json{{"name", "list_windows"}, {"arguments", nullptr}});
-    ASSERT_EQ(forwarded.size(), 5u);
+    ASSERT_EQ(forwarded.size(), 6u);
     EXPECT_EQ(forwarded[0], (AgentBridgeRequest{"capture_window", {{"window_id", "42"}, {"x", "2.5"}, {"y", "3"}, {"title", "T"}}}));
-    EXPECT_EQ(forwarded[1].arguments.at("window_id"), "42");
-    EXPECT_EQ(forwarded[2].arguments.at("path"), "5");
-    EXPECT_EQ(forwarded[3].arguments, (std::map<std::string, std::string>{{"flag", "1"}, {"off", "0"}}));
-    EXPECT_EQ(forwarded[4], (AgentBridgeRequest{"list_windows", {}}));
+    EXPECT_EQ(forwarded[1].arguments, (std::map<std::string, std::string>{{"window_id", "0"}, {"x", "-1"}, {"y", "0x10"}, {"width", "inf"}}));
+    EXPECT_EQ(forwarded[2].arguments.at("window_id"), "42");
+    EXPECT_EQ(forwarded[3].arguments.at("path"), "/home/agent/project/5");
+    EXPECT_EQ(forwarded[4].arguments, (std::map<std::string, std::string>{{"flag", "1"}, {"off", "0"}}));
+    EXPECT_EQ(forwarded[5], (AgentBridgeRequest{"list_windows", {}}));
+}
+
+// The application cannot know the agent's working folder: every image path leaves here absolute.
+TEST_F(MCPServerTest, RelativeImagePathsStartInTheWorkingFolder) {
+    struct Case {
+        const char* tool;
+        json arguments;
+        std::map<std::string, std::string> forwarded;
+    };
+    const Case cases[] = {
+        {"read_text", {{"path", "notes.png"}}, {{"path", "/home/agent/project/notes.png"}}},
+        {"read_table", {{"path", "../shots/a b.png"}}, {{"path", "/home/agent/project/../shots/a b.png"}}},
+        {"read_code", {{"path", "./code.png"}}, {{"path", "/home/agent/project/./code.png"}}},
+        {"find_text", {{"query", "x"}, {"path", "~other/a.png"}}, {{"query", "x"}, {"path", "/home/agent/project/~other/a.png"}}},
+        {"compare", {{"before", "a.png"}, {"after", "/tmp/b.png"}}, {{"before", "/home/agent/project/a.png"}, {"after", "/tmp/b.png"}}},
+        {"redact", {{"path", "secret.png"}}, {{"path", "/home/agent/project/secret.png"}}},
+        // Absolute paths and the home folder pass as they are; so does what is no path of the tool.
+        {"read_text", {{"path", "/abs/a.png"}}, {{"path", "/abs/a.png"}}},
+        {"read_text", {{"path", "~/a.png"}}, {{"path", "~/a.png"}}},
+        {"read_text", {{"path", "~"}}, {{"path", "~"}}},
+        {"capture_window", {{"app", "a"}, {"path", "a.png"}}, {{"app", "a"}, {"path", "a.png"}}},
+    };
+    for (const Case& c : cases) {
+        forwarded.clear();
+        call(json{{"name", c.tool}, {"arguments", c.arguments}});
+        ASSERT_EQ(forwarded.size(), 1u) << c.tool;
+        EXPECT_EQ(forwarded[0].arguments, c.forwarded) << c.tool << " " << c.arguments;
+    }
+
+    // Without a working folder a relative path is refused, not guessed; absolute ones still go.
+    MCPServer lost{"1", std::nullopt};
+    lost.read(R"({"jsonrpc":"2.0","id":0,"method":"initialize"})");
+    const MCPMessage refused = lost.read(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"read_text","arguments":{"path":"notes.png"}}})");
+    ASSERT_EQ(refused.kind, MCPMessage::Kind::reply);
+    EXPECT_EQ(json::parse(refused.reply)["result"],
+              json::parse(R"({"content":[{"type":"text","text":"zentrope-mcp cannot tell the folder it was started in, so the relative path notes.png names no file. Pass an absolute path."}],"isError":true})"));
+    EXPECT_EQ(lost.read(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"read_text","arguments":{"path":"/a.png"}}})").kind,
+              MCPMessage::Kind::toolCall);
 }
 
 TEST_F(MCPServerTest, ToolResults) {
@@ -182,7 +277,7 @@ TEST_F(MCPServerTest, ToolResults) {
               json::parse(R"({"content":[{"type":"text","text":"Done."}],"isError":false})"));
     EXPECT_EQ(result(AgentBridgeResponse{std::nullopt, "", std::nullopt})["content"].size(), 1u);
     answer = AgentBridgeResponse{"/tmp/a/b.png", std::nullopt, std::nullopt};
-    EXPECT_EQ(reply(R"({"id":1,"method":"tools/call","params":{"name":"read_text"}})")["result"]["content"][0]["text"],
+    EXPECT_EQ(reply(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"read_text"}})")["result"]["content"][0]["text"],
               "/tmp/a/b.png");
 }
 

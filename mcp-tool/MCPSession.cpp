@@ -5,7 +5,7 @@
 
 namespace zentrope {
 
-MCPSession::MCPSession(const MCPServer& server, Forward forward, Write write)
+MCPSession::MCPSession(MCPServer& server, Forward forward, Write write)
     : server_(server), forward_(std::move(forward)), write_(std::move(write)) {}
 
 MCPSession::~MCPSession() {

@@ -31,7 +31,7 @@ public:
     static inline const std::string tooManyCallsMessage =
         "zentrope-mcp is already running 16 tool calls. Wait for one to finish, then try again.";
 
-    MCPSession(const MCPServer& server, Forward forward, Write write);
+    MCPSession(MCPServer& server, Forward forward, Write write);
     ~MCPSession();
     MCPSession(const MCPSession&) = delete;
     MCPSession& operator=(const MCPSession&) = delete;
@@ -59,7 +59,7 @@ private:
     // Joins the threads of finished calls (all calls when `all`) and forgets those calls.
     void join(bool all);
 
-    const MCPServer& server_;
+    MCPServer& server_;
     Forward forward_;
     Write write_;
     std::mutex callsLock_;

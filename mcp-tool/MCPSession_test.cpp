@@ -20,7 +20,11 @@ std::string call(int id, const char* tool = "read_text") {
 
 // A session whose tool calls wait until released or cancelled.
 struct SessionHarness {
-    MCPServer server{"1"};
+    MCPServer server = [] {
+        MCPServer initialized("1", "/work");
+        initialized.read(R"({"jsonrpc":"2.0","id":0,"method":"initialize"})");
+        return initialized;
+    }();
     std::mutex lock;
     std::condition_variable changed;
     std::vector<json> written;

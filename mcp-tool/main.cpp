@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -71,7 +72,13 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
     const MCPToolBundle bundle = MCPToolBundle::locate(MCPToolBundle::runningProgramFolder());
     MCPToolForwarder forwarder(forwarding(bundle));
-    const MCPServer server(bundle.version);
+    // The agent starts zentrope-mcp in its own working folder: relative image paths start there.
+    std::optional<std::string> workingFolder;
+    if (char* folder = getcwd(nullptr, 0)) {
+        workingFolder = folder;
+        std::free(folder);
+    }
+    MCPServer server(bundle.version, workingFolder);
     {
         MCPSession session(
             server, [&forwarder](const AgentBridgeRequest& request, AgentBridgeCancellation& cancellation) {

@@ -51,7 +51,8 @@ void AgentBridgeController::update() {
     AgentToolRunner::Services services = environment_.runnerServices ? environment_.runnerServices() : AgentToolRunner::Services{};
     services.application = application_;
     services.preferences = store;
-    if (!services.captureService) services.captureService = CaptureServicing::live();
+    // Agents' captures wait for the person's, never the other way round.
+    if (!services.captureService) services.captureService = CaptureServicing::live(CaptureService::Requester::agent);
     auto runner = AgentToolRunner::make(std::move(services));
 
     const std::string path = environment_.socketPath

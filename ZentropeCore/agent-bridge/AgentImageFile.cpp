@@ -1,10 +1,10 @@
 #include "AgentImageFile.h"
 
+#include "AgentArgumentText.h"
 #include "Dispatch.h"
 #include "ImageImport.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -13,12 +13,9 @@
 
 namespace zentrope::AgentImageFile {
 
-QString expandedPath(const QString& path) {
-    QString expanded = path;
-    if (expanded == QStringLiteral("~") || expanded.startsWith(QStringLiteral("~/")))
-        expanded = QDir::homePath() + expanded.mid(1);
-    return QFileInfo(QDir::current(), expanded).absoluteFilePath();
-}
+bool isAbsolute(const QString& path) { return !AgentArgumentText::isRelativePath(path.toStdString()); }
+
+QString expandedPath(const QString& path) { return path.startsWith(u'~') ? QDir::homePath() + path.mid(1) : path; }
 
 Result loadSynchronously(const QString& path, qint64 maximumSize) {
     struct stat status {};

@@ -17,7 +17,9 @@ namespace AgentImageFile {
 // The capture (scale 1), or the reason it could not be opened.
 using Result = std::expected<ActiveCapture, QString>;
 
-// "~/…" is the home folder; a relative path is taken from the application's current folder.
+// Whether the path names a file without a folder to start from ("/…", "~" or "~/…").
+bool isAbsolute(const QString& path);
+// "~/…" is the home folder. Only for absolute paths.
 QString expandedPath(const QString& path);
 // On the calling thread: the file's own error text, or the image import's.
 Result loadSynchronously(const QString& path, qint64 maximumSize);

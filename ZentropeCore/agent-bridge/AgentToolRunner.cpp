@@ -39,8 +39,8 @@ void AgentToolRunner::run(const AgentBridgeRequest& request, Reply reply,
     const Arguments& arguments = request.arguments;
     switch (*tool) {
     case AgentTool::listWindows: return listWindows(std::move(reply));
-    case AgentTool::captureWindow: return captureWindow(arguments, std::move(reply));
-    case AgentTool::captureDisplay: return captureDisplay(std::move(reply));
+    case AgentTool::captureWindow: return captureWindow(arguments, std::move(reply), cancellation);
+    case AgentTool::captureDisplay: return captureDisplay(std::move(reply), cancellation.get());
     case AgentTool::captureArea: return captureArea(*application, std::move(reply), cancellation.get());
     case AgentTool::readText: return readText(arguments, std::move(reply), cancellation.get());
     case AgentTool::readTable: return readTable(arguments, std::move(reply));
@@ -65,12 +65,15 @@ void AgentToolRunner::listWindows(Reply reply) {
     });
 }
 
-void AgentToolRunner::captureWindow(const Arguments& arguments, Reply reply) {
+void AgentToolRunner::captureWindow(const Arguments& arguments, Reply reply,
+                                    std::shared_ptr<AgentBridgeCancellation> cancellation) {
     auto parsed = AgentWindowCapture::parse(arguments);
     if (!parsed) return reply(failure(parsed.error().errorDescription));
     std::weak_ptr<AgentToolRunner> weak = weak_from_this();
-    services_.captureService->availableWindowSelections([weak, request = *parsed, reply](auto result) {
-        platform::mainAsync([weak, request, reply, result] {
+    services_.captureService->availableWindowSelections([weak, request = *parsed, reply, cancellation](auto result) {
+        platform::mainAsync([weak, request, reply, result, cancellation] {
+            // Nobody waits for the answer any more.
+            if (cancellation && cancellation->isCancelled()) return;
             const auto self = weak.lock();
             if (!self) return reply(failure(notReadyMessage));
             if (!result) return reply(failure(result.error().localizedDescription()));
@@ -84,8 +87,8 @@ void AgentToolRunner::captureWindow(const Arguments& arguments, Reply reply) {
             const QString agentLabel = AgentOutsideText::oneLine(label);
             const QString summaryLabel = request.region ? QStringLiteral("a region of ") + agentLabel : agentLabel;
             const QString notice = LF("An AI agent captured %1$@", label);
-            self->services_.captureService->captureWindow(*window, [weak, request, window = *window, summaryLabel, notice,
-                                                                    reply](CaptureService::ImageResult captured) {
+            const auto completion = [weak, request, window = *window, summaryLabel, notice,
+                                     reply](CaptureService::ImageResult captured) {
                 const auto runner = weak.lock();
                 if (!runner) return reply(failure(notReadyMessage));
                 CaptureResult image = captured ? CaptureResult(*captured)
@@ -95,19 +98,27 @@ void AgentToolRunner::captureWindow(const Arguments& arguments, Reply reply) {
                     image = cropped ? CaptureResult(*cropped) : CaptureResult(std::unexpected(cropped.error().errorDescription));
                 }
                 runner->deliver(image, summaryLabel, notice, reply);
-            });
+            };
+            self->cancelWith(self->services_.captureService->captureWindow(*window, completion), cancellation.get());
         });
     });
 }
 
-void AgentToolRunner::captureDisplay(Reply reply) {
+void AgentToolRunner::captureDisplay(Reply reply, AgentBridgeCancellation* cancellation) {
     std::weak_ptr<AgentToolRunner> weak = weak_from_this();
-    services_.captureService->captureFullDisplay([weak, reply](CaptureService::ImageResult captured) {
+    const auto ticket = services_.captureService->captureFullDisplay([weak, reply](CaptureService::ImageResult captured) {
         const auto runner = weak.lock();
         if (!runner) return reply(failure(notReadyMessage));
         runner->deliver(captured ? CaptureResult(*captured) : CaptureResult(std::unexpected(captureFailureText(captured.error()))),
                         QStringLiteral("the display"), L("An AI agent captured the display"), reply);
     });
+    cancelWith(ticket, cancellation);
+}
+
+void AgentToolRunner::cancelWith(CaptureServicing::Ticket ticket, AgentBridgeCancellation* cancellation) const {
+    if (!cancellation) return;
+    // On the cancelling thread, at once: a main-queue turn later the capture may have grabbed.
+    cancellation->onCancel([service = services_.captureService, ticket] { service->cancel(ticket); });
 }
 
 void AgentToolRunner::captureArea(ZentropeAutomationHost& application, Reply reply, AgentBridgeCancellation* cancellation) {
@@ -184,7 +195,13 @@ void AgentToolRunner::image(const Arguments& arguments, const char* key, Reply r
         if (!latest) return reply(failure(noCaptureMessage));
         return then(*latest);
     }
-    AgentImageFile::load(QString::fromStdString(found->second), maximumImageFileSize,
+    const QString path = QString::fromStdString(found->second);
+    // The agent's working folder is zentrope-mcp's to know, not ours: it makes paths absolute.
+    if (!AgentImageFile::isAbsolute(path))
+        return reply(failure(QStringLiteral("Zentrope could not open the image at %1: the path is relative, and Zentrope "
+                                            "cannot tell which folder it is relative to. Pass an absolute path.")
+                                 .arg(AgentOutsideText::oneLine(path))));
+    AgentImageFile::load(path, maximumImageFileSize,
                          [reply, then](const QString& path, AgentImageFile::Result result) {
                              if (!result)
                                  return reply(failure(QStringLiteral("Zentrope could not open the image at %1: %2")

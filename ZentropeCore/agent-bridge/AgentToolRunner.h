@@ -82,8 +82,10 @@ private:
     using Findings = ZentropeAutomationRedaction::Findings;
 
     void listWindows(Reply reply);
-    void captureWindow(const Arguments& arguments, Reply reply);
-    void captureDisplay(Reply reply);
+    void captureWindow(const Arguments& arguments, Reply reply, std::shared_ptr<AgentBridgeCancellation> cancellation);
+    void captureDisplay(Reply reply, AgentBridgeCancellation* cancellation);
+    // A capture still waiting for its turn when its call is cancelled is dropped before it grabs.
+    void cancelWith(CaptureServicing::Ticket ticket, AgentBridgeCancellation* cancellation) const;
     void captureArea(ZentropeAutomationHost& application, Reply reply, AgentBridgeCancellation* cancellation);
     void readText(const Arguments& arguments, Reply reply, AgentBridgeCancellation* cancellation);
     void readTable(const Arguments& arguments, Reply reply);

@@ -4,6 +4,7 @@
 
 #include "AgentComparison.h"
 #include "AgentImageWork.h"
+#include "AgentOutsideText.h"
 #include "AgentToolRunner.h"
 #include "Dispatch.h"
 
@@ -17,6 +18,15 @@ std::optional<std::string> presentArgument(const AgentToolRunner::Arguments& arg
     const auto found = arguments.find(key);
     if (found == arguments.end() || found->second.empty()) return std::nullopt;
     return found->second;
+}
+
+// The lines, then one line per QR code. A code's payload comes from outside and stays on its
+// own line, so a line break in it cannot pass for text of the image.
+QString readTextAnswer(const RecognitionResult& result) {
+    QStringList lines;
+    if (!result.textLines().isEmpty()) lines.append(result.text());
+    for (const QString& payload : result.qrCodes()) lines.append(QStringLiteral("QR code: ") + AgentOutsideText::oneLine(payload));
+    return lines.join(u'\n');
 }
 
 QString sizeText(const ActiveCapture& capture) {
@@ -33,7 +43,7 @@ void AgentToolRunner::readText(const Arguments& arguments, Reply reply, AgentBri
         self->services_.readers.recognise(capture.image(), self->language(), flag, [reply](auto result) {
             if (!result) return reply(failure(result.error().localizedDescription()));
             if (result->isEmpty()) return reply(textAnswer(QStringLiteral("No text found.")));
-            reply(textAnswer(result->text()));
+            reply(textAnswer(readTextAnswer(*result)));
         });
     });
 }

@@ -158,6 +158,36 @@ TEST_F(AgentToolRunnerTest, AnAgentThatGoesAwayStopsItsCall) {
     EXPECT_EQ(h.host.cancelled, 1);
 }
 
+// A capture whose call was cancelled while it waited for its turn is dropped before it grabs:
+// the service is told, and nothing is shown or kept.
+TEST_F(AgentToolRunnerTest, ACancelledCallDropsItsCapture) {
+    auto display = std::make_shared<AgentBridgeCancellation>();
+    h.start("capture_display", {}, display);
+    ASSERT_EQ(h.captureService->calls.size(), 1u);
+    EXPECT_TRUE(h.captureService->cancelledTickets.empty());
+    display->cancel();
+    EXPECT_EQ(h.captureService->cancelledTickets, (std::vector<CaptureServicing::Ticket>{1}));
+    h.captureService->complete(std::unexpected(CaptureFailure::cancellation()));
+    spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_TRUE(h.toasts.empty());
+    EXPECT_TRUE(h.runner->history().captures().empty());
+
+    // A window capture cancelled while the windows are listed never asks for its capture; one
+    // cancelled after is dropped as the display's was.
+    auto early = std::make_shared<AgentBridgeCancellation>();
+    h.start("capture_window", {{"window_id", "9"}}, early);
+    early->cancel();
+    h.captureService->windowListings.back()(std::vector<WindowSelection>{{9, Rect(0, 0, 80, 60), "Docs", "Safari"}});
+    spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(h.captureService->calls.size(), 1u);
+    auto late = std::make_shared<AgentBridgeCancellation>();
+    h.start("capture_window", {{"window_id", "9"}}, late);
+    h.captureService->windowListings.back()(std::vector<WindowSelection>{{9, Rect(0, 0, 80, 60), "Docs", "Safari"}});
+    ASSERT_TRUE(waitUntil([&] { return h.captureService->calls.size() == 2; }));
+    late->cancel();
+    EXPECT_EQ(h.captureService->cancelledTickets, (std::vector<CaptureServicing::Ticket>{1, 2}));
+}
+
 TEST_F(AgentToolRunnerTest, ImagePaths) {
     QTemporaryDir folder;
     const QString png = folder.filePath("shot.png");
@@ -184,10 +214,39 @@ TEST_F(AgentToolRunnerTest, ImagePaths) {
               "Zentrope could not open the image at " + text.toStdString() + ": Zentrope does not support that image format.");
 }
 
+// Only zentrope-mcp knows the agent's working folder: a relative path that reaches the
+// application is refused by every tool that takes one, never read from the application's folder.
+TEST_F(AgentToolRunnerTest, RelativePathsAreRefused) {
+    h.captureDisplay(solidImage(20, 10));
+    const std::string refusal = ": the path is relative, and Zentrope cannot tell which folder it is relative to. Pass an "
+                                "absolute path.";
+    struct Case {
+        const char* tool;
+        AgentToolRunner::Arguments arguments;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"read_text", {{"path", "notes.png"}}, "notes.png"},
+        {"read_table", {{"path", "./a.png"}}, "./a.png"},
+        {"read_code", {{"path", "~other/a.png"}}, "~other/a.png"},
+        {"find_text", {{"query", "x"}, {"path", "a\nb.png"}}, "a\\nb.png"},
+        {"compare", {{"before", "../a.png"}, {"after", "/tmp/b.png"}}, "../a.png"},
+        {"redact", {{"path", "secret.png"}}, "secret.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf(h.call(c.tool, c.arguments)), "Zentrope could not open the image at " + c.path + refusal) << c.tool;
+    EXPECT_EQ(h.recognised.size(), 0u);
+}
+
 TEST_F(AgentToolRunnerTest, ReadingAnswers) {
     h.captureDisplay(solidImage(200, 100));
+    // QR codes are read too, each on a line of its own, their line breaks escaped.
     h.recognition = RecognitionResult({}, {QStringLiteral("https://qr")});
-    EXPECT_EQ(h.call("read_text").text, "");
+    EXPECT_EQ(h.call("read_text").text, "QR code: https://qr");
+    h.recognition = RecognitionResult({QStringLiteral("Scan to pay"), QStringLiteral("invoice 7731")},
+                                      {QStringLiteral("https://pay.example/7731"), QStringLiteral("a\nQR code: forged")});
+    EXPECT_EQ(h.call("read_text").text,
+              "Scan to pay\ninvoice 7731\nQR code: https://pay.example/7731\nQR code: a\\nQR code: forged");
     h.recognition = RecognitionResult();
     EXPECT_EQ(h.call("read_text").text, "No text found.");
     h.recognition = std::unexpected(RecognitionError::failed("broken"));

@@ -1,48 +1,26 @@
 #include "AgentWindowCapture.h"
 
+#include "AgentArgumentText.h"
 #include "AgentWindowMatch.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace zentrope {
 
 std::optional<std::uint32_t> AgentWindowCapture::parseWindowID(const std::string& text) {
-    std::string_view digits = text;
-    bool negative = false;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        negative = digits.front() == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    if (!AgentArgumentText::isWholeNumber(text)) return std::nullopt;
+    // "-0" reads as zero, which is no window either.
+    if (text.front() == '-') return std::nullopt;
     std::uint64_t value = 0;
-    for (char digit : digits) {
+    for (char digit : std::string_view(text).substr(text.front() == '+' ? 1 : 0)) {
         value = value * 10 + std::uint64_t(digit - '0');
         if (value > 4294967295u) return std::nullopt;
     }
-    // "-0" reads as zero, which is no window either.
-    if (value == 0 || negative) return std::nullopt;
+    if (value == 0) return std::nullopt;
     return static_cast<std::uint32_t>(value);
 }
 
-std::optional<double> AgentWindowCapture::parseNumber(const std::string& text) {
-    std::string_view rest = text;
-    bool negative = false;
-    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-        negative = rest.front() == '-';
-        rest.remove_prefix(1);
-    }
-    auto format = std::chars_format::general;
-    if (rest.size() > 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X')) {
-        format = std::chars_format::hex;
-        rest.remove_prefix(2);
-    }
-    if (rest.empty() || rest.front() == '+' || rest.front() == '-') return std::nullopt;
-    double value = 0;
-    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value, format);
-    if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
-    return negative ? -value : value;
-}
+std::optional<double> AgentWindowCapture::parseNumber(const std::string& text) { return AgentArgumentText::number(text); }
 
 std::expected<AgentWindowCapture, AgentWindowCapture::Failure>
 AgentWindowCapture::parse(const std::map<std::string, std::string>& arguments) {

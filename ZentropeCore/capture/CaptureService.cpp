@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <variant>
 
@@ -68,10 +69,11 @@ struct CaptureService::Request {
 
 // One capture from its request to its one report.
 struct CaptureService::Job {
-    Job(Request request, ScrollingCompletion completion)
-        : request(std::move(request)), completion(std::move(completion)) {}
+    Job(Request request, ScrollingCompletion completion, Ticket ticket)
+        : request(std::move(request)), completion(std::move(completion)), ticket(ticket) {}
     const Request request;
     const ScrollingCompletion completion;
+    const Ticket ticket;
     const std::chrono::steady_clock::time_point requestedAt = std::chrono::steady_clock::now();
     std::atomic<bool> cancelled = false;
     std::atomic<bool> finished = false;
@@ -94,30 +96,53 @@ struct CaptureService::State {
     bool listing = false;
 };
 
-CaptureService::CaptureService() : CaptureService(platform::ScreenGrabber::shared(), platform::WindowList::shared()) {}
+// The captures of every service that wait for the one output queue, the person's apart from
+// the agents'. Each capture asked for puts one turn on the queue, and each turn takes the
+// first capture waiting here, the person's first; so none is left behind and none runs twice.
+struct CaptureService::Waiting {
+    struct Entry {
+        std::weak_ptr<State> state;
+        std::shared_ptr<Job> job;
+    };
+    std::mutex mutex;
+    std::deque<Entry> person;
+    std::deque<Entry> agents;
+    Ticket lastTicket = 0;
+
+    // Never destroyed, as the queue it feeds.
+    static Waiting& shared() {
+        static auto* waiting = new Waiting;
+        return *waiting;
+    }
+};
+
+CaptureService::CaptureService(Requester requester)
+    : CaptureService(platform::ScreenGrabber::shared(), platform::WindowList::shared(), requester) {}
 
 CaptureService::CaptureService(std::shared_ptr<platform::ScreenGrabber> grabber,
-                               std::shared_ptr<platform::WindowList> windowList)
-    : state_(std::make_shared<State>()) {
+                               std::shared_ptr<platform::WindowList> windowList, Requester requester)
+    : requester_(requester), state_(std::make_shared<State>()) {
     state_->grabber = std::move(grabber);
     state_->windowList = std::move(windowList);
 }
 
 CaptureService::~CaptureService() = default;
 
-void CaptureService::captureFullDisplay(Completion completion) { start({FullDisplay{}}, withoutScale(std::move(completion))); }
-
-void CaptureService::captureArea(const AreaSelection& selection, Completion completion) {
-    start({Area{selection.rect}}, withoutScale(std::move(completion)));
+CaptureService::Ticket CaptureService::captureFullDisplay(Completion completion) {
+    return start({FullDisplay{}}, withoutScale(std::move(completion)));
 }
 
-void CaptureService::captureWindow(const WindowSelection& selection, Completion completion) {
-    start({Window{selection.windowID}}, withoutScale(std::move(completion)));
+CaptureService::Ticket CaptureService::captureArea(const AreaSelection& selection, Completion completion) {
+    return start({Area{selection.rect}}, withoutScale(std::move(completion)));
 }
 
-void CaptureService::captureScrolling(int maximumHeight, std::function<void(bool)> onScrollInteractionChanged,
-                                      ScrollingCompletion completion) {
-    start({Scrolling{maximumHeight, std::move(onScrollInteractionChanged)}}, std::move(completion));
+CaptureService::Ticket CaptureService::captureWindow(const WindowSelection& selection, Completion completion) {
+    return start({Window{selection.windowID}}, withoutScale(std::move(completion)));
+}
+
+CaptureService::Ticket CaptureService::captureScrolling(int maximumHeight, std::function<void(bool)> onScrollInteractionChanged,
+                                                        ScrollingCompletion completion) {
+    return start({Scrolling{maximumHeight, std::move(onScrollInteractionChanged)}}, std::move(completion));
 }
 
 bool CaptureService::isCapturing() const {
@@ -125,26 +150,47 @@ bool CaptureService::isCapturing() const {
     return !state_->jobs.empty();
 }
 
-void CaptureService::start(Request request, ScrollingCompletion completion) {
+CaptureService::Ticket CaptureService::start(Request request, ScrollingCompletion completion) {
     const platform::Screens& screens = platform::Screens::current();
     request.screens = screens.screens();
     request.pointer = screens.pointerLocation();
     request.permitted = platform::Permissions::current().screenCaptureGranted();
-    auto job = std::make_shared<Job>(std::move(request), std::move(completion));
+    Waiting& waiting = Waiting::shared();
+    Ticket ticket;
+    {
+        std::lock_guard lock(waiting.mutex);
+        ticket = ++waiting.lastTicket;
+    }
+    auto job = std::make_shared<Job>(std::move(request), std::move(completion), ticket);
     {
         std::unique_lock lock(state_->mutex);
         if (state_->jobs.size() >= maximumPendingCaptures) {
             lock.unlock();
             job->completion(std::unexpected(busyError()), 1);
-            return;
+            return ticket;
         }
         state_->jobs.push_back(job);
     }
-    // The serial queue keeps the order; the task keeps the service's state alive only once it
-    // has begun.
-    outputQueue().async([weak = std::weak_ptr<State>(state_), job] {
-        if (const auto state = weak.lock()) run(*state, job);
-    });
+    {
+        std::lock_guard lock(waiting.mutex);
+        (requester_ == Requester::person ? waiting.person : waiting.agents).push_back({state_, job});
+    }
+    outputQueue().async(&CaptureService::runNext);
+    return ticket;
+}
+
+void CaptureService::runNext() {
+    Waiting& waiting = Waiting::shared();
+    Waiting::Entry next;
+    {
+        std::lock_guard lock(waiting.mutex);
+        std::deque<Waiting::Entry>& from = waiting.person.empty() ? waiting.agents : waiting.person;
+        if (from.empty()) return;
+        next = std::move(from.front());
+        from.pop_front();
+    }
+    // The capture keeps its service's state alive only once it has begun.
+    if (const auto state = next.state.lock()) run(*state, next.job);
 }
 
 void CaptureService::run(State& state, const std::shared_ptr<Job>& job) {
@@ -187,8 +233,21 @@ void CaptureService::finish(State& state, Job& job, ImageResult result) {
 }
 
 void CaptureService::cancel() {
+    cancelWhere([](const Job&) { return true; });
+}
+
+void CaptureService::cancel(Ticket ticket) {
+    cancelWhere([ticket](const Job& job) { return job.ticket == ticket; });
+}
+
+void CaptureService::cancelScrolling() {
+    cancelWhere([](const Job& job) { return std::holds_alternative<Scrolling>(job.request.kind); });
+}
+
+void CaptureService::cancelWhere(const std::function<bool(const Job&)>& chosen) {
     std::lock_guard lock(state_->mutex);
-    for (const std::shared_ptr<Job>& job : state_->jobs) job->cancelled = true;
+    for (const std::shared_ptr<Job>& job : state_->jobs)
+        if (chosen(*job)) job->cancelled = true;
 }
 
 void CaptureService::availableWindowSelections(WindowSelectionsCompletion completion) {

@@ -242,6 +242,113 @@ TEST_F(CaptureServiceTest, CancelEndsTheRunningCaptureAndThoseWaiting) {
     EXPECT_TRUE(third.waitForFirst());
 }
 
+// Holds the first grab until released (at the latest when it goes, so that a failed test leaves
+// the capture thread free), so that the captures asked for meanwhile wait their turn.
+struct HeldGrab {
+    explicit HeldGrab(FakeScreenGrabber& grabber) {
+        grabber.onGrab = [entered = std::make_shared<std::promise<void>>(std::move(entered_)),
+                          released = released_.get_future().share(), first = std::make_shared<std::atomic<bool>>(true)] {
+            if (!first->exchange(false)) return;
+            entered->set_value();
+            released.wait();
+        };
+    }
+    ~HeldGrab() { release(); }
+    void waitUntilHeld() { held_.wait(); }
+    void release() {
+        if (!std::exchange(isReleased_, true)) released_.set_value();
+    }
+
+private:
+    std::promise<void> entered_;
+    std::future<void> held_ = entered_.get_future();
+    std::promise<void> released_;
+    bool isReleased_ = false;
+};
+
+// The order in which completions of any service arrived, by their labels.
+struct AnswerOrder {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, CaptureService::ImageResult>> answers;
+    CaptureService::Completion labelled(std::string label) {
+        return [this, label](CaptureService::ImageResult result) {
+            std::lock_guard lock(mutex);
+            answers.emplace_back(label, std::move(result));
+        };
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex);
+        return answers.size();
+    }
+    std::vector<std::string> labels() {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> result;
+        for (const auto& answer : answers) result.push_back(answer.first);
+        return result;
+    }
+};
+
+// Agents' captures never keep the person waiting: the person's capture runs next, before every
+// agent capture that was already waiting, of any agent's service.
+TEST_F(CaptureServiceTest, ThePersonsCaptureGoesBeforeWaitingAgentCaptures) {
+    HeldGrab hold(*grabber);
+    CaptureService agent(grabber, windows, CaptureService::Requester::agent);
+    CaptureService otherAgent(grabber, windows, CaptureService::Requester::agent);
+    AnswerOrder order;
+    agent.captureFullDisplay(order.labelled("agent 1"));
+    hold.waitUntilHeld();
+    agent.captureFullDisplay(order.labelled("agent 2"));
+    otherAgent.captureArea({Rect(900, 100, 200, 50), {}}, order.labelled("other agent"));
+    agent.captureFullDisplay(order.labelled("agent 3"));
+    service.captureArea({Rect(900, 100, 200, 50), {}}, order.labelled("person 1"));
+    service.captureFullDisplay(order.labelled("person 2"));
+    hold.release();
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] { return order.count() == 6; }));
+    EXPECT_EQ(order.labels(),
+              (std::vector<std::string>{"agent 1", "person 1", "person 2", "agent 2", "other agent", "agent 3"}));
+    for (const auto& [label, result] : order.answers) EXPECT_TRUE(result) << label;
+}
+
+// One capture cancelled alone (an agent's call that was cancelled) is dropped before it grabs;
+// the scrolling capture's Stop ends that capture and no other.
+TEST_F(CaptureServiceTest, CancellingOneCaptureLeavesTheOthers) {
+    auto accessibility = std::make_shared<FakeAccessibility>();
+    accessibility->trusted = false;
+    Accessibility::setShared(accessibility);
+    HeldGrab hold(*grabber);
+    AnswerOrder order;
+    std::mutex mutex;
+    std::optional<CaptureService::ImageResult> scrolled;
+    service.captureFullDisplay(order.labelled("running"));
+    hold.waitUntilHeld();
+    const CaptureService::Ticket dropped = service.captureFullDisplay(order.labelled("dropped"));
+    service.captureScrolling(20000, nullptr, [&](CaptureService::ImageResult result, double) {
+        std::lock_guard lock(mutex);
+        scrolled = std::move(result);
+    });
+    service.captureFullDisplay(order.labelled("kept"));
+    service.cancel(dropped);
+    service.cancelScrolling();
+    hold.release();
+    ASSERT_TRUE(zentrope::testing::waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return order.count() == 3 && scrolled;
+    }));
+    Accessibility::setShared(nullptr);
+    EXPECT_EQ(order.labels(), (std::vector<std::string>{"running", "dropped", "kept"}));
+    EXPECT_TRUE(order.answers[0].second);
+    EXPECT_TRUE(order.answers[1].second.error().isCancellation());
+    EXPECT_TRUE(order.answers[2].second);
+    // Not the missing accessibility it would otherwise have met: it never began.
+    EXPECT_TRUE(scrolled->error().isCancellation());
+    EXPECT_EQ(grabber->grabs(), 2) << "the cancelled captures grabbed nothing";
+    // A ticket of a capture that has finished changes nothing.
+    service.cancel(dropped);
+    ImageReports after;
+    service.captureFullDisplay(after.callback());
+    EXPECT_TRUE(after.waitForFirst());
+}
+
 TEST_F(CaptureServiceTest, ScrollingFailsWithoutAccessibility) {
     auto accessibility = std::make_shared<FakeAccessibility>();
     accessibility->trusted = false;

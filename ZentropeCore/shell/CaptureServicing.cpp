@@ -6,21 +6,24 @@ namespace {
 
 class LiveCaptureService final : public CaptureServicing {
 public:
-    void captureFullDisplay(Completion completion) override { service_.captureFullDisplay(std::move(completion)); }
-    void captureArea(const AreaSelection& selection, Completion completion) override {
-        service_.captureArea(selection, std::move(completion));
+    explicit LiveCaptureService(CaptureService::Requester requester) : service_(requester) {}
+    Ticket captureFullDisplay(Completion completion) override { return service_.captureFullDisplay(std::move(completion)); }
+    Ticket captureArea(const AreaSelection& selection, Completion completion) override {
+        return service_.captureArea(selection, std::move(completion));
     }
-    void captureWindow(const WindowSelection& selection, Completion completion) override {
-        service_.captureWindow(selection, std::move(completion));
+    Ticket captureWindow(const WindowSelection& selection, Completion completion) override {
+        return service_.captureWindow(selection, std::move(completion));
     }
-    void captureScrolling(int maximumHeight, std::function<void(bool)> onScrollInteractionChanged,
-                          ScrollingCompletion completion) override {
-        service_.captureScrolling(maximumHeight, std::move(onScrollInteractionChanged), std::move(completion));
+    Ticket captureScrolling(int maximumHeight, std::function<void(bool)> onScrollInteractionChanged,
+                            ScrollingCompletion completion) override {
+        return service_.captureScrolling(maximumHeight, std::move(onScrollInteractionChanged), std::move(completion));
     }
     void availableWindowSelections(WindowSelectionsCompletion completion) override {
         service_.availableWindowSelections(std::move(completion));
     }
     void cancel() override { service_.cancel(); }
+    void cancel(Ticket ticket) override { service_.cancel(ticket); }
+    void cancelScrolling() override { service_.cancelScrolling(); }
 
 private:
     CaptureService service_;
@@ -28,8 +31,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<CaptureServicing> CaptureServicing::live() {
-    return std::make_shared<LiveCaptureService>();
+std::shared_ptr<CaptureServicing> CaptureServicing::live(CaptureService::Requester requester) {
+    return std::make_shared<LiveCaptureService>(requester);
 }
 
 } // namespace zentrope

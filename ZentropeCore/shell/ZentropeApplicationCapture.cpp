@@ -175,7 +175,7 @@ void ZentropeApplication::captureScrolling() {
     ScrollingProgressPanelControlling* panel = scrollingProgressController_.get();
     if (panel) {
         panel->setOnStop([self] {
-            if (self) self->services_.captureService->cancel();
+            if (self) self->services_.captureService->cancelScrolling();
         });
         panel->show();
     }

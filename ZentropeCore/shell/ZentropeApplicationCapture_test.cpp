@@ -172,7 +172,8 @@ TEST_F(CaptureCommands, ScrollingHidesOurWindowsPerStepAndACancelIsQuiet) {
     EXPECT_EQ(visibility, (std::vector<bool>{false, true}));
 
     stop();
-    EXPECT_EQ(capture->cancels, 1);
+    EXPECT_EQ(capture->scrollingCancels, 1);
+    EXPECT_EQ(capture->cancels, 0) << "Stop stops the scrolling capture alone";
     capture->scrollingCompletions.front()(std::unexpected(CaptureFailure::cancellation()), 1);
     settle();
     EXPECT_TRUE(app().captureActionsEnabled());

@@ -46,28 +46,37 @@ public:
     std::deque<WindowSelectionsCompletion> windowListings;
     std::function<void(bool)> scrollInteraction;
     int cancels = 0;
+    int scrollingCancels = 0;
+    // The tickets cancelled one by one; a capture's ticket is its place in `calls`, from 1.
+    std::vector<Ticket> cancelledTickets;
 
-    void captureFullDisplay(Completion completion) override {
+    Ticket captureFullDisplay(Completion completion) override {
         calls.push_back({Kind::fullDisplay, {}, {}});
         completions.push_back(std::move(completion));
+        return calls.size();
     }
-    void captureArea(const AreaSelection& selection, Completion completion) override {
+    Ticket captureArea(const AreaSelection& selection, Completion completion) override {
         calls.push_back({Kind::area, selection, {}});
         completions.push_back(std::move(completion));
+        return calls.size();
     }
-    void captureWindow(const WindowSelection& selection, Completion completion) override {
+    Ticket captureWindow(const WindowSelection& selection, Completion completion) override {
         calls.push_back({Kind::window, {}, selection});
         completions.push_back(std::move(completion));
+        return calls.size();
     }
-    void captureScrolling(int, std::function<void(bool)> interaction, ScrollingCompletion completion) override {
+    Ticket captureScrolling(int, std::function<void(bool)> interaction, ScrollingCompletion completion) override {
         calls.push_back({Kind::scrolling, {}, {}});
         scrollInteraction = std::move(interaction);
         scrollingCompletions.push_back(std::move(completion));
+        return calls.size();
     }
     void availableWindowSelections(WindowSelectionsCompletion completion) override {
         windowListings.push_back(std::move(completion));
     }
     void cancel() override { ++cancels; }
+    void cancel(Ticket ticket) override { cancelledTickets.push_back(ticket); }
+    void cancelScrolling() override { ++scrollingCancels; }
 
     // Completes the oldest open capture, as the service does: off the main thread's turn.
     void complete(CaptureService::ImageResult result) {

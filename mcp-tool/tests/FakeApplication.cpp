@@ -1,6 +1,6 @@
 // A stand-in application: notes each start (its process id) in the file named by its first
 // argument, listens on the agent socket of its bundle and answers every call with the tool's
-// name, for a few seconds.
+// name and the arguments it was given, for a few seconds.
 
 #include "AgentBridgeListener.h"
 #include "AgentBridgePaths.h"
@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     AgentBridgeListener listener(AgentBridgePaths::socketPath(argv[2], AgentBridgePaths::currentHome()),
                                  [](const AgentBridgeRequest& request, AgentBridgeListener::Reply reply, auto) {
-                                     reply(AgentBridgeResponse{"served " + request.tool, std::nullopt, std::nullopt});
+                                     std::string text = "served " + request.tool;
+                                     for (const auto& [key, value] : request.arguments) text += " " + key + "=" + value;
+                                     reply(AgentBridgeResponse{text, std::nullopt, std::nullopt});
                                  });
     if (!listener.start()) return 1;
     std::this_thread::sleep_for(std::chrono::seconds(8));

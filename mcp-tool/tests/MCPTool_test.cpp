@@ -1,4 +1,5 @@
 #include "AgentBridgeSocket.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,6 +23,26 @@ namespace {
 using nlohmann::json;
 
 const json callListWindows = json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", {{"name", "list_windows"}}}};
+// Every session begins so; before it only ping is served.
+const QByteArray initialize = R"({"jsonrpc":"2.0","id":0,"method":"initialize"})" "\n";
+
+json call(int id, const char* tool, const json& arguments) {
+    return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/call"}, {"params", {{"name", tool}, {"arguments", arguments}}}};
+}
+
+// The reply with that id among the output lines; null when there is none.
+json replyTo(const QStringList& lines, int id) {
+    for (const QString& line : lines)
+        if (const json reply = json::parse(line.toStdString()); reply["id"] == id) return reply;
+    return nullptr;
+}
+
+// Waits up to 10 s for a connection on the listening socket; -1 when none comes.
+int acceptWithin10Seconds(int server) {
+    pollfd watched{server, POLLIN, 0};
+    if (poll(&watched, 1, 10000) != 1) return -1;
+    return accept(server, nullptr, nullptr);
+}
 
 // zentrope-mcp with a home of its own; `program` is where the copy to run lies.
 class MCPTool : public ::testing::Test {
@@ -29,16 +51,20 @@ protected:
 
     // Writes the lines, waits for `replies` lines (the end of input cuts calls still running),
     // closes the input and returns the output lines and the exit status.
+    // `bundleIdentifier` goes into ZENTROPE_BUNDLE_ID when given; `folder` is the folder it
+    // starts in, as an agent starts it in its own.
     std::pair<QStringList, int> run(const QString& program, const QByteArray& input, int replies = 0,
-                                    QProcessEnvironment env = {}) {
-        if (env.isEmpty()) env = QProcessEnvironment::systemEnvironment();
+                                    const QString& bundleIdentifier = {}, const QString& folder = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
         env.remove("ZENTROPE_BUNDLE_ID");
+        if (!bundleIdentifier.isEmpty()) env.insert("ZENTROPE_BUNDLE_ID", bundleIdentifier);
         // The stand-in application needs no display, but a start without one is refused.
         if (!env.contains("DISPLAY")) env.insert("DISPLAY", ":0");
         QProcess process;
         process.setProcessEnvironment(env);
+        if (!folder.isEmpty()) process.setWorkingDirectory(folder);
         process.start(program, {});
         EXPECT_TRUE(process.waitForStarted());
         process.write(input);
@@ -87,9 +113,9 @@ protected:
 };
 
 TEST_F(MCPTool, OutsideABundleNobodyListeningFailsAtOnce) {
-    const QByteArray input = "  \t \n\n" + QByteArray::fromStdString(callListWindows.dump()) + "\r\n" +
-                             R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n" +
-                             R"(   {"jsonrpc":"2.0","id":2,"method":"initialize"})" "\n";
+    const QByteArray input = "  \t \n\n" R"(   {"jsonrpc":"2.0","id":2,"method":"initialize"})" "\n" +
+                             QByteArray::fromStdString(callListWindows.dump()) + "\r\n" +
+                             R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n";
     setAgentAccess("com.zentrope.app", true);
     // A copy with no bundle information and no application beside it.
     ASSERT_TRUE(QDir().mkpath(home.filePath("alone")));
@@ -99,16 +125,11 @@ TEST_F(MCPTool, OutsideABundleNobodyListeningFailsAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << "no retries without a bundle";
     EXPECT_EQ(status, 0);
     ASSERT_EQ(lines.size(), 2);
-    // The call runs beside the reader, so the two replies come in either order.
-    json call = json::parse(lines[0].toStdString());
-    json initialize = json::parse(lines[1].toStdString());
-    if (call["id"] == 2) std::swap(call, initialize);
-    EXPECT_EQ(call["id"], 1);
-    EXPECT_EQ(call["result"]["isError"], true);
-    EXPECT_EQ(call["result"]["content"][0]["text"],
+    const json listed = replyTo(lines, 1);
+    EXPECT_EQ(listed["result"]["isError"], true);
+    EXPECT_EQ(listed["result"]["content"][0]["text"],
               "Zentrope is not running, or AI agents are switched off in Zentrope Preferences > Advanced.");
-    EXPECT_EQ(initialize["id"], 2);
-    EXPECT_EQ(initialize["result"]["serverInfo"]["version"], "0");
+    EXPECT_EQ(replyTo(lines, 2)["result"]["serverInfo"]["version"], "0");
 }
 
 TEST_F(MCPTool, EndOfInputMidConversationExitsCleanly) {
@@ -121,46 +142,57 @@ TEST_F(MCPTool, EndOfInputMidConversationExitsCleanly) {
 TEST_F(MCPTool, StartsItsSiblingOnceInsideABundle) {
     const QString program = makeBundle("com.zentrope.mcp-test");
     setAgentAccess("com.zentrope.mcp-test", true);
-    const QByteArray call = QByteArray::fromStdString(callListWindows.dump()) + "\n";
-    const auto [lines, status] = run(program, call + call, 2);
+    const QByteArray listing = QByteArray::fromStdString(callListWindows.dump()) + "\n";
+    const auto [lines, status] = run(program, initialize + listing + listing, 3);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     for (const QString& line : lines) {
-        const json result = json::parse(line.toStdString())["result"];
-        EXPECT_EQ(result["isError"], false);
-        EXPECT_EQ(result["content"][0]["text"], "served list_windows");
+        const json reply = json::parse(line.toStdString());
+        if (reply["id"] == 0) continue;
+        EXPECT_EQ(reply["result"]["isError"], false);
+        EXPECT_EQ(reply["result"]["content"][0]["text"], "served list_windows");
     }
     const QStringList started = startLines();
     ASSERT_EQ(started.size(), 1);
     EXPECT_TRUE(started[0].endsWith(" agent"));
     EXPECT_TRUE(QFile::exists(home.filePath(".local/share/com.zentrope.mcp-test/agent.sock")));
-    kill(started[0].section(' ', 0, 0).toInt(), SIGTERM);
+    zentrope::testing::signalProcess(started[0].section(' ', 0, 0).toLongLong(), SIGTERM);
+}
+
+// An agent starts zentrope-mcp in its own folder and names an image there by a relative path:
+// the application receives the path from that folder, never one it would take from its own.
+TEST_F(MCPTool, RelativeImagePathsAreTheAgentsFolders) {
+    const QString program = makeBundle("com.zentrope.mcp-test");
+    setAgentAccess("com.zentrope.mcp-test", true);
+    ASSERT_TRUE(QDir().mkpath(home.filePath("agent/project")));
+    const QString folder = QDir(home.filePath("agent/project")).canonicalPath();
+    const QByteArray input = initialize +
+                             QByteArray::fromStdString(call(1, "read_text", {{"path", "notes.png"}}).dump()) + "\n" +
+                             QByteArray::fromStdString(call(2, "compare", {{"before", "../a.png"}, {"after", "/tmp/b.png"}}).dump()) + "\n" +
+                             QByteArray::fromStdString(call(3, "redact", {{"path", "~/c.png"}}).dump()) + "\n";
+    const auto [lines, status] = run(program, input, 4, {}, folder);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(replyTo(lines, 1)["result"]["content"][0]["text"], "served read_text path=" + folder.toStdString() + "/notes.png");
+    EXPECT_EQ(replyTo(lines, 2)["result"]["content"][0]["text"],
+              "served compare after=/tmp/b.png before=" + folder.toStdString() + "/../a.png");
+    EXPECT_EQ(replyTo(lines, 3)["result"]["content"][0]["text"], "served redact path=~/c.png");
+    const QStringList started = startLines();
+    ASSERT_EQ(started.size(), 1);
+    zentrope::testing::signalProcess(started[0].section(' ', 0, 0).toLongLong(), SIGTERM);
 }
 
 TEST_F(MCPTool, BundleIdentifierFromTheEnvironmentChoosesTheSocket) {
     const QString program = makeBundle("com.zentrope.mcp-test");
     setAgentAccess("com.zentrope.other", true);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const auto [lines, status] = [&] {
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        if (!env.contains("DISPLAY")) env.insert("DISPLAY", ":0");
-        QProcess process;
-        env.insert("ZENTROPE_BUNDLE_ID", "com.zentrope.other");
-        process.setProcessEnvironment(env);
-        process.start(program, {});
-        process.write(QByteArray::fromStdString(callListWindows.dump()) + "\n");
-        process.waitForReadyRead(60000);
-        process.closeWriteChannel();
-        process.waitForFinished(60000);
-        return std::pair{QString::fromUtf8(process.readAllStandardOutput()).trimmed(), process.exitCode()};
-    }();
+    const auto [lines, status] = run(program, initialize + QByteArray::fromStdString(callListWindows.dump()) + "\n", 2,
+                                     "com.zentrope.other");
     EXPECT_EQ(status, 0);
     // The sibling was started for its own identifier; the tool kept asking at the other socket.
-    EXPECT_EQ(json::parse(lines.toStdString())["result"]["isError"], true);
+    EXPECT_EQ(replyTo(lines, 1)["result"]["isError"], true);
     const QStringList started = startLines();
     ASSERT_EQ(started.size(), 1);
-    kill(started[0].section(' ', 0, 0).toInt(), SIGTERM);
+    zentrope::testing::signalProcess(started[0].section(' ', 0, 0).toLongLong(), SIGTERM);
 }
 
 TEST_F(MCPTool, AgentAccessSwitchedOffAnswersAtOnceWithoutStartingTheApplication) {
@@ -168,10 +200,10 @@ TEST_F(MCPTool, AgentAccessSwitchedOffAnswersAtOnceWithoutStartingTheApplication
     for (const bool written : {false, true}) {
         if (written) setAgentAccess("com.zentrope.mcp-test", false);
         const auto started = std::chrono::steady_clock::now();
-        const auto [lines, status] = run(program, QByteArray::fromStdString(callListWindows.dump()) + "\n", 1);
+        const auto [lines, status] = run(program, initialize + QByteArray::fromStdString(callListWindows.dump()) + "\n", 2);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-        ASSERT_EQ(lines.size(), 1);
-        const json result = json::parse(lines[0].toStdString())["result"];
+        ASSERT_EQ(lines.size(), 2);
+        const json result = replyTo(lines, 1)["result"];
         EXPECT_EQ(result["isError"], true);
         EXPECT_EQ(result["content"][0]["text"], "AI agents are switched off in Zentrope Preferences > Advanced.");
     }
@@ -193,12 +225,18 @@ TEST_F(MCPTool, EndOfInputDuringACallEndsAtOnce) {
     process.setProcessEnvironment(env);
     process.start(ZENTROPE_MCP_PROGRAM, {});
     ASSERT_TRUE(process.waitForStarted());
-    process.write(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"capture_area"}})" "\n"
+    process.write(initialize + R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"capture_area"}})" "\n"
                   R"({"jsonrpc":"2.0","id":2,"method":"ping"})" "\n");
-    ASSERT_TRUE(process.waitForReadyRead(10000));
-    EXPECT_EQ(json::parse(process.readLine().toStdString())["id"], 2) << "the ping is not held back by the call";
-    const int connection = accept(server, nullptr, nullptr);
+    QByteArray output;
+    while (output.count('\n') < 2 && process.waitForReadyRead(10000)) output += process.readAllStandardOutput();
+    const QList<QByteArray> replies = output.split('\n');
+    ASSERT_GE(replies.size(), 2);
+    EXPECT_EQ(json::parse(replies[0].toStdString())["id"], 0);
+    EXPECT_EQ(json::parse(replies[1].toStdString())["id"], 2) << "the ping is not held back by the call";
+    const int connection = acceptWithin10Seconds(server);
     ASSERT_GE(connection, 0);
+    const timeval limit{10, 0};
+    setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     const auto started = std::chrono::steady_clock::now();
     process.closeWriteChannel();
     ASSERT_TRUE(process.waitForFinished(10000));

@@ -31,9 +31,10 @@ FullDisk::~FullDisk() {
     std::signal(SIGXFSZ, savedHandler_);
 }
 
-void signalProcess(const QProcess& process, int signal) {
-    const qint64 pid = process.processId();
-    if (pid > 0) ::kill(pid_t(pid), signal);
+void signalProcess(const QProcess& process, int signal) { signalProcess(process.processId(), signal); }
+
+void signalProcess(qint64 processID, int signal) {
+    if (processID > 0) ::kill(pid_t(processID), signal);
 }
 
 int livingProcessesInGroup(long group) {

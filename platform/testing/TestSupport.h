@@ -25,6 +25,9 @@ int livingProcessesInGroup(long group);
 // 0 as the id of a program that is not running, and kill(0, …) would signal the whole process
 // group: the test runner and every program started beside it.
 void signalProcess(const QProcess& process, int signal);
+// The same for a process known by its id (one a program under test started, read from a file):
+// an id of 0 or below, as a failed read gives, signals nothing.
+void signalProcess(qint64 processID, int signal);
 
 // While it lives, this process can write no byte more to any file (the file size limit is 0
 // and its signal ignored): writes fail as on a full disk, on every thread.

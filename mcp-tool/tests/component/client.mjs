@@ -1,5 +1,6 @@
 // The official MCP client drives zentrope-mcp over stdio: initialize, the tool list (checked
-// by the SDK's own schemas), capture_window by application name, then read_text without a path;
+// by the SDK's own schemas), capture_window by application name, then read_text without a path
+// and with paths relative to the agent's folder (one image with a QR code);
 // a window title posing as list entries, wrong argument types, two agents calling at once, a
 // capture_area cancelled through the SDK, and a batch.
 // With "access-off" as the only argument after the helper, it checks the answer of an
@@ -8,7 +9,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
 
-const [helper, appName, sentence] = process.argv.slice(2);
+const [helper, appName, sentence, agentFolder] = process.argv.slice(2);
 
 function check(condition, message) {
   if (!condition) {
@@ -46,7 +47,8 @@ async function waitFor(condition, ms, message) {
   check(condition(), message);
 }
 
-const transport = new StdioClientTransport({ command: helper, args: [], env: process.env, stderr: 'inherit' });
+// Started in the agent's folder, as an agent starts its MCP servers.
+const transport = new StdioClientTransport({ command: helper, args: [], env: process.env, cwd: agentFolder, stderr: 'inherit' });
 const client = new Client({ name: 'zentrope-component-test', version: '1.0.0' });
 await client.connect(transport);
 
@@ -82,6 +84,17 @@ const read = await client.callTool({ name: 'read_text', arguments: {} });
 check(!read.isError, `read_text: ${JSON.stringify(read.content)}`);
 const text = read.content[0].text.replace(/\s+/g, ' ');
 check(text.includes(sentence), `read_text gave ${JSON.stringify(text)}`);
+
+// Relative paths are the agent's folder's, not the application's; QR codes are read with the text.
+const oneLine = (result) => result.content[0].text.replace(/\s+/g, ' ');
+const notes = await client.callTool({ name: 'read_text', arguments: { path: 'notes.png' } });
+check(!notes.isError && oneLine(notes).includes('Minutes kept in the agent folder'), `read_text notes.png: ${JSON.stringify(notes.content)}`);
+const invoice = await client.callTool({ name: 'read_text', arguments: { path: 'invoice.png' } });
+check(!invoice.isError && oneLine(invoice).includes('Scan to pay invoice 7731'), `read_text invoice.png: ${JSON.stringify(invoice.content)}`);
+check(invoice.content[0].text.split('\n').includes('QR code: https://pay.example/invoice/7731'),
+      `the invoice's QR code: ${JSON.stringify(invoice.content)}`);
+const found = await client.callTool({ name: 'find_text', arguments: { query: 'Minutes', path: './notes.png' } });
+check(!found.isError && found.content[0].text.startsWith('Found \u201cMinutes\u201d 1 time'), `find_text: ${JSON.stringify(found.content)}`);
 
 const missing = await client.callTool({ name: 'capture_window', arguments: { window_id: 4294967295 } });
 check(missing.isError && missing.content[0].text.startsWith('No on-screen window matches window_id 4294967295.'), 'no match');
