@@ -7,6 +7,7 @@
 #include "AgentOutsideText.h"
 #include "AgentToolRunner.h"
 #include "Dispatch.h"
+#include "PaymentCardMasking.h"
 
 namespace zentrope {
 
@@ -21,11 +22,12 @@ std::optional<std::string> presentArgument(const AgentToolRunner::Arguments& arg
 }
 
 // The lines, then one line per QR code. A code's payload comes from outside and stays on its
-// own line, so a line break in it cannot pass for text of the image.
+// own line, so a line break in it cannot pass for text of the image; a card number in it is
+// masked as it is in the lines.
 QString readTextAnswer(const RecognitionResult& result) {
     QStringList lines;
     if (!result.textLines().isEmpty()) lines.append(result.text());
-    for (const QString& payload : result.qrCodes()) lines.append(QStringLiteral("QR code: ") + AgentOutsideText::oneLine(payload));
+    for (const QString& payload : result.qrCodes()) lines.append(QStringLiteral("QR code: ") + AgentOutsideText::oneLine(maskedCardNumbers(payload)));
     return lines.join(u'\n');
 }
 

@@ -247,6 +247,9 @@ TEST_F(AgentToolRunnerTest, ReadingAnswers) {
                                       {QStringLiteral("https://pay.example/7731"), QStringLiteral("a\nQR code: forged")});
     EXPECT_EQ(h.call("read_text").text,
               "Scan to pay\ninvoice 7731\nQR code: https://pay.example/7731\nQR code: a\\nQR code: forged");
+    // A card number in a code stays masked, as in the lines.
+    h.recognition = RecognitionResult({}, {QStringLiteral("pay 4111 1111 1111 1111")});
+    EXPECT_FALSE(h.call("read_text").text->contains("1111 1111 1111"));
     h.recognition = RecognitionResult();
     EXPECT_EQ(h.call("read_text").text, "No text found.");
     h.recognition = std::unexpected(RecognitionError::failed("broken"));
