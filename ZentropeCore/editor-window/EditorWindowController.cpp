@@ -58,8 +58,13 @@ EditorWindowController::~EditorWindowController() {
     translateController_.reset();
 }
 
+QString EditorWindowController::windowTitle() const {
+    const QString title = LF("%1$@ Editor", ZentropeConfiguration::displayName);
+    return unscannedCapture_ ? title + QStringLiteral(" — ") + L("Not scanned") : title;
+}
+
 void EditorWindowController::configureWindow() {
-    window_->setWindowTitle(LF("%1$@ Editor", ZentropeConfiguration::displayName));
+    window_->setWindowTitle(windowTitle());
     window_->resize(980, 720);
     window_->setMinimumSize(320, 200);
 }
@@ -181,7 +186,7 @@ void EditorWindowController::configureCallbacks() {
     };
     panel.onRetry = weak(&EditorWindowController::recogniseCurrentCapture);
     panel.onCopy = [self](const QString& text) {
-        if (!self) return;
+        if (!self || !self->mayLeave()) return;
         self->toast(self->clipboard().writeText(text) ? L("Recognition copied") : L("Could not copy the recognised text"));
     };
     panel.onCopyCardImage = weak(&EditorWindowController::copyPaymentCard);
@@ -270,6 +275,9 @@ void EditorWindowController::show(const ActiveCapture& capture, const std::vecto
     linkController_->setSession(nullptr);
     translateController_->setSession(nullptr);
     session_ = std::make_unique<EditSession>(capture, redactions, markers, redactionStyle);
+    ++documentNumber_;
+    // The mark stays with the document, whatever capture is current later.
+    unscannedCapture_ = isUnscanned && isUnscanned(capture) ? std::optional(capture) : std::nullopt;
     // Redactions and markers it opens with were found, not drawn: nothing of the person's yet.
     leftRevision_ = session_->revision();
     captureScale_ = capture.scale();
@@ -284,7 +292,7 @@ void EditorWindowController::show(const ActiveCapture& capture, const std::vecto
     updateTranslateSupport();
     fitsToWindow_ = true;
     zoom_ = 1;
-    window_->setWindowTitle(LF("%1$@ Editor", ZentropeConfiguration::displayName));
+    window_->setWindowTitle(windowTitle());
     recognitionPanel_->hide();
     rootView()->layoutNow();
     fitToWindowIfNeeded();
@@ -343,6 +351,22 @@ bool EditorWindowController::hasUnsavedMarks() const {
 }
 
 void EditorWindowController::resultLeft(std::int64_t revision) { leftRevision_ = revision; }
+
+std::function<void()> EditorWindowController::resultLeftLater() {
+    QPointer<EditorWindowController> self(this);
+    return [self, document = documentNumber_, revision = session_ ? session_->revision() : 0] {
+        if (self && self->session_ && self->documentNumber_ == document) self->resultLeft(revision);
+    };
+}
+
+bool EditorWindowController::mayLeave() {
+    if (!unscannedCapture_ || !mayRelease) return true;
+    const std::int64_t document = documentNumber_;
+    const ActiveCapture asked = *unscannedCapture_;
+    // The question waits in a loop of its own, where another image may open in the editor: the
+    // answer covers only the document it was asked for.
+    return mayRelease(asked) && documentNumber_ == document;
+}
 
 void EditorWindowController::recalledEditLeft(const ImageRef& output) {
     if (session_ && output && output == recalledOutputImage_) resultLeft(recalledRevision_);

@@ -103,6 +103,7 @@ public:
     bool isVisible() const override;
     QWidget* window() const override;
     void setWorkflowChoices(std::function<CaptureWorkflowChoices()> choices) override;
+    std::optional<ActiveCapture> unscannedCapture() const override { return unscannedCapture_; }
 
     // Refreshing after an edit, undo and redo.
     void updateAfterEdit(bool recalculateFit = true);
@@ -195,6 +196,13 @@ private:
     void closeAfterTurn();
     // The document at this revision has left the editor; later changes are unsaved again.
     void resultLeft(std::int64_t revision);
+    // The same, told after an output that finishes later: nothing when another document has
+    // opened since.
+    std::function<void()> resultLeftLater();
+    // Whether anything of the document may leave: one on a capture Auto Redact could not scan
+    // asks first, as the Tiny Preview does.
+    bool mayLeave();
+    QString windowTitle() const;
     void toast(const QString& text, double seconds = 1.1) const;
     platform::Clipboard& clipboard() const;
     platform::UserDefaults& defaults() const;
@@ -227,6 +235,10 @@ private:
     std::vector<std::pair<const char*, QAction*>> editActions_;
     std::int64_t recognitionRequestID_ = 0;
     std::unique_ptr<EditSession> session_;
+    // Counts the documents opened, so that a late answer finds out whether its own is still open.
+    std::int64_t documentNumber_ = 0;
+    // The capture the document was opened on, while it carries the mark of one not scanned.
+    std::optional<ActiveCapture> unscannedCapture_;
     // The document's revision when it was opened or its result last left the editor.
     std::int64_t leftRevision_ = 0;
     double captureScale_ = 1;

@@ -26,6 +26,7 @@ QString unpreparedText() { return L("Could not prepare image. Try another frame 
 bool EditorWindowController::isFramed() const { return session_ && session_->frameConfiguration().usesFrame(); }
 
 void EditorWindowController::copyEditedImage() {
+    if (!mayLeave()) return;
     const ImageRef output = session_ ? session_->outputImage() : nullptr;
     const std::optional<QByteArray> png = output ? encodePNG(*output) : std::nullopt;
     if (!png) {
@@ -44,6 +45,7 @@ void EditorWindowController::copyEditedImage() {
 }
 
 void EditorWindowController::copyAsPDF() {
+    if (!mayLeave()) return;
     const ImageRef output = session_ ? session_->outputImage() : nullptr;
     if (!output) {
         toast(unpreparedText());
@@ -58,16 +60,16 @@ void EditorWindowController::copyAsPDF() {
 }
 
 void EditorWindowController::saveEditedImage() {
+    if (!mayLeave()) return;
     const ImageRef output = session_ ? session_->outputImage() : nullptr;
     if (!output) {
         toast(unpreparedText());
         return;
     }
     QPointer<EditorWindowController> self(this);
-    EditSession* saved = session_.get();
-    auto onSuccess = [self, saved, revision = saved->revision()] {
-        if (!self || self->session_.get() != saved) return;
-        self->resultLeft(revision);
+    auto onSuccess = [self, left = resultLeftLater(), document = documentNumber_] {
+        if (!self || self->documentNumber_ != document) return;
+        left();
         if (self->isFramed()) self->count(QStringLiteral("share_ready_frames"));
     };
     const QString name = L("Zentrope Edited Capture.png");
@@ -77,36 +79,41 @@ void EditorWindowController::saveEditedImage() {
 }
 
 void EditorWindowController::pinEditedImage() {
+    if (!environment_.pins || !mayLeave()) return;
     const ImageRef output = session_ ? session_->outputImage() : nullptr;
-    if (!output || !environment_.pins) return;
+    if (!output) return;
     if (!environment_.pins->pin(output, captureScale_, window_.get())) return;
     resultLeft(session_->revision());
     count(QStringLiteral("pin_to_screen"));
 }
 
 std::optional<QByteArray> EditorWindowController::editedPNGDataForDrag() {
+    if (!mayLeave()) return std::nullopt;
     const ImageRef output = session_ ? session_->outputImage() : nullptr;
     return output ? encodePNG(*output) : std::nullopt;
 }
 
 void EditorWindowController::runWorkflow(const QUuid& workflow) {
+    if (!mayLeave()) return;
     const ImageRef output = session_ ? session_->outputImage() : nullptr;
     if (!output) {
         toast(unpreparedText());
         return;
     }
     const bool framed = isFramed();
-    resultLeft(session_->revision());
+    // The marks count as gone only once the run's copy, save or send succeeded: a run whose
+    // every output failed leaves them unsaved, so that the next image still asks.
+    std::function<void()> left = resultLeftLater();
     const std::optional<Rect> frame = platform::globalRectFromQt(QRectF(window_->frameGeometry()));
     if (framed) count(QStringLiteral("share_ready_frames"));
     QPointer<EditorWindowController> self(this);
     // The window closes first; the workflow is handed over one turn after that, so the shell
     // starts it with the editor already gone.
-    QTimer::singleShot(0, this, [self, workflow, output, framed, frame] {
+    QTimer::singleShot(0, this, [self, workflow, output, framed, frame, left] {
         if (!self) return;
         self->window_->close();
-        QTimer::singleShot(0, self, [self, workflow, output, framed, frame] {
-            if (self && self->onRunWorkflow) self->onRunWorkflow(workflow, output, self->captureScale_, framed, frame);
+        QTimer::singleShot(0, self, [self, workflow, output, framed, frame, left] {
+            if (self && self->onRunWorkflow) self->onRunWorkflow(workflow, output, self->captureScale_, framed, frame, left);
         });
     });
 }

@@ -42,6 +42,7 @@ void EditorWindowController::recognitionFinished(std::int64_t requestID,
 }
 
 void EditorWindowController::copyPaymentCard(const PaymentCard& card, bool masked) {
+    if (!mayLeave()) return;
     const std::optional<QByteArray> png = PaymentCardRenderer::pngData(card, masked);
     if (!png) {
         toast(L("Could not prepare payment card"));
@@ -51,6 +52,7 @@ void EditorWindowController::copyPaymentCard(const PaymentCard& card, bool maske
 }
 
 void EditorWindowController::savePaymentCard(const PaymentCard& card, bool masked) {
+    if (!mayLeave()) return;
     const ImageRef image = PaymentCardRenderer::render(card, masked);
     if (!image || image->isNull()) {
         toast(L("Could not prepare payment card"));

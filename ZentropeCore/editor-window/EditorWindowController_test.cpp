@@ -13,6 +13,7 @@
 #include "MacKeys.h"
 #include "MemoryClipboard.h"
 #include "MemoryUserDefaults.h"
+#include "PaymentCard.h"
 #include "PinnedCaptureStoring.h"
 #include "RecognitionPanelView.h"
 #include "UsageAnalytics.h"
@@ -431,9 +432,8 @@ TEST_F(EditorWindowControllerTest, aWorkflowIsHandedOverOneTurnAfterTheWindowClo
         bool windowOpen;
     };
     std::vector<Run> runs;
-    controller->onRunWorkflow = [&](const QUuid& id, const ImageRef& image, double scale, bool isFramed, std::optional<Rect>) {
-        runs.push_back({id, image, scale, isFramed, windowShown()});
-    };
+    controller->onRunWorkflow = [&](const QUuid& id, const ImageRef& image, double scale, bool isFramed, std::optional<Rect>,
+                                    std::function<void()>) { runs.push_back({id, image, scale, isFramed, windowShown()}); };
     const QUuid id = QUuid::createUuid();
     controller->runWorkflow(id);
     EXPECT_TRUE(windowShown());
@@ -466,8 +466,14 @@ TEST_F(EditorWindowControllerTest, saveAndPinKeepTheEditorOpen) {
 }
 
 // Marks are unsaved from the change after the result last left the editor by any way out, until
-// the next way out; a way out that failed leaves them unsaved.
+// the next way out; a way out that failed leaves them unsaved. A workflow's output leaves when
+// the run says so, after the window closed.
 TEST_F(EditorWindowControllerTest, marksAreUnsavedUntilTheResultLeavesByAnyWayOut) {
+    bool workflowOutputLeaves = true;
+    controller->onRunWorkflow = [&](const QUuid&, const ImageRef&, double, bool, std::optional<Rect>,
+                                    std::function<void()> left) {
+        if (workflowOutputLeaves) left();
+    };
     const std::vector<std::pair<const char*, std::function<bool()>>> waysOut{
         {"copy", [&] { controller->copyEditedImage(); return true; }},
         {"copy as PDF", [&] { controller->copyAsPDF(); return true; }},
@@ -477,6 +483,14 @@ TEST_F(EditorWindowControllerTest, marksAreUnsavedUntilTheResultLeavesByAnyWayOu
         {"failed pin", [&] { pins->shows = false; controller->pinEditedImage(); pins->shows = true; return false; }},
         {"drag", [&] { controller->toolbarView()->dragButton()->onDragCompleted(); return true; }},
         {"workflow", [&] { controller->runWorkflow(QUuid::createUuid()); return true; }},
+        {"workflow whose save and copy failed", [&] {
+             workflowOutputLeaves = false;
+             controller->runWorkflow(QUuid::createUuid());
+             turn();
+             turn();
+             workflowOutputLeaves = true;
+             return false;
+         }},
     };
     for (const auto& [name, leave] : waysOut) {
         showCapture();
@@ -517,6 +531,84 @@ TEST_F(EditorWindowControllerTest, marksAreUnsavedUntilTheResultLeavesByAnyWayOu
     // Closing the window keeps the document and its marks.
     controller->close();
     EXPECT_TRUE(controller->hasUnsavedMarks());
+}
+
+// A document opened on a capture Auto Redact could not scan carries its mark: nothing of it
+// leaves by any way until the owner says so, asked with that capture, and the title says so.
+TEST_F(EditorWindowControllerTest, aDocumentOnAnUnscannedCaptureAsksBeforeAnythingLeaves) {
+    const ActiveCapture unscanned = capture(400, 300, Qt::white, 2);
+    std::vector<ImageRef> asked;
+    bool released = false;
+    controller->isUnscanned = [&](const ActiveCapture& opened) { return opened.image() == unscanned.image(); };
+    controller->mayRelease = [&](const ActiveCapture& marked) {
+        asked.push_back(marked.image());
+        return released;
+    };
+    int workflows = 0;
+    controller->onRunWorkflow = [&](const QUuid&, const ImageRef&, double, bool, std::optional<Rect>,
+                                    std::function<void()>) { ++workflows; };
+    std::optional<QByteArray> dragged;
+    const PaymentCard card = *PaymentCard::make(u"4242424242424242");
+    const std::vector<std::pair<const char*, std::function<void()>>> waysOut{
+        {"copy", [&] { controller->copyEditedImage(); }},
+        {"Ctrl+C", [&] { controller->editorWindow()->onEditCommand("copy"); }},
+        {"Ctrl+Shift+C", [&] { controller->editorWindow()->onEditCommand("copyAsPDF"); }},
+        {"save", [&] { controller->saveEditedImage(); }},
+        {"pin", [&] { controller->pinEditedImage(); }},
+        {"drag", [&] { dragged = controller->toolbarView()->dragButton()->pngDataProvider(); }},
+        {"workflow", [&] { controller->runWorkflow(QUuid::createUuid()); }},
+        {"recognised text", [&] { controller->recognitionPanel()->onCopy(QStringLiteral("someone@example.com")); }},
+        {"payment card copy", [&] { controller->recognitionPanel()->onCopyCardImage(card, true); }},
+        {"payment card save", [&] { controller->recognitionPanel()->onSaveCardImage(card, true); }},
+    };
+    pdfSucceeds = false;
+    showCapture(unscanned);
+    EXPECT_EQ(controller->editorWindow()->windowTitle(), QStringLiteral("Zentrope Editor — Not scanned"));
+    EXPECT_EQ(controller->unscannedCapture(), unscanned);
+    controller->session()->add(rectangleAnnotation());
+    for (const auto& [name, leave] : waysOut) {
+        asked.clear();
+        leave();
+        turn();
+        turn();
+        EXPECT_EQ(asked, std::vector<ImageRef>{unscanned.image()}) << name;
+    }
+    EXPECT_TRUE(clipboard.items().empty());
+    EXPECT_TRUE(saves.empty());
+    EXPECT_TRUE(pins->pinned.empty());
+    EXPECT_FALSE(dragged);
+    EXPECT_EQ(workflows, 0);
+    EXPECT_TRUE(controller->hasUnsavedMarks());
+    EXPECT_TRUE(windowShown());
+
+    released = true;
+    controller->editorWindow()->onEditCommand("copy");
+    ASSERT_EQ(clipboard.items().size(), 1u);
+    EXPECT_FALSE(controller->hasUnsavedMarks());
+
+    // The mark belongs to the document: a scanned capture opens without it and never asks.
+    asked.clear();
+    showCapture(capture());
+    EXPECT_EQ(controller->editorWindow()->windowTitle(), QStringLiteral("Zentrope Editor"));
+    EXPECT_FALSE(controller->unscannedCapture());
+    controller->pinEditedImage();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(pins->pinned.size(), 1u);
+}
+
+// Another image may open in the editor while the question is open: the answer lets nothing of
+// the new document out.
+TEST_F(EditorWindowControllerTest, anAnswerCoversOnlyTheDocumentItWasAskedFor) {
+    const ActiveCapture unscanned = capture();
+    controller->isUnscanned = [&](const ActiveCapture& opened) { return opened.image() == unscanned.image(); };
+    controller->mayRelease = [&](const ActiveCapture&) {
+        controller->show(capture(200, 100), {}, {}, RedactionStyle::opaque);
+        return true;
+    };
+    showCapture(unscanned);
+    controller->copyEditedImage();
+    EXPECT_TRUE(clipboard.items().empty());
+    EXPECT_FALSE(controller->unscannedCapture());
 }
 
 TEST_F(EditorWindowControllerTest, recognitionDropsStaleOutcomesAndCountsOnlyFindings) {

@@ -35,6 +35,8 @@ ZENTROPE_LOGGING_CATEGORY(lcCaptures, "captures")
 namespace {
 
 constexpr auto privateFile = QFile::ReadOwner | QFile::WriteOwner;
+// The scale of a capture being staged, until its image is written.
+const QString pendingScaleFileName = QStringLiteral("active-scale.pending");
 constexpr int reservationAttempts = 32;
 
 const QStringList stagedExportExtensions{QStringLiteral("pdf"), QStringLiteral("mp4"), QStringLiteral("gif")};
@@ -84,10 +86,15 @@ std::expected<void, StagingFailure> createFolder(const QString& path) {
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
-    const bool ours = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
-                      ((info.st_mode & 0777) == 0700 || ::fchmod(fd, 0700) == 0);
+    const bool ours = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+    // Our own folder that cannot be made private says why: a read-only file system, mostly.
+    const int code = ours && (info.st_mode & 0777) != 0700 && ::fchmod(fd, 0700) != 0 ? errno : 0;
     if (fd >= 0) ::close(fd);
-    if (ours) return {};
+    if (ours && code == 0) return {};
+    if (ours) {
+        qCWarning(lcCaptures).noquote() << "Cannot make the captures folder" << path << "private:" << std::strerror(code);
+        return std::unexpected(systemFailure(code));
+    }
     qCWarning(lcCaptures).noquote() << "Nothing is staged: the captures folder" << path
                                     << "is a symbolic link or not a private folder of this user";
     return std::unexpected(StagingFailure{true, 0, {}});
@@ -113,17 +120,30 @@ struct Staging {
 void removeStaged(const QString& folder) {
     QFile::remove(folder + u'/' + activeCaptureFileName);
     QFile::remove(folder + u'/' + activeScaleFileName);
+    QFile::remove(folder + u'/' + pendingScaleFileName);
 }
 
 // Runs on the staging queue: the writes and their disk syncs stay off the main thread.
+// The previous pair stays until the new one is safely written: the scale waits under a name of
+// its own while the image replaces the previous one, and takes its place only after that. A
+// full disk thus keeps the previous capture whole.
 Staged writeStaged(const Staging& staging) {
     const QString path = staging.folder + u'/' + activeCaptureFileName;
+    const QString pendingScale = staging.folder + u'/' + pendingScaleFileName;
     std::expected<void, StagingFailure> written = createFolder(staging.folder);
+    if (written) written = writeAtomically(pendingScale, staging.scale);
     if (written) written = writeAtomically(path, staging.png);
-    if (written) written = writeAtomically(staging.folder + u'/' + activeScaleFileName, staging.scale);
-    if (written) return path;
+    if (!written) {
+        QFile::remove(pendingScale);
+        return std::unexpected(written.error());
+    }
+    const QString scale = staging.folder + u'/' + activeScaleFileName;
+    const auto replaced = platform::CheckedFileWriter::replace(pendingScale, scale);
+    if (replaced) return path;
+    // The new image with the previous scale would restore wrongly sized: neither stays.
+    qCWarning(lcCaptures).noquote() << "Cannot write" << scale << replaced.error().reason;
     removeStaged(staging.folder);
-    return std::unexpected(written.error());
+    return std::unexpected(StagingFailure{false, replaced.error().code, replaced.error().reason});
 }
 
 // One queue for every change to the staged pair, so stages and discards keep their order.
@@ -143,7 +163,7 @@ bool isStoreFile(const QFileInfo& info) {
     const QString name = info.fileName();
     return name.startsWith(QStringLiteral("drag-")) ||
            (name.startsWith(QStringLiteral("Zentrope-")) && stagedExportExtensions.contains(info.suffix())) ||
-           name == activeCaptureFileName || name == activeScaleFileName;
+           name == activeCaptureFileName || name == activeScaleFileName || name == pendingScaleFileName;
 }
 
 // Shortest text that reads back to the same number, always with a fraction or exponent:

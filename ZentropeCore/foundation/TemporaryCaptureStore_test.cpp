@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -106,6 +107,37 @@ TEST_F(TemporaryCaptureStoreTest, MakesAnExistingFolderPrivate) {
 }
 
 // A captures folder that links to one of the user's own folders is neither used nor changed.
+// A captures folder of the user's own that cannot be made private, in a read-only home, is
+// named as read-only, not as a link or someone else's folder. The store runs in a run of this
+// test in a mount namespace of its own, where the folder is read-only.
+TEST_F(TemporaryCaptureStoreTest, AReadOnlyFolderIsNamedAsSuch) {
+    if (const QString readOnly = qEnvironmentVariable("ZENTROPE_READ_ONLY_CAPTURES"); !readOnly.isEmpty()) {
+        Store::setFolder(readOnly);
+        const Store::Staged staged = Store::stageActiveCapture(ActiveCapture(bitmap()));
+        ASSERT_FALSE(staged);
+        EXPECT_FALSE(staged.error().refusedFolder);
+        EXPECT_EQ(staged.error().code, EROFS);
+        return;
+    }
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no private mount namespace can be made here";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZENTROPE_READ_ONLY_CAPTURES"), folder);
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$0\" "
+                                "--gtest_filter=TemporaryCaptureStoreTest.AReadOnlyFolderIsNamedAsSuch"),
+                 QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), root.path() + QStringLiteral("/cache")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 TEST_F(TemporaryCaptureStoreTest, RefusesASymlinkedFolderAndLeavesItsTargetAlone) {
     const QString target = root.path() + QStringLiteral("/Documents");
     ASSERT_TRUE(QDir().mkpath(target));
@@ -149,10 +181,25 @@ TEST_F(TemporaryCaptureStoreTest, LinksAtTheStagedNamesAreReplacedNotWrittenThro
     EXPECT_FALSE(QImage::fromData(contents(Store::activeCaptureFileName)).isNull());
 }
 
-// On a full disk every writer fails and leaves no short file behind.
+// On a full disk every writer fails and leaves no short file behind; the capture staged before
+// stays whole, also when the new scale would still fit but its image does not.
 TEST_F(TemporaryCaptureStoreTest, FailedWritesAreFailuresAndLeaveNoShortFiles) {
+    const ActiveCapture previous(bitmap(Qt::green), 3);
+    ASSERT_TRUE(Store::stageActiveCapture(previous));
+    const auto previousKept = [&] {
+        EXPECT_EQ(contents(Store::activeCaptureFileName), *previous.pngData());
+        EXPECT_EQ(contents(Store::activeScaleFileName), "3.0");
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{Store::activeScaleFileName, Store::activeCaptureFileName}));
+    };
     const ActiveCapture capture(bitmap(), 2);
-    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        zentrope::testing::FullDisk roomForTheScaleOnly(16);
+        const Store::Staged failed = Store::stageActiveCapture(capture);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error().code, EFBIG);
+    }
+    previousKept();
     {
         zentrope::testing::FullDisk full;
         const Store::Staged failed = Store::stageActiveCapture(capture);
@@ -167,8 +214,7 @@ TEST_F(TemporaryCaptureStoreTest, FailedWritesAreFailuresAndLeaveNoShortFiles) {
         ASSERT_TRUE(zentrope::testing::waitUntil([&] { return staged.has_value(); }));
         EXPECT_EQ(*staged, failed);
     }
-    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        << QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(u' ').toStdString();
+    previousKept();
 }
 
 TEST_F(TemporaryCaptureStoreTest, StagingInTheBackgroundKeepsOrderWithDiscards) {

@@ -159,14 +159,15 @@ std::expected<Candidates, RuleTimeout> ruleCandidates(const Line& line, const st
 
 namespace {
 
-// The runs of plain text in an expression (escaped punctuation included), at most eight of them;
-// character classes, escapes that stand for a class, and counted repeats end a run.
+// The runs of plain text in an expression (escaped punctuation included), single characters
+// too, at most eight of them; character classes, escapes that stand for a class, counted
+// repeats and the dot end a run.
 std::vector<QString> expressionLiterals(const QString& pattern) {
     constexpr int maximumLiterals = 8;
     std::vector<QString> literals;
     QString run;
     auto endRun = [&] {
-        if (run.size() > 1 && std::ranges::find(literals, run) == literals.end()) literals.push_back(run);
+        if (!run.isEmpty() && std::ranges::find(literals, run) == literals.end()) literals.push_back(run);
         run.clear();
     };
     const QString special = QStringLiteral("^$.|?*+()");
@@ -205,11 +206,15 @@ bool finishesOnHardLines(const RegularExpression& expression, std::chrono::milli
     runs.push_back(QStringLiteral("a ").repeated(runLength / 2));
     runs.push_back(QStringLiteral("a0").repeated(runLength / 2));
     // An alternation or repeat of the expression's own words, as in (ab|ab)+$ over "abab…ab!",
-    // runs away on repeats of those words rather than of one character: each word and each pair,
-    // as many times over as a character is in its run.
-    const std::vector<QString> literals = expressionLiterals(expression.pattern());
-    for (const QString& first : literals)
-        for (const QString& second : literals) runs.push_back((first == second ? first : first + second).repeated(runLength / 2));
+    // runs away on repeats of those words rather than of one character. Where the alternatives
+    // differ by a dot or a class, as in (a.|.b)+$ or (\d.|.x)+$, the words are single characters
+    // and what stands in for the dot or the class is any character: each word, and each pair of
+    // words and common characters, as many times over as a character is in its run.
+    std::vector<QString> words = expressionLiterals(expression.pattern());
+    for (const QChar common : QStringLiteral("a0 ."))
+        if (std::ranges::find(words, QString(common)) == words.end()) words.emplace_back(common);
+    for (const QString& first : words)
+        for (const QString& second : words) runs.push_back((first == second ? first : first + second).repeated(runLength / 2));
     const auto deadline = std::chrono::steady_clock::now() + budget;
     for (const QString& run : runs) {
         for (const QChar end : {QChar(u'!'), QChar(u'\u00A7')}) {

@@ -61,8 +61,8 @@ std::expected<Candidates, RuleTimeout> ruleCandidates(const Line& line, const st
                                                       bool suppressEncodedKeyMaterial,
                                                       platform::RegularExpression::Deadline deadline);
 // Searches lines built to make a backtracking expression run away (long runs of the rule's own
-// characters, of its own words and pairs of them, and of common characters, each ending in a
-// character that fails a `$`); false when a
+// characters, of its own words and single characters and pairs of them and of common
+// characters, each ending in a character that fails a `$`); false when a
 // search runs out of its time limit or all of them together take longer than `budget`.
 bool finishesOnHardLines(const platform::RegularExpression& expression, std::chrono::milliseconds budget);
 std::set<int> nonSecretReferenceLineIndices(const std::vector<Line>& lines);

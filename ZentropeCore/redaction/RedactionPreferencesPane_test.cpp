@@ -97,6 +97,11 @@ TEST(RedactionPreferencesPane, AddsListsAndRemovesRules)
         {QStringLiteral("(ab|ab)+$"), true, RuleError::tooSlow},
         {QStringLiteral("^(token|token)*!?$"), true, RuleError::tooSlow},
         {QStringLiteral("(\\.com|\\.com)+$"), true, RuleError::tooSlow},
+        // Alternatives that differ by a dot or a class run away on pairs of single characters.
+        {QStringLiteral("(a.|.b)+$"), true, RuleError::tooSlow},
+        {QStringLiteral("(\\d.|.x)+$"), true, RuleError::tooSlow},
+        {QStringLiteral("^(k.|.y)*!?$"), true, RuleError::tooSlow},
+        {QStringLiteral("(a.|b.)+$"), true, std::nullopt},
         {QStringLiteral("(ab|cd)+$"), true, std::nullopt},
         {QStringLiteral("(a+)+$"), false, std::nullopt},
         {QStringLiteral("ACME-[0-9]{6}"), true, std::nullopt},
@@ -104,19 +109,19 @@ TEST(RedactionPreferencesPane, AddsListsAndRemovesRules)
     for (const auto& c : cases)
         EXPECT_EQ(test.pane.addRule(QStringLiteral(" "), c.pattern, c.regularExpression), c.error) << c.pattern.toStdString();
     const auto rules = test.store.redactionRules();
-    ASSERT_EQ(rules.size(), 4u);
+    ASSERT_EQ(rules.size(), 5u);
     EXPECT_TRUE(rulesShown);
-    EXPECT_EQ(rules[3].displayName(), QStringLiteral("ACME-[0-9]{6}"));
+    EXPECT_EQ(rules[4].displayName(), QStringLiteral("ACME-[0-9]{6}"));
     // Compact JSON with the upper-case id.
     const QByteArray stored = test.defaults->value(ZentropePreferencesStore::redactionRulesKey).toByteArray();
     EXPECT_FALSE(stored.contains(' ') && stored.contains("\n"));
-    EXPECT_TRUE(stored.contains(rules[3].id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
+    EXPECT_TRUE(stored.contains(rules[4].id.toString(QUuid::WithoutBraces).toUpper().toUtf8()));
     EXPECT_TRUE(test.texts().contains(QStringLiteral("ACME-[0-9]{6} · Regular expression")));
 
     test.pane.removeRuleClicked(QStringLiteral("not a uuid"));
-    EXPECT_EQ(test.store.redactionRules().size(), 4u);
+    EXPECT_EQ(test.store.redactionRules().size(), 5u);
     test.pane.removeRuleClicked(rules[0].id.toString(QUuid::WithoutBraces).toUpper());
-    EXPECT_EQ(test.store.redactionRules(), (std::vector<PrivateHandoffRule>{rules[1], rules[2], rules[3]}));
+    EXPECT_EQ(test.store.redactionRules(), (std::vector<PrivateHandoffRule>{rules[1], rules[2], rules[3], rules[4]}));
 }
 
 TEST(RedactionPreferencesPane, RefusesRulesBeyondTheLimitAndSaysWhy)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,9 +34,10 @@ public:
     // workflow has the identifier.
     virtual bool chooseDefault(const QUuid& id) = 0;
     // Starts one run of the workflow on the capture; the run keeps itself alive until its last
-    // step. The identifier names a workflow that exists and has actions.
+    // step. The identifier names a workflow that exists and has actions. `onOutputLeft`, when
+    // set, is called once on the main thread if a copy, a save or a send of the run succeeded.
     virtual void run(const QUuid& id, const ActiveCapture& capture, CaptureMode mode, bool skipsFrames,
-                     std::optional<Rect> anchor, const QDateTime& date) = 0;
+                     std::optional<Rect> anchor, const QDateTime& date, std::function<void()> onOutputLeft) = 0;
 
     CaptureWorkflowChoices choices() const;
 };

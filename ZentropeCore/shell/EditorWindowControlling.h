@@ -50,12 +50,24 @@ public:
     virtual bool isVisible() const = 0;
     virtual QWidget* window() const = 0;
     virtual void setWorkflowChoices(std::function<CaptureWorkflowChoices()> choices) = 0;
+    // The capture the open document was opened on while the document carries its mark of a
+    // capture Auto Redact could not scan; none otherwise.
+    virtual std::optional<ActiveCapture> unscannedCapture() const = 0;
 
+    // Whether the capture is marked as not scanned by Auto Redact; asked when a document opens
+    // on it. The document keeps the mark whatever capture is current later.
+    std::function<bool(const ActiveCapture&)> isUnscanned;
+    // Asked with the marked capture before anything of a marked document leaves the editor
+    // (copy, PDF, save, pin, drag, workflow, recognised text and cards): false keeps it in.
+    // Unset, it may leave.
+    std::function<bool(const ActiveCapture&)> mayRelease;
     // Asked when the window closes: false lets the application drop its taskbar presence.
     std::function<bool()> keepsDockIconVisible;
     // A workflow to run on the edited bitmap: identifier, bitmap, scale, whether the share-ready
-    // frame is applied, and the window's frame as anchor.
-    std::function<void(const QUuid&, const ImageRef&, double, bool, std::optional<Rect>)> onRunWorkflow;
+    // frame is applied, the window's frame as anchor, and what to call once the run's output
+    // left (a copy, a save or a send succeeded); never called when none did.
+    std::function<void(const QUuid&, const ImageRef&, double, bool, std::optional<Rect>, std::function<void()>)>
+        onRunWorkflow;
 };
 
 } // namespace zentrope

@@ -197,8 +197,7 @@ void ZentropeApplication::reportBug() {
     // The report carries what the editor shows, and never a capture that Auto Redact could not
     // scan unless the person already let it go.
     inputs.capture = outgoingCapture();
-    if (const std::optional<ActiveCapture>& current = activeCaptureStore_.current();
-        current && isUnscanned(*current) && !unscannedReleased_)
+    if (const std::optional<ActiveCapture>& current = activeCaptureStore_.current(); current && isWithheld(*current))
         inputs.capture.reset();
     if (services_.latestTranslateReport) inputs.translateDetails = services_.latestTranslateReport();
     inputs.privacyURL = ZentropeConfiguration::httpsURL(ZentropeConfiguration::privacyURLInfoKey, ZentropeConfiguration::info());
@@ -228,6 +227,8 @@ std::shared_ptr<EditorWindowControlling> ZentropeApplication::editorControllerFo
     }
     QPointer<ZentropeApplication> self(this);
     editorController_->keepsDockIconVisible = [self] { return self && self->editorKeepsDockIconVisible(); };
+    editorController_->isUnscanned = [self](const ActiveCapture& capture) { return self && self->isUnscanned(capture); };
+    editorController_->mayRelease = [self](const ActiveCapture& capture) { return self && self->mayReleaseUnscanned(capture); };
     configureWorkflowMenu(*editorController_);
     return editorController_;
 }
@@ -270,10 +271,10 @@ bool ZentropeApplication::mayReplaceEditorDocument() {
     alert.style = platform::Alert::Style::warning;
     alert.messageText = L("Discard the marks in the Editor?");
     alert.informativeText = L("They have not been copied, saved or exported. The new image would replace them.");
-    // Escape and closing the alert choose the last button: keeping is what a dismissal means.
-    alert.buttons = {L("Discard"), L("Keep Editing")};
+    // Return, Escape and closing the alert keep the marks: only Discard itself discards them.
+    alert.buttons = {L("Keep Editing"), L("Discard")};
     askingToReplaceEditorDocument_ = true;
-    const bool discard = dialogs().runAlert(alert) == 0;
+    const bool discard = dialogs().runAlert(alert) == 1;
     askingToReplaceEditorDocument_ = false;
     return discard;
 }

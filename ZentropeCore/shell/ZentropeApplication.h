@@ -126,11 +126,15 @@ public:
     void turnOnAssistiveTechnologies();
     void prepareAutoRedact();
     void cancelAutoRedactScan();
-    // Whether the capture is one that Auto Redact could not scan.
+    // Whether the capture is one that Auto Redact could not scan, or the editor's result of a
+    // document on one.
     bool isUnscanned(const ActiveCapture& capture) const;
     // Whether the capture may leave: an unscanned one only once the person chose to let it go
     // (or to scan it again, which delivers the scanned copy instead and keeps this one in).
     bool mayRelease(const ActiveCapture& capture);
+    // The same for a capture known to be unscanned, whether or not it is still current: the
+    // person is asked unless they already let this very capture go.
+    bool mayReleaseUnscanned(ActiveCapture capture);
     // The current capture as whatever leaves from the tray carries it: the editor's result
     // while the editor holds edits of it.
     std::optional<ActiveCapture> outgoingCapture();
@@ -173,7 +177,7 @@ public:
 
     // Workflows.
     void runWorkflow(const QUuid& id, const ActiveCapture& capture, bool editorFrameActive = false,
-                     std::optional<Rect> anchor = std::nullopt);
+                     std::optional<Rect> anchor = std::nullopt, std::function<void()> onOutputLeft = {});
     void configureWorkflowMenu(EditorWindowControlling& editor);
     void configureWorkflowMenu(PreviewWindowControlling& preview);
     QAction* makeWorkflowMenuItem();
@@ -256,6 +260,11 @@ private:
     void completeCapture(const CaptureResult& result, const CaptureContext& context);
     void withholdUnscannedCapture(const ActiveCapture& capture, std::optional<double> startedAt, CaptureMode captureMode,
                                   const QString& reason = {});
+    // The unscanned capture whose mark the capture carries: itself, or the capture a marked
+    // editor document was opened on when it is that document's result.
+    std::optional<ActiveCapture> unscannedOrigin(const ActiveCapture& capture) const;
+    // Whether the capture carries a mark that the person has not lifted.
+    bool isWithheld(const ActiveCapture& capture) const;
     // A capture on its way to the clipboard and its surface once it is current.
     struct Delivery {
         ActiveCapture capture;
@@ -362,11 +371,12 @@ private:
     bool isRecordingShortcut_ = false;
     bool captureActionsEnabled_ = true;
     std::shared_ptr<AutomationCaptureRequest> automationCapture_;
-    // The capture that Auto Redact could not scan, while it is current, and whether the person
-    // chose to let it leave unscanned.
+    // The capture that Auto Redact could not scan, while it is current, and the one unscanned
+    // capture the person chose to let leave. The answer covers the image it was given for: held
+    // weakly, so that a later image at the same address is never taken for it.
     ImageRef unscannedImage_;
     QString unscannedReason_;
-    bool unscannedReleased_ = false;
+    std::weak_ptr<const QImage> releasedUnscannedImage_;
     // The original that the editor was opened on for the current Auto Redact copy.
     std::optional<ActiveCapture> editorOriginal_;
 };

@@ -129,19 +129,37 @@ void ZentropeApplication::withholdUnscannedCapture(const ActiveCapture& capture,
                                                    CaptureMode captureMode, const QString& reason) {
     unscannedImage_ = capture.image();
     unscannedReason_ = reason;
-    unscannedReleased_ = false;
     deliver(capture, startedAt, captureMode, false);
     // The reason names what the user can change, such as a custom rule that takes too long.
     if (reason.isEmpty()) showToast(L("Auto Redact could not scan this capture. Nothing was copied."), 3);
     else showToast(LF("Nothing was copied: %1$@", reason), 5);
 }
 
-bool ZentropeApplication::isUnscanned(const ActiveCapture& capture) const {
-    return unscannedImage_ && capture.image() == unscannedImage_;
+std::optional<ActiveCapture> ZentropeApplication::unscannedOrigin(const ActiveCapture& capture) const {
+    if (!capture.image()) return std::nullopt;
+    if (capture.image() == unscannedImage_) return capture;
+    // The editor hands its result out as a new image, which carries its document's mark.
+    if (editorController_ && capture.image() == editorController_->recalledOutputImage())
+        return editorController_->unscannedCapture();
+    return std::nullopt;
+}
+
+bool ZentropeApplication::isUnscanned(const ActiveCapture& capture) const { return unscannedOrigin(capture).has_value(); }
+
+bool ZentropeApplication::isWithheld(const ActiveCapture& capture) const {
+    const std::optional<ActiveCapture> origin = unscannedOrigin(capture);
+    return origin && releasedUnscannedImage_.lock() != origin->image();
 }
 
 bool ZentropeApplication::mayRelease(const ActiveCapture& capture) {
-    if (!isUnscanned(capture) || unscannedReleased_) return true;
+    const std::optional<ActiveCapture> origin = unscannedOrigin(capture);
+    return !origin || mayReleaseUnscanned(*origin);
+}
+
+// The capture is taken by value: while the question is open, another capture may become
+// current, and the answer must go to the one it was asked for.
+bool ZentropeApplication::mayReleaseUnscanned(ActiveCapture capture) {
+    if (releasedUnscannedImage_.lock() == capture.image()) return true;
     platform::Alert alert;
     alert.style = platform::Alert::Style::warning;
     alert.messageText = L("This capture was not scanned");
@@ -154,7 +172,7 @@ bool ZentropeApplication::mayRelease(const ActiveCapture& capture) {
         screenAndDeliver(capture, std::nullopt, activeCaptureMode_);
         return false;
     case 1:
-        unscannedReleased_ = true;
+        releasedUnscannedImage_ = capture.image();
         return true;
     default:
         return false;

@@ -39,6 +39,14 @@ QImage renderedClipboardPDF(platform::Clipboard& clipboard, const QString& scrat
     return QImage(scratch + QStringLiteral("/page.png"));
 }
 
+// Alerts answered by the test, which may do what a modal loop lets happen meanwhile.
+class Answering final : public platform::Dialogs {
+public:
+    std::function<int(const platform::Alert&)> answer;
+    int runAlert(const platform::Alert& alert) override { return answer(alert); }
+    std::optional<QStringList> runOpenPanel(const platform::OpenPanel&) override { return std::nullopt; }
+};
+
 class Delivery : public ShellTest {
 protected:
     // An area capture of the given image, chosen and completed.
@@ -150,7 +158,7 @@ TEST_F(Delivery, ANewImageAsksBeforeItReplacesUnsavedMarksAndTheAnswerHolds) {
             editor->unsavedMarks = marks != Marks::none;
             editor->visible = false;
             preview->visible = false;
-            dialogs->alertAnswers = {marks == Marks::kept ? 1 : 0};
+            dialogs->alertAnswers = {marks == Marks::kept ? 0 : 1};
             const size_t alerts = dialogs->alerts.size(), shown = editor->shown.size(), previewed = preview->shown.size();
             const int reopens = editor->reopens;
             replace();
@@ -158,8 +166,8 @@ TEST_F(Delivery, ANewImageAsksBeforeItReplacesUnsavedMarksAndTheAnswerHolds) {
             if (marks != Marks::none) {
                 const platform::Alert& asked = dialogs->alerts.back();
                 EXPECT_EQ(asked.messageText, QStringLiteral("Discard the marks in the Editor?")) << label;
-                // Escape and closing the alert answer with the last button.
-                EXPECT_EQ(asked.buttons, (QStringList{QStringLiteral("Discard"), QStringLiteral("Keep Editing")})) << label;
+                // Return presses the first button: it keeps the marks, as Escape and closing do.
+                EXPECT_EQ(asked.buttons, (QStringList{QStringLiteral("Keep Editing"), QStringLiteral("Discard")})) << label;
             }
             if (marks == Marks::kept) {
                 EXPECT_EQ(editor->shown.size(), shown) << label;
@@ -209,12 +217,6 @@ TEST_F(Delivery, AnAgentsImageWaitsInThePreviewWithoutAskingWhileTheEditorHoldsM
 // While the question is open, a further image does not ask again: the document stays and that
 // image waits in the Tiny Preview.
 TEST_F(Delivery, AnImageArrivingDuringTheQuestionKeepsTheMarks) {
-    class Answering final : public platform::Dialogs {
-    public:
-        std::function<int(const platform::Alert&)> answer;
-        int runAlert(const platform::Alert& alert) override { return answer(alert); }
-        std::optional<QStringList> runOpenPanel(const platform::OpenPanel&) override { return std::nullopt; }
-    };
     auto answering = std::make_shared<Answering>();
     services.dialogs = answering;
     launched().openImportedImage(ActiveCapture(solidImage(20, 20), 1), {});
@@ -226,7 +228,7 @@ TEST_F(Delivery, AnImageArrivingDuringTheQuestionKeepsTheMarks) {
         app().openImportedImage(second, {});
         EXPECT_EQ(editor->shown.size(), 1u);
         EXPECT_EQ(preview->shown.back(), second);
-        return 1;
+        return 0;
     };
     app().openImportedImage(first, {});
     EXPECT_EQ(questions, 1);
@@ -420,6 +422,94 @@ TEST_F(Delivery, OnlyTheChoiceToUseAnUnscannedCaptureLetsItGoAndItIsNotAskedAgai
     EXPECT_EQ(pins->pinned[0], app().activeCaptureStore().current()->image());
     EXPECT_TRUE(preview->mayRelease(*app().activeCaptureStore().current()));
     EXPECT_EQ(dialogs->alerts.size(), 1u);
+}
+
+// The editor opened on an unscanned capture, from the preview's Edit, carries its mark: its ways
+// out ask about that capture even once another is current, and so does its result wherever it
+// shows. One answer to use it lets it out everywhere, and asks nothing more.
+TEST_F(Delivery, AnUnscannedCaptureKeepsItsMarkInTheEditor) {
+    auto pins = std::make_shared<RecordingPins>();
+    services.pins = pins;
+    enableAutoRedact();
+    launched();
+    captureAreaImage(solidImage(100, 80));
+    autoRedact->finish(std::unexpected(QStringLiteral("recognition failed")));
+    const ActiveCapture unscanned = *app().activeCaptureStore().current();
+    preview->onEdit(unscanned);
+    ASSERT_EQ(editor->shown.size(), 1u);
+    EXPECT_EQ(editor->unscannedCapture(), unscanned);
+
+    const auto asks = [&](const char* name, const std::function<bool()>& leave) {
+        const size_t before = dialogs->alerts.size();
+        dialogs->alertAnswers = {2};
+        EXPECT_FALSE(leave()) << name;
+        ASSERT_EQ(dialogs->alerts.size(), before + 1) << name;
+        EXPECT_EQ(dialogs->alerts.back().messageText, QStringLiteral("This capture was not scanned")) << name;
+    };
+    asks("the editor's way out", [&] { return editor->mayRelease(unscanned); });
+    // The tray's Show Preview shows the editor's result, marked as its document is.
+    editor->recalled = ActiveCapture(solidImage(100, 80, Qt::red));
+    app().showPreview();
+    const ActiveCapture edited = preview->shown.back();
+    ASSERT_EQ(edited.image(), editor->recalled->image());
+    EXPECT_TRUE(preview->isUnscanned(edited));
+    asks("the preview of the editor's result", [&] { return preview->mayRelease(edited); });
+    asks("the tray's pin of the editor's result", [&] {
+        app().pinActiveCapture();
+        return !pins->pinned.empty();
+    });
+    EXPECT_EQ(autoRedact->scans, 1);
+
+    // A scanned capture becomes current; the document stays marked.
+    editor->recalled.reset();
+    captureAreaImage(solidImage(60, 40));
+    autoRedact->finish(std::vector<Rect>{});
+    settle();
+    EXPECT_FALSE(app().isUnscanned(*app().activeCaptureStore().current()));
+    asks("the editor's way out, another capture current", [&] { return editor->mayRelease(unscanned); });
+
+    dialogs->alertAnswers = {1};
+    EXPECT_TRUE(editor->mayRelease(unscanned));
+    const size_t asked = dialogs->alerts.size();
+    EXPECT_TRUE(editor->mayRelease(unscanned));
+    EXPECT_EQ(dialogs->alerts.size(), asked);
+}
+
+// A second unscannable capture may arrive while the question about the first is open (a hot key,
+// a D-Bus call): the answer covers the first alone, and Scan Again scans the first.
+TEST_F(Delivery, OneAnswerLetsOutOnlyTheCaptureItWasGivenFor) {
+    auto answering = std::make_shared<Answering>();
+    services.dialogs = answering;
+    enableAutoRedact();
+    launched();
+    captureAreaImage(solidImage(100, 80));
+    autoRedact->finish(std::unexpected(QStringLiteral("recognition failed")));
+    std::optional<ActiveCapture> second;
+    const auto secondArrives = [&] {
+        captureAreaImage(solidImage(60, 40));
+        autoRedact->finish(std::unexpected(QStringLiteral("recognition failed")));
+        second = *app().activeCaptureStore().current();
+    };
+    for (const int answer : {1, 0}) {
+        int questions = 0;
+        answering->answer = [&](const platform::Alert&) {
+            if (++questions == 1) secondArrives();
+            return answer;
+        };
+        const ActiveCapture asked = *app().activeCaptureStore().current();
+        EXPECT_EQ(preview->mayRelease(asked), answer == 1) << answer;
+        ASSERT_TRUE(second) << answer;
+        EXPECT_NE(second->image(), asked.image());
+        EXPECT_TRUE(app().isUnscanned(*second)) << answer;
+        if (answer == 0) EXPECT_EQ(autoRedact->lastScanned, asked.image()) << "Scan Again scans the capture asked about";
+        // The answer about the first leaves the second asking.
+        answering->answer = [&](const platform::Alert&) {
+            ++questions;
+            return 2;
+        };
+        EXPECT_FALSE(preview->mayRelease(*second)) << answer;
+        EXPECT_EQ(questions, 2) << answer;
+    }
 }
 
 // A collecting board takes an unscanned capture only when the person lets it; kept out, it

@@ -149,6 +149,8 @@ public:
     std::vector<ActiveCapture> appended;
     std::optional<QString> appendError;
     std::function<CaptureWorkflowChoices()> choices;
+    // The capture of the open document while it carries the mark of one not scanned.
+    std::optional<ActiveCapture> unscanned;
 
     bool hasSession() const override { return session; }
     bool hasUnsavedMarks() const override { return session && unsavedMarks; }
@@ -157,7 +159,10 @@ public:
         shown.push_back({capture, redactions, markers, style});
         session = visible = true;
         unsavedMarks = false;
+        recalledImage.reset();
+        unscanned = isUnscanned && isUnscanned(capture) ? std::optional(capture) : std::nullopt;
     }
+    std::optional<ActiveCapture> unscannedCapture() const override { return unscanned; }
     std::expected<void, QString> appendToComposition(const ActiveCapture& capture) override {
         if (appendError) return std::unexpected(*appendError);
         appended.push_back(capture);
@@ -233,13 +238,16 @@ class FakeAutoRedact final : public AutoRedactService {
 public:
     std::function<void(ScanResult)> pending;
     int scans = 0;
+    ImageRef lastScanned;
     int panelsShown = 0;
     int panelsClosed = 0;
     bool drawingFails = false;
     std::vector<std::pair<QString, bool>> prepared;
 
-    void scan(const ImageRef&, const QString&, const PrivateHandoffDetection&, std::function<void(ScanResult)> completion) override {
+    void scan(const ImageRef& image, const QString&, const PrivateHandoffDetection&,
+              std::function<void(ScanResult)> completion) override {
         ++scans;
+        lastScanned = image;
         pending = std::move(completion);
     }
     void cancel() override { pending = nullptr; }
@@ -273,6 +281,8 @@ public:
         CaptureMode mode;
         bool skipsFrames;
         double scale;
+        // What the run tells once its output left.
+        std::function<void()> onOutputLeft;
     };
     std::vector<Workflow> library;
     std::optional<QUuid> selected;
@@ -291,8 +301,8 @@ public:
         return false;
     }
     void run(const QUuid& id, const ActiveCapture& capture, CaptureMode mode, bool skipsFrames, std::optional<Rect>,
-             const QDateTime&) override {
-        runs.push_back({id, mode, skipsFrames, capture.scale()});
+             const QDateTime&, std::function<void()> onOutputLeft) override {
+        runs.push_back({id, mode, skipsFrames, capture.scale(), std::move(onOutputLeft)});
     }
 };
 

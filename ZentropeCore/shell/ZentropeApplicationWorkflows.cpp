@@ -20,7 +20,7 @@ CaptureWorkflowChoices workflowChoices(const std::shared_ptr<CaptureWorkflowServ
 // MARK: Workflows
 
 void ZentropeApplication::runWorkflow(const QUuid& id, const ActiveCapture& capture, bool editorFrameActive,
-                                      std::optional<Rect> anchor) {
+                                      std::optional<Rect> anchor, std::function<void()> onOutputLeft) {
     std::optional<CaptureWorkflowService::Workflow> workflow;
     if (services_.workflows) {
         for (const CaptureWorkflowService::Workflow& candidate : services_.workflows->workflows()) {
@@ -38,17 +38,18 @@ void ZentropeApplication::runWorkflow(const QUuid& id, const ActiveCapture& capt
         return;
     }
     // A bitmap that already carries the editor's share-ready frame is not framed again.
-    services_.workflows->run(id, capture, activeCaptureMode_, editorFrameActive, anchor, QDateTime::currentDateTime());
+    services_.workflows->run(id, capture, activeCaptureMode_, editorFrameActive, anchor, QDateTime::currentDateTime(),
+                             std::move(onOutputLeft));
 }
 
 void ZentropeApplication::configureWorkflowMenu(EditorWindowControlling& editor) {
     QPointer<ZentropeApplication> self(this);
     editor.setWorkflowChoices([self] { return self ? workflowChoices(self->services_.workflows) : CaptureWorkflowChoices{}; });
     editor.onRunWorkflow = [self](const QUuid& id, const ImageRef& image, double scale, bool editorFrameActive,
-                                  std::optional<Rect> anchor) {
+                                  std::optional<Rect> anchor, std::function<void()> onOutputLeft) {
         if (!self) return;
         // The editor hands over its edited bitmap; it becomes a capture of at least scale 1.
-        self->runWorkflow(id, ActiveCapture(image, std::max(scale, 1.0)), editorFrameActive, anchor);
+        self->runWorkflow(id, ActiveCapture(image, std::max(scale, 1.0)), editorFrameActive, anchor, std::move(onOutputLeft));
     };
 }
 

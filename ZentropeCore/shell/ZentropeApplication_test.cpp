@@ -242,10 +242,15 @@ TEST_F(Lifecycle, WorkflowsRunOnlyWhenTheyExistAndHaveActions) {
     // The editor's bitmap runs as a capture of at least scale 1, without framing it again.
     app().activeCaptureStore().setCurrent(shot);
     app().openEditor(shot);
-    editor->onRunWorkflow(full, solidImage(4, 4), 0.5, true, std::nullopt);
+    bool outputLeft = false;
+    editor->onRunWorkflow(full, solidImage(4, 4), 0.5, true, std::nullopt, [&] { outputLeft = true; });
     ASSERT_EQ(workflows->runs.size(), 1u);
     EXPECT_EQ(workflows->runs[0].scale, 1);
     EXPECT_TRUE(workflows->runs[0].skipsFrames);
+    // The editor hears from the run itself whether its output left.
+    EXPECT_FALSE(outputLeft);
+    workflows->runs[0].onOutputLeft();
+    EXPECT_TRUE(outputLeft);
     EXPECT_EQ(editor->choices().items.size(), 2u);
 }
 

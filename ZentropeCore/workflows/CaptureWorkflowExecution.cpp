@@ -10,6 +10,8 @@
 #include <QLoggingCategory>
 #include <QUrl>
 
+#include <utility>
+
 namespace zentrope {
 
 namespace {
@@ -46,10 +48,11 @@ void CaptureWorkflowExecution::advance() {
 }
 
 void CaptureWorkflowExecution::finish() {
-    if (didSucceed_ && services_.countUsage) services_.countUsage(QStringLiteral("capture_workflows"));
-    // Counted once: a late callback of a finished run changes nothing.
-    didSucceed_ = false;
     index_ = actions_.size();
+    // Counted and told once: a late callback of a finished run changes nothing.
+    if (std::exchange(finished_, true)) return;
+    if ((didSucceed_ || isFramed_) && services_.countUsage) services_.countUsage(QStringLiteral("capture_workflows"));
+    if (didSucceed_ && services_.onOutputLeft) services_.onOutputLeft();
 }
 
 void CaptureWorkflowExecution::toast(const QString& text, double seconds) const {
@@ -64,7 +67,7 @@ void CaptureWorkflowExecution::frame(const CaptureWorkflowAction& action) {
         return;
     }
     image_ = *framed;
-    isFramed_ = didSucceed_ = true;
+    isFramed_ = true;
 }
 
 void CaptureWorkflowExecution::copy() {

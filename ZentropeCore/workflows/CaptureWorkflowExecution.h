@@ -33,6 +33,8 @@ public:
         std::function<bool(const ActiveCapture&)> copyCapture;
         std::function<void(const QString& feature)> countUsage;
         std::function<void(const QString& text, double seconds)> showToast;
+        // Told once, when the run ends, if its output left: a copy, a save or a send succeeded.
+        std::function<void()> onOutputLeft;
         // The next {counter}, stored at once.
         std::function<std::int64_t()> nextCounter;
         std::shared_ptr<platform::Workspace> workspace;
@@ -113,7 +115,9 @@ private:
     ImageRef image_;
     bool isFramed_ = false;
     std::optional<std::expected<QString, QString>> latestSave_;
+    // An output of the run succeeded (a copy, a save, a send); a frame alone is no output.
     bool didSucceed_ = false;
+    bool finished_ = false;
     QUuid workflowID_;
     std::optional<Rect> anchor_;
     Services services_;

@@ -29,6 +29,8 @@ struct RunFixture : ::testing::Test {
     std::shared_ptr<platform::FakeWorkspace> workspace = std::make_shared<platform::FakeWorkspace>();
     std::int64_t counter = 0;
     int copies = 0;
+    bool copiesSucceed = true;
+    int outputsLeft = 0;
     std::vector<QString> counted;
     std::vector<std::pair<QString, double>> toasts;
     int presses = 0;
@@ -56,7 +58,11 @@ struct RunFixture : ::testing::Test {
 
     CaptureWorkflowExecution::Services services() {
         CaptureWorkflowExecution::Services s;
-        s.copyCapture = [this](const ActiveCapture&) { return ++copies > 0; };
+        s.copyCapture = [this](const ActiveCapture&) {
+            ++copies;
+            return copiesSucceed;
+        };
+        s.onOutputLeft = [this] { ++outputsLeft; };
         s.countUsage = [this](const QString& feature) { counted.push_back(feature); };
         s.showToast = [this](const QString& text, double seconds) { toasts.emplace_back(text, seconds); };
         s.nextCounter = [this] { return ++counter; };
@@ -149,6 +155,40 @@ TEST_F(RunFixture, FailedSaveCountsUpAndSilencesFileSteps) {
     EXPECT_TRUE(clipboard->items().empty());
     EXPECT_TRUE(workspace->revealed.empty());
     EXPECT_TRUE(counted.empty());
+}
+
+// A run tells once that its output left, and only when a copy, a save or a send succeeded: a
+// frame alone, a copy the clipboard refused or a failed save leave nothing.
+TEST_F(RunFixture, TellsThatItsOutputLeftOnlyWhenAnOutputSucceeded) {
+    QFile blocker(folder.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    CaptureWorkflowAction unwritable = save();
+    unwritable.folderPath = folder.path() + "/file/sub";
+    CaptureWorkflowAction frame(Kind::frame);
+    frame.framePreset = std::int64_t(ShareReadyFramePreset::paper);
+    const CaptureWorkflowAction copy(Kind::copy);
+    const struct {
+        const char* name;
+        std::vector<CaptureWorkflowAction> actions;
+        bool copiesSucceed;
+        int told;
+        bool counted;
+    } cases[] = {
+        {"frame only", {frame}, true, 0, true},
+        {"refused copy", {frame, copy}, false, 0, true},
+        {"failed save", {unwritable}, true, 0, false},
+        {"copy", {copy}, true, 1, true},
+        {"failed save, then copy", {unwritable, copy}, true, 1, true},
+        {"save and copy", {save(), copy}, true, 1, true},
+    };
+    for (const auto& c : cases) {
+        outputsLeft = 0;
+        counted.clear();
+        copiesSucceed = c.copiesSucceed;
+        run(c.actions);
+        EXPECT_EQ(outputsLeft, c.told) << c.name;
+        EXPECT_EQ(counted.size(), c.counted ? 1u : 0u) << c.name;
+    }
 }
 
 TEST_F(RunFixture, OpenAppWithoutUsableApplication) {

@@ -23,7 +23,8 @@ bool CaptureWorkflowLibraryService::chooseDefault(const QUuid& id) {
 }
 
 void CaptureWorkflowLibraryService::run(const QUuid& id, const ActiveCapture& capture, CaptureMode mode, bool skipsFrames,
-                                        std::optional<Rect> anchor, const QDateTime& date) {
+                                        std::optional<Rect> anchor, const QDateTime& date,
+                                        std::function<void()> onOutputLeft) {
     const CaptureWorkflowLibrary library = settings_.captureWorkflows();
     const CaptureWorkflow* workflow = library.workflow(id);
     if (!workflow || workflow->actions.empty()) return;
@@ -31,6 +32,7 @@ void CaptureWorkflowLibraryService::run(const QUuid& id, const ActiveCapture& ca
     services.copyCapture = copyCapture;
     services.countUsage = countUsage;
     services.showToast = showToast;
+    services.onOutputLeft = std::move(onOutputLeft);
     services.nextCounter = [settings = settings_] { return settings.nextCaptureWorkflowCounter(); };
     std::make_shared<CaptureWorkflowExecution>(*workflow, capture, CaptureWorkflowModes::from(mode), skipsFrames, anchor,
                                                date, std::move(services))

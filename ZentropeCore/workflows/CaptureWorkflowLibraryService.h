@@ -20,7 +20,7 @@ public:
     std::optional<QUuid> selectedID() const override;
     bool chooseDefault(const QUuid& id) override;
     void run(const QUuid& id, const ActiveCapture& capture, CaptureMode mode, bool skipsFrames, std::optional<Rect> anchor,
-             const QDateTime& date) override;
+             const QDateTime& date, std::function<void()> onOutputLeft) override;
 
     // The application's part of a run; set once the application exists.
     std::function<bool(const ActiveCapture&)> copyCapture;

@@ -28,12 +28,7 @@ TEST(AutoRedact, ADisplayCaptureReachesTheClipboardWithTheFindingsCovered) {
     ASSERT_TRUE(zentrope::testing::writeSettings(home, R"({"zentrope.autoRedact.enabled": true})"));
 
     FindingsWindow fixture;
-    fixture.setTitle(QStringLiteral("Fixture"));
-    fixture.setGeometry(100, 100, 760, 400);
-    fixture.show();
-    // Mapped, placed by the window manager and painted before anything captures it.
-    ASSERT_TRUE(waitUntil([&] { return fixture.isExposed(); }, 10s));
-    spinEventLoop(500ms);
+    ASSERT_TRUE(fixture.showForCapture());
     const QRect area(fixture.mapToGlobal(QPoint(0, 0)), fixture.size());
 
     std::unique_ptr<QProcess> process = startZentrope(home);

@@ -67,6 +67,21 @@ protected:
         EXPECT_EQ(process->exitCode(), 0);
     }
 
+    // Starts the program in a mount namespace of its own, after the shell command that mounts
+    // what it finds there; false when no such namespace can be made here.
+    bool startWithOwnMounts(const QString& mount) {
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0) return false;
+        EXPECT_TRUE(QDir().mkpath(home.filePath("cache")));
+        process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(freshSession(home));
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                   mount + QStringLiteral(" && exec \"$0\""), QStringLiteral(ZENTROPE_PROGRAM)});
+        EXPECT_TRUE(process->waitForStarted(10000));
+        EXPECT_TRUE(waitUntilAnswering());
+        return true;
+    }
+
     // Waits until the staged pair holds a capture of the size (it is written in the background,
     // after the clipboard is offered).
     bool awaitStaged(QSize size) {
@@ -147,18 +162,10 @@ TEST_F(DesktopCapture, TakeScreenshotOverDBusAnswersWithThePNGAndRefusesASecondC
 // In a home whose caches cannot be written, a caller hears the file system's own reason, and the
 // capture or image it asked for shows nowhere and is not copied.
 TEST_F(DesktopCapture, AReadOnlyCachesFolderIsNamedAndNothingShows) {
-    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+    // Its caches folder is read-only.
+    if (!startWithOwnMounts(QStringLiteral("mount -t tmpfs -o ro tmpfs \"$XDG_CACHE_HOME\"")))
         GTEST_SKIP() << "no private mount namespace can be made here";
-    ASSERT_TRUE(QDir().mkpath(home.filePath("cache")));
-    // The program runs in a mount namespace of its own, where its caches folder is read-only.
-    process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(freshSession(home));
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                               QStringLiteral("mount -t tmpfs -o ro tmpfs \"$XDG_CACHE_HOME\" && exec \"$0\""),
-                                               QStringLiteral(ZENTROPE_PROGRAM)});
-    ASSERT_TRUE(process->waitForStarted(10000));
-    ASSERT_TRUE(waitUntilAnswering());
+    ASSERT_FALSE(HasFailure());
     // What shows before (a notice of a missing tray, say) is all that shows after.
     spinEventLoop(1s);
     const QSet<QString> before = visibleWindows(process->processId());
@@ -177,6 +184,48 @@ TEST_F(DesktopCapture, AReadOnlyCachesFolderIsNamedAndNothingShows) {
     spinEventLoop(1s);
     EXPECT_EQ(visibleWindows(process->processId()), before) << describeDesktop();
     EXPECT_FALSE(clipboardTargets().contains("image/png")) << clipboardTargets().join(' ').toStdString();
+    terminate();
+}
+
+// On a full disk a new capture is refused with the reason, and the capture staged before it
+// stays whole in the captures folder, scale and all.
+TEST_F(DesktopCapture, AFullDiskKeepsThePreviousCapture) {
+    // A small disk of its own for its caches.
+    if (!startWithOwnMounts(QStringLiteral("mount -t tmpfs -o size=32m,mode=0700 tmpfs \"$XDG_CACHE_HOME\"")))
+        GTEST_SKIP() << "no private mount namespace can be made here";
+    ASSERT_FALSE(HasFailure());
+    // That disk as the program sees it.
+    const QString inside = QStringLiteral("/proc/%1/root").arg(process->processId());
+    const auto contents = [&](const QString& path) {
+        QFile file(inside + path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    QDBusInterface automation(serviceName, objectPath, interfaceName);
+    automation.setTimeout(60000);
+    const QDBusMessage first = automation.call("TakeScreenshot", QStringLiteral("fullDisplay"));
+    ASSERT_EQ(first.type(), QDBusMessage::ReplyMessage) << first.errorMessage().toStdString();
+    const QByteArray staged = contents(captures + "/active.png");
+    const QByteArray scale = contents(captures + "/active-scale");
+    EXPECT_EQ(staged, first.arguments().value(0).toByteArray());
+    ASSERT_FALSE(scale.isEmpty());
+
+    // Filled to the last page, then one page freed: room for a scale, none for an image.
+    QFile filler(inside + home.filePath("cache/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(1 << 20, 'x');
+    while (filler.write(block) == block.size()) {}
+    filler.close();
+    const qint64 full = filler.size();
+    ASSERT_GT(full, 0);
+    ASSERT_TRUE(filler.resize(full % 4096 != 0 ? full / 4096 * 4096 : full - 4096));
+
+    const QDBusMessage second = automation.call("TakeScreenshot", QStringLiteral("fullDisplay"));
+    EXPECT_EQ(second.errorMessage(), QStringLiteral("Zentrope could not save the image to its captures folder: the disk is full."));
+    EXPECT_EQ(contents(captures + "/active.png"), staged);
+    EXPECT_EQ(contents(captures + "/active-scale"), scale);
+    EXPECT_EQ(QDir(inside + captures).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("active-scale"), QStringLiteral("active.png")}));
     terminate();
 }
 

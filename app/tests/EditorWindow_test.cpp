@@ -1,11 +1,13 @@
 #include "Accessibility.h"
 #include "DesktopTools.h"
+#include "RedactionFixture.h"
 #include "TestSupport.h"
 #include "ZentropeProcess.h"
 
 #include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusPendingCall>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QUuid>
 
 
 #include <gtest/gtest.h>
@@ -106,7 +109,9 @@ protected:
         ASSERT_TRUE(QDir().mkpath(home.filePath("saved")));
         QFile defaults(home.filePath("config/" ZENTROPE_BUNDLE_ID "/defaults.json"));
         ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-        defaults.write(QJsonDocument(QJsonObject{{"zentrope.savedOutputFolder", home.filePath("saved")}}).toJson());
+        QJsonObject settings{{"zentrope.savedOutputFolder", home.filePath("saved")}};
+        addSettings(settings);
+        defaults.write(QJsonDocument(settings).toJson());
         defaults.close();
 
         process = std::make_unique<QProcess>();
@@ -135,6 +140,9 @@ protected:
             launcher.waitForFinished();
         }
     }
+
+    // Settings of a test's own, written before the program starts.
+    virtual void addSettings(QJsonObject&) {}
 
     zentrope::platform::AccessibleElementRef element(const std::function<bool(const QString&)>& matches,
                                                      const std::optional<QRect>& within = std::nullopt) {
@@ -309,6 +317,90 @@ TEST_F(EditorWindow, ASecondImageAsksBeforeItReplacesUnsavedMarks) {
     // The same bound as any other quit of a sanitised build on a busy machine.
     ASSERT_TRUE(process->waitForFinished(20000));
     EXPECT_EQ(process->exitCode(), 0);
+}
+
+// Auto Redact on, with a custom rule that runs away on any line of text (stored as an older
+// version kept it, before the rule check refused it): every scan of text fails.
+class UnscannedCapture : public EditorWindow {
+protected:
+    void addSettings(QJsonObject& settings) override {
+        const QByteArray rules = QStringLiteral(R"([{"id":"%1","name":"","pattern":"(.|.|.)*#$","isRegularExpression":true}])")
+                                     .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+                                     .toUtf8();
+        settings.insert("zentrope.autoRedact.enabled", true);
+        settings.insert("zentrope.redaction.customRules", QJsonObject{{"$data", QString::fromLatin1(rules.toBase64())}});
+    }
+
+    // A display capture asked for over the bus, which the failed scan keeps from the caller.
+    void captureUnscanned(QDBusInterface& automation) {
+        const QDBusMessage refused = automation.call("TakeScreenshot", QStringLiteral("fullDisplay"));
+        EXPECT_TRUE(refused.errorMessage().startsWith(QStringLiteral("Auto Redact could not scan this capture")))
+            << refused.errorMessage().toStdString();
+    }
+
+    bool questionShown() {
+        return element([](const QString& text) { return text == QLatin1String("This capture was not scanned"); }) != nullptr;
+    }
+
+    // The one window of that name once it shows.
+    static QString awaitWindow(const QString& pattern) {
+        QString id;
+        waitUntil([&] { return !(id = QString::fromLatin1(run("xdotool", {"search", "--onlyvisible", "--name", pattern}).trimmed())).isEmpty(); },
+                  60s);
+        return id.contains(u'\n') ? QString() : id;
+    }
+
+    // The key goes to the window once the window manager has given it the focus.
+    static void pressKeyIn(const QString& window, const QString& key) {
+        xdotool({"windowactivate", "--sync", window});
+        waitUntil([&] { return activeWindow() == window; }, 5s);
+        xdotool({"key", key});
+    }
+};
+
+// The Tiny Preview marks a capture Auto Redact could not scan; its Edit opens the editor, which
+// carries the mark: Ctrl+C there asks first, Cancel keeps the capture in, and only Use Unscanned
+// Capture copies it. A second unscannable capture that arrives while the question is open is not
+// let out by that answer: copying it asks again.
+TEST_F(UnscannedCapture, TheEditorAsksBeforeAnUnscannedCaptureLeaves) {
+    run("xclip", {"-selection", "clipboard", "-i", "/dev/null"});
+    FindingsWindow fixture;
+    ASSERT_TRUE(fixture.showForCapture());
+
+    QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+    automation.setTimeout(120000);
+    captureUnscanned(automation);
+    const QString preview = awaitWindow(QStringLiteral("^Preview$"));
+    ASSERT_FALSE(preview.isEmpty());
+    press(QStringLiteral("Edit"), windowGeometry(preview));
+    const QString editor = awaitWindow(QStringLiteral("^Zentrope Editor — Not scanned$"));
+    ASSERT_FALSE(editor.isEmpty()) << "the editor does not show the mark";
+
+    pressKeyIn(editor, QStringLiteral("ctrl+c"));
+    ASSERT_TRUE(waitUntil([&] { return questionShown(); }, 20s)) << "Ctrl+C in the editor asked nothing";
+    EXPECT_FALSE(clipboardTargets().contains("image/png"));
+    press(QStringLiteral("Cancel"));
+    EXPECT_TRUE(waitUntil([&] { return !questionShown(); }, 20s));
+    spinEventLoop(1s);
+    EXPECT_FALSE(clipboardTargets().contains("image/png")) << "Cancel let the capture out";
+
+    pressKeyIn(editor, QStringLiteral("ctrl+c"));
+    ASSERT_TRUE(waitUntil([&] { return questionShown(); }, 20s));
+    // Meanwhile a second capture that cannot be scanned either.
+    QDBusPendingCall second = automation.asyncCall("TakeScreenshot", QStringLiteral("fullDisplay"));
+    ASSERT_TRUE(waitUntil([&] { return second.isFinished(); }, 120s));
+    EXPECT_TRUE(second.isError());
+    press(QStringLiteral("Use Unscanned Capture"));
+    EXPECT_EQ(awaitClipboardImage([](const QImage& image) { return !image.isNull(); }).size(), displaySize());
+
+    // The second capture waits in the Tiny Preview; the answer about the first does not cover it.
+    const QString secondPreview = awaitWindow(QStringLiteral("^Preview$"));
+    ASSERT_FALSE(secondPreview.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !questionShown(); }, 20s));
+    pressKeyIn(secondPreview, QStringLiteral("ctrl+c"));
+    EXPECT_TRUE(waitUntil([&] { return questionShown(); }, 20s)) << "the second capture left on the first one's answer";
+    press(QStringLiteral("Cancel"));
+    EXPECT_TRUE(waitUntil([&] { return !questionShown(); }, 20s));
 }
 
 } // namespace

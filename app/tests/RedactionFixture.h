@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSupport.h"
 #include "TextImage.h"
 
 #include <QByteArray>
@@ -41,6 +42,18 @@ inline const QStringList findingLines = {QStringLiteral("jane.doe@example.com"),
 inline int findingBaseline(int line) { return 70 + 85 * line; }
 
 class FindingsWindow final : public QRasterWindow {
+public:
+    // Shown at (100, 100), 760 by 400; true once mapped, placed by the window manager and
+    // painted, before anything captures it.
+    bool showForCapture() {
+        setTitle(QStringLiteral("Fixture"));
+        setGeometry(100, 100, 760, 400);
+        show();
+        if (!waitUntil([&] { return isExposed(); }, std::chrono::seconds(10))) return false;
+        spinEventLoop(std::chrono::milliseconds(500));
+        return true;
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);

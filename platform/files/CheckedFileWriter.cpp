@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -23,11 +25,38 @@ bool isNameCharacter(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+constexpr int suffixLength = 7; // a dot and six letters or digits
+
+// The target's file name cut so that a temporary name made of it stays within the file name
+// limit, at a character boundary of its UTF-8.
+QByteArray temporaryStem(const QByteArray& fileName) {
+    qsizetype length = std::min<qsizetype>(fileName.size(), NAME_MAX - suffixLength);
+    if (length < fileName.size())
+        while (length > 0 && (static_cast<unsigned char>(fileName[length]) & 0xC0) == 0x80) --length;
+    return fileName.left(length);
+}
+
 QByteArray temporaryName(const QByteArray& target) {
     static constexpr char letters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    QByteArray name = target + '.';
-    for (int i = 0; i < 6; ++i) name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray name = target.left(slash + 1) + temporaryStem(target.mid(slash + 1)) + '.';
+    for (int i = 0; i < suffixLength - 1; ++i) name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
     return name;
+}
+
+// A rename is on the disk only once the folder that holds the name is: until then a power cut
+// can bring the old file back. A folder the user may write but not read cannot be opened to
+// sync, and a file system that cannot sync a folder has nothing more to write; both leave the
+// rename as the file system keeps it.
+int syncFolder(const QByteArray& target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == EACCES ? 0 : errno;
+    int code = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) code = errno;
+    ::close(fd);
+    return code;
 }
 
 // The mode a new file starts with, and whether it is exact: the given permissions, or those of
@@ -97,15 +126,27 @@ std::expected<void, Failure> write(const QString& path, const QByteArray& data,
     if (::close(*fd) != 0 && code == 0) code = errno;
     // rename() replaces the name itself: a link there is replaced, its target never opened.
     if (code == 0 && ::rename(name.constData(), target.constData()) != 0) code = errno;
-    if (code == 0) return {};
-    ::unlink(name.constData());
-    return std::unexpected(failure(code));
+    if (code != 0) {
+        ::unlink(name.constData());
+        return std::unexpected(failure(code));
+    }
+    if (const int synced = syncFolder(target); synced != 0) return std::unexpected(failure(synced));
+    return {};
+}
+
+std::expected<void, Failure> replace(const QString& source, const QString& path) {
+    const QByteArray target = QFile::encodeName(path);
+    if (::rename(QFile::encodeName(source).constData(), target.constData()) != 0) return std::unexpected(failure(errno));
+    if (const int synced = syncFolder(target); synced != 0) return std::unexpected(failure(synced));
+    return {};
 }
 
 bool isTemporaryName(const QString& name, const QString& target) {
-    if (name.size() != target.size() + 7 || !name.startsWith(target + u'.')) return false;
-    for (qsizetype i = target.size() + 1; i < name.size(); ++i)
-        if (!isNameCharacter(name.at(i).unicode())) return false;
+    const QByteArray encoded = QFile::encodeName(name);
+    const QByteArray stem = temporaryStem(QFile::encodeName(target));
+    if (encoded.size() != stem.size() + suffixLength || !encoded.startsWith(stem + '.')) return false;
+    for (qsizetype i = stem.size() + 1; i < encoded.size(); ++i)
+        if (!isNameCharacter(char16_t(encoded.at(i)))) return false;
     return true;
 }
 

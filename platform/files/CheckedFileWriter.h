@@ -10,8 +10,11 @@
 namespace zentrope::platform {
 
 // The one way a file is written: into a new temporary file beside it that replaces the old
-// file only after every write, the flush and the sync have succeeded. Any failure removes the
-// temporary file, the old file stays as it was, and the answer is the system's reason.
+// file only after every write, the flush and the sync have succeeded; the folder is synced
+// after the rename, so that success is reported only once the new file would survive a power
+// cut. Any failure before the rename removes the temporary file, the old file stays as it was,
+// and the answer is the system's reason; a folder sync that fails is reported as well, with the
+// new file already in place.
 // Whatever is at the path is replaced, never written through: a symbolic link planted there
 // (one to any file of the user) is itself replaced by the new file, and its target stays
 // untouched. A regular file keeps its permissions unless others are given; a new one gets
@@ -30,8 +33,13 @@ struct Failure {
 std::expected<void, Failure> write(const QString& path, const QByteArray& data,
                                    std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
+// Puts a file already written (and synced) in the folder in place of the target, and syncs the
+// folder, as write() does with its temporary file; on failure the file stays where it was.
+std::expected<void, Failure> replace(const QString& source, const QString& path);
+
 // Whether the name is one of the temporary names this writer uses beside the target: the
-// target's name, a dot and six letters or digits. What an interrupted write leaves behind.
+// target's name (cut where needed to keep within the 255-byte file name limit), a dot and six
+// letters or digits. What an interrupted write leaves behind.
 bool isTemporaryName(const QString& name, const QString& target);
 
 } // namespace CheckedFileWriter

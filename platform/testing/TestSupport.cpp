@@ -14,12 +14,12 @@
 
 namespace zentrope::testing {
 
-FullDisk::FullDisk() {
+FullDisk::FullDisk(unsigned long long room) {
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     savedLimit_ = limit.rlim_cur;
     savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    limit.rlim_cur = 0;
+    limit.rlim_cur = room;
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 

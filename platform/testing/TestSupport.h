@@ -30,10 +30,11 @@ void signalProcess(const QProcess& process, int signal);
 void signalProcess(qint64 processID, int signal);
 
 // While it lives, this process can write no byte more to any file (the file size limit is 0
-// and its signal ignored): writes fail as on a full disk, on every thread.
+// and its signal ignored): writes fail as on a full disk, on every thread. Given a size, files
+// may grow up to that many bytes, as on a disk with a little room left.
 class FullDisk {
 public:
-    FullDisk();
+    explicit FullDisk(unsigned long long room = 0);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;

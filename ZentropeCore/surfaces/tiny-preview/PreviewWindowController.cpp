@@ -105,7 +105,11 @@ void PreviewWindowController::rememberPosition() {
 }
 
 bool PreviewWindowController::mayLeave() const {
-    return !currentCapture_ || !mayRelease || mayRelease(*currentCapture_);
+    if (!currentCapture_ || !mayRelease) return true;
+    const ActiveCapture asked = *currentCapture_;
+    // The question waits in a loop of its own, where another capture may arrive and show here:
+    // the answer covers only the capture it was asked for.
+    return mayRelease(asked) && currentCapture_ && currentCapture_->image() == asked.image();
 }
 
 void PreviewWindowController::copy() {

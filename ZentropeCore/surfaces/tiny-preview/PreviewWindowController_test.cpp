@@ -163,6 +163,30 @@ TEST_F(PreviewWindowControllerTest, anUnscannedCaptureIsMarkedAndLeavesOnlyWhenT
     EXPECT_FALSE(controller->previewView()->headerView()->isMarkedUnscanned());
 }
 
+// A second capture may arrive while the question about the first is open and show in its
+// place: the answer lets out neither the first nor the second.
+TEST_F(PreviewWindowControllerTest, anAnswerCoversOnlyTheCaptureItWasAskedFor) {
+    const ActiveCapture first = capture(), second = capture(200, 100);
+    std::vector<ImageRef> asked;
+    controller->isUnscanned = [](const ActiveCapture&) { return true; };
+    controller->mayRelease = [&](const ActiveCapture& shown) {
+        asked.push_back(shown.image());
+        if (asked.size() == 1) controller->show(second);
+        return true;
+    };
+    controller->show(first);
+    controller->copy();
+    EXPECT_EQ(asked, std::vector<ImageRef>{first.image()});
+    EXPECT_TRUE(clipboard->items().empty());
+    EXPECT_TRUE(controller->isVisible());
+    EXPECT_EQ(controller->currentCapture()->image(), second.image());
+
+    controller->copy();
+    EXPECT_EQ(asked, (std::vector<ImageRef>{first.image(), second.image()}));
+    ASSERT_EQ(clipboard->items().size(), 1u);
+    EXPECT_EQ(clipboard->items()[0].data(QStringLiteral("image/png")), second.pngData());
+}
+
 TEST_F(PreviewWindowControllerTest, aRefusedCopySaysSoAndKeepsThePreviewOpen) {
     platform::Clipboard::setGeneral(std::make_shared<platform::RefusingClipboard>());
     const ActiveCapture shown = capture();
