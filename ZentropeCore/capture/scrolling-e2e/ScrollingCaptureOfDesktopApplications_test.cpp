@@ -5,7 +5,10 @@
 // band of the content is lost or doubled, so the image is as tall as the content.
 // A GTK 3 text view (zenity), a Qt text editor (Qt's application example) and xterm's
 // scroll-back, which never joins the accessibility bus; a Tk text view, whose window names no
-// process, and MuPDF, with the desktop's assistive technologies off, which the capture leaves off.
+// process, centred on the screen under the pointer with its insertion cursor blinking, and
+// MuPDF, with the desktop's assistive technologies off, which the capture leaves off; Firefox
+// and LibreOffice Writer. The progress panel runs beside each capture as it does for the person,
+// and afterwards the view shows its first lines again.
 
 #include "AccessibilityBus.h"
 #include "ActiveCapture.h"
@@ -13,7 +16,9 @@
 #include "ScrollingCaptureRun.h"
 #include "Input.h"
 #include "PreviewWindowController.h"
+#include "ScreenGrabber.h"
 #include "Screens.h"
+#include "ScrollingCaptureProgressPanel.h"
 #include "TestSupport.h"
 #include "TiledTextRecognition.h"
 #include "WindowList.h"
@@ -61,6 +66,9 @@ struct Application {
     // The Tiny Preview of an earlier capture stands over a corner of the view, as it does after
     // a capture: none of its pixels may reach the image.
     bool previewOver = false;
+    // Where the pointer rests for the captures after the first, as a share of the window's width
+    // and height (the first has it at the window's centre).
+    std::optional<QPointF> laterPointer = std::nullopt;
 };
 
 // Tk's text view, as a Python program shows it.
@@ -120,6 +128,61 @@ QStringList firefoxPage(const QString& text) {
     preferences.close();
     return {QStringLiteral("--new-instance"), QStringLiteral("--profile"), profile, QStringLiteral("--width"),
             QStringLiteral("900"), QStringLiteral("--height"), QStringLiteral("700"), QUrl::fromLocalFile(page).toString()};
+}
+
+// Writer opens a web page in its web layout, one long page without page breaks, with a profile
+// of its own that shows no tip on its first start.
+QStringList writerPage(const QString& text) {
+    QFile file(text);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString page = text + QStringLiteral(".html");
+    QFile html(page);
+    if (!html.open(QIODevice::WriteOnly)) return {};
+    QByteArray body;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.isEmpty()) body += "<p style=\"margin: 0; font: 12pt 'DejaVu Sans Mono'\">" + line + "</p>\n";
+    html.write("<!DOCTYPE html><html><body>" + body + "</body></html>");
+    html.close();
+    const QString profile = text + QStringLiteral(".office");
+    QDir().mkpath(profile + QStringLiteral("/user"));
+    QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!settings.open(QIODevice::WriteOnly)) return {};
+    settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                   "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                   "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" "
+                   "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+                   "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
+                   "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+                   "</oor:items>\n");
+    settings.close();
+    return {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(), QStringLiteral("--norestore"),
+            QStringLiteral("--nologo"), QStringLiteral("--writer"), page};
+}
+
+// The Tk window in the middle of the screen, where the progress panel once stood.
+const std::vector<QStringList> screenCentre = {
+    {QStringLiteral("windowmove"), QStringLiteral("%w"), QStringLiteral("610"), QStringLiteral("290")},
+    {QStringLiteral("sleep"), QStringLiteral("1")},
+};
+
+// The window's rows below its title and tool bars, in desktop pixels.
+QImage viewRows(const QRect& window) {
+    const QRect rows(window.x(), window.y() + window.height() / 4, window.width(), window.height() * 2 / 3);
+    const auto grabbed = offMainThread([rows] { return platform::ScreenGrabber::shared()->grab({rows}); });
+    return grabbed && !grabbed->empty() ? grabbed->front().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// The share of pixels that differ: a caret's blink changes a few, a view scrolled by a line most rows.
+double changedShare(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 1;
+    qsizetype changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) changed += p[x] != q[x];
+    }
+    return double(changed) / (double(a.width()) * a.height());
 }
 
 // MuPDF opens a long page fitted whole into a narrow window: the person widens the window and
@@ -319,11 +382,22 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     zentrope::testing::spinEventLoop(std::chrono::seconds(1));
 
     // Each capture puts the view back where it stood, so the next one starts at the top again.
+    const QImage firstRows = viewRows(*window);
     for (int capture = 1; capture <= GetParam().captures; ++capture) {
         SCOPED_TRACE(capture);
+        if (capture > 1 && GetParam().laterPointer) {
+            const QPointF at = *GetParam().laterPointer;
+            ASSERT_TRUE(input->warpPointer(QPoint(window->x() + int(window->width() * at.x()),
+                                                  window->y() + int(window->height() * at.y()))));
+        }
         const std::optional<bool> switchBefore = zentrope::testing::assistiveTechnologiesEnabled();
         const auto began = std::chrono::steady_clock::now();
-        const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(240));
+        ScrollingCaptureProgressPanel panel;
+        panel.show();
+        zentrope::testing::spinEventLoop(std::chrono::milliseconds(300));
+        const auto outcome = zentrope::testing::runScrollingCapture(
+            std::chrono::seconds(240), [&panel](bool visible) { panel.setCaptureInteractionVisible(visible); });
+        panel.close();
         // For bench/scrolling-applications, which compares the applications' pace; never asserted.
         RecordProperty(QStringLiteral("capture_%1_milliseconds").arg(capture).toStdString(),
                        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count()));
@@ -338,6 +412,14 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
         }
         expectEveryLineOnceInOrder(stitched);
         if (HasFatalFailure()) return;
+        // Back at its first lines: a caret's blink aside, the rows it showed before.
+        zentrope::testing::spinEventLoop(std::chrono::seconds(1));
+        const QImage rowsAfter = viewRows(*window);
+        EXPECT_LT(changedShare(firstRows, rowsAfter), 0.01) << "the view was not put back";
+        if (HasFailure()) {
+            firstRows.save(folder.filePath(QStringLiteral("rows-before.png")));
+            rowsAfter.save(folder.filePath(QStringLiteral("rows-after-%1.png").arg(capture)));
+        }
     }
 }
 
@@ -365,13 +447,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     200},
         // Neither joins the accessibility bus; Tk's window names no process (_NET_WM_PID).
-        Application{"TkTextView", "python3", tkTextView, 0, false},
+        // In the middle of the screen under the pointer, then with the pointer near its corner.
+        Application{"TkTextView", "python3", tkTextView, 0, false, screenCentre, 2, false, QPointF(0.2, 0.8)},
         Application{"MuPDF", "mupdf-gl", muPdfDocument, 0, false, muPdfReadingWidth},
         // Smooth scrolling glides past a wheel click's count: the view is put back by measurement.
         Application{"FirefoxTwice", "firefox-esr", firefoxPage, 0, false, {}, 2},
         // With them on, the page is found through the accessibility interface as a web document.
         Application{"FirefoxAssistive", "firefox-esr", firefoxPage},
-        Application{"FirefoxTwiceUnderThePreview", "firefox-esr", firefoxPage, 0, false, {}, 2, true}),
+        Application{"FirefoxTwiceUnderThePreview", "firefox-esr", firefoxPage, 0, false, {}, 2, true},
+        Application{"LibreOfficeWriter", "soffice", writerPage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
