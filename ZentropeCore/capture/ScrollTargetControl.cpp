@@ -73,6 +73,7 @@ bool ScrollingCaptureTarget::switchToScrollEvents() {
     if (!wheelFallbackPID) return false;
     scrollEventPID = wheelFallbackPID;
     scrollEventUsesLines = true;
+    wheelStartValue_ = scrollBar ? scrollBar->value() : std::nullopt;
     if (const auto pointer = services_.input->pointerLocation())
         originalPointerLocation = ScrollTargetCoordinates::quartzPoint(*pointer, services_.screens);
     return true;
@@ -163,13 +164,28 @@ std::map<QString, std::vector<double>> ScrollingCaptureTarget::visibleAnchorPosi
 }
 
 std::expected<void, CaptureError> ScrollingCaptureTarget::scrollDown(std::int32_t points) {
-    pendingAnchorPositions = visibleAnchorPositions();
+    // A step sent again is measured from where the step first began.
+    const bool again = pendingScrollOffset.has_value();
+    if (!again) pendingAnchorPositions = visibleAnchorPositions();
     const std::int32_t step = std::max<std::int32_t>(1, points);
     const auto clicks = postScroll(-step);
     if (!clicks) return std::unexpected(clicks.error());
-    pendingScrollOffset = step;
-    pendingClicks_ = *clicks;
+    pendingScrollOffset = again ? *pendingScrollOffset + step : step;
+    pendingClicks_ = pendingClicks_.value_or(0) + *clicks;
     return {};
+}
+
+std::expected<void, CaptureError> ScrollingCaptureTarget::nudge(int clicks) { return postClicks(clicks); }
+
+std::optional<bool> ScrollingCaptureTarget::reportedEnd() {
+    if (!scrollBar || !usesScrollEvents() || !wheelStartValue_) return std::nullopt;
+    const auto value = scrollBar->value();
+    if (!value) return std::nullopt;
+    const double maximum = scrollBar->maximumValue().value_or(maximumValue);
+    const double range = maximum - minimumValue;
+    // A bar that never moved with the wheel says nothing about where the view stands.
+    if (range <= 0 || std::abs(*value - *wheelStartValue_) <= range / 8192) return std::nullopt;
+    return *value >= maximum - range / 4096;
 }
 
 std::optional<int> ScrollingCaptureTarget::observedScrollDisplacement(double captureScale) {
@@ -198,10 +214,9 @@ void ScrollingCaptureTarget::confirmScroll(int displacementPixels, double captur
     const double limited = std::clamp(points, 1.0, double(std::numeric_limits<std::int32_t>::max()));
     confirmedScrollOffsets.push_back(std::int32_t(limited));
     confirmedClicks_.push_back(pendingClicks_.value_or(0));
-    if (pendingClicks_ && *pendingClicks_ != 0) {
-        pixelsPerClick_ = std::max(pixelsPerClick_, double(displacementPixels) / std::abs(*pendingClicks_));
+    confirmedPixels_.push_back(displacementPixels);
+    if (pendingClicks_ && *pendingClicks_ != 0)
         pointsPerClick_ = std::max(pointsPerClick_, limited / std::abs(*pendingClicks_));
-    }
     pendingScrollOffset.reset();
     pendingClicks_.reset();
     pendingAnchorPositions.clear();
@@ -222,8 +237,41 @@ void ScrollingCaptureTarget::discardUnmovedScroll() {
     pendingAnchorPositions.clear();
 }
 
-void ScrollingCaptureTarget::correctByMeasurement(const std::function<std::optional<int>()>& offsetFromStart,
-                                                  double pixelsPerClick) {
+double ScrollingCaptureTarget::usualPixelsPerClick() const {
+    // The last step may have been cut short by the content's end, and a step sent again may
+    // have lost clicks on the way: the median of the others is the pace of a click.
+    std::vector<double> paces;
+    const std::size_t whole = confirmedPixels_.size() > 1 ? confirmedPixels_.size() - 1 : confirmedPixels_.size();
+    for (std::size_t i = 0; i < whole; ++i) {
+        if (confirmedClicks_[i] != 0) paces.push_back(double(confirmedPixels_[i]) / std::abs(confirmedClicks_[i]));
+    }
+    if (paces.empty()) return 0;
+    std::nth_element(paces.begin(), paces.begin() + paces.size() / 2, paces.end());
+    return paces[paces.size() / 2];
+}
+
+std::optional<int> ScrollingCaptureTarget::findStart(const std::function<Measure()>& measure, double pixelsPerClick) {
+    double scale = 1;
+    for (const platform::ScreenInfo& screen : services_.screens) scale = std::max(scale, screen.scale);
+    // Steps that keep the view within reach of what it showed before, so that the start is seen
+    // wherever it lies between two of them.
+    const int clicks = std::max(1, int(quartzFrame.height() * scale * 0.6 / pixelsPerClick));
+    // The way back fell short, most likely: up first, as far as the content goes, then down
+    // as far as the capture went.
+    const int limit = int(confirmedPixels_.size()) + 2;
+    for (const int direction : {1, -1}) {
+        for (int taken = 0; taken < limit; ++taken) {
+            if (!postClicks(direction * clicks)) return std::nullopt;
+            services_.sleep(scrollBackPause);
+            const Measure now = measure();
+            if (now.offsetFromStart) return now.offsetFromStart;
+            if (!now.moved) break;
+        }
+    }
+    return std::nullopt;
+}
+
+void ScrollingCaptureTarget::correctByMeasurement(const std::function<Measure()>& measure, double pixelsPerClick) {
     constexpr int attempts = 8;
     // Clicks up that keep the view within nine tenths of a viewport of where it was, so that
     // the start can still be measured from wherever they end (frames are matched down to an
@@ -232,7 +280,8 @@ void ScrollingCaptureTarget::correctByMeasurement(const std::function<std::optio
     for (const platform::ScreenInfo& screen : services_.screens) scale = std::max(scale, screen.scale);
     const double viewportPixels = quartzFrame.height() * scale;
     bool wentToTop = false;
-    std::optional<int> offset = offsetFromStart();
+    std::optional<int> offset = measure().offsetFromStart;
+    if (!offset) offset = findStart(measure, pixelsPerClick);
     for (int attempt = 0; attempt < attempts && offset && *offset != 0; ++attempt) {
         int clicks = int(std::lround(*offset / pixelsPerClick));
         if (clicks == 0) {
@@ -246,46 +295,77 @@ void ScrollingCaptureTarget::correctByMeasurement(const std::function<std::optio
         }
         if (!postClicks(clicks)) return;
         services_.sleep(scrollBackPause);
-        const std::optional<int> next = offsetFromStart();
+        const std::optional<int> next = measure().offsetFromStart;
         if (!next) {
             // Lost sight of the start: back to where it was last seen.
             (void)postClicks(-clicks);
             return;
         }
-        // The largest movement a click made is the truest: the ends of the content cut clicks short.
+        // What clicks move near the ends is cut short: the pace seen here counts when it is larger.
         pixelsPerClick = std::max(pixelsPerClick, std::abs(*next - *offset) / double(std::abs(clicks)));
         offset = next;
     }
 }
 
-void ScrollingCaptureTarget::restore(const std::function<std::optional<int>()>& offsetFromStart) {
-    // A scroll bar target that went on by wheel events has both to put back.
-    if (scrollBar) scrollBar->setValue(originalValue);
-    if (!usesScrollEvents()) return;
+bool ScrollingCaptureTarget::restoreByScrollBar() {
+    if (!scrollBar || !wheelStartValue_) return false;
+    const double range = maximumValue - minimumValue;
+    const double close = range / 8192;
+    int clicks = 0;
+    for (int step : confirmedClicks_) clicks += step;
+    const auto now = scrollBar->value();
+    // Only a bar seen to follow the wheel tells the pace of a click in its units.
+    if (!now || clicks == 0 || std::abs(*now - *wheelStartValue_) <= close) return false;
+    const double perClick = (*wheelStartValue_ - *now) / clicks; // clicks down are negative
+    if (perClick <= 0) return false;
+    constexpr int attempts = 8;
+    std::optional<double> value = now;
+    for (int attempt = 0; attempt < attempts && value && std::abs(*value - originalValue) > close; ++attempt) {
+        const int back = int(std::lround((*value - originalValue) / perClick));
+        if (back == 0) break;
+        if (!postClicks(back)) return false;
+        services_.sleep(scrollBackPause);
+        value = scrollBar->value();
+    }
+    return value && std::abs(*value - originalValue) <= perClick / 2;
+}
+
+void ScrollingCaptureTarget::restore(const std::function<Measure()>& measure) {
+    if (!usesScrollEvents()) {
+        if (scrollBar) scrollBar->setValue(originalValue);
+        return;
+    }
     if (pendingScrollOffset) {
         if (pendingClicks_) (void)postClicks(-*pendingClicks_);
         pendingScrollOffset.reset();
         pendingClicks_.reset();
         services_.sleep(scrollBackPause);
     }
-    // The view goes back by the distance its steps measured, in the clicks that cover it: a last
-    // step cut short by the content's end moved less than its clicks. Unmeasured, by the clicks
-    // that made each step. What smooth scrolling made of them is corrected by measurement below.
-    int clicks = 0;
-    for (int step : confirmedClicks_) clicks += step;
-    if (pointsPerClick_ > 0) {
-        double points = 0;
-        for (std::int32_t step : confirmedScrollOffsets) points += step;
-        clicks = -int(std::lround(points / pointsPerClick_));
-    }
-    if (clicks != 0) {
-        (void)postClicks(-clicks);
-        services_.sleep(scrollBackPause);
+    // A scroll bar target that went on by wheel events: its bar may have taken a value that the
+    // view never followed, and goes back to it; where the bar followed the wheel, it tells.
+    const bool byBar = restoreByScrollBar();
+    if (scrollBar) scrollBar->setValue(originalValue);
+    if (!byBar) {
+        // The view goes back by the distance its steps measured, in the clicks that cover it at a
+        // click's usual pace. Unmeasured, by the clicks that made each step. What smooth
+        // scrolling or a lost click made of them is corrected by measurement below.
+        const double pace = usualPixelsPerClick();
+        int clicks = 0;
+        for (int step : confirmedClicks_) clicks -= step;
+        if (pace > 0) {
+            double pixels = 0;
+            for (int step : confirmedPixels_) pixels += step;
+            clicks = int(std::lround(pixels / pace));
+        }
+        if (clicks != 0) {
+            (void)postClicks(clicks);
+            services_.sleep(scrollBackPause);
+        }
+        if (measure && pace > 0) correctByMeasurement(measure, pace);
     }
     confirmedScrollOffsets.clear();
     confirmedClicks_.clear();
-    if (offsetFromStart && pixelsPerClick_ > 0) correctByMeasurement(offsetFromStart, pixelsPerClick_);
-    pixelsPerClick_ = 0;
+    confirmedPixels_.clear();
     pointsPerClick_ = 0;
     if (originalPointerLocation) {
         services_.input->warpPointer(ScrollTargetCoordinates::pixelPoint(*originalPointerLocation, services_.screens));

@@ -42,6 +42,14 @@ constexpr double scrollBarLimit = 32;
 // Each step may take its frame again twice: the frame of a view that is still moving, or whose
 // elements did not show the movement yet.
 constexpr int retryLimit = 2;
+// A step whose frame showed nothing new is sent this many times more before the view is asked
+// whether it stands at its end.
+constexpr int resendLimit = 2;
+
+CaptureError endNotKnown() {
+    return CaptureError::unavailable(L("The content stopped scrolling before Zentrope could tell that it reached its end, "
+                                       "so the partial capture was discarded. Keep the pointer over the content and try again."));
+}
 
 } // namespace
 
@@ -120,12 +128,13 @@ struct ScrollingCaptureDriver::Run {
     std::optional<ScrollingCaptureStitcher> stitcher{};
     // The view as it stood when the run began.
     std::optional<ScrollingFrameFingerprint> start{};
+    QImage startFrame{};
     // The frame the view showed before the clicks that were last posted.
     std::optional<QImage> beforeClicks{};
 
     const Environment& environment() const { return driver.environment_; }
     // The caller's windows leave the screen before a step, or the run ends.
-    [[nodiscard]] bool hide() { return driver.setScrollInteractionVisible(false); }
+    [[nodiscard]] bool hide() { return driver.hidden_ || driver.setScrollInteractionVisible(false); }
     void show() { driver.setScrollInteractionVisible(true); }
     bool wait(std::chrono::milliseconds duration) const { return environment().wait(duration); }
     // A step begins only while the capture is neither cancelled nor finished.
@@ -144,6 +153,7 @@ struct ScrollingCaptureDriver::Run {
             probed = std::move(**found);
         }
         start = ScrollingFrameFingerprint::make(*first);
+        startFrame = *first;
         auto made = ScrollingCaptureStitcher::make(makeImageRef(std::move(*first)), maximumHeight, target.isWebContent());
         if (!made) return std::unexpected(made.error());
         stitcher.emplace(std::move(*made));
@@ -236,6 +246,10 @@ struct ScrollingCaptureDriver::Run {
             Result captured = scrolled ? Result(std::move(*scrolled)) : scrollAndTake(step, take);
             scrolled.reset();
             if (!captured) return std::unexpected(captured.error());
+            // Frames that show nothing new: taken once more for a view that is late, then the
+            // step is sent again, since its clicks may have gone astray (a window that stood
+            // there a moment ago, a view busy elsewhere); an unchanged view is no end by itself.
+            int unchanged = 0;
             for (int retries = 0;; ++retries) {
                 if (environment().isCancelled()) return cancelled();
                 ImageRef image = makeImageRef(std::move(*captured));
@@ -250,12 +264,16 @@ struct ScrollingCaptureDriver::Run {
                         show();
                         return std::unexpected(appended.error());
                     }
-                    if (appended && (appended->kind != Kind::contentEnd || !retriesLeft)) {
-                        if (appended->kind == Kind::contentEnd) {
-                            target.discardUnmovedScroll();
-                        } else {
-                            target.confirmScroll(appended->displacement, scale);
+                    if (appended && appended->kind == Kind::contentEnd) {
+                        if (++unchanged > 1 + resendLimit) return endOfContent();
+                        if (unchanged > 1) {
+                            captured = scrollAndTake(step, take);
+                            if (!captured) return std::unexpected(captured.error());
+                            retries = -1; // a step sent again has its own retries
+                            continue;
                         }
+                    } else if (appended) {
+                        target.confirmScroll(appended->displacement, scale);
                         show();
                         if (appended->kind != Kind::appended) return {};
                         break;
@@ -268,24 +286,60 @@ struct ScrollingCaptureDriver::Run {
         }
     }
 
-    // How many pixels the view now stands below where it began (negative: above); none when the
-    // frames share nothing.
-    std::optional<int> offsetFromStart() {
-        if (!start) return std::nullopt;
+    // Steps sent again and again changed nothing. That is the content's end only when the view
+    // says so: its scroll bar stands at its end, or it still takes the wheel (a click up moves
+    // it) and only cannot go further down. Otherwise the rows delivered may be a part only.
+    Step endOfContent() {
+        target.discardUnmovedScroll();
+        std::optional<bool> atEnd = target.reportedEnd();
+        if (!atEnd) {
+            const auto moves = takesTheWheel();
+            if (!moves) return std::unexpected(moves.error());
+            atEnd = *moves;
+        }
+        show();
+        if (!*atEnd) return std::unexpected(endNotKnown());
+        return {};
+    }
+
+    // Whether one click up moves the view; the click is taken back once it did.
+    std::expected<bool, CaptureFailure> takesTheWheel() {
+        Result before = environment().captureArea(frame);
+        if (!before) return std::unexpected(before.error());
+        beforeClicks = *before;
+        if (auto nudged = target.nudge(1); !nudged) return std::unexpected(nudged.error());
+        Result after = answeredClicks(Cancellation::stops, answerLimitSeconds);
+        if (!after) return std::unexpected(after.error());
+        if (!ScrollingCaptureStitcher::framesDiffer(*before, *after)) return false;
+        if (auto back = target.nudge(-1); !back) return std::unexpected(back.error());
+        if (Result down = answeredClicks(Cancellation::stops, answerLimitSeconds); !down)
+            return std::unexpected(down.error());
+        return true;
+    }
+
+    // How many pixels the view now stands below where it began (negative: above), none when the
+    // frames share nothing, and whether it moved since the clicks before.
+    ScrollingCaptureTarget::Measure measureFromStart() {
+        if (!start) return {std::nullopt, false};
         // Even once cancelled: the view goes back all the same. A view that glides is measured
         // once it stands still, and only a match row for row counts.
+        const std::optional<QImage> previous = beforeClicks;
         const Result now = answeredClicks(Cancellation::ignored, settleLimitSeconds);
-        if (!now) return std::nullopt;
+        if (!now) return {std::nullopt, false};
+        const bool moved = !previous || ScrollingCaptureStitcher::framesDiffer(*previous, *now);
         const auto current = ScrollingFrameFingerprint::make(*now);
-        if (!current) return std::nullopt;
-        if (*current == *start) return 0;
+        if (!current) return {std::nullopt, moved};
+        if (*current == *start) return {0, moved};
         if (const auto below = start->displacement(*current, std::nullopt);
             below && *below > 0 && start->matchesRowForRow(*current, *below))
-            return *below;
+            return {*below, moved};
         if (const auto above = current->displacement(*start, std::nullopt);
             above && *above > 0 && current->matchesRowForRow(*start, *above))
-            return -*above;
-        return std::nullopt;
+            return {-*above, moved};
+        // Unmoved against the first frame but for a blinking caret: the start.
+        if (!ScrollingCaptureStitcher::framesDiffer(*now, startFrame) && start->displacement(*current, std::nullopt) == 0)
+            return {0, moved};
+        return {std::nullopt, moved};
     }
 
     // The view once it has answered the clicks just posted and stands still. A busy application
@@ -313,10 +367,10 @@ struct ScrollingCaptureDriver::Run {
         const bool posts = target.usesScrollEvents() && (target.pendingScrollOffset || !target.confirmedScrollOffsets.empty());
         beforeClicks.reset();
         if (posts) {
-            if (!driver.hidden_) (void)hide();
+            (void)hide();
             if (Result now = environment().captureArea(frame)) beforeClicks = std::move(*now);
         }
-        target.restore([this] { return offsetFromStart(); });
+        target.restore([this] { return measureFromStart(); });
         if (driver.hidden_) show();
     }
 
@@ -380,6 +434,12 @@ struct ScrollingCaptureDriver::Run {
                     // The value moved but the view did not.
                     if (auto back = target.setValue(*before); !back) return std::unexpected(back.error());
                     return wheelInstead();
+                }
+                if (appended->kind == Kind::contentEnd) {
+                    // The frames stopped changing: the end only where the scroll bar says so.
+                    const auto now = target.currentValue();
+                    if (!now) return std::unexpected(now.error());
+                    if (*now < maximum - range / 4096) return std::unexpected(endNotKnown());
                 }
                 if (appended->kind != Kind::appended) return {};
                 break;

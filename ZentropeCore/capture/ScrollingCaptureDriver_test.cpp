@@ -37,6 +37,7 @@ struct FakeView {
                 ++clicksLostToOwnWindows;
                 return;
             }
+            if (loses && loses(wheelPosts++, clicks)) return;
             if (lag > 0) {
                 late.push_back({lag, clicks});
                 return;
@@ -154,6 +155,10 @@ struct FakeView {
     std::vector<std::chrono::milliseconds> waits;
     std::vector<bool> visibility;
     int clicksLostToOwnWindows = 0;
+    // Wheel posts (counted from 0) that never reach the view: a window that stood over it a
+    // moment ago, or a view that stopped taking the wheel.
+    std::function<bool(int post, int clicks)> loses;
+    int wheelPosts = 0;
     // A busy application: clicks move the view only after this many more frames were taken.
     int lag = 0;
     std::vector<std::pair<int, int>> late; // frames left, clicks
@@ -268,8 +273,9 @@ TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFro
             << start;
         EXPECT_EQ(target->quartzFrame, Rect(0, title, viewportWidth, viewportHeight)) << start;
         EXPECT_EQ(view.offset, start) << start;
-        // No element shows movement, so no step waits for one: only the end is looked at thrice.
-        EXPECT_EQ(std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::retryPause), 2) << start;
+        // No element shows movement, so no step waits for one: only the end is looked at once
+        // more before its step is sent again.
+        EXPECT_EQ(std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::retryPause), 1) << start;
     }
 }
 
@@ -364,8 +370,59 @@ TEST(ScrollingCaptureDriver, LineEventsWithoutVisibleMovementAreRetriedThenMeasu
     const auto result = view.run(*target);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, view.expected(1200));
+    // Twice per step sent, and once more for the unchanged view at the end before its step goes again.
     EXPECT_EQ(std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::retryPause),
-              2 * std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::lineEventPause));
+              2 * std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::lineEventPause) + 1);
+}
+
+// A step whose clicks went astray shows nothing new. It is sent again rather than taken for the
+// content's end, by either kind of wheel target.
+TEST(ScrollingCaptureDriver, AStepWhoseClicksWentAstrayIsSentAgain) {
+    for (bool frames : {false, true}) {
+        FakeView view(1500, 0);
+        view.loses = [](int post, int clicks) { return clicks < 0 && (post == 1 || post == 2); };
+        auto target = view.target(true);
+        if (frames) {
+            target->scrollEventElement = nullptr;
+            target->findsViewportFromFrames = true;
+        }
+        const auto result = view.run(*target);
+        ASSERT_TRUE(result.has_value()) << frames << " " << result.error().error()->localizedDescription().toStdString();
+        EXPECT_EQ(*result, view.expected(1500)) << frames;
+        EXPECT_EQ(view.offset, 0) << frames;
+        EXPECT_TRUE(view.visibility.back()) << frames;
+    }
+}
+
+// A view that stops taking the wheel part way shows nothing new however often a step is sent:
+// nothing tells that its content ended there, so no part of it is delivered as the whole. A view
+// that still takes the wheel upwards at the same place stands at its end.
+TEST(ScrollingCaptureDriver, AnUnchangedViewIsTheEndOnlyWhenItSaysSo) {
+    for (bool frames : {false, true}) {
+        FakeView view(3000, 0);
+        view.loses = [](int post, int) { return post >= 4; };
+        auto target = view.target(true);
+        if (frames) {
+            target->scrollEventElement = nullptr;
+            target->findsViewportFromFrames = true;
+        }
+        const auto result = view.run(*target);
+        ASSERT_FALSE(result.has_value()) << frames;
+        EXPECT_EQ(result.error().error()->localizedDescription(),
+                  "The content stopped scrolling before Zentrope could tell that it reached its end, so the partial capture "
+                  "was discarded. Keep the pointer over the content and try again.")
+            << frames;
+        EXPECT_TRUE(view.visibility.back()) << frames;
+    }
+    // A scroll bar that follows the wheel but not to its end says so too.
+    FakeView stuck(3000, 0);
+    stuck.barMoves = false;
+    stuck.bar->onValueSet = [&stuck](double value) { stuck.bar->currentValue = value; };
+    stuck.loses = [](int post, int) { return post >= 6; };
+    auto target = stuck.target(false);
+    const auto result = stuck.run(*target);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_TRUE(result.error().error()->localizedDescription().startsWith(QStringLiteral("The content stopped scrolling")));
 }
 
 TEST(ScrollingCaptureDriver, WheelTargetWithUnmatchedFramesUndoesItsStep) {

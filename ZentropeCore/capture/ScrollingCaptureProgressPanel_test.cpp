@@ -131,5 +131,32 @@ TEST_F(ScrollingCaptureProgressPanelTest, EscThatClosesThePanelFromItsMonitor) {
     EXPECT_EQ(runningMonitors(), 0);
 }
 
+// Wheel events go where the pointer stands: the panel never stands there, nor over the window
+// being scrolled where the screen leaves room beside it.
+TEST(ScrollingCaptureProgressPanelPlacement, ClearOfThePointerAndTheWindowScrolled) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize size(330, 124);
+    const QRect centred(610, 290, 700, 500);
+    const struct {
+        const char* name;
+        QPoint pointer;
+        std::vector<QRect> avoid;
+        std::optional<QPoint> current;
+        QPoint expected;
+    } cases[] = {
+        {"a window centred on the screen, the pointer at its centre", {960, 540}, {centred}, std::nullopt, {794, 932}},
+        {"the pointer where the panel would go", {960, 1000}, {}, std::nullopt, {794, 24}},
+        {"a window below the screen's middle", {960, 700}, {QRect(300, 500, 1300, 580)}, std::nullopt, {794, 24}},
+        {"a maximised window: clear of the pointer at least", {960, 1000}, {screen}, std::nullopt, {794, 24}},
+        {"where it stands when that is clear", {960, 540}, {centred}, QPoint(100, 100), {100, 100}},
+        {"away from where it stands over the window", {960, 540}, {centred}, QPoint(800, 400), {794, 932}},
+    };
+    for (const auto& c : cases) {
+        const QPoint place = ScrollingCaptureProgressPanel::placement(screen, size, c.pointer, c.avoid, c.current);
+        EXPECT_EQ(place, c.expected) << c.name;
+        EXPECT_FALSE(QRect(place, size).contains(c.pointer)) << c.name;
+    }
+}
+
 } // namespace
 } // namespace zentrope

@@ -97,8 +97,14 @@ public:
 
     std::expected<double, CaptureError> currentValue();
     std::expected<void, CaptureError> setValue(double value);
-    // Scrolls an event target down by about `points`, remembering the step as pending.
+    // Scrolls an event target down by about `points`, remembering the step as pending; a step
+    // already pending grows by it (its clicks went astray or the view had not taken them yet).
     std::expected<void, CaptureError> scrollDown(std::int32_t points);
+    // Posts wheel clicks (positive: up) that are taken back by the caller, not by restore().
+    std::expected<void, CaptureError> nudge(int clicks);
+    // Whether the view stands at its end as its scroll bar tells, for a target scrolled by wheel
+    // events whose scroll bar was seen to follow them; none where nothing tells.
+    std::optional<bool> reportedEnd();
     // How far the content moved since the pending step began, in pixels, from the visible elements.
     std::optional<int> observedScrollDisplacement(double captureScale);
     // The movement asked for in pixels; none for line events and without a pending step.
@@ -106,12 +112,20 @@ public:
     void confirmScroll(int displacementPixels, double captureScale);
     void undoPendingScroll();
     void discardUnmovedScroll();
-    // Puts the view and the pointer back as they were when the target was found. An event target
-    // goes back by the distance its steps measured, in whole clicks, and is then set right by
-    // measurement: `offsetFromStart` tells
-    // how many pixels the view stands below where it began (negative: above it), or none when
-    // it cannot tell, and clicks go on until it reads 0 or no whole click brings it closer.
-    void restore(const std::function<std::optional<int>()>& offsetFromStart = nullptr);
+    // Where the view stands against where it began, as the frames tell.
+    struct Measure {
+        // Pixels below the start (negative: above it); none when the frames share nothing.
+        std::optional<int> offsetFromStart;
+        // Whether the view moved since the last measure (or the clicks before it).
+        bool moved = true;
+    };
+    // Puts the view and the pointer back as they were when the target was found. A scroll bar
+    // target goes back by its value. An event target whose scroll bar follows the wheel goes back
+    // until the bar reads its first value; others go back by the distance their steps measured,
+    // in whole clicks at the clicks' usual pace, and are then set right by `measure`: clicks go
+    // on until the view matches its first frame, or no whole click brings it closer. A view
+    // that shares nothing with its first frame any more is stepped up, and then down, until it does.
+    void restore(const std::function<Measure()>& measure = nullptr);
 
     static ScrollWheelEvent makeBrowserScrollEvent(Point location, std::int32_t offset, bool usesLines = false);
     // Where to scroll in `frame`: its centre, else the first point of a 9 × 9 grid (rows from the
@@ -157,17 +171,25 @@ private:
     std::expected<void, CaptureError> postClicks(int clicks);
     std::map<QString, std::vector<double>> visibleAnchorPositions();
     std::vector<Rect> zentropeWindowFrames() const;
-    void correctByMeasurement(const std::function<std::optional<int>()>& offsetFromStart, double pixelsPerClick);
+    void correctByMeasurement(const std::function<Measure()>& measure, double pixelsPerClick);
+    // Steps through the content until `measure` finds the first frame again; its offset then.
+    std::optional<int> findStart(const std::function<Measure()>& measure, double pixelsPerClick);
+    // Clicks up until the scroll bar reads its first value again; false where it does not follow.
+    bool restoreByScrollBar();
+    // The pixels a click moves the view, from the steps that went their whole way.
+    double usualPixelsPerClick() const;
 
     Services services_;
     // X11 wheels move by clicks, not by points, so each step remembers its clicks to go back exactly.
     std::optional<int> pendingClicks_;
     std::vector<int> confirmedClicks_;
-    // The most pixels a click moved the view in a confirmed step (steps cut short by the
-    // content's end move less).
-    double pixelsPerClick_ = 0;
-    // The same in points, for the size of the steps that follow.
+    // The pixels each confirmed step moved the view.
+    std::vector<int> confirmedPixels_;
+    // The most points a click moved the view in a confirmed step (steps cut short by the
+    // content's end move less), for the size of the steps that follow.
     double pointsPerClick_ = 0;
+    // The scroll bar's value when wheel events took over from it.
+    std::optional<double> wheelStartValue_;
 };
 
 } // namespace zentrope

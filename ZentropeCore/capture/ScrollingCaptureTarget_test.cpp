@@ -394,8 +394,9 @@ TEST(ScrollingCaptureTarget, MeasuresMovementFromAnchorsThatAppearOnce) {
 TEST(ScrollingCaptureTarget, LineTargetsAreActivatedOnlyWhenNotActive) {
     EventTarget fixture;
     ASSERT_TRUE(fixture.target->scrollDown(250));
+    // Sent again before it was confirmed, the step grows.
     ASSERT_TRUE(fixture.target->scrollDown(250));
-    EXPECT_EQ(fixture.target->pendingScrollOffset, 250);
+    EXPECT_EQ(fixture.target->pendingScrollOffset, 500);
     const std::vector<Event> expected = {
         {Event::Kind::activation, {}, 0, otherApp},
         {Event::Kind::warp, QPoint(300, 350)},
@@ -419,7 +420,7 @@ TEST(ScrollingCaptureTarget, LineTargetsAreActivatedOnlyWhenNotActive) {
     const auto failed = fixture.target->scrollDown(100);
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().localizedDescription(), "Zentrope could not create a browser scrolling event.");
-    EXPECT_EQ(fixture.target->pendingScrollOffset, 250);
+    EXPECT_EQ(fixture.target->pendingScrollOffset, 750);
 }
 
 TEST(ScrollingCaptureTarget, RestoreScrollsBackThePendingStepThenTheDistanceMeasuredThenMovesThePointerBack) {
@@ -447,6 +448,39 @@ TEST(ScrollingCaptureTarget, RestoreScrollsBackThePendingStepThenTheDistanceMeas
     EXPECT_EQ(std::count(fixture.desktop.pauses.begin(), fixture.desktop.pauses.end(), ScrollingCaptureTarget::scrollBackPause), 2);
     EXPECT_TRUE(fixture.target->confirmedScrollOffsets.empty());
     EXPECT_FALSE(fixture.target->pendingScrollOffset);
+}
+
+// The way back falls short (here its clicks land elsewhere) and the view no longer shares rows
+// with its first frame: it is stepped up until it does, then set right by measurement.
+TEST(ScrollingCaptureTarget, RestoreStepsUntilTheFirstFrameMatches) {
+    EventTarget fixture;
+    constexpr int pixelsPerClick = 100;
+    constexpr int viewport = 500;
+    int position = 0;
+    int posts = 0;
+    fixture.desktop.input->onWheel = [&](int clicks) {
+        // The first post on the way back goes astray.
+        if (clicks > 0 && posts++ == 0) return;
+        position = std::max(0, position - clicks * pixelsPerClick);
+    };
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(fixture.target->scrollDown(360));
+        fixture.target->confirmScroll(3 * pixelsPerClick, 1);
+    }
+    ASSERT_EQ(position, 900);
+    int measured = position;
+    int measures = 0;
+    fixture.target->restore([&] {
+        ++measures;
+        ScrollingCaptureTarget::Measure measure;
+        if (position < viewport * 19 / 20) measure.offsetFromStart = position;
+        measure.moved = position != measured;
+        measured = position;
+        return measure;
+    });
+    EXPECT_EQ(position, 0);
+    EXPECT_LE(measures, 6);
+    EXPECT_EQ(fixture.desktop.input->pointer, QPoint(700, 20));
 }
 
 TEST(ScrollingCaptureTarget, PendingStepsAreUndoneOrForgotten) {

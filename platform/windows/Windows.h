@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSize>
 
+#include <chrono>
 #include <memory>
 
 class QWindow;
@@ -32,6 +33,11 @@ public:
     // user resizes it (the size hints' aspect); a manager that ignores it leaves the owner to
     // correct the size.
     virtual void keepAspect(QWindow* /*window*/, QSize /*ratio*/) {}
+
+    // Waits until the hidden window is off the screen at the server: the window and the window
+    // manager's frame around it unmapped, so that input sent there now reaches what lies under
+    // it. False when the manager did not take the frame away within `timeout`.
+    virtual bool waitUntilOffScreen(QWindow* /*window*/, std::chrono::milliseconds /*timeout*/) { return true; }
 
     // Whether the window the window manager calls active is none or one of ours; false once
     // the user has turned to another application's window.

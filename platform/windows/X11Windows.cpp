@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace zentrope::platform {
@@ -109,6 +110,25 @@ void X11Windows::keepAspect(QWindow* window, QSize ratio) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
                         hintLongs, hints);
     xcb_flush(connection);
+}
+
+bool X11Windows::waitUntilOffScreen(QWindow* window, std::chrono::milliseconds timeout) {
+    xcb_connection_t* connection = xcb::qtConnection();
+    if (!connection || !window || !window->handle()) return true;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_flush(connection);
+    // The window itself leaves at once; a manager's frame stays mapped until the manager has
+    // read the unmap, and until then it takes whatever input is sent to its place.
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto top = xcb::topLevelAncestor(connection, id, std::nullopt);
+        if (!top) return true;
+        xcb::Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, *top), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 X11Windows::X11Windows() {

@@ -29,6 +29,7 @@ public:
     void beginMove(QWindow* window) override;
     void beginResize(QWindow* window, Qt::Edges edges) override;
     void keepAspect(QWindow* window, QSize ratio) override;
+    bool waitUntilOffScreen(QWindow* window, std::chrono::milliseconds timeout) override;
     bool compositingManagerRuns() const override { return compositing_; }
     bool activeWindowIsOurs() const override;
 

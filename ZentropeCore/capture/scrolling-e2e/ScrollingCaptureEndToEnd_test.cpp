@@ -59,6 +59,7 @@ public:
         return values.join(QLatin1Char(' ')).toStdString();
     }
     std::int64_t processID() const { return process_.processId(); }
+    void signal(int signal) const { zentrope::testing::signalProcess(process_, signal); }
 
 private:
     QProcess process_;
@@ -167,10 +168,11 @@ TEST_P(ScrollingCaptureOfAStoppedApplication, FindsNoScrollableContent) {
     QTemporaryDir folder;
     Fixture fixture(QString::fromLatin1(GetParam()), folder.filePath(QStringLiteral("rendering.png")));
     ASSERT_TRUE(isReady(fixture));
-    ASSERT_EQ(::kill(pid_t(fixture.processID()), SIGSTOP), 0);
+    ASSERT_GT(fixture.processID(), 0);
+    fixture.signal(SIGSTOP);
 
     const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(60));
-    ::kill(pid_t(fixture.processID()), SIGCONT);
+    fixture.signal(SIGCONT);
     ASSERT_TRUE(outcome);
     ASSERT_FALSE(outcome->result.has_value());
     EXPECT_EQ(outcome->result.error(), CaptureFailure(CaptureError::noScrollableContent()));

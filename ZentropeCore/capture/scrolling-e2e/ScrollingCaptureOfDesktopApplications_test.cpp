@@ -5,7 +5,10 @@
 // band of the content is lost or doubled, so the image is as tall as the content.
 // A GTK 3 text view (zenity), a Qt text editor (Qt's application example) and xterm's
 // scroll-back, which never joins the accessibility bus; a Tk text view, whose window names no
-// process, and MuPDF, with the desktop's assistive technologies off, which the capture leaves off.
+// process, centred on the screen under the pointer with its insertion cursor blinking, and
+// MuPDF, with the desktop's assistive technologies off, which the capture leaves off; Firefox
+// and LibreOffice Writer. The progress panel runs beside each capture as it does for the person,
+// and afterwards the view shows its first lines again.
 
 #include "AccessibilityBus.h"
 #include "ActiveCapture.h"
@@ -13,7 +16,9 @@
 #include "ScrollingCaptureRun.h"
 #include "Input.h"
 #include "PreviewWindowController.h"
+#include "ScreenGrabber.h"
 #include "Screens.h"
+#include "ScrollingCaptureProgressPanel.h"
 #include "TestSupport.h"
 #include "TiledTextRecognition.h"
 #include "WindowList.h"
@@ -61,6 +66,11 @@ struct Application {
     // The Tiny Preview of an earlier capture stands over a corner of the view, as it does after
     // a capture: none of its pixels may reach the image.
     bool previewOver = false;
+    // Where the pointer rests for the captures after the first, as a share of the window's width
+    // and height (the first has it at the window's centre).
+    std::optional<QPointF> laterPointer = std::nullopt;
+    // A refusal with its message is an honest outcome here; a part delivered as the whole is not.
+    bool mayRefuse = false;
 };
 
 // Tk's text view, as a Python program shows it.
@@ -122,6 +132,82 @@ QStringList firefoxPage(const QString& text) {
             QStringLiteral("900"), QStringLiteral("--height"), QStringLiteral("700"), QUrl::fromLocalFile(page).toString()};
 }
 
+// Writer shows the lines on one page as long as they are, so that no page break stands between
+// them, with a profile of its own that shows no tip on its first start.
+QStringList writerPage(const QString& text) {
+    QFile file(text);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray body;
+    int lines = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.isEmpty()) continue;
+        body += "<text:p text:style-name=\"Standard\">" + line + "</text:p>\n";
+        ++lines;
+    }
+    const QString document = text + QStringLiteral(".fodt");
+    QFile fodt(document);
+    if (!fodt.open(QIODevice::WriteOnly)) return {};
+    // Lines 18 pixels apart at 96 dots an inch: a pitch between pixels would draw each line
+    // anew at every place it scrolls to. A page of their height with a little room.
+    const QByteArray height = QByteArray::number(lines * 13.5 + 18) + "pt";
+    fodt.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.text\">\n"
+               "<office:styles><style:style style:name=\"Standard\" style:family=\"paragraph\">"
+               "<style:paragraph-properties fo:line-height=\"13.5pt\" fo:margin-top=\"0cm\" fo:margin-bottom=\"0cm\"/>"
+               "<style:text-properties fo:font-family=\"'DejaVu Sans Mono'\" fo:font-size=\"12pt\"/></style:style></office:styles>\n"
+               "<office:automatic-styles><style:page-layout style:name=\"long\"><style:page-layout-properties "
+               "fo:page-width=\"15cm\" fo:page-height=\"" + height + "\" fo:margin-top=\"6pt\" fo:margin-bottom=\"6pt\" "
+               "fo:margin-left=\"1cm\" fo:margin-right=\"1cm\"/></style:page-layout></office:automatic-styles>\n"
+               "<office:master-styles><style:master-page style:name=\"Standard\" style:page-layout-name=\"long\"/>"
+               "</office:master-styles>\n"
+               "<office:body><office:text>\n" + body + "</office:text></office:body></office:document>\n");
+    fodt.close();
+    const QString profile = text + QStringLiteral(".office");
+    QDir().mkpath(profile + QStringLiteral("/user"));
+    QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!settings.open(QIODevice::WriteOnly)) return {};
+    settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                   "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+                   "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" "
+                   "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+                   "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
+                   "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+                   "</oor:items>\n");
+    settings.close();
+    return {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(), QStringLiteral("--norestore"),
+            QStringLiteral("--nologo"), document};
+}
+
+// The Tk window in the middle of the screen, where the progress panel once stood.
+const std::vector<QStringList> screenCentre = {
+    {QStringLiteral("windowmove"), QStringLiteral("%w"), QStringLiteral("610"), QStringLiteral("290")},
+    {QStringLiteral("sleep"), QStringLiteral("1")},
+};
+
+// The window's rows below its title and tool bars, in desktop pixels.
+QImage viewRows(const QRect& window) {
+    const QRect rows(window.x(), window.y() + window.height() / 4, window.width(), window.height() * 2 / 3);
+    const auto grabbed = offMainThread([rows] { return platform::ScreenGrabber::shared()->grab({rows}); });
+    return grabbed && !grabbed->empty() ? grabbed->front().convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+// The share of pixels that differ: a caret's blink changes a few, a view scrolled by a line most rows.
+double changedShare(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 1;
+    qsizetype changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) changed += p[x] != q[x];
+    }
+    return double(changed) / (double(a.width()) * a.height());
+}
+
 // MuPDF opens a long page fitted whole into a narrow window: the person widens the window and
 // fits the page to its width.
 const std::vector<QStringList> muPdfReadingWidth = {
@@ -168,7 +254,7 @@ protected:
     }
 
     // The application's window as the window manager lists it; the X server names the program
-    // of windows that do not themselves.
+    // of windows that do not themselves. LibreOffice's window is its starter's child's.
     std::optional<platform::WindowInfo> shownWindow() {
         return offMainThread([pid = process_.processId()]() -> std::optional<platform::WindowInfo> {
             const auto list = platform::WindowList::shared();
@@ -176,10 +262,19 @@ protected:
             if (!windows) return std::nullopt;
             for (const platform::WindowInfo& window : *windows) {
                 if (!window.isOnScreen || window.pixelFrame.height() <= 200) continue;
-                if (list->processOf(window) == pid) return window;
+                const auto process = list->processOf(window);
+                if (process && (*process == pid || parentOf(*process) == pid)) return window;
             }
             return std::nullopt;
         });
+    }
+    static std::optional<std::int64_t> parentOf(std::int64_t process) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+        if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+        // pid (name) state ppid …: the name may hold spaces, so count from its closing parenthesis.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 1 ? std::optional(fields[1].toLongLong()) : std::nullopt;
     }
 
     QTemporaryDir folder_;
@@ -319,25 +414,51 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
     zentrope::testing::spinEventLoop(std::chrono::seconds(1));
 
     // Each capture puts the view back where it stood, so the next one starts at the top again.
+    const QImage firstRows = viewRows(*window);
     for (int capture = 1; capture <= GetParam().captures; ++capture) {
         SCOPED_TRACE(capture);
+        if (capture > 1 && GetParam().laterPointer) {
+            const QPointF at = *GetParam().laterPointer;
+            ASSERT_TRUE(input->warpPointer(QPoint(window->x() + int(window->width() * at.x()),
+                                                  window->y() + int(window->height() * at.y()))));
+        }
         const std::optional<bool> switchBefore = zentrope::testing::assistiveTechnologiesEnabled();
         const auto began = std::chrono::steady_clock::now();
-        const auto outcome = zentrope::testing::runScrollingCapture(std::chrono::seconds(240));
+        ScrollingCaptureProgressPanel panel;
+        panel.show();
+        zentrope::testing::spinEventLoop(std::chrono::milliseconds(300));
+        const auto outcome = zentrope::testing::runScrollingCapture(
+            std::chrono::seconds(240), [&panel](bool visible) { panel.setCaptureInteractionVisible(visible); });
+        panel.close();
         // For bench/scrolling-applications, which compares the applications' pace; never asserted.
         RecordProperty(QStringLiteral("capture_%1_milliseconds").arg(capture).toStdString(),
                        int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count()));
         ASSERT_TRUE(outcome);
         EXPECT_EQ(zentrope::testing::assistiveTechnologiesEnabled(), switchBefore) << "the desktop's switch changed";
-        ASSERT_TRUE(outcome->result.has_value()) << outcome->result.error().error()->localizedDescription().toStdString();
-        const QImage stitched = (*outcome->result)->convertToFormat(QImage::Format_RGB32);
-        stitched.save(folder.filePath(QStringLiteral("stitched-%1.png").arg(capture)));
-        if (preview) {
-            EXPECT_TRUE(preview->isVisible()) << "the preview was closed";
-            EXPECT_EQ(pixelsOfColour(stitched, previewColour), 0) << "the preview is in the image";
+        const bool refused = !outcome->result && GetParam().mayRefuse && outcome->result.error().error() &&
+                             !outcome->result.error().error()->localizedDescription().isEmpty();
+        if (refused) {
+            RecordProperty(QStringLiteral("capture_%1_refused").arg(capture).toStdString(),
+                           outcome->result.error().error()->localizedDescription().toStdString());
+        } else {
+            ASSERT_TRUE(outcome->result.has_value()) << outcome->result.error().error()->localizedDescription().toStdString();
+            const QImage stitched = (*outcome->result)->convertToFormat(QImage::Format_RGB32);
+            stitched.save(folder.filePath(QStringLiteral("stitched-%1.png").arg(capture)));
+            if (preview) {
+                EXPECT_TRUE(preview->isVisible()) << "the preview was closed";
+                EXPECT_EQ(pixelsOfColour(stitched, previewColour), 0) << "the preview is in the image";
+            }
+            expectEveryLineOnceInOrder(stitched);
+            if (HasFatalFailure()) return;
         }
-        expectEveryLineOnceInOrder(stitched);
-        if (HasFatalFailure()) return;
+        // Back at its first lines: a caret's blink aside, the rows it showed before.
+        zentrope::testing::spinEventLoop(std::chrono::seconds(1));
+        const QImage rowsAfter = viewRows(*window);
+        EXPECT_LT(changedShare(firstRows, rowsAfter), 0.01) << "the view was not put back";
+        if (HasFailure()) {
+            firstRows.save(folder.filePath(QStringLiteral("rows-before.png")));
+            rowsAfter.save(folder.filePath(QStringLiteral("rows-after-%1.png").arg(capture)));
+        }
     }
 }
 
@@ -365,13 +486,16 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     200},
         // Neither joins the accessibility bus; Tk's window names no process (_NET_WM_PID).
-        Application{"TkTextView", "python3", tkTextView, 0, false},
+        // In the middle of the screen under the pointer, then with the pointer near its corner.
+        Application{"TkTextView", "python3", tkTextView, 0, false, screenCentre, 2, false, QPointF(0.2, 0.8)},
         Application{"MuPDF", "mupdf-gl", muPdfDocument, 0, false, muPdfReadingWidth},
         // Smooth scrolling glides past a wheel click's count: the view is put back by measurement.
         Application{"FirefoxTwice", "firefox-esr", firefoxPage, 0, false, {}, 2},
         // With them on, the page is found through the accessibility interface as a web document.
         Application{"FirefoxAssistive", "firefox-esr", firefoxPage},
-        Application{"FirefoxTwiceUnderThePreview", "firefox-esr", firefoxPage, 0, false, {}, 2, true}),
+        Application{"FirefoxTwiceUnderThePreview", "firefox-esr", firefoxPage, 0, false, {}, 2, true},
+        // Writer's window, maximised, is refused so far ("could not match"): it must then be put back.
+        Application{"LibreOfficeWriter", "soffice", writerPage, 0, true, {}, 1, false, std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
