@@ -5,6 +5,7 @@
 #include "PrivateHandoffGeometry.h"
 #include "PrivateHandoffLineCandidates.h"
 #include "TiledTextRecognition.h"
+#include "WordBoundaries.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -62,6 +63,50 @@ TEST(PrivateHandoffScanner, FindsTheFourKindsOfTheFixtureEachOverItsPaddedLine)
                                                                             {Kind::paymentCard, Rect(92, 492, 272, 36)}}));
     // Without secrets the key stays; a web address is never reported.
     EXPECT_EQ(found({fragments[2], fragment(QStringLiteral("see example.org"), 100, 300)}).size(), 0u);
+}
+
+// A line as the recogniser gives it: its text in an 8-pixel monospace from x 100, boxed with
+// its words.
+RecognisedTextLine recognisedLine(const QString& text, double y) {
+    const auto box = [y](qsizetype from, qsizetype to) { return Rect((100 + 8.0 * from) / 1024, y / 1024, 8.0 * (to - from) / 1024, 16.0 / 1024); };
+    RecognisedTextLine line{text, box(0, text.size())};
+    for (const platform::Utf16Range& word : platform::wordRanges(text))
+        line.words.push_back({{word.location, word.end()}, box(word.location, word.end())});
+    return line;
+}
+
+// Findings in lines that say more than the finding (a chat message, a README, a config file)
+// cover the finding's own characters with the padding, and nothing else of the line.
+TEST(PrivateHandoffScanner, CoversOnlyTheFindingsOwnCharactersOfALine)
+{
+    const struct {
+        QString line;
+        QString finding;
+        Kind kind;
+    } cases[] = {
+        {"Can you try this one instead: 4111 1111 1111 1111", "4111 1111 1111 1111", Kind::paymentCard},
+        {"Keeps the finance ledger in sync. Questions go to ops@example.com.", "ops@example.com", Kind::email},
+        {"AWS_ACCESS_KEY_ID = AKIAIOSFODNN7EXAMPLE", "AKIAIOSFODNN7EXAMPLE", Kind::secret},
+        {"Deploy token:ghp_R8fK2mQ7xL4vN9pT3wY6zB1cD5hJ0sA2eG7u", "ghp_R8fK2mQ7xL4vN9pT3wY6zB1cD5hJ0sA2eG7u", Kind::secret},
+        {"Call the front desk on Tel: +1 415 555 0123 today", "+1 415 555 0123", Kind::phone},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.line.toStdString());
+        const auto suggestions = PrivateHandoffScanner::suggestions(std::vector{recognisedLine(each.line, 500)}, {}, {},
+                                                                    imageSize, secrets);
+        ASSERT_TRUE(suggestions.has_value());
+        ASSERT_EQ(suggestions->size(), 1u);
+        const qsizetype at = each.line.indexOf(each.finding);
+        EXPECT_EQ(suggestions->front().kind, each.kind);
+        EXPECT_EQ(suggestions->front().bounds, Rect(100 + 8 * at - 8, 492, 8 * each.finding.size() + 16, 32));
+    }
+    // Two addresses of one line are two findings, each over its own address.
+    const auto two = PrivateHandoffScanner::suggestions(
+        std::vector{recognisedLine("Write to ann@example.org or bob@example.org", 500)}, {}, {}, imageSize);
+    ASSERT_TRUE(two.has_value());
+    ASSERT_EQ(two->size(), 2u);
+    EXPECT_EQ((*two)[0].bounds.minX(), 100 + 8 * 9 - 8);
+    EXPECT_EQ((*two)[1].bounds.minX(), 100 + 8 * 28 - 8);
 }
 
 TEST(PrivateHandoffScanner, FiltersQRCodesFacesAndDuplicates)
