@@ -33,6 +33,12 @@ void share(std::vector<Rect>& boxes, const platform::GraphemeIndex& characters, 
     }
 }
 
+// Gives every character of the UTF-16 run [from, to) the whole width from `left` to `right`:
+// nothing tells where in a gap between boxes a character lies.
+void fill(std::vector<Rect>& boxes, qsizetype from, qsizetype to, double left, double right, const Rect& box) {
+    for (qsizetype unit = from; unit < to; ++unit) boxes[size_t(unit)] = Rect(left, box.minY(), std::max(right - left, 0.0), box.height());
+}
+
 bool sameBox(const Rect& a, const Rect& b) {
     constexpr double tolerance = 1e-9;
     return std::abs(a.minX() - b.minX()) < tolerance && std::abs(a.minY() - b.minY()) < tolerance &&
@@ -44,25 +50,26 @@ bool sameBox(const Rect& a, const Rect& b) {
 std::vector<Rect> PrivateHandoffLineLayout::characterBoxes(const RecognisedTextLine& fragment) {
     const QString& text = fragment.text;
     std::vector<Rect> boxes(size_t(text.size()), fragment.bounds);
-    if (fragment.words.empty()) return boxes;
+    const std::vector<RecognisedTextLine::Word>& boxed = fragment.characters.empty() ? fragment.words : fragment.characters;
+    if (boxed.empty()) return boxes;
     const platform::GraphemeIndex characters(text);
-    std::vector<Span> words;
-    for (const RecognisedTextLine::Word& word : fragment.words) {
-        const Utf16Range range = characters.utf16Range(word.range.lowerBound, word.range.upperBound);
-        if (range.length > 0 && !word.bounds.isEmpty()) words.push_back({range.location, range.end(), word.bounds});
+    std::vector<Span> spans;
+    for (const RecognisedTextLine::Word& run : boxed) {
+        const Utf16Range range = characters.utf16Range(run.range.lowerBound, run.range.upperBound);
+        if (range.length > 0 && !run.bounds.isEmpty()) spans.push_back({range.location, range.end(), run.bounds});
     }
-    std::ranges::sort(words, {}, &Span::from);
+    std::ranges::sort(spans, {}, &Span::from);
     const Rect& line = fragment.bounds;
     qsizetype at = 0;
     double left = line.minX();
-    for (const Span& word : words) {
-        if (word.from < at) continue;
-        share(boxes, characters, at, word.from, left, std::max(left, word.box.minX()), line);
-        share(boxes, characters, word.from, word.to, word.box.minX(), word.box.maxX(), word.box);
-        at = word.to;
-        left = std::max(left, word.box.maxX());
+    for (const Span& span : spans) {
+        if (span.from < at) continue;
+        fill(boxes, at, span.from, left, std::max(left, span.box.minX()), line);
+        share(boxes, characters, span.from, span.to, span.box.minX(), span.box.maxX(), span.box);
+        at = span.to;
+        left = std::max(left, span.box.maxX());
     }
-    share(boxes, characters, at, text.size(), left, std::max(left, line.maxX()), line);
+    fill(boxes, at, text.size(), left, std::max(left, line.maxX()), line);
     return boxes;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 // Where the characters of one grouped line of a scan lie, so that a finding is boxed by its
-// own characters and the rest of its line stays readable. The recogniser boxes words; a
-// character inside a word takes its share of the word's width, and the spaces and punctuation
-// between two words share the gap between them. A fragment read without word boxes gives
-// every character the fragment's whole box: a finding in it covers the fragment, never a
-// guessed part of it.
+// own characters and the rest of its line stays readable. The recogniser boxes characters (or
+// runs of them, which share their box's width); where only words are boxed, a character inside
+// a word takes its share of the word's width. A character between boxes (a space) takes the
+// whole gap, and a fragment read without boxes gives every character the fragment's whole box:
+// a finding covers all its characters may be in, never a guessed part of them.
 
 #include "PrivateHandoffCandidate.h"
 #include "PrivateHandoffLineCandidates.h"
@@ -19,7 +19,8 @@ namespace zentrope {
 
 class PrivateHandoffLineLayout {
 public:
-    // A line's fragments, left to right, each with its words when the recogniser gave them.
+    // A line's fragments, left to right, each with its characters or words when the recogniser
+    // gave them.
     explicit PrivateHandoffLineLayout(const std::vector<RecognisedTextLine>& fragments);
 
     // The line cut at its spaces, each piece boxed by its characters, for the line finders:

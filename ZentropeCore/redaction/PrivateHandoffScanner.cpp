@@ -37,12 +37,21 @@ void removePhonesInsideCards(Candidates& candidates) {
     });
 }
 
+// The margin around a finding in text: a quarter of its height, so that small text keeps the
+// word before it readable, at most the usual 8 pixels. QR codes keep the 8.
+double padding(const PrivateHandoffCandidate& candidate, QSize imageSize) {
+    if (candidate.kind == Kind::qr) return PrivateHandoffGeometry::defaultPadding;
+    const double height = PrivateHandoffGeometry::pixelRect(candidate.normalizedBounds, imageSize).height();
+    return std::clamp(height / 4, 2.0, PrivateHandoffGeometry::defaultPadding);
+}
+
 std::vector<PrivateHandoffSuggestion> numbered(const Candidates& candidates, QSize imageSize) {
     std::vector<PrivateHandoffSuggestion> kept;
     for (const PrivateHandoffCandidate& candidate : candidates) {
-        const Rect rect = candidate.kind == Kind::face
-                              ? PrivateHandoffGeometry::faceRedactionRect(candidate.normalizedBounds, imageSize)
-                              : PrivateHandoffGeometry::paddedPixelRect(candidate.normalizedBounds, imageSize);
+        const Rect rect =
+            candidate.kind == Kind::face
+                ? PrivateHandoffGeometry::faceRedactionRect(candidate.normalizedBounds, imageSize)
+                : PrivateHandoffGeometry::paddedPixelRect(candidate.normalizedBounds, imageSize, padding(candidate, imageSize));
         if (rect.isEmpty()) continue;
         const bool duplicate = std::any_of(kept.begin(), kept.end(), [&](const PrivateHandoffSuggestion& other) {
             return other.kind == candidate.kind && PrivateHandoffGeometry::overlapRatio(other.bounds, rect) >= 0.8;
@@ -163,8 +172,8 @@ PrivateHandoffScanner::Result PrivateHandoffScanner::scanSynchronously(const QIm
                                                                        const platform::CancellationFlag& cancellation) {
     TiledTextRecognition::Options options;
     options.usesLanguageCorrection = true;
-    // Word boxes place each finding's own characters.
-    options.includesWords = true;
+    // Character boxes place each finding on its own characters.
+    options.includesCharacters = true;
     options.detectsQR = true;
     options.cancellation = cancellation;
     std::vector<PrivateHandoffFaceRegion> faces;

@@ -53,8 +53,8 @@ public:
                                     const platform::CancellationFlag& cancellation = {});
 
     // Pure. `language` picks the region of phone numbers written without a country code. A
-    // finding is boxed by its own characters where the recognised lines carry their words, and
-    // by the fragments it touches where they do not.
+    // finding is boxed by its own characters where the recognised lines carry their character
+    // (or word) boxes, and by the fragments it touches where they do not.
     static std::expected<Suggestions, PrivateHandoffScanError>
     suggestions(const std::vector<RecognisedTextLine>& recognised, const std::vector<PrivateHandoffQRRegion>& qrRegions,
                 const std::vector<PrivateHandoffFaceRegion>& faceRegions, QSize imageSize,
