@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -37,6 +38,21 @@ namespace zentrope {
 using RecognitionPanelStyle::place;
 
 namespace {
+
+const QString summarySeparator = QStringLiteral("  \u00B7  ");
+
+// The counts of a summary on as few lines as the width takes, the separator only between two
+// counts of one line: a line never ends on it ("18 Zeilen Text ·"). Any other text as it is.
+QString linesOfCounts(const QString& summary, const QFontMetricsF& metrics, double width) {
+    QStringList lines;
+    for (const QString& part : summary.split(summarySeparator)) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + summarySeparator + part) <= width)
+            lines.back() += summarySeparator + part;
+        else
+            lines << part;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 QWidget* makeStack(QWidget* parent) {
     auto* stack = new QWidget(parent);
@@ -200,7 +216,7 @@ void RecognitionPanelView::setProgressRunning(bool running) {
 void RecognitionPanelView::reset() {
     clearContent();
     removeLineBreaks_ = false;
-    statusLabel_->setText(L("Ready to scan"));
+    setStatus(L("Ready to scan"));
     setEmptyState(QStringLiteral("text.viewfinder"), L("Recognition"), L("Ready when you are"),
                   L("Click the recognition button to read text, QR codes, and payment cards on this Mac."));
     setProgressRunning(false);
@@ -215,7 +231,7 @@ void RecognitionPanelView::reset() {
 
 void RecognitionPanelView::showLoading() {
     clearContent();
-    statusLabel_->setText(L("Scanning capture…"));
+    setStatus(L("Scanning capture…"));
     setEmptyState({}, {}, L("Reading the image"), L("Finding text, QR codes, and payment cards on this Mac."));
     setProgressRunning(true);
     setSectionsVisible(false, false, false, false);
@@ -229,7 +245,7 @@ void RecognitionPanelView::showLoading() {
 
 void RecognitionPanelView::show(const RecognitionError& error) {
     clearContent();
-    statusLabel_->setText(L("Scan failed"));
+    setStatus(L("Scan failed"));
     setEmptyState(QStringLiteral("exclamationmark.triangle"), L("Recognition failed"), L("Couldn’t read this capture"),
                   error.localizedDescription());
     setProgressRunning(false);
@@ -254,7 +270,13 @@ QString RecognitionPanelView::summary(const RecognitionResult& result, qsizetype
     if (result.isEmpty()) return L("Nothing found");
     // A count never breaks from its word; lines break only between counts.
     for (QString& part : parts) part.replace(QLatin1Char(' '), QChar(0x00A0));
-    return parts.join(QStringLiteral("  \u00B7  "));
+    return parts.join(summarySeparator);
+}
+
+void RecognitionPanelView::setStatus(const QString& text) {
+    status_ = text;
+    statusLabel_->setText(text);
+    setNeedsLayout();
 }
 
 void RecognitionPanelView::show(const RecognitionResult& result, bool removeLineBreaks) {
@@ -265,7 +287,7 @@ void RecognitionPanelView::show(const RecognitionResult& result, bool removeLine
     rebuildRows(result);
     const qsizetype lines = result.textLines().size();
     transcriptCountPill_->label()->setText(LF("%1$ld %2$@", lines, countWord(lines, "line", "lines")));
-    statusLabel_->setText(summary(result, linkStack_->layout()->count()));
+    setStatus(summary(result, linkStack_->layout()->count()));
     setEmptyState(QStringLiteral("text.magnifyingglass"), L("No text found"), L("Nothing recognised"),
                   L("Try a sharper image, a larger zoom, or another OCR language in Preferences."));
     setProgressRunning(false);
@@ -408,6 +430,8 @@ void RecognitionPanelView::layoutNow() {
     place(iconTile_, Rect(16, h - 54, 38, 38));
     place(titleLabel_, Rect(66, h - 35, std::max(w - 158, 0.0), 18));
     place(statusLabel_, Rect(66, h - 66, std::max(w - 158, 0.0), 28));
+    statusLabel_->setFont(RecognitionPanelStyle::font(11));
+    statusLabel_->setText(linesOfCounts(status_, QFontMetricsF(statusLabel_->font()), statusLabel_->contentsRect().width()));
     RecognitionPanelStyle::fitFont(statusLabel_, 11);
     place(closeButton_, Rect(w - 38, h - 49, 24, 24));
     place(retryButton_, Rect(w - 68, h - 49, 24, 24));

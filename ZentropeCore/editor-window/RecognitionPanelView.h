@@ -112,6 +112,8 @@ private:
                        const QString& message);
     void setProgressRunning(bool running);
     static QString summary(const RecognitionResult& result, qsizetype linkCount);
+    // The header's line under the title, wrapped between its counts when laid out.
+    void setStatus(const QString& text);
     void rebuildRows(const RecognitionResult& result);
     void revealChanged(const PaymentCard& card, bool revealed);
     void setTranscript(const QString& text);
@@ -124,6 +126,7 @@ private:
 
     QLabel* titleLabel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    QString status_;
     RecognitionIconTile* iconTile_ = nullptr;
     ChromeButton* closeButton_ = nullptr;
     ChromeButton* retryButton_ = nullptr;

@@ -10,9 +10,11 @@
 #include "RecognitionPrimaryButton.h"
 #include "RecognitionQRRow.h"
 #include "RecognitionElidingLabel.h"
+#include "TextFitTesting.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -69,8 +71,8 @@ TEST(RecognitionPanelView, aResultFillsTheSectionsTopToBottomAndSummarisesTheCou
     panel.view.show(cardsAndCodes(), false);
     panel.settle();
     RecognitionPanelView& view = panel.view;
-    EXPECT_EQ(view.statusLabel()->text(), u"3\u00A0text\u00A0lines  ·  2\u00A0payment\u00A0cards  ·  2\u00A0QR\u00A0codes"_s)
-        << "a count keeps to its word";
+    EXPECT_EQ(view.statusLabel()->text(), u"3\u00A0text\u00A0lines  ·  2\u00A0payment\u00A0cards\n2\u00A0QR\u00A0codes"_s)
+        << "a count keeps to its word, and a line ends on a count";
     // Too long for one line, it takes a second one rather than being cut.
     EXPECT_LE(view.statusLabel()->heightForWidth(view.statusLabel()->width()), view.statusLabel()->height());
     EXPECT_EQ(view.transcriptCountPill()->label()->text(), u"3 lines"_s);
@@ -107,6 +109,28 @@ TEST(RecognitionPanelView, theHeaderSummaryAndFooterHintShowTheirWholeText) {
         for (QLabel* label : {panel.view.statusLabel(), panel.view.selectionHintLabel()}) {
             const bool fits = label->heightForWidth(label->width()) <= label->height();
             EXPECT_TRUE(fits || label->toolTip() == label->text()) << label->text().toStdString();
+        }
+    }
+}
+
+// Counts longer in translation ("18 Zeilen Text") wrapped after the separator and left it at
+// the end of a line: each line starts and ends on a count, in every language and width.
+TEST(RecognitionPanelView, theSummaryBreaksBetweenCountsNeverAfterTheSeparator) {
+    if (testing::languageUnderTest().isEmpty()) return testing::runInEveryLanguage();
+    QStringList lines;
+    for (int i = 0; i < 18; ++i) lines << u"Visit example.com/page"_s.append(QString::number(i));
+    const RecognitionResult result(lines, {u"plain payload"_s}, {match(visa, 0, 0, 0)});
+    for (int width : {420, 360, 300, 260}) {
+        SCOPED_TRACE(width);
+        Panel panel(width);
+        panel.view.show(result, false);
+        panel.settle();
+        const QString status = panel.view.statusLabel()->text();
+        EXPECT_TRUE(status.contains(u'\n')) << status.toStdString();
+        for (const QString& line : status.split(u'\n')) {
+            EXPECT_FALSE(line.trimmed().startsWith(u'·') || line.trimmed().endsWith(u'·')) << status.toStdString();
+            EXPECT_LE(QFontMetricsF(panel.view.statusLabel()->font()).horizontalAdvance(line),
+                      panel.view.statusLabel()->contentsRect().width() + 1);
         }
     }
 }

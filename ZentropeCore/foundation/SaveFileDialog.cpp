@@ -1,5 +1,7 @@
 #include "SaveFileDialog.h"
 
+#include "FileDialogColumns.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -42,6 +44,7 @@ QFileDialog* make(QWidget* window, const QString& folder, NameFixer fixName) {
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDirectory(folder);
+    platform::fitColumnTitles(*dialog);
     return dialog;
 }
 

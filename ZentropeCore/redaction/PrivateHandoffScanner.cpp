@@ -6,6 +6,7 @@
 #include "PaymentCardDetector.h"
 #include "PrivateHandoffGeometry.h"
 #include "PrivateHandoffLineCandidates.h"
+#include "PrivateHandoffLineLayout.h"
 #include "TiledTextRecognition.h"
 #include "ZentropeLocalisation.h"
 
@@ -36,12 +37,21 @@ void removePhonesInsideCards(Candidates& candidates) {
     });
 }
 
+// The margin around a finding in text: a quarter of its height, so that small text keeps the
+// word before it readable, at most the usual 8 pixels. QR codes keep the 8.
+double padding(const PrivateHandoffCandidate& candidate, QSize imageSize) {
+    if (candidate.kind == Kind::qr) return PrivateHandoffGeometry::defaultPadding;
+    const double height = PrivateHandoffGeometry::pixelRect(candidate.normalizedBounds, imageSize).height();
+    return std::clamp(height / 4, 2.0, PrivateHandoffGeometry::defaultPadding);
+}
+
 std::vector<PrivateHandoffSuggestion> numbered(const Candidates& candidates, QSize imageSize) {
     std::vector<PrivateHandoffSuggestion> kept;
     for (const PrivateHandoffCandidate& candidate : candidates) {
-        const Rect rect = candidate.kind == Kind::face
-                              ? PrivateHandoffGeometry::faceRedactionRect(candidate.normalizedBounds, imageSize)
-                              : PrivateHandoffGeometry::paddedPixelRect(candidate.normalizedBounds, imageSize);
+        const Rect rect =
+            candidate.kind == Kind::face
+                ? PrivateHandoffGeometry::faceRedactionRect(candidate.normalizedBounds, imageSize)
+                : PrivateHandoffGeometry::paddedPixelRect(candidate.normalizedBounds, imageSize, padding(candidate, imageSize));
         if (rect.isEmpty()) continue;
         const bool duplicate = std::any_of(kept.begin(), kept.end(), [&](const PrivateHandoffSuggestion& other) {
             return other.kind == candidate.kind && PrivateHandoffGeometry::overlapRatio(other.bounds, rect) >= 0.8;
@@ -51,6 +61,26 @@ std::vector<PrivateHandoffSuggestion> numbered(const Candidates& candidates, QSi
                                                            candidate.label));
     }
     return kept;
+}
+
+// The layouts of the lines the fragments group into. The grouping hands back copies of the
+// fragments; each copy is matched to its recognised line (and so its words) by text and box.
+std::vector<PrivateHandoffLineLayout> lineLayouts(const std::vector<RecognisedTextLine>& recognised,
+                                                  const std::vector<RecognitionTextFragment>& fragments) {
+    std::vector<bool> used(fragments.size());
+    std::vector<PrivateHandoffLineLayout> layouts;
+    for (const Lines::Line& line : FragmentLineGrouping::textFragmentLines(fragments)) {
+        std::vector<RecognisedTextLine> own;
+        for (const RecognitionTextFragment& fragment : line) {
+            size_t index = 0;
+            while (index < fragments.size() && (used[index] || fragments[index] != fragment)) ++index;
+            if (index == fragments.size()) continue;
+            used[index] = true;
+            own.push_back(recognised[index]);
+        }
+        layouts.emplace_back(own);
+    }
+    return layouts;
 }
 
 PrivateHandoffScanError ruleTimedOut(const Lines::RuleTimeout& timeout) {
@@ -90,22 +120,42 @@ PrivateHandoffScanner::suggestions(const std::vector<RecognitionTextFragment>& f
                                    const std::vector<PrivateHandoffQRRegion>& qrRegions,
                                    const std::vector<PrivateHandoffFaceRegion>& faceRegions, QSize imageSize,
                                    const PrivateHandoffDetection& detection, const QString& language) {
-    const std::vector<Lines::Line> lines = FragmentLineGrouping::textFragmentLines(fragments);
+    std::vector<RecognisedTextLine> recognised;
+    for (const RecognitionTextFragment& fragment : fragments) recognised.push_back({fragment.value, fragment.bounds});
+    return suggestions(recognised, qrRegions, faceRegions, imageSize, detection, language);
+}
+
+std::expected<PrivateHandoffScanner::Suggestions, PrivateHandoffScanError>
+PrivateHandoffScanner::suggestions(const std::vector<RecognisedTextLine>& recognised,
+                                   const std::vector<PrivateHandoffQRRegion>& qrRegions,
+                                   const std::vector<PrivateHandoffFaceRegion>& faceRegions, QSize imageSize,
+                                   const PrivateHandoffDetection& detection, const QString& language) {
+    std::vector<RecognitionTextFragment> fragments;
+    for (const RecognisedTextLine& line : recognised) fragments.push_back({line.text, line.bounds});
+    const std::vector<PrivateHandoffLineLayout> layouts = lineLayouts(recognised, fragments);
+    std::vector<Lines::Line> lines;
+    for (const PrivateHandoffLineLayout& layout : layouts) lines.push_back(layout.pieces());
     const std::set<int> references = Lines::nonSecretReferenceLineIndices(lines);
     const std::vector<Lines::RuleMatcher> matchers = Lines::ruleMatchers(detection);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(PrivateHandoffRule::scanTimeBudget);
     Candidates candidates;
     for (size_t index = 0; index < lines.size(); ++index) {
-        std::ranges::move(Lines::textCandidates(lines[index], language), std::back_inserter(candidates));
-        std::ranges::move(Lines::maskedPaymentCardCandidates(lines[index]), std::back_inserter(candidates));
+        Candidates found = Lines::textCandidates(lines[index], language);
+        std::ranges::move(Lines::maskedPaymentCardCandidates(lines[index]), std::back_inserter(found));
         auto rules = Lines::ruleCandidates(lines[index], matchers, references.contains(int(index)), deadline);
         if (!rules) return std::unexpected(ruleTimedOut(rules.error()));
-        std::ranges::move(*rules, std::back_inserter(candidates));
+        std::ranges::move(*rules, std::back_inserter(found));
+        for (PrivateHandoffCandidate& candidate : found) {
+            candidate.normalizedBounds = layouts[index].characterBounds(candidate);
+            candidates.push_back(std::move(candidate));
+        }
     }
     if (detection.detectsSecrets)
         std::ranges::move(Lines::multilineSecretCandidates(lines), std::back_inserter(candidates));
-    for (const PaymentCardDetector::Match& card : PaymentCardDetector::detect(fragments))
-        candidates.push_back({Kind::paymentCard, card.card.number(), card.bounds, std::nullopt});
+    for (const PaymentCardDetector::Match& card : PaymentCardDetector::detect(fragments)) {
+        const Rect box = layouts[size_t(card.lineIndex)].bounds(card.textRange).value_or(card.bounds);
+        candidates.push_back({Kind::paymentCard, card.card.number(), box, std::nullopt});
+    }
     removePhonesInsideCards(candidates);
     for (const PrivateHandoffQRRegion& region : qrRegions)
         if (region.confidence >= qrMinimumConfidence && region.hasPayload)
@@ -122,21 +172,22 @@ PrivateHandoffScanner::Result PrivateHandoffScanner::scanSynchronously(const QIm
                                                                        const platform::CancellationFlag& cancellation) {
     TiledTextRecognition::Options options;
     options.usesLanguageCorrection = true;
-    options.includesWords = false;
+    // Character boxes place each finding on its own characters.
+    options.includesCharacters = true;
     options.detectsQR = true;
     options.cancellation = cancellation;
     std::vector<PrivateHandoffFaceRegion> faces;
     if (detection.detectsFaces) options.additionalRequests.push_back(faceRequest(faces, cancellation));
     const auto reading = TiledTextRecognition::read(image, language, options);
     if (!reading) return std::unexpected(PrivateHandoffScanError{reading.error().description});
-    std::vector<RecognitionTextFragment> fragments;
+    std::vector<RecognisedTextLine> lines;
     for (const RecognisedTextLine& line : reading->lines)
-        if (!line.text.trimmed().isEmpty()) fragments.push_back({line.text, line.bounds});
+        if (!line.text.trimmed().isEmpty()) lines.push_back(line);
     std::vector<PrivateHandoffQRRegion> qrRegions;
     for (const RecognisedBarcode& barcode : reading->barcodes)
         if (barcode.confidence >= qrMinimumConfidence && barcode.payload && !barcode.payload->isEmpty())
             qrRegions.push_back({barcode.bounds, barcode.confidence, true});
-    return suggestions(fragments, qrRegions, faces, image.size(), detection, language);
+    return suggestions(lines, qrRegions, faces, image.size(), detection, language);
 }
 
 // What the background work shares with the scanner: the generation, read and written on the

@@ -10,6 +10,7 @@
 #include "PrivateHandoffCandidate.h"
 #include "PrivateHandoffDetection.h"
 #include "PrivateHandoffSuggestion.h"
+#include "RecognisedTextLine.h"
 #include "RecognitionTextFragment.h"
 
 #include <QSize>
@@ -51,7 +52,14 @@ public:
                                     const PrivateHandoffDetection& detection,
                                     const platform::CancellationFlag& cancellation = {});
 
-    // Pure. `language` picks the region of phone numbers written without a country code.
+    // Pure. `language` picks the region of phone numbers written without a country code. A
+    // finding is boxed by its own characters where the recognised lines carry their character
+    // (or word) boxes, and by the fragments it touches where they do not.
+    static std::expected<Suggestions, PrivateHandoffScanError>
+    suggestions(const std::vector<RecognisedTextLine>& recognised, const std::vector<PrivateHandoffQRRegion>& qrRegions,
+                const std::vector<PrivateHandoffFaceRegion>& faceRegions, QSize imageSize,
+                const PrivateHandoffDetection& detection = PrivateHandoffDetection::standard(),
+                const QString& language = QStringLiteral("en-US"));
     static std::expected<Suggestions, PrivateHandoffScanError>
     suggestions(const std::vector<RecognitionTextFragment>& fragments, const std::vector<PrivateHandoffQRRegion>& qrRegions,
                 const std::vector<PrivateHandoffFaceRegion>& faceRegions, QSize imageSize,

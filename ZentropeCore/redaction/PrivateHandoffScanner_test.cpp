@@ -48,6 +48,7 @@ const PrivateHandoffDetection secrets{true, {}, false};
 
 } // namespace
 
+// Each finding of a line with no word boxes covers the line, padded by a quarter of its height.
 TEST(PrivateHandoffScanner, FindsTheFourKindsOfTheFixtureEachOverItsPaddedLine)
 {
     const std::vector<RecognitionTextFragment> fragments = {
@@ -56,12 +57,62 @@ TEST(PrivateHandoffScanner, FindsTheFourKindsOfTheFixtureEachOverItsPaddedLine)
         fragment(QStringLiteral("AKIAIOSFODNN7EXAMPLE"), 100, 600),
         fragment(QStringLiteral("4111 1111 1111 1111"), 100, 500),
     };
-    EXPECT_EQ(found(fragments, secrets), (std::vector<std::pair<Kind, Rect>>{{Kind::email, Rect(92, 792, 272, 36)},
-                                                                            {Kind::phone, Rect(92, 692, 272, 36)},
-                                                                            {Kind::secret, Rect(92, 592, 272, 36)},
-                                                                            {Kind::paymentCard, Rect(92, 492, 272, 36)}}));
+    EXPECT_EQ(found(fragments, secrets), (std::vector<std::pair<Kind, Rect>>{{Kind::email, Rect(95, 795, 266, 30)},
+                                                                            {Kind::phone, Rect(95, 695, 266, 30)},
+                                                                            {Kind::secret, Rect(95, 595, 266, 30)},
+                                                                            {Kind::paymentCard, Rect(95, 495, 266, 30)}}));
+    // Large text keeps the usual 8 pixels.
+    EXPECT_EQ(found({fragment(QStringLiteral("jane.doe@example.com"), 100, 800, 256, 64)}),
+              (std::vector<std::pair<Kind, Rect>>{{Kind::email, Rect(92, 792, 272, 80)}}));
     // Without secrets the key stays; a web address is never reported.
     EXPECT_EQ(found({fragments[2], fragment(QStringLiteral("see example.org"), 100, 300)}).size(), 0u);
+}
+
+// A line as the recogniser gives it: its text in an 8-pixel monospace from x 100, each
+// character but the spaces boxed.
+RecognisedTextLine recognisedLine(const QString& text, double y) {
+    const auto box = [y](qsizetype from, qsizetype to) {
+        return Rect((100 + 8.0 * from) / 1024, y / 1024, 8.0 * (to - from) / 1024, 16.0 / 1024);
+    };
+    RecognisedTextLine line{text, box(0, text.size())};
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] != u' ') line.characters.push_back({{i, i + 1}, box(i, i + 1)});
+    return line;
+}
+
+// Findings in lines that say more than the finding (a chat message, a README, a config file)
+// cover the finding's own characters with a margin of a quarter of their height, and nothing
+// else of the line.
+TEST(PrivateHandoffScanner, CoversOnlyTheFindingsOwnCharactersOfALine)
+{
+    const struct {
+        QString line;
+        QString finding;
+        Kind kind;
+    } cases[] = {
+        {"Can you try this one instead: 4111 1111 1111 1111", "4111 1111 1111 1111", Kind::paymentCard},
+        {"Keeps the finance ledger in sync. Questions go to ops@example.com.", "ops@example.com", Kind::email},
+        {"AWS_ACCESS_KEY_ID = AKIAIOSFODNN7EXAMPLE", "AKIAIOSFODNN7EXAMPLE", Kind::secret},
+        {"Deploy token:ghp_R8fK2mQ7xL4vN9pT3wY6zB1cD5hJ0sA2eG7u", "ghp_R8fK2mQ7xL4vN9pT3wY6zB1cD5hJ0sA2eG7u", Kind::secret},
+        {"Call the front desk on Tel: +1 415 555 0123 today", "+1 415 555 0123", Kind::phone},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.line.toStdString());
+        const auto suggestions = PrivateHandoffScanner::suggestions(std::vector{recognisedLine(each.line, 500)}, {}, {},
+                                                                    imageSize, secrets);
+        ASSERT_TRUE(suggestions.has_value());
+        ASSERT_EQ(suggestions->size(), 1u);
+        const qsizetype at = each.line.indexOf(each.finding);
+        EXPECT_EQ(suggestions->front().kind, each.kind);
+        EXPECT_EQ(suggestions->front().bounds, Rect(100 + 8 * at - 4, 496, 8 * each.finding.size() + 8, 24));
+    }
+    // Two addresses of one line are two findings, each over its own address.
+    const auto two = PrivateHandoffScanner::suggestions(
+        std::vector{recognisedLine("Write to ann@example.org or bob@example.org", 500)}, {}, {}, imageSize);
+    ASSERT_TRUE(two.has_value());
+    ASSERT_EQ(two->size(), 2u);
+    EXPECT_EQ((*two)[0].bounds.minX(), 100 + 8 * 9 - 4);
+    EXPECT_EQ((*two)[1].bounds.minX(), 100 + 8 * 28 - 4);
 }
 
 TEST(PrivateHandoffScanner, FiltersQRCodesFacesAndDuplicates)
@@ -107,8 +158,8 @@ TEST(PrivateHandoffScanner, MultiLineSecretsAndReferenceLines)
     const auto kinds = found(pem, secrets);
     // Two header lines, the body line, the recovery code; the order's id is not a key.
     ASSERT_EQ(kinds.size(), 4u);
-    EXPECT_EQ(kinds[2].second, Rect(92, 842, 272, 36));
-    EXPECT_EQ(kinds[3].second, Rect(92, 642, 272, 36));
+    EXPECT_EQ(kinds[2].second, Rect(95, 845, 266, 30));
+    EXPECT_EQ(kinds[3].second, Rect(95, 645, 266, 30));
     EXPECT_EQ(found({fragment(key, 100, 450)}, secrets).size(), 1u);
     EXPECT_TRUE(found(pem).empty());
 }

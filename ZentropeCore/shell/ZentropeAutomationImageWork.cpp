@@ -1,8 +1,8 @@
 #include "ZentropeAutomationImageWork.h"
 
+#include "CaptureFileNameTemplate.h"
 #include "ImageImport.h"
 
-#include <QLocale>
 #include <QTextBoundaryFinder>
 
 namespace zentrope::ZentropeAutomationImageWork {
@@ -70,12 +70,10 @@ QString withoutPathExtension(const QString& name) {
     return name.left(dot);
 }
 
+// Named as a workflow's save names its file, in the interface language.
 QString datedName(const QDateTime& date) {
-    const QDateTime local = date.toLocalTime();
-    const QLocale posix = QLocale::c();
-    return sanitised(QStringLiteral("Zentrope %1 at %2")
-                         .arg(posix.toString(local.date(), QStringLiteral("yyyy-MM-dd")),
-                              posix.toString(local.time(), QStringLiteral("HH.mm.ss"))));
+    using namespace CaptureFileNameTemplate;
+    return sanitised(dated(spoken(standard), date, QTimeZone::systemTimeZone()));
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 namespace zentrope {
 
 // One recognised line: the top candidate's text exactly as recognised (not trimmed), its box
-// normalised to the whole image (0…1, origin bottom left) and, when asked for, its words.
+// normalised to the whole image (0…1, origin bottom left) and, when asked for, its words and
+// its characters (runs of them where the recogniser boxed several as one; spaces have none).
 struct RecognisedTextLine {
     struct Word {
         // Character offsets into the line's text.
@@ -28,6 +29,7 @@ struct RecognisedTextLine {
     // nearest tile edge that cuts through the image; infinity for a line read without tiling.
     // The copy of a line farther from a cut is the one kept.
     double cutMargin = std::numeric_limits<double>::infinity();
+    std::vector<Word> characters;
 
     friend bool operator==(const RecognisedTextLine&, const RecognisedTextLine&) = default;
 };

@@ -118,7 +118,7 @@ readUntiled(const QImage& image, const platform::TextRecognitionOptions& textOpt
     for (const auto& request : options.additionalRequests)
         if (auto error = request(image))
             return std::unexpected(*error);
-    return TiledTextReading{lines(*recognized, std::nullopt, image.size(), options.includesWords),
+    return TiledTextReading{lines(*recognized, std::nullopt, image.size(), options.includesWords, options.includesCharacters),
                             barcodes(detected, std::nullopt, image.size())};
 }
 
@@ -141,7 +141,8 @@ readTiled(const QImage& image, const std::vector<TileRect>& tiles, const platfor
             const auto detected = detector ? detector->detectQRCodes(*tileImage) : std::vector<platform::DetectedBarcode>{};
             result.barcodes = barcodes(detected, tiles[size_t(i)], image.size());
             if (auto recognized = recognizer->recognise(withoutCodes(*tileImage, detected), textOptions, options.cancellation))
-                result.lines = lines(*recognized, tiles[size_t(i)], image.size(), options.includesWords);
+                result.lines = lines(*recognized, tiles[size_t(i)], image.size(), options.includesWords,
+                                     options.includesCharacters);
             else
                 result.error = recognized.error();
         }
@@ -197,7 +198,8 @@ Rect wholeImageBox(const Rect& box, const TileRect& tile, QSize imageSize)
 }
 
 std::vector<RecognisedTextLine> lines(const std::vector<platform::RecognizedText>& recognized,
-                                      const std::optional<TileRect>& tile, QSize imageSize, bool includesWords)
+                                      const std::optional<TileRect>& tile, QSize imageSize, bool includesWords,
+                                      bool includesCharacters)
 {
     const auto toWhole = [&](const Rect& box) { return tile ? wholeImageBox(box, *tile, imageSize) : box; };
     std::vector<RecognisedTextLine> result;
@@ -213,6 +215,13 @@ std::vector<RecognisedTextLine> lines(const std::vector<platform::RecognizedText
                 line.words.push_back({{characters.characterOffset(range.location), characters.characterOffset(range.end())},
                                       toWhole(*box)});
             }
+        }
+        if (includesCharacters) {
+            const platform::GraphemeIndex characters(observation.text);
+            for (const auto& box : observation.characterBoxes)
+                line.characters.push_back({{characters.characterOffset(box.range.location),
+                                            characters.characterOffset(box.range.end())},
+                                           toWhole(box.bounds)});
         }
         if (tile) {
             const Rect& b = observation.boundingBox;
@@ -283,7 +292,8 @@ std::expected<TiledTextReading, TextRecognitionError> read(const QImage& image, 
 {
     // The recogniser's bands between lines run on the pool too: a screen is read by several
     // engines at once, each line by one of them.
-    platform::TextRecognitionOptions textOptions{language, options.usesLanguageCorrection, options.includesWords};
+    platform::TextRecognitionOptions textOptions{language, options.usesLanguageCorrection,
+                                                 options.includesWords || options.includesCharacters};
     textOptions.readsDottedWordsOnly = options.readsDottedWordsOnly;
     if (!options.runsInBackground)
         textOptions.performAtOnce = [](int count, const std::function<void(int)>& work) {

@@ -57,6 +57,8 @@ struct Options {
     bool usesLanguageCorrection = true;
     // Every line carries its word boxes.
     bool includesWords = false;
+    // Every line carries the boxes of its characters (the sensitive-data scan).
+    bool includesCharacters = false;
     bool detectsQR = false;
     std::vector<AdditionalRequest> additionalRequests;
     // A read nobody waits for (the links of the image an editor shows): it takes no thread of
@@ -79,7 +81,8 @@ std::vector<TileRect> tileRects(qint64 width, qint64 height);
 
 // Lines of one recognised tile (or of the whole image when `tile` is none).
 std::vector<RecognisedTextLine> lines(const std::vector<platform::RecognizedText>& recognized,
-                                      const std::optional<TileRect>& tile, QSize imageSize, bool includesWords);
+                                      const std::optional<TileRect>& tile, QSize imageSize, bool includesWords,
+                                      bool includesCharacters = false);
 std::vector<RecognisedBarcode> barcodes(const std::vector<platform::DetectedBarcode>& detected,
                                         const std::optional<TileRect>& tile, QSize imageSize);
 // Maps a box normalised within the tile to the whole image.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptureFileNameTemplate.h"
 #include "CaptureWorkflowActionKind.h"
 #include "EditorColor.h"
 #include "SavedImageFormat.h"
@@ -18,7 +19,7 @@ struct CaptureWorkflowAction {
     static constexpr double defaultPasteDelay = 0.2;
     static constexpr double minimumPasteDelay = 0;
     static constexpr double maximumPasteDelay = 10;
-    static inline const QString defaultFileNameTemplate = QStringLiteral("Zentrope {date} at {time}");
+    static inline const QString defaultFileNameTemplate = CaptureFileNameTemplate::standard;
 
     CaptureWorkflowActionKind kind = CaptureWorkflowActionKind::copy;
     std::int64_t framePreset = 0;

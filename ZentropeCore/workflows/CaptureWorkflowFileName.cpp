@@ -1,7 +1,6 @@
 #include "CaptureWorkflowFileName.h"
 
 #include "CaptureWorkflowAction.h"
-#include "ZentropeLocalisation.h"
 
 #include <QFileInfo>
 #include <QTextBoundaryFinder>
@@ -33,21 +32,9 @@ QString graphemePrefix(const QString& text, int count) {
     return seen < count ? text : text.left(finder.position());
 }
 
-// The default template is stored in English; a name made from it says its words in the
-// interface language ("Zentrope 2026-12-17 um 10.35.51" in German), its tokens kept.
-QString spoken(const QString& fileNameTemplate) {
-    if (fileNameTemplate != CaptureWorkflowAction::defaultFileNameTemplate) return fileNameTemplate;
-    const QString localised = L(fileNameTemplate);
-    const bool keepsTokens = localised.contains(QStringLiteral("{date}")) && localised.contains(QStringLiteral("{time}"));
-    return keepsTokens ? localised : fileNameTemplate;
-}
-
 QString renderOnce(const QString& fileNameTemplate, const QDateTime& date, CaptureWorkflowMode mode,
                    std::int64_t counter, const QTimeZone& timeZone) {
-    const QDateTime local = date.toTimeZone(timeZone);
-    QString name = spoken(fileNameTemplate);
-    name.replace(QStringLiteral("{date}"), local.toString(QStringLiteral("yyyy-MM-dd")));
-    name.replace(QStringLiteral("{time}"), local.toString(QStringLiteral("HH.mm.ss")));
+    QString name = CaptureFileNameTemplate::dated(CaptureFileNameTemplate::spoken(fileNameTemplate), date, timeZone);
     name.replace(QStringLiteral("{mode}"), CaptureWorkflowModes::title(mode));
     name.replace(QStringLiteral("{counter}"), QString::asprintf("%03lld", (long long)std::max<std::int64_t>(counter, 0)));
     return sanitised(name);

@@ -1,5 +1,6 @@
 #include "WorkflowPreferencesPane.h"
 
+#include "CaptureFileNameTemplate.h"
 #include "CaptureWorkflowFileName.h"
 #include "Dialogs.h"
 #include "EditorFramePreviewImageView.h"
@@ -114,19 +115,26 @@ public:
 
 } // namespace
 
+std::unique_ptr<QInputDialog> WorkflowPreferencesPane::Prompts::nameDialog(QWidget* parent, const QString& current) {
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setWindowTitle(L("Rename workflow"));
+    dialog->setLabelText(L("Name"));
+    dialog->setTextValue(current);
+    // The window manager draws the title in the frame, beside buttons of its own, and cuts it
+    // short on a dialog only as wide as its field ("İş akış... landır" in Turkish). The dialog
+    // keeps to its layout's minimum whatever width it is given, so the field asks for the room.
+    if (auto* field = dialog->findChild<QLineEdit*>())
+        field->setMinimumWidth(dialog->fontMetrics().horizontalAdvance(dialog->windowTitle()) + 160);
+    return dialog;
+}
+
 WorkflowPreferencesPane::Prompts WorkflowPreferencesPane::Prompts::live(QWidget* parent) {
     QPointer<QWidget> owner(parent);
     Prompts prompts;
     prompts.name = [owner](const QString& current) -> std::optional<QString> {
-        QInputDialog dialog(owner);
-        dialog.setWindowTitle(L("Rename workflow"));
-        dialog.setLabelText(L("Name"));
-        dialog.setTextValue(current);
-        // The window manager draws the title in the frame, beside buttons of its own, and cuts
-        // it short on a dialog only as wide as its field ("İş akış... landır" in Turkish).
-        dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 160);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        return dialog.textValue();
+        const std::unique_ptr<QInputDialog> dialog = nameDialog(owner, current);
+        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+        return dialog->textValue();
     };
     prompts.confirmDeletion = [](const QString& name) {
         platform::Alert alert;
@@ -529,9 +537,10 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         folderLayout->addWidget(path, 1);
         folderLayout->addWidget(folder);
         form->addRow(L("Folder"), folderRow);
-        auto* name = new QLineEdit(action.fileNameTemplate, parent);
+        // The standard template shows (and is kept) in the words of the names it makes.
+        auto* name = new QLineEdit(CaptureFileNameTemplate::spoken(action.fileNameTemplate), parent);
         name->setObjectName(QStringLiteral("workflow.fileName"));
-        name->setPlaceholderText(L(CaptureWorkflowAction::defaultFileNameTemplate));
+        name->setPlaceholderText(CaptureFileNameTemplate::spoken(CaptureWorkflowAction::defaultFileNameTemplate));
         auto* example = new QLabel(parent);
         example->setObjectName(QStringLiteral("workflow.fileNameExample"));
         const auto showExample = [this, example, extension = fileExtension(action.imageFormat())](const QString& text) {
@@ -543,7 +552,9 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         // Stored when editing ends, so the cards are not rebuilt under the cursor.
         QObject::connect(name, &QLineEdit::textEdited, parent, showExample);
         QObject::connect(name, &QLineEdit::editingFinished, parent, [update, name] {
-            update([text = name->text()](CaptureWorkflowAction& a) { a.fileNameTemplate = text; });
+            update([text = CaptureFileNameTemplate::stored(name->text())](CaptureWorkflowAction& a) {
+                a.fileNameTemplate = text;
+            });
         });
         form->addRow(L("File name"), name);
         form->addRow(QString(), example);

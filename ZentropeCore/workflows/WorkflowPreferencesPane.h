@@ -7,9 +7,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
+class QInputDialog;
 class QFormLayout;
 class QLabel;
 class QLayout;
@@ -37,6 +39,8 @@ public:
         // Whether synthetic key presses reach other applications, asked on every refresh.
         std::function<bool()> syntheticInputAllowed;
         static Prompts live(QWidget* parent);
+        // The dialog `live` asks a workflow's new name in, as wide as its title needs.
+        static std::unique_ptr<QInputDialog> nameDialog(QWidget* parent, const QString& current);
     };
 
     explicit WorkflowPreferencesPane(CaptureWorkflowSettings settings = CaptureWorkflowSettings(),

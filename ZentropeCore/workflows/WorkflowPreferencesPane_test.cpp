@@ -1,7 +1,11 @@
 #include "WorkflowPreferencesPane.h"
 
+#include "CaptureFileNameTemplate.h"
+#include "CaptureWorkflowFileName.h"
 #include "EditorFramePreviewImageView.h"
 #include "MemoryUserDefaults.h"
+#include "TextFitTesting.h"
+#include "ZentropeAutomationImageWork.h"
 #include "WorkflowFramePreview.h"
 #include "WorkflowStepVocabulary.h"
 
@@ -9,7 +13,9 @@
 #include <QDir>
 #include <QLocale>
 #include <QDoubleSpinBox>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -147,6 +153,46 @@ bool showsText(QWidget* view, const QString& text) {
     for (const QLabel* label : view->findChildren<QLabel*>())
         if (label->text() == text && label->isVisibleTo(view)) return true;
     return false;
+}
+
+// One template in the interface language: the name a workflow saves under, the name of a
+// screenshot handed over D-Bus, and the template its field shows, which is kept as the
+// standard one so that it follows a later change of language.
+TEST_F(PaneFixture, FileNamesAndTheFileNameFieldSpeakTheInterfaceLanguage) {
+    if (testing::languageUnderTest().isEmpty()) return testing::runInEveryLanguage();
+    const std::map<QString, QString> names = {
+        {"en", "Zentrope 2025-01-03 at 14.05.09"},  {"tr", "Zentrope 2025-01-03 saat 14.05.09"},
+        {"de", "Zentrope 2025-01-03 um 14.05.09"},  {"fr", "Zentrope 2025-01-03 à 14.05.09"},
+        {"es", "Zentrope 2025-01-03 a las 14.05.09"}, {"pt-BR", "Zentrope 2025-01-03 às 14.05.09"},
+        {"pl", "Zentrope 2025-01-03 o 14.05.09"},
+    };
+    const QString name = names.at(testing::languageUnderTest());
+    const QDateTime moment(QDate(2025, 1, 3), QTime(14, 5, 9));
+    EXPECT_EQ(CaptureWorkflowFileName::render(CaptureWorkflowAction::defaultFileNameTemplate, moment,
+                                              CaptureWorkflowMode::area, 1),
+              name);
+    EXPECT_EQ(ZentropeAutomationImageWork::pngFileName(std::nullopt, moment), name + ".png");
+
+    const QString shown = find<QLineEdit>("workflow.fileName")->text();
+    EXPECT_EQ(CaptureFileNameTemplate::dated(shown, moment, QTimeZone::systemTimeZone()), name);
+    emit find<QLineEdit>("workflow.fileName")->editingFinished();
+    EXPECT_EQ(library().workflows.front().actions[1].fileNameTemplate, "Zentrope {date} at {time}");
+    find<QLineEdit>("workflow.fileName")->setText(shown + " {counter}");
+    emit find<QLineEdit>("workflow.fileName")->editingFinished();
+    EXPECT_EQ(library().workflows.front().actions[1].fileNameTemplate, shown + " {counter}");
+}
+
+// The window manager draws the title beside its own buttons: the dialog is wide enough for
+// both in every language, where it stayed 200 wide and cut its title.
+TEST(WorkflowPreferencesPaneNameDialog, IsAsWideAsItsTitleNeeds) {
+    if (testing::languageUnderTest().isEmpty()) return testing::runInEveryLanguage();
+    const auto dialog = WorkflowPreferencesPane::Prompts::nameDialog(nullptr, "Workflow 2");
+    dialog->show();
+    QTest::qWait(1);
+    EXPECT_GE(dialog->width(), dialog->fontMetrics().horizontalAdvance(dialog->windowTitle()) + 160);
+    EXPECT_GT(dialog->width(), 200);
+    EXPECT_TRUE(testing::cutTexts(dialog.get()).isEmpty());
+    dialog->close();
 }
 
 // The texts that explain the pane, the lines that join the steps, and the example name as it

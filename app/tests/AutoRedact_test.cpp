@@ -1,11 +1,14 @@
 #include "DesktopTools.h"
 #include "RedactionFixture.h"
+
+#include <QFontMetrics>
 #include "TestSupport.h"
 #include "ZentropeProcess.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -52,13 +55,19 @@ TEST(AutoRedact, ADisplayCaptureReachesTheClipboardWithTheFindingsCovered) {
     ASSERT_FALSE(captured.isNull());
     EXPECT_TRUE(panelShown);
     EXPECT_EQ(targets, QStringList{"image/png"});
-    // No ink of the four lines is left, and the fixture's right side is untouched.
-    int ink = 0;
+    // No ink of the four findings is left, "Tel:" before the phone number keeps its own, and the
+    // fixture's right side is untouched.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(28);
+    const QRect label(area.left() + 30, area.top() + findingBaseline(1) - 32,
+                      10 + QFontMetrics(font).horizontalAdvance(QStringLiteral("Tel:")), 42);
+    int ink = 0, labelInk = 0;
     for (int y = area.top(); y < area.top() + 360; ++y)
         for (int x = area.left() + 30; x < area.left() + 420; ++x) {
             const int grey = qGray(captured.pixel(x, y));
-            if (grey > 20 && grey < 160) ++ink;
+            if (grey > 20 && grey < 160) ++(label.contains(x, y) ? labelInk : ink);
         }
     EXPECT_EQ(ink, 0);
+    EXPECT_GT(labelInk, 0);
     EXPECT_EQ(captured.pixelColor(area.left() + 700, area.top() + 200), QColor(Qt::white));
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRasterWindow>
@@ -26,12 +27,20 @@ inline QByteArray redactionFixturePNG() {
 inline constexpr int emailTop = 20, emailBottom = 75;
 inline constexpr int orderTop = 110, orderBottom = 165;
 
-// Whether any ink of the band of rows [top, bottom) survived.
-inline bool hasInk(const QImage& image, int top, int bottom) {
+// Whether any ink of the band of rows [top, bottom), from x `left` up to `right`, survived.
+inline bool hasInk(const QImage& image, int top, int bottom, int left = 0, int right = -1) {
+    if (right < 0) right = image.width();
     for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = left; x < right; ++x)
             if (qGray(image.pixel(x, y)) < 100 && qGray(image.pixel(x, y)) > 0) return true;
     return false;
+}
+
+// Where the order number starts on its line: "Order " is left of it, and stays readable.
+inline int orderNumberLeft() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(28);
+    return 30 + QFontMetrics(font).horizontalAdvance(QStringLiteral("Order "));
 }
 
 // The four kinds every scan finds, each on its own line of a window: an e-mail address, a phone

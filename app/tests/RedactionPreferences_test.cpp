@@ -104,7 +104,7 @@ TEST(RedactionPreferences, SwitchesAndARuleAddedInThePaneAreStoredAndRedactImage
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     const QImage redacted = QImage::fromData(reply.arguments().at(0).toByteArray(), "PNG");
     ASSERT_EQ(redacted.size(), QSize(700, 200));
-    EXPECT_FALSE(hasInk(redacted, orderTop, orderBottom)) << "ACME-123456 still shows";
+    EXPECT_FALSE(hasInk(redacted, orderTop, orderBottom, orderNumberLeft())) << "ACME-123456 still shows";
     EXPECT_FALSE(hasInk(redacted, emailTop, emailBottom));
     EXPECT_EQ(redacted.pixelColor(690, 100), QColor(Qt::white));
 }

@@ -45,8 +45,69 @@ TEST(Redaction, RedactImageCoversFindingsAndCustomRulesAndDropsTextChunks) {
     const QImage redacted = QImage::fromData(png, "PNG");
     ASSERT_EQ(redacted.size(), QSize(700, 200));
     EXPECT_FALSE(zentrope::testing::hasInk(redacted, zentrope::testing::emailTop, zentrope::testing::emailBottom)) << "the e-mail line still shows";
-    EXPECT_FALSE(zentrope::testing::hasInk(redacted, zentrope::testing::orderTop, zentrope::testing::orderBottom)) << "the custom rule's line still shows";
+    const int number = zentrope::testing::orderNumberLeft();
+    EXPECT_FALSE(zentrope::testing::hasInk(redacted, zentrope::testing::orderTop, zentrope::testing::orderBottom, number))
+        << "the custom rule's match still shows";
+    EXPECT_TRUE(zentrope::testing::hasInk(redacted, zentrope::testing::orderTop, zentrope::testing::orderBottom, 0, number - 12))
+        << "the word before the match went with it";
     EXPECT_EQ(redacted.pixelColor(690, 100), QColor(Qt::white));
+}
+
+// A chat message with a card number, a README paragraph with an e-mail address and a config
+// line with a key, as screens show them. Redact Image hides each finding, and Extract Text
+// still reads the rest of its line in the result.
+TEST(Redaction, RedactImageHidesTheFindingAndLeavesTheRestOfItsLineReadable) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    QImage screen(1100, 260, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter painter(&screen);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(233, 233, 235));
+        painter.drawRoundedRect(QRectF(20, 16, 520, 44), 18, 18);
+        painter.setPen(QColor(20, 20, 20));
+        painter.drawText(QPointF(38, 44), QStringLiteral("Can you try this one instead: 4111 1111 1111 1111"));
+        painter.setPen(QColor(36, 41, 47));
+        painter.drawText(QPointF(20, 120), QStringLiteral("Keeps the finance ledger in sync. Questions go to ops@example.com"));
+        painter.fillRect(QRect(20, 160, 560, 60), QColor(246, 248, 250));
+        font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+        painter.setFont(font);
+        painter.drawText(QPointF(36, 196), QStringLiteral("AWS_ACCESS_KEY_ID = AKIAIOSFODNN7EXAMPLE"));
+    }
+    QTemporaryDir home;
+    std::unique_ptr<QProcess> process = zentrope::testing::startZentrope(home);
+    ASSERT_TRUE(process);
+    QDBusConnection session = QDBusConnection::sessionBus();
+    for (int i = 0; i < 200 && !session.interface()->isServiceRegistered(bus).value(); ++i) QThread::msleep(50);
+    const auto call = [&](const QString& method, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createMethodCall(bus, "/com/zentrope/app", "com.zentrope.app.Automation", method);
+        message.setArguments(arguments);
+        return session.call(message, QDBus::Block, 120000);
+    };
+    const QDBusMessage read = call("ExtractText", {zentrope::testing::pngBytes(screen)});
+    const QDBusMessage redacted = call("RedactImage", {zentrope::testing::pngBytes(screen), QStringLiteral("Chat.png")});
+    ASSERT_EQ(redacted.type(), QDBusMessage::ReplyMessage) << redacted.errorMessage().toStdString();
+    const QDBusMessage reread = call("ExtractText", {redacted.arguments().at(0).toByteArray()});
+    process->terminate();
+    process->waitForFinished(20000);
+    ASSERT_EQ(read.type(), QDBusMessage::ReplyMessage) << read.errorMessage().toStdString();
+    ASSERT_EQ(reread.type(), QDBusMessage::ReplyMessage) << reread.errorMessage().toStdString();
+    const QString before = read.arguments().at(0).toString();
+    const QString after = reread.arguments().at(0).toString();
+    EXPECT_TRUE(before.contains(QStringLiteral("ACCESS"))) << before.toStdString();
+    // Extract Text keeps a card number masked but for its last four digits.
+    for (const QString& finding : {QStringLiteral("•••• 1111"), QStringLiteral("ops@example.com"),
+                                   QStringLiteral("AKIAIOSFODNN7EXAMPLE")}) {
+        EXPECT_TRUE(before.contains(finding)) << finding.toStdString() << " was not read in:\n" << before.toStdString();
+        EXPECT_FALSE(after.contains(finding.right(4))) << finding.toStdString() << " still reads in:\n" << after.toStdString();
+    }
+    for (const QString& rest : {QStringLiteral("Can you try this one instead"), QStringLiteral("Questions go to"),
+                                QStringLiteral("ACCESS")})
+        EXPECT_TRUE(after.contains(rest)) << rest.toStdString() << " was lost:\n" << after.toStdString();
 }
 
 // A capture beyond 40 megapixels with "Redact faces" on, as a scrolled page makes: the scan

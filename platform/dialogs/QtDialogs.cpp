@@ -1,5 +1,7 @@
 #include "QtDialogs.h"
 
+#include "FileDialogColumns.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -82,6 +84,7 @@ std::optional<QStringList> QtDialogs::runOpenPanel(const OpenPanel& panel) {
     if (!panel.nameFilters.isEmpty()) dialog.setNameFilters(panel.nameFilters);
     if (!panel.prompt.isEmpty()) dialog.setLabelText(QFileDialog::Accept, panel.prompt);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    fitColumnTitles(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.selectedFiles();
 }

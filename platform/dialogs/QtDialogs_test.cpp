@@ -1,15 +1,20 @@
 #include "QtDialogs.h"
 
+#include "FileDialogColumns.h"
+
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -110,6 +115,31 @@ TEST(QtDialogs, anOpenPanelGivesTheChosenFilesOrNothingWhenCancelled) {
 
     answerWhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(QtDialogs().runOpenPanel(panel), std::nullopt);
+}
+
+// In French the list's "Last modified" column reads "Dernière modification", longer than the
+// width Qt gives it for the English title: every column shows its whole title.
+TEST(QtDialogs, aFileDialogShowsItsColumnTitlesWholeInATranslation) {
+    QTranslator french;
+    ASSERT_TRUE(french.load(QStringLiteral("/usr/share/qt6/translations/qtbase_fr.qm")));
+    QCoreApplication::installTranslator(&french);
+    QTemporaryDir empty;
+    QFileDialog dialog(nullptr, QString(), empty.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    const int width = dialog.width();
+    fitColumnTitles(dialog);
+    QHeaderView* header = dialog.findChild<QTreeView*>()->header();
+    ASSERT_EQ(header->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Dernière modification"));
+    for (int section = 0; section < header->count(); ++section)
+        EXPECT_GE(header->sectionSize(section), header->sectionSizeHint(section)) << section;
+    dialog.show();
+    QTest::qWait(1);
+    int columns = 0;
+    for (int section = 0; section < header->count(); ++section) columns += header->sectionSize(section);
+    EXPECT_LE(columns, header->viewport()->width()) << "from " << width << " to " << dialog.width();
+    dialog.close();
+    QCoreApplication::removeTranslator(&french);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zentrope::HandoffBoardRenderer {
 namespace {
@@ -52,19 +53,58 @@ Fit fit(double w, double h) {
     return cut.scale >= 1.5 * whole.scale ? cut : whole;
 }
 
-std::vector<PicturePiece> pieces(const QImage& image, double top) {
-    const double w = image.width();
-    const double h = image.height();
-    const Fit f = fit(w, h);
+// How much a row holds: the places where a pixel differs clearly from the one to its left. A
+// row of background holds none, one that crosses only a border or a sidebar's edge a few, one
+// through a line of text many.
+int inkIn(const QImage& image, int y) {
+    constexpr int tolerance = 24;
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int changes = 0;
+    for (int x = 1; x < image.width(); ++x) {
+        const QRgb a = row[x - 1], b = row[x];
+        if (std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance ||
+            std::abs(qBlue(a) - qBlue(b)) > tolerance || std::abs(qAlpha(a) - qAlpha(b)) > tolerance)
+            ++changes;
+    }
+    return changes;
+}
+
+// Where a column ends: of the rows from `reach` above `nominal` down to it, the one that holds
+// the least ink, the nearest to `nominal` among equals, so that no line of text is cut in two.
+double seam(const QImage& image, double nominal, double reach) {
+    const int last = int(nominal);
+    const int first = std::max(1, int(std::ceil(nominal - reach)));
+    int best = last, least = std::numeric_limits<int>::max();
+    for (int y = last; y >= first && least > 0; --y) {
+        const int ink = inkIn(image, y);
+        if (ink < least) best = y, least = ink;
+    }
+    return best;
+}
+
+std::vector<PicturePiece> pieces(const QImage& capture, double top) {
+    const double w = capture.width();
+    const double h = capture.height();
+    Fit f = fit(w, h);
+    std::vector<double> cuts{0};
+    if (f.columns > 1) {
+        // Channels are compared pairwise, so any four-byte layout reads as it is.
+        const QImage image = capture.depth() == 32 ? capture : capture.convertToFormat(QImage::Format_ARGB32);
+        for (int i = 1; i < f.columns && i * f.rows < h; ++i)
+            cuts.push_back(std::max(seam(image, i * f.rows, f.rows / 8), cuts.back() + 1));
+    }
+    cuts.push_back(h);
+    // A seam moved up makes the column below it longer: all are shrunk alike to keep it in.
+    double tallest = 0;
+    for (std::size_t i = 1; i < cuts.size(); ++i) tallest = std::max(tallest, cuts[i] - cuts[i - 1]);
+    if (f.columns > 1 && std::floor(tallest * f.scale) > columnHeight) f.scale = columnHeight / tallest;
     const double columnWidth = std::max(std::floor(w * f.scale), 1.0);
-    const double total = f.columns * columnWidth + (f.columns - 1) * columnGap;
+    const double total = double(cuts.size() - 1) * columnWidth + double(cuts.size() - 2) * columnGap;
     double x = width / 2.0 - total / 2;
     std::vector<PicturePiece> result;
-    for (int i = 0; i < f.columns; ++i) {
-        const double from = i * f.rows;
-        const double rows = std::min(f.rows, h - from);
-        if (rows <= 0) break;
-        result.push_back({QRectF(0, from, w, rows), QRectF(x, top, columnWidth, std::max(std::floor(rows * f.scale), 1.0))});
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+        const double rows = cuts[i] - cuts[i - 1];
+        result.push_back({QRectF(0, cuts[i - 1], w, rows), QRectF(x, top, columnWidth, std::max(std::floor(rows * f.scale), 1.0))});
         x += columnWidth + columnGap;
     }
     return result;

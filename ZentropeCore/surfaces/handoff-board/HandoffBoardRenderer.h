@@ -32,7 +32,8 @@ struct CardGeometry {
 // The cards laid out from the top: 48 margins, 32 gaps, pictures fitted into 1280 × 900 and
 // never enlarged, centred (half pixels kept). A capture that fitting would shrink below its
 // width's scale to meet the 900 (a scrolling capture) is cut into columns set side by side
-// instead, each at most 1800 high, so that it stays readable.
+// instead, each at most 1800 high, so that it stays readable. A column ends on a row that
+// holds no ink (or the least), a little above the even cut, so no line of text is cut in two.
 std::vector<CardGeometry> layout(const HandoffBoard& board);
 
 // The board as one image 1440 pixels wide, or none with fewer than two cards or when the

@@ -122,6 +122,43 @@ TEST(HandoffBoardRendererTest, EachColumnShowsItsOwnRowsOfTheCapture) {
     EXPECT_EQ(image.pixelColor(cards[0].pieces[1].target.center().toPoint()), QColor(Qt::blue));
 }
 
+// A scrolled page of numbered steps, with a sidebar's edge down its left: the even cut (row
+// 1500) runs through a line of text; the seam falls between lines instead, where the row holds
+// nothing but the background and the edge, and every row still shows once.
+TEST(HandoffBoardRendererTest, ColumnsEndBetweenLinesOfText) {
+    QImage page(600, 3000, QImage::Format_RGBA8888_Premultiplied);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.fillRect(0, 0, 120, 3000, QColor(230, 232, 240));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(16);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int step = 0; step < 3000 / 22; ++step)
+            painter.drawText(QPointF(140, 22 * step + 8), QStringLiteral("Step %1 Open the settings and look").arg(step));
+    }
+    const auto ink = [&](int y) {
+        for (int x = 121; x < page.width(); ++x)
+            if (page.pixelColor(x, y) != QColor(Qt::white)) return true;
+        return false;
+    };
+    ASSERT_TRUE(ink(1500));
+    HandoffBoard two;
+    two.add(ActiveCapture(makeImageRef(page)));
+    two.add(colouredCapture(400, 300, Qt::green));
+    const auto pieces = HandoffBoardRenderer::layout(two)[0].pieces;
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].source.top(), 0);
+    EXPECT_EQ(pieces[1].source.top(), pieces[0].source.bottom());
+    EXPECT_EQ(pieces[1].source.bottom(), 3000);
+    const int seam = int(pieces[1].source.top());
+    EXPECT_LT(seam, 1500);
+    EXPECT_GT(seam, 1500 - 40);
+    EXPECT_FALSE(ink(seam));
+    for (const auto& piece : pieces) EXPECT_LE(piece.target.height(), 1800);
+}
+
 TEST(HandoffBoardRendererTest, drawsCardsBadgesAndPicturesWhereTheLayoutSays) {
     HandoffBoard two;
     two.add(colouredCapture(400, 300, Qt::red));
