@@ -120,7 +120,7 @@ void ScreenRecorder::run() {
 
 bool ScreenRecorder::take(const platform::StreamFrame& frame) {
     if (finished_) return true;
-    if (frame.status != platform::StreamFrame::Status::complete) return repeatLast(frame.time);
+    if (frame.status != platform::StreamFrame::Status::complete) return repeatLast(frame);
     if (!sessionStarted_) {
         sessionStarted_ = true;
         firstPresentationTime_ = frame.time;
@@ -142,8 +142,9 @@ bool ScreenRecorder::take(const platform::StreamFrame& frame) {
 // put a frame into the file only once a later one says how long it lasted: the last one is
 // written again and out to the disk each interval, so a recording whose process dies keeps what
 // was on the screen up to about an interval before.
-bool ScreenRecorder::repeatLast(std::chrono::nanoseconds time) {
+bool ScreenRecorder::repeatLast(const platform::StreamFrame& frame) {
     if (!lastPresentationTime_) return true;
+    const std::chrono::nanoseconds time = frame.time;
     const bool moving = time - lastChangeTime_ < stillRepeatInterval;
     if (!moving && time - lastWrittenOutTime_ < stillRepeatInterval) return true;
     auto repeated = writer_->repeatLast(time, !moving);
@@ -152,6 +153,7 @@ bool ScreenRecorder::repeatLast(std::chrono::nanoseconds time) {
     lastPresentationTime_ = time;
     if (!moving) lastWrittenOutTime_ = time;
     ++writtenFrameCount_;
+    if (frame.late) ++lateFrameCount_;
     return true;
 }
 

@@ -51,7 +51,7 @@ public:
         int pixelHeight = 0;
         double duration = 0; // seconds, from the first frame to the end of the session
         int frameCount = 0;  // frames in the file
-        // Frames with new pixels taken a whole frame interval or more after their moment: the
+        // Frames of the file taken a whole frame interval or more after their moment: the
         // recording could not keep up with the screen there.
         int lateFrameCount = 0;
         friend bool operator==(const Output&, const Output&) = default;
@@ -95,7 +95,7 @@ public:
     int frameCount() const { return frameCount_.load(); }
     // Frames in the file so far: those appended and the slots that showed one of them again.
     int writtenFrameCount() const { return writtenFrameCount_.load(); }
-    // Frames appended that were taken late (see Output::lateFrameCount).
+    // Frames written that were taken late (see Output::lateFrameCount).
     int lateFrameCount() const { return lateFrameCount_.load(); }
 
     // The capture error that tells the person about a stream failure.
@@ -109,7 +109,7 @@ private:
     bool take(const platform::StreamFrame& frame);
     // A slot in which nothing changed: the last frame again while the picture moves, and once
     // each interval while it stands still.
-    bool repeatLast(std::chrono::nanoseconds time);
+    bool repeatLast(const platform::StreamFrame& frame);
     // Ends the recording for the writer's failure; false.
     bool failWriting(const platform::VideoError& failure);
     void fail(CaptureError error);

@@ -96,13 +96,13 @@ TEST_F(ScreenRecorderTest, everySlotOfAMovingPictureIsAFrameAndLateOnesAreCounte
     const ScreenRecorder::StopResult output = stop(*recorder);
     ASSERT_TRUE(output);
     EXPECT_EQ(platform::testing::probe(path, "nb_read_frames", true).toInt(), output->frameCount);
-    int changed = 0, changedLate = 0;
+    int changed = 0, taken = 0;
     for (int n = 0; n < output->frameCount; ++n) {
         changed += !idle(n);
-        changedLate += !idle(n) && late(n);
+        taken += late(n);
     }
     EXPECT_EQ(changed, recorder->frameCount());
-    EXPECT_EQ(output->lateFrameCount, changedLate);
+    EXPECT_EQ(output->lateFrameCount, taken);
 }
 
 // Once the screen has stood still for the interval, its slots are no longer frames: only the
