@@ -137,11 +137,12 @@ bool ScreenRecorder::take(const platform::StreamFrame& frame) {
     return true;
 }
 
-// A slot of a picture that moves is a frame of the video whether or not anything changed in it,
-// as in a player's or an editor's eyes it is. A still screen gives no frames, and the writer can
-// put a frame into the file only once a later one says how long it lasted: the last one is
-// written again and out to the disk each interval, so a recording whose process dies keeps what
-// was on the screen up to about an interval before.
+// A slot of a moving picture is a frame of the video whether or not anything changed in it, so
+// that the video keeps the picture's 30 frames a second: a picture drawn just beside the stream's
+// clock leaves one slot empty and the next with two changes. A still screen gives no frames, and
+// the writer can put a frame into the file only once a later one says how long it lasted: the
+// last one is written again and out to the disk each interval, so a recording whose process dies
+// keeps what was on the screen up to about an interval before.
 bool ScreenRecorder::repeatLast(const platform::StreamFrame& frame) {
     if (!lastPresentationTime_) return true;
     const std::chrono::nanoseconds time = frame.time;
