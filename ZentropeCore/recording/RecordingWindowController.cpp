@@ -167,6 +167,16 @@ QWidget* RecordingWindowController::makeContent() {
     detailsRow->addStretch(1);
     detailsRow->addWidget(progress_);
     column->addLayout(detailsRow);
+    lateNote_ = new QLabel(LF("The recording could not keep up with the screen: %1$ld of %2$ld frames were taken late, "
+                              "so motion may stutter.",
+                              qlonglong(output_.lateFrameCount), qlonglong(output_.frameCount)),
+                           container);
+    lateNote_->setFont(small);
+    lateNote_->setTextFormat(Qt::PlainText);
+    lateNote_->setWordWrap(true);
+    lateNote_->setContentsMargins(12, 4, 12, 0);
+    lateNote_->setVisible(output_.lateFrameCount > 0);
+    column->addWidget(lateNote_);
     column->addSpacing(6);
     toolbar_ = makeToolbar();
     column->addWidget(toolbar_);

@@ -89,6 +89,8 @@ public:
     QPushButton* copyGIFButton() const { return copyGIFButton_; }
     platform::VideoPlayer* player() const { return player_.get(); }
     QLabel* details() const { return details_; }
+    // Says that the recording could not keep up with the screen; hidden when it could.
+    QLabel* lateNote() const { return lateNote_; }
 
 private:
     struct GifTask {
@@ -121,6 +123,7 @@ private:
     QSlider* positionSlider_ = nullptr;
     RecordingTrimBar* trimBar_ = nullptr;
     QLabel* details_ = nullptr;
+    QLabel* lateNote_ = nullptr;
     QProgressBar* progress_ = nullptr;
     RecordingDragHandle* dragHandle_ = nullptr;
     QWidget* toolbar_ = nullptr;

@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 namespace zentrope {
 namespace {
@@ -50,12 +49,11 @@ protected:
         ASSERT_TRUE(writer->open(path, {320, 180}));
         for (int i = 0; i < 180; ++i) {
             const auto pixels = platform::testing::testPattern({320, 180}, i);
-            while (writer->append(pixels.data(), 320 * 4, {320, 180}, 1s + i * 33'333'333ns) ==
-                   platform::VideoWriter::Appended::dropped)
-                std::this_thread::sleep_for(2ms);
+            ASSERT_EQ(writer->append(pixels.data(), 320 * 4, {320, 180}, 1s + i * 33'333'333ns),
+                      platform::VideoWriter::Appended::appended);
         }
         ASSERT_TRUE(writer->finish(7s));
-        recording = ScreenRecorder::Output{path, 320, 180, 6.0};
+        recording = ScreenRecorder::Output{path, 320, 180, 6.0, 180, 0};
     }
     static void TearDownTestSuite() { delete directory; }
 
@@ -174,6 +172,22 @@ TEST_F(RecordingWindowTest, detailsShowTheTrimmedLengthAndTheDragHandleIsEnabled
     EXPECT_TRUE(window->details()->text().contains(QStringLiteral("0:02"))) << window->details()->text().toStdString();
     window->setTrimPoints(std::nullopt, std::nullopt);
     EXPECT_TRUE(window->details()->text().contains(QStringLiteral("0:06"))) << window->details()->text().toStdString();
+}
+
+// A recording that could not keep up with the screen says so, with how many of its frames came
+// late; one that kept up says nothing of it.
+TEST_F(RecordingWindowTest, aRecordingWithLateFramesSaysItCouldNotKeepUp) {
+    window->show();
+    EXPECT_FALSE(window->lateNote()->isVisible());
+
+    ScreenRecorder::Output late = recording;
+    late.lateFrameCount = 4;
+    RecordingWindowController behind(late);
+    behind.show();
+    EXPECT_TRUE(behind.lateNote()->isVisible());
+    EXPECT_EQ(behind.lateNote()->text(), QStringLiteral("The recording could not keep up with the screen: 4 of 180 "
+                                                        "frames were taken late, so motion may stutter."));
+    behind.close();
 }
 
 // A clipboard that does not take the video or the GIF (another program keeps it) is a failure

@@ -120,7 +120,7 @@ void ScreenRecorder::run() {
 
 bool ScreenRecorder::take(const platform::StreamFrame& frame) {
     if (finished_) return true;
-    if (frame.status != platform::StreamFrame::Status::complete) return repeatWhileStill(frame.time);
+    if (frame.status != platform::StreamFrame::Status::complete) return repeatLast(frame);
     if (!sessionStarted_) {
         sessionStarted_ = true;
         firstPresentationTime_ = frame.time;
@@ -129,23 +129,32 @@ bool ScreenRecorder::take(const platform::StreamFrame& frame) {
     }
     auto appended = writer_->append(frame.pixels, frame.stride, frame.size, frame.time);
     if (!appended) return failWriting(appended.error());
-    if (*appended == platform::VideoWriter::Appended::dropped) {
-        ++droppedFrameCount_;
-        return true;
-    }
-    lastPresentationTime_ = frame.time;
+    if (*appended == platform::VideoWriter::Appended::dropped) return true;
+    lastPresentationTime_ = lastChangeTime_ = lastWrittenOutTime_ = frame.time;
     ++frameCount_;
+    ++writtenFrameCount_;
+    if (frame.late) ++lateFrameCount_;
     return true;
 }
 
-// A still screen gives no frames, and the writer can put a frame into the file only once a
-// later one says how long it lasted: the last one is shown again each second, so a recording
-// whose process dies keeps what was on the screen up to about a second before.
-bool ScreenRecorder::repeatWhileStill(std::chrono::nanoseconds time) {
-    if (!lastPresentationTime_ || time - *lastPresentationTime_ < stillRepeatInterval) return true;
-    auto repeated = writer_->repeatLast(time);
+// A slot of a moving picture is a frame of the video whether or not anything changed in it, so
+// that the video keeps the picture's 30 frames a second: a picture drawn just beside the stream's
+// clock leaves one slot empty and the next with two changes. A still screen gives no frames, and
+// the writer can put a frame into the file only once a later one says how long it lasted: the
+// last one is written again and out to the disk each interval, so a recording whose process dies
+// keeps what was on the screen up to about an interval before.
+bool ScreenRecorder::repeatLast(const platform::StreamFrame& frame) {
+    if (!lastPresentationTime_) return true;
+    const std::chrono::nanoseconds time = frame.time;
+    const bool moving = time - lastChangeTime_ < stillRepeatInterval;
+    if (!moving && time - lastWrittenOutTime_ < stillRepeatInterval) return true;
+    auto repeated = writer_->repeatLast(time, !moving);
     if (!repeated) return failWriting(repeated.error());
-    if (*repeated == platform::VideoWriter::Appended::appended) lastPresentationTime_ = time;
+    if (*repeated == platform::VideoWriter::Appended::dropped) return true;
+    lastPresentationTime_ = time;
+    if (!moving) lastWrittenOutTime_ = time;
+    ++writtenFrameCount_;
+    if (frame.late) ++lateFrameCount_;
     return true;
 }
 
@@ -191,7 +200,8 @@ ScreenRecorder::StopResult ScreenRecorder::finish() {
         // A still screen sends no frames: the video lasts until the moment of stopping.
         const std::chrono::nanoseconds end = std::max(*lastPresentationTime_, monotonicNow());
         Output output{url_, geometry_.pixelWidth, geometry_.pixelHeight,
-                      std::chrono::duration<double>(end - firstPresentationTime_).count()};
+                      std::chrono::duration<double>(end - firstPresentationTime_).count(), writtenFrameCount_,
+                      lateFrameCount_};
         if (auto finished = writer_->finish(end); !finished) {
             QFile::remove(url_);
             return std::unexpected(error(finished.error()));

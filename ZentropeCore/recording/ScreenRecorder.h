@@ -28,12 +28,20 @@ namespace zentrope {
 // Records one region of one display to an H.264 MP4 at 30 frames a second: the screen stream
 // gives frames on the queue "com.zentrope.recording-output", which hands each to the video
 // writer as it comes and finishes the file there too. The queue is one thread for the life of
-// the process, so that a recorder can end wherever its last owner lets go of it. When the stream or the writer fails
-// part-way the recorder stops by itself, keeps what it can and says so through onFailure.
+// the process, so that a recorder can end wherever its last owner lets go of it. When the
+// stream or the writer fails part-way the recorder stops by itself, keeps what it can and says
+// so through onFailure.
+//
+// No frame is dropped: one the stream took late is written late, with the time it was taken,
+// and counted, so that the review window can say when the recording could not keep up. While
+// the picture moves, every slot of the stream's clock is a frame of the video, a slot in which
+// nothing changed showing the frame before again; once the picture has stood still for
+// `stillRepeatInterval`, only that frame is written again, once an interval.
 class ScreenRecorder : public std::enable_shared_from_this<ScreenRecorder> {
 public:
     static constexpr int framesPerSecond = 30;
-    // How long the screen may stay still before its last frame is written again.
+    // How long the screen stays still before the video stops taking every slot, and how often
+    // its last frame is written again from then on.
     static constexpr std::chrono::seconds stillRepeatInterval{1};
 
     // One finished recording.
@@ -42,6 +50,10 @@ public:
         int pixelWidth = 0;
         int pixelHeight = 0;
         double duration = 0; // seconds, from the first frame to the end of the session
+        int frameCount = 0;  // frames in the file
+        // Frames of the file taken a whole frame interval or more after their moment: the
+        // recording could not keep up with the screen there.
+        int lateFrameCount = 0;
         friend bool operator==(const Output&, const Output&) = default;
     };
 
@@ -79,10 +91,12 @@ public:
 
     const RecordingGeometry& geometry() const { return geometry_; }
     const QString& url() const { return url_; }
-    // Frames appended so far (read on any thread).
+    // Frames with new pixels appended so far (read on any thread).
     int frameCount() const { return frameCount_.load(); }
-    // Frames the writer had no room for (its queue was full).
-    int droppedFrameCount() const { return droppedFrameCount_.load(); }
+    // Frames in the file so far: those appended and the slots that showed one of them again.
+    int writtenFrameCount() const { return writtenFrameCount_.load(); }
+    // Frames written that were taken late (see Output::lateFrameCount).
+    int lateFrameCount() const { return lateFrameCount_.load(); }
 
     // The capture error that tells the person about a stream failure.
     static CaptureError error(platform::StreamError error);
@@ -93,7 +107,9 @@ private:
     void run();
     // Takes one frame; false when the recording has ended by itself.
     bool take(const platform::StreamFrame& frame);
-    bool repeatWhileStill(std::chrono::nanoseconds time);
+    // A slot in which nothing changed: the last frame again while the picture moves, and once
+    // each interval while it stands still.
+    bool repeatLast(const platform::StreamFrame& frame);
     // Ends the recording for the writer's failure; false.
     bool failWriting(const platform::VideoError& failure);
     void fail(CaptureError error);
@@ -111,10 +127,13 @@ private:
     bool sessionStarted_ = false;
     std::chrono::nanoseconds firstPresentationTime_{};
     std::optional<std::chrono::nanoseconds> lastPresentationTime_;
+    std::chrono::nanoseconds lastChangeTime_{};   // of the last frame with new pixels
+    std::chrono::nanoseconds lastWrittenOutTime_{}; // of the last repeat written out to the disk
     std::optional<ScreenRecordingError> writerError_;
     bool finished_ = false;
     std::atomic<int> frameCount_ = 0;
-    std::atomic<int> droppedFrameCount_ = 0;
+    std::atomic<int> writtenFrameCount_ = 0;
+    std::atomic<int> lateFrameCount_ = 0;
 };
 
 } // namespace zentrope

@@ -71,12 +71,53 @@ TEST_F(ScreenRecorderTest, recordsFramesToAPlayableFileAndAnswersASecondStopWith
     EXPECT_EQ(output->pixelWidth, 64);
     EXPECT_GT(output->duration, 0.04);
     EXPECT_EQ(platform::testing::probe(path, "codec_name"), "h264");
-    EXPECT_EQ(platform::testing::probe(path, "nb_read_frames", true).toInt(), recorder->frameCount());
+    EXPECT_EQ(platform::testing::probe(path, "nb_read_frames", true).toInt(), output->frameCount);
+    EXPECT_EQ(output->frameCount, recorder->frameCount());
+    EXPECT_EQ(output->lateFrameCount, 0);
 
     const ScreenRecorder::StopResult again = stop(*recorder);
     ASSERT_FALSE(again);
     EXPECT_EQ(again.error(), ScreenRecordingError::alreadyStopped());
     EXPECT_TRUE(QFile::exists(path));
+}
+
+// Every slot of a moving picture is a frame of the video, those in which nothing changed
+// included, and a frame taken late is written, and counted, not dropped.
+TEST_F(ScreenRecorderTest, everySlotOfAMovingPictureIsAFrameAndLateOnesAreCounted) {
+    const auto idle = [](int n) { return n % 3 == 2; };
+    const auto late = [](int n) { return n % 5 == 0; };
+    std::shared_ptr<ScreenRecorder> recorder = start(environment([&](platform::FakeScreenStream& stream) {
+        stream.idleAt = idle;
+        stream.lateAt = late;
+        stream.pause = 1ms;
+    }));
+    ASSERT_TRUE(recorder);
+    ASSERT_TRUE(waitUntil([&] { return recorder->frameCount() >= 60; }));
+    const ScreenRecorder::StopResult output = stop(*recorder);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(platform::testing::probe(path, "nb_read_frames", true).toInt(), output->frameCount);
+    int changed = 0, taken = 0;
+    for (int n = 0; n < output->frameCount; ++n) {
+        changed += !idle(n);
+        taken += late(n);
+    }
+    EXPECT_EQ(changed, recorder->frameCount());
+    EXPECT_EQ(output->lateFrameCount, taken);
+}
+
+// Once the screen has stood still for the interval, its slots are no longer frames: only the
+// last frame is written again, once an interval.
+TEST_F(ScreenRecorderTest, aScreenStillForTheIntervalIsWrittenOnceAnInterval) {
+    std::shared_ptr<ScreenRecorder> recorder = start(environment([](platform::FakeScreenStream& stream) {
+        stream.idleAfter = 1;
+    }));
+    ASSERT_TRUE(recorder);
+    zentrope::testing::spinEventLoop(ScreenRecorder::stillRepeatInterval + 500ms);
+    const int written = recorder->writtenFrameCount();
+    EXPECT_GT(written, 2);
+    zentrope::testing::spinEventLoop(600ms);
+    EXPECT_LE(recorder->writtenFrameCount() - written, 1);
+    ASSERT_TRUE(stop(*recorder));
 }
 
 TEST_F(ScreenRecorderTest, aStillScreenLastsUntilTheStop) {
@@ -90,6 +131,7 @@ TEST_F(ScreenRecorderTest, aStillScreenLastsUntilTheStop) {
     EXPECT_EQ(recorder->frameCount(), 2);
     EXPECT_GT(output->duration, 0.3);
     EXPECT_NEAR(platform::testing::probeDuration(path), output->duration, 0.05);
+    EXPECT_EQ(platform::testing::probe(path, "nb_read_frames", true).toInt(), output->frameCount);
 }
 
 // While the screen stays still the file still grows by a frame a second, so a process killed

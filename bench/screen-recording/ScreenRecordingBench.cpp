@@ -3,8 +3,9 @@
 //                              standard input closes
 //   --record <seconds> <file> [<width>x<height>]
 //                              records the whole main display, or that area at its top left;
-//                              prints the frames appended and dropped and the CPU seconds the
-//                              process used
+//                              prints the frames with new pixels, the frames written (those and
+//                              the moments that showed one again), the frames taken late and the
+//                              CPU seconds the process used
 //   BM_GifExport               (Google Benchmark) the GIF of 10 s of the clip named by
 //                              ZENTROPE_BENCH_CLIP, with its size in bytes
 
@@ -107,8 +108,8 @@ int record(double seconds, const QString& path, const QString& area) {
         QTimer::singleShot(int(seconds * 1000), [&] {
             recorder->stop([&](ScreenRecorder::StopResult stopped) {
                 if (!stopped) status = 1;
-                std::printf("frames=%d dropped=%d cpu=%.3f\n", recorder->frameCount(), recorder->droppedFrameCount(),
-                            cpuSeconds() - cpuBefore);
+                std::printf("frames=%d written=%d late=%d cpu=%.3f\n", recorder->frameCount(),
+                            recorder->writtenFrameCount(), recorder->lateFrameCount(), cpuSeconds() - cpuBefore);
                 QCoreApplication::quit();
             });
         });

@@ -3,7 +3,7 @@
 # x11grab (libx264, preset veryfast, its default constant quality) on one 1920 × 1080 display in
 # the same run, three times each, and prints the medians of frames written (counted by ffprobe;
 # FFmpeg keeps the frames it grabbed as they came, without padding to a constant rate), frames
-# dropped, CPU seconds and file sizes. Then turns 10 s of Zentrope's clip into a GIF with
+# taken late, CPU seconds and file sizes. Then turns 10 s of Zentrope's clip into a GIF with
 # Zentrope's export and with FFmpeg's palettegen/paletteuse pipeline, three times each: median
 # time and size.
 #
@@ -80,8 +80,8 @@ def med(kind, key):
 print(f"recording {seconds} s of a moving {area} pattern at 30 fps, medians of 3 (expected {seconds * 30} frames)")
 for kind in ("ours", "theirs"):
     for r in rows[kind]: print(f"  {kind} {r.strip()}")
-print(f"zentrope recorder   frames {med('ours', 'frames_probed'):6.0f}   dropped {med('ours', 'dropped'):3.0f}   cpu {med('ours', 'cpu'):7.2f} s   {med('ours', 'bytes'):>10.0f} bytes")
-print(f"ffmpeg x11grab      frames {med('theirs', 'frames_probed'):6.0f}                 cpu {med('theirs', 'cpu'):7.2f} s   {med('theirs', 'bytes'):>10.0f} bytes")
+print(f"zentrope recorder   frames {med('ours', 'frames_probed'):6.0f}   late {med('ours', 'late'):3.0f}   cpu {med('ours', 'cpu'):7.2f} s   {med('ours', 'bytes'):>10.0f} bytes")
+print(f"ffmpeg x11grab      frames {med('theirs', 'frames_probed'):6.0f}              cpu {med('theirs', 'cpu'):7.2f} s   {med('theirs', 'bytes'):>10.0f} bytes")
 print(f"cpu ratio (ours / ffmpeg) {med('ours', 'cpu') / med('theirs', 'cpu'):.2f}   size ratio {med('ours', 'bytes') / med('theirs', 'bytes'):.2f}")
 if not withGif: sys.exit(0)
 ours = next(b for b in json.load(open(gif))["benchmarks"] if b.get("aggregate_name") == "median")

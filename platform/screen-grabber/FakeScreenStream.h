@@ -11,7 +11,8 @@
 namespace zentrope::platform {
 
 // Frames the test paints, stamped on the monotonic clock as the X server's stream does. It can go idle
-// after some frames, or fail after some frames as a display that goes away would.
+// after some frames or at the slots the test names, mark slots late, or fail after some frames as a
+// display that goes away would.
 class FakeScreenStream final : public ScreenStream {
 public:
     // Paints frame number n.
@@ -22,6 +23,9 @@ public:
     };
     std::optional<int> failAfter;
     std::optional<int> idleAfter;
+    // Slots (counted from 0) in which nothing changed, and slots taken late.
+    std::function<bool(int)> idleAt = [](int) { return false; };
+    std::function<bool(int)> lateAt = [](int) { return false; };
     std::optional<StreamError> openFailure;
     // Real time between frames, so that stopping can catch the stream mid-way.
     std::chrono::milliseconds pause{5};
@@ -37,7 +41,8 @@ public:
         if (failAfter && n >= *failAfter) return std::unexpected(StreamError::displayGone);
         StreamFrame frame;
         frame.time = std::chrono::steady_clock::now().time_since_epoch();
-        if (idleAfter && n >= *idleAfter) {
+        frame.late = lateAt(n);
+        if ((idleAfter && n >= *idleAfter) || idleAt(n)) {
             frame.status = StreamFrame::Status::idle;
             return frame;
         }

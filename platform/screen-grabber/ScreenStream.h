@@ -34,6 +34,8 @@ struct StreamFrame {
     QSize size;
     // When the frame was taken, on the monotonic clock.
     std::chrono::nanoseconds time{};
+    // Taken a whole frame interval or more after its slot of the stream's clock was due.
+    bool late = false;
 };
 
 // A region of the desktop taken again and again at a steady pace, the pointer drawn in. One
@@ -45,8 +47,9 @@ public:
     virtual ~ScreenStream() = default;
     // Starts taking the region, in the desktop's device pixels (ScreenInfo::pixelFrame's space).
     virtual std::expected<void, StreamError> open(const QRect& region) = 0;
-    // Waits for the next tick and takes the frame. Ticks that passed while the caller was busy
-    // are skipped, not made up.
+    // Waits for the next slot of the stream's clock and takes its frame. A slot whose moment
+    // passed while the caller was busy is taken at once, late, and the slots after it keep their
+    // own moments: no slot is skipped.
     virtual std::expected<StreamFrame, StreamError> next() = 0;
 
     // The region of device pixels that shows `sourceRect` (points from the display's top left,

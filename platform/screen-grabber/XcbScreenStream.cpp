@@ -177,7 +177,7 @@ std::expected<void, StreamError> XcbScreenStream::open(const QRect& region) {
     cover_->start();
     first_ = true;
     hasPrevious_ = false;
-    nextTick_ = monotonicNow();
+    nextSlot_ = monotonicNow();
     return {};
 }
 
@@ -194,15 +194,13 @@ std::expected<void, StreamError> XcbScreenStream::hideOwnWindows() {
     return {};
 }
 
-void XcbScreenStream::waitForTick() {
-    const std::chrono::nanoseconds now = monotonicNow();
-    if (nextTick_ > now) {
-        sleepUntil(nextTick_);
-    } else if (now - nextTick_ >= tick) {
-        // Behind by a whole tick or more: start again from now rather than rush to catch up.
-        nextTick_ = now;
-    }
-    nextTick_ += tick;
+// Every slot of the clock gets its frame: one taken late is taken at once, and the slot after
+// it keeps its own moment, so that a late tick costs the video no frame.
+std::chrono::nanoseconds XcbScreenStream::waitForSlot() {
+    const std::chrono::nanoseconds due = nextSlot_;
+    nextSlot_ += tick;
+    if (due > monotonicNow()) sleepUntil(due);
+    return due;
 }
 
 bool XcbScreenStream::readEvents(bool& damaged) {
@@ -226,14 +224,7 @@ bool XcbScreenStream::readEvents(bool& damaged) {
     return true;
 }
 
-std::expected<StreamFrame, StreamError> XcbScreenStream::next() {
-    if (!connection_) return std::unexpected(StreamError::connectionFailed);
-    waitForTick();
-    if (connection_->hasError()) return std::unexpected(StreamError::connectionFailed);
-    bool damaged = !hasDamage_ || damagedSinceGrab_ || coveredLast_;
-    damagedSinceGrab_ = false;
-    if (!readEvents(damaged)) return std::unexpected(StreamError::displayGone);
-
+void XcbScreenStream::readCursor() {
     xcb_connection_t* connection = connection_->get();
     xcb::Reply<xcb_xfixes_get_cursor_image_reply_t> image{
         xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr)};
@@ -253,9 +244,24 @@ std::expected<StreamFrame, StreamError> XcbScreenStream::next() {
         cursor.moved = false;
         cursor.position.reset();
     }
+}
+
+std::expected<StreamFrame, StreamError> XcbScreenStream::next() {
+    if (!connection_) return std::unexpected(StreamError::connectionFailed);
+    const std::chrono::nanoseconds due = waitForSlot();
+    if (connection_->hasError()) return std::unexpected(StreamError::connectionFailed);
+    // The pointer's round trip first: every change drawn before its reply has been reported by
+    // then, so that a change drawn just before the slot is not taken for an idle one.
+    readCursor();
+    bool damaged = !hasDamage_ || damagedSinceGrab_ || coveredLast_;
+    damagedSinceGrab_ = false;
+    if (!readEvents(damaged)) return std::unexpected(StreamError::displayGone);
+    const Cursor& cursor = *cursor_;
 
     StreamFrame frame;
     frame.time = monotonicNow();
+    // Taken when the next slot was due already: the screen's look at its own moment is gone.
+    frame.late = frame.time - due >= tick;
     if (!first_ && !damaged && !cursor.moved) {
         frame.status = StreamFrame::Status::idle;
         return frame;

@@ -39,7 +39,10 @@ private:
     struct Cursor;
     // Takes our windows off the screen and waits until the screen shows what lay under them.
     std::expected<void, StreamError> hideOwnWindows();
-    void waitForTick();
+    // Sleeps until the next slot of the frame clock is due, unless it is due already; its time.
+    std::chrono::nanoseconds waitForSlot();
+    // Asks where the pointer is and how it looks.
+    void readCursor();
     // Reads pending events; false when the desktop no longer holds the region.
     bool readEvents(bool& damaged);
     std::expected<void, StreamError> grab();
@@ -67,7 +70,7 @@ private:
     bool hasDamage_ = false;
     bool hasRandr_ = false;
     bool first_ = true;
-    std::chrono::nanoseconds nextTick_{};
+    std::chrono::nanoseconds nextSlot_{};
     std::unique_ptr<std::uint8_t[]> plain_[2]; // the pixels when the server cannot share memory
 };
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 using namespace zentrope::platform;
 using zentrope::Rect;
@@ -116,6 +117,33 @@ TEST_F(XcbScreenStreamTest, theFirstFrameShowsWhatOurWindowCoveredOnceItsOwnerDr
         for (int x = 0; x < frame->size.width(); ++x) ours += pixelAt(*frame, {x, y}) == magenta.rgb();
     EXPECT_EQ(ours, 0);
     EXPECT_EQ(pixelAt(*frame, own.geometry().center() - under.inside().topLeft()), green.rgb());
+}
+
+// A caller held up (a busy encoder, a loaded machine) costs the video no frame: the slots whose
+// moments passed meanwhile are taken at once, marked late, and the clock keeps its pace, so a
+// second still holds its 30 frames.
+TEST_F(XcbScreenStreamTest, aCallerHeldUpGetsEverySlotItMissedMarkedLate) {
+    XcbScreenStream stream;
+    ASSERT_TRUE(stream.open(QRect(0, 0, 64, 48)));
+    const auto first = stream.next();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->late);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int frames = 1, late = 0;
+    std::chrono::nanoseconds last = first->time;
+    while (true) {
+        const auto frame = stream.next();
+        ASSERT_TRUE(frame);
+        ASSERT_GT(frame->time, last);
+        last = frame->time;
+        if (frame->time - first->time >= std::chrono::seconds(1)) break;
+        ++frames;
+        late += frame->late;
+    }
+    // 30 slots lie in that second; a clock that started again from the late call had 22.
+    EXPECT_GE(frames, 27);
+    EXPECT_LE(frames, 30);
+    EXPECT_GE(late, 7);
 }
 
 TEST_F(XcbScreenStreamTest, aRegionBeyondTheDesktopIsRefused) {

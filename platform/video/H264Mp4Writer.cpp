@@ -176,12 +176,12 @@ std::expected<VideoWriter::Appended, VideoError> H264Mp4Writer::append(const uch
                                                                        std::chrono::nanoseconds time) {
     if (!encoder_) return std::unexpected(VideoError{VideoError::Kind::writeFailed, {}});
     if (auto error = failure()) return std::unexpected(*error);
-    if (queued_.load() >= maximumQueuedFrames) return Appended::dropped;
 
     Encoder& encoder = *encoder_;
     const std::int64_t micros = std::chrono::duration_cast<std::chrono::microseconds>(time).count();
     const std::int64_t pts = micros - encoder.origin.value_or(micros);
     if (encoder.origin && pts <= encoder.lastPts) return Appended::dropped;
+    waitForRoom();
     // The frame taken next may be the one kept for repeating; it is written over in place.
     encoder.last.reset();
 
@@ -207,39 +207,52 @@ std::expected<VideoWriter::Appended, VideoError> H264Mp4Writer::append(const uch
     if (!encoder.origin) encoder.origin = micros;
     encoder.lastPts = pts;
     encoder.last.reset(av_frame_clone(frame.get()));
-    enqueue(frame.release(), false);
+    enqueue(frame.release(), false, false);
     return Appended::appended;
 }
 
-std::expected<VideoWriter::Appended, VideoError> H264Mp4Writer::repeatLast(std::chrono::nanoseconds time) {
+std::expected<VideoWriter::Appended, VideoError> H264Mp4Writer::repeatLast(std::chrono::nanoseconds time, bool writeOut) {
     if (!encoder_) return std::unexpected(VideoError{VideoError::Kind::writeFailed, {}});
     if (auto error = failure()) return std::unexpected(*error);
     Encoder& encoder = *encoder_;
     if (!encoder.last || !encoder.origin) return Appended::dropped;
-    if (queued_.load() >= maximumQueuedFrames) return Appended::dropped;
     const std::int64_t pts = std::chrono::duration_cast<std::chrono::microseconds>(time).count() - *encoder.origin;
     if (pts <= encoder.lastPts) return Appended::dropped;
+    waitForRoom();
     Frame again(av_frame_clone(encoder.last.get()));
     if (!again) return std::unexpected(VideoError{VideoError::Kind::writeFailed, {}});
     again->pts = pts;
     encoder.lastPts = pts;
-    enqueue(again.release(), true);
+    enqueue(again.release(), true, writeOut);
     return Appended::appended;
 }
 
-void H264Mp4Writer::enqueue(AVFrame* frame, bool repeated) {
-    ++queued_;
-    queue_->async([this, frame, repeated] {
+// The queue always drains, a failed encoder included, so the wait ends.
+void H264Mp4Writer::waitForRoom() {
+    std::unique_lock lock(queuedMutex_);
+    roomInQueue_.wait(lock, [this] { return queued_ < maximumQueuedFrames; });
+}
+
+void H264Mp4Writer::enqueue(AVFrame* frame, bool repeated, bool writeOut) {
+    {
+        std::lock_guard lock(queuedMutex_);
+        ++queued_;
+    }
+    queue_->async([this, frame, repeated, writeOut] {
         if (!failure()) {
             auto encoded = encoder_->encode(frame, frame->pts + 1);
-            if (encoded && repeated) encoded = encoder_->flushFragment();
+            if (encoded && writeOut) encoded = encoder_->flushFragment();
             if (!encoded) fail(encoded.error());
         }
         // x264 has copied the picture: the frame takes the next one. A repeat only borrowed
         // the pictures of the frame it repeats.
         Frame done(frame);
         if (!repeated) encoder_->returnFrame(std::move(done));
-        --queued_;
+        {
+            std::lock_guard lock(queuedMutex_);
+            --queued_;
+        }
+        roomInQueue_.notify_one();
     });
 }
 

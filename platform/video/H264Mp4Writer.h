@@ -2,7 +2,7 @@
 
 #include "VideoWriter.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,7 +15,7 @@ class SerialQueue;
 
 // libx264 (High profile, preset veryfast, constant quality, no B-frames and no look-ahead)
 // into a fragmented MP4 file. Frames carry their grab times in microseconds, so the video keeps
-// the screen's real pace even when frames are dropped. Packets are held back by one so that
+// the screen's real pace even when frames were taken late. Packets are held back by one so that
 // each gets its true duration, and the last one lasts until the end time given to finish().
 // x264 gives each frame's packet back as soon as it has the frame, so what was appended reaches
 // the disk within about a second, which is what a recording whose process dies keeps.
@@ -27,7 +27,7 @@ public:
     std::expected<void, VideoError> open(const QString& path, QSize size) override;
     std::expected<Appended, VideoError> append(const uchar* bgra, int stride, QSize sourceSize,
                                                std::chrono::nanoseconds time) override;
-    std::expected<Appended, VideoError> repeatLast(std::chrono::nanoseconds time) override;
+    std::expected<Appended, VideoError> repeatLast(std::chrono::nanoseconds time, bool writeOut) override;
     std::expected<void, VideoError> finish(std::chrono::nanoseconds endTime) override;
     void cancel() override;
 
@@ -35,14 +35,18 @@ private:
     struct Encoder;
     std::optional<VideoError> failure() const;
     void fail(VideoError error);
-    // Hands a converted frame to the encoding queue. A repeated frame is followed by writing
-    // out the file's fragment: nothing else would, while the screen stays still.
-    void enqueue(AVFrame* frame, bool repeated);
+    // Waits until the encoding queue has room for one more frame.
+    void waitForRoom();
+    // Hands a converted frame to the encoding queue; a repeat only borrows the pictures of the
+    // frame it repeats, and with `writeOut` the file's fragment is written out after it.
+    void enqueue(AVFrame* frame, bool repeated, bool writeOut);
 
     std::unique_ptr<Encoder> encoder_;
     // Encoding runs here, so that grabbing never waits for x264.
     std::unique_ptr<SerialQueue> queue_;
-    std::atomic<int> queued_{0};
+    std::mutex queuedMutex_;
+    std::condition_variable roomInQueue_;
+    int queued_ = 0;
     mutable std::mutex failureMutex_;
     std::optional<VideoError> failure_;
 };

@@ -15,7 +15,7 @@ public:
     std::expected<Appended, VideoError> append(const uchar*, int, QSize, std::chrono::nanoseconds) override {
         return failure();
     }
-    std::expected<Appended, VideoError> repeatLast(std::chrono::nanoseconds) override { return failure(); }
+    std::expected<Appended, VideoError> repeatLast(std::chrono::nanoseconds, bool) override { return failure(); }
     std::expected<void, VideoError> finish(std::chrono::nanoseconds) override { return failure(); }
     void cancel() override {}
 

@@ -15,7 +15,8 @@ namespace zentrope::platform {
 // One H.264 video written live into an MP4 file: BGRA frames go in as the screen gives them,
 // each with the time it was taken. Frames are converted on the caller's thread and encoded on
 // a queue of the writer's own, which holds at most `maximumQueuedFrames`; a frame that finds
-// the queue full is dropped rather than waited for, since the screen does not wait either.
+// the queue full waits for room, so that every frame given is in the file: one late is
+// written late, never dropped.
 // The quality is constant and the bit rate follows what changes on the screen: a still screen
 // costs almost nothing, a busy one what it needs. One thread at a time calls the writer.
 class VideoWriter {
@@ -26,6 +27,7 @@ public:
     // x264's constant rate factor: its own default, which FFmpeg uses too.
     static constexpr int constantRateFactor = 23;
 
+    // Dropped only when the frame's time is not later than the last frame's.
     enum class Appended { appended, dropped };
 
     virtual ~VideoWriter() = default;
@@ -35,11 +37,12 @@ public:
     // from any origin but must grow; the first frame appended is the video's start.
     virtual std::expected<Appended, VideoError> append(const uchar* bgra, int stride, QSize sourceSize,
                                                        std::chrono::nanoseconds time) = 0;
-    // The last frame appended, shown again from `time` on: a still screen gives no new frames,
-    // and without a later frame the file cannot say how long the last one lasted, so nothing
-    // of it would reach the disk. Dropped like a frame when the queue is full or the time is
-    // not later than the last frame's; nothing when no frame was appended yet.
-    virtual std::expected<Appended, VideoError> repeatLast(std::chrono::nanoseconds time) = 0;
+    // The last frame appended, shown again from `time` on, for a moment at which nothing on the
+    // screen changed. With `writeOut` the frames so far are written out to the disk after it:
+    // a still screen gives no new frames, and without a later frame the file cannot say how
+    // long the last one lasted, so nothing of it would reach the disk. Dropped like a frame when
+    // the time is not later than the last frame's; nothing when no frame was appended yet.
+    virtual std::expected<Appended, VideoError> repeatLast(std::chrono::nanoseconds time, bool writeOut) = 0;
     // Encodes what is queued and closes the file; the last frame lasts until `endTime`.
     virtual std::expected<void, VideoError> finish(std::chrono::nanoseconds endTime) = 0;
     // Stops without finishing; the file is left as it is for the caller to remove.

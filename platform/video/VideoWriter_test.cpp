@@ -20,20 +20,16 @@ using testing::probe;
 using testing::probeDuration;
 using testing::testPattern;
 
-// Writes `count` frames 1/30 s apart. The writer drops a frame only when its queue is full,
-// which the pause between frames keeps from happening here.
+// Writes `count` frames 1/30 s apart, as fast as the writer takes them: it waits for room in
+// its queue rather than drop one, so every frame is in the file.
 QString writeClip(const QString& path, QSize size, int count) {
     auto writer = VideoWriter::make();
     EXPECT_TRUE(writer->open(path, size));
     const std::chrono::nanoseconds start = 5s;
     for (int i = 0; i < count; ++i) {
         const auto pixels = testPattern(size, i);
-        std::expected<VideoWriter::Appended, VideoError> appended = VideoWriter::Appended::dropped;
-        do {
-            appended = writer->append(pixels.data(), size.width() * 4, size, start + i * 33'333'333ns);
-            if (appended == VideoWriter::Appended::dropped) std::this_thread::sleep_for(5ms);
-        } while (appended == VideoWriter::Appended::dropped);
-        EXPECT_TRUE(appended);
+        EXPECT_EQ(writer->append(pixels.data(), size.width() * 4, size, start + i * 33'333'333ns),
+                  VideoWriter::Appended::appended);
     }
     EXPECT_TRUE(writer->finish(start + count * 33'333'333ns));
     return path;
@@ -56,12 +52,11 @@ TEST(VideoWriter, aRepeatedStillFrameReachesTheDiskWithoutALaterFrame) {
     const QString path = dir.filePath("still.mp4");
     auto writer = VideoWriter::make();
     ASSERT_TRUE(writer->open(path, {320, 180}));
-    EXPECT_EQ(writer->repeatLast(1s), VideoWriter::Appended::dropped);
+    EXPECT_EQ(writer->repeatLast(1s, true), VideoWriter::Appended::dropped);
     const auto pixels = testPattern({320, 180}, 7);
     ASSERT_EQ(writer->append(pixels.data(), 320 * 4, {320, 180}, 1s), VideoWriter::Appended::appended);
-    EXPECT_EQ(writer->repeatLast(1s), VideoWriter::Appended::dropped);
-    for (const auto time : {2s, 3s})
-        while (writer->repeatLast(time) == VideoWriter::Appended::dropped) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(writer->repeatLast(1s, true), VideoWriter::Appended::dropped);
+    for (const auto time : {2s, 3s}) EXPECT_EQ(writer->repeatLast(time, true), VideoWriter::Appended::appended);
     const QString left = copyOnceWritten(path, dir.filePath("left.mp4"), [](const QString& copy) {
         return probe(copy, "nb_read_frames", true).toInt() >= 2;
     });
@@ -80,6 +75,25 @@ TEST(VideoWriter, writesHighProfileH264WithoutBFramesAtTheGrabPace) {
     EXPECT_EQ(probe(path, "height"), "180");
     EXPECT_EQ(probe(path, "nb_read_frames", true), "60");
     EXPECT_NEAR(probeDuration(path), 2.0, 0.04);
+}
+
+// A moment in which nothing on the screen changed is a frame of its own, at its own time.
+TEST(VideoWriter, aRepeatIsAFrameOfItsOwnAtItsTime) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("slots.mp4");
+    auto writer = VideoWriter::make();
+    ASSERT_TRUE(writer->open(path, {320, 180}));
+    for (int i = 0; i < 12; ++i) {
+        const std::chrono::nanoseconds time = 1s + i * 33'333'333ns;
+        const auto pixels = testPattern({320, 180}, i);
+        EXPECT_EQ(i % 3 == 2 ? writer->repeatLast(time, false) : writer->append(pixels.data(), 320 * 4, {320, 180}, time),
+                  VideoWriter::Appended::appended)
+            << i;
+    }
+    ASSERT_TRUE(writer->finish(1s + 12 * 33'333'333ns));
+    const auto frames = decodedFrames(path);
+    ASSERT_EQ(frames.size(), 12u);
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(frames[std::size_t(i)].time, i / 30.0, 0.002) << i;
 }
 
 TEST(VideoWriter, scalesTheSourceToTheVideoSizeAndRefusesOddSizes) {
@@ -113,8 +127,7 @@ TEST(VideoWriter, aFileNeverFinishedPlaysUpToItsLastKeyFrame) {
     ASSERT_TRUE(writer->open(path, {320, 180}));
     for (int i = 0; i < 150; ++i) {
         const auto pixels = testPattern({320, 180}, i);
-        while (writer->append(pixels.data(), 320 * 4, {320, 180}, 1s + i * 33'333'333ns) == VideoWriter::Appended::dropped)
-            std::this_thread::sleep_for(5ms);
+        ASSERT_EQ(writer->append(pixels.data(), 320 * 4, {320, 180}, 1s + i * 33'333'333ns), VideoWriter::Appended::appended);
     }
     // A fragment at least each second (and at each key frame): every whole second is there once
     // the encoder has caught up, each frame with its time.
