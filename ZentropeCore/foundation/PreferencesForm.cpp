@@ -125,7 +125,10 @@ public:
 } // namespace
 
 PreferencesForm::ElidingLabel::ElidingLabel(Qt::TextElideMode mode, const QString& text, QWidget* parent)
-    : QLabel(text, parent), mode_(mode) {}
+    : QLabel(text, parent), mode_(mode) {
+    // Folders, app names and matched values appear here as they are, markup included.
+    setTextFormat(Qt::PlainText);
+}
 
 QString PreferencesForm::ElidingLabel::displayedText() const {
     return fontMetrics().elidedText(text(), mode_, contentsRect().width());
