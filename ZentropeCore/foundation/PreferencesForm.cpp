@@ -44,6 +44,8 @@ void makeSecondary(QLabel* label) { label->setForegroundRole(QPalette::Placehold
 class WrappingLabel final : public QLabel {
 public:
     WrappingLabel(const QString& text, int width) : QLabel(text) {
+        // Also the system's reasons for a failure, which may name files.
+        setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setFixedWidth(width);
     }
