@@ -44,6 +44,8 @@ void makeSecondary(QLabel* label) { label->setForegroundRole(QPalette::Placehold
 class WrappingLabel final : public QLabel {
 public:
     WrappingLabel(const QString& text, int width) : QLabel(text) {
+        // Also the system's reasons for a failure, which may name files.
+        setTextFormat(Qt::PlainText);
         setWordWrap(true);
         setFixedWidth(width);
     }
@@ -125,7 +127,10 @@ public:
 } // namespace
 
 PreferencesForm::ElidingLabel::ElidingLabel(Qt::TextElideMode mode, const QString& text, QWidget* parent)
-    : QLabel(text, parent), mode_(mode) {}
+    : QLabel(text, parent), mode_(mode) {
+    // Folders, app names and matched values appear here as they are, markup included.
+    setTextFormat(Qt::PlainText);
+}
 
 QString PreferencesForm::ElidingLabel::displayedText() const {
     return fontMetrics().elidedText(text(), mode_, contentsRect().width());

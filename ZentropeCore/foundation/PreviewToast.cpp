@@ -58,6 +58,8 @@ std::unique_ptr<QWidget> makePanel(const QString& text, double width) {
     panel->resize(static_cast<int>(width), static_cast<int>(PreviewToast::panelHeight));
 
     auto* label = new QLabel(panel.get());
+    // Toasts carry window titles, app, agent and file names: markup in them is shown as typed.
+    label->setTextFormat(Qt::PlainText);
     label->setFont(PreviewToast::toastFont());
     label->setAlignment(Qt::AlignCenter);
     QPalette palette = label->palette();

@@ -62,6 +62,17 @@ TEST_F(PreviewToastTest, LongTextEndsInAnEllipsisInsideThePanel) {
     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), 616);
 }
 
+// A window title, app or file name with markup in it is shown as typed: as rich text the tags
+// would take no room.
+TEST_F(PreviewToastTest, MarkupInANameIsShownAsTyped) {
+    const QString text = QStringLiteral("Sent to <b>Inbox</b> <img src=\"x.png\">");
+    const auto handle = show(text);
+    const auto* label = handle->panel()->findChild<QLabel*>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), text);
+    EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(text));
+}
+
 TEST_F(PreviewToastTest, ToastsInABurstStackUpwardsCentred) {
     const QString texts[] = {"Copied", "Saved to Pictures", QString(60, QLatin1Char('x'))};
     const double offsets[] = {56, 100, 144};

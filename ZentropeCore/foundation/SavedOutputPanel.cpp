@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -40,6 +41,7 @@ SavedImageFormat selectedFormat(const QFileDialog& sheet) {
 void showFailure(const QString& failureTitle, const QString& informativeText, QWidget* window) {
     QMessageBox alert(QMessageBox::Warning, QString(), failureTitle, QMessageBox::Ok, window);
     alert.setInformativeText(ZentropeLocalisation::systemReason(informativeText));
+    for (QLabel* label : alert.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     alert.exec();
 }
 

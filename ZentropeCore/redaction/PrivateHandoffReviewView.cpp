@@ -25,6 +25,8 @@ namespace {
 
 QLabel* makeLabel(QWidget* parent, const QString& text, int pixelSize, QFont::Weight weight, bool wraps) {
     auto* label = new QLabel(text, parent);
+    // Scan failures name the person's own rules.
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);

@@ -24,6 +24,7 @@ WorkflowPickerRow::WorkflowPickerRow(const QUuid& id, const QString& name, bool 
     QFont nameFont = font();
     nameFont.setPixelSize(13);
     nameLabel_->setFont(nameFont);
+    nameLabel_->setTextFormat(Qt::PlainText);
     QFont defaultFont = font();
     defaultFont.setPixelSize(11);
     defaultLabel_->setFont(defaultFont);

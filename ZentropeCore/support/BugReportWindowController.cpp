@@ -219,6 +219,7 @@ QWidget* BugReportWindowController::buildContent() {
     QFont statusFont = statusLabel_->font();
     statusFont.setPixelSize(12);
     statusLabel_->setFont(statusFont);
+    statusLabel_->setTextFormat(Qt::PlainText);
     statusLabel_->setWordWrap(true);
     statusLabel_->setFixedWidth(456);
     statusLabel_->setMinimumHeight(32);

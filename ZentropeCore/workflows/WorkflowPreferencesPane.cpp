@@ -543,6 +543,7 @@ void WorkflowPreferencesPane::addSettingsRows(QVBoxLayout* layout, const Capture
         name->setPlaceholderText(CaptureFileNameTemplate::spoken(CaptureWorkflowAction::defaultFileNameTemplate));
         auto* example = new QLabel(parent);
         example->setObjectName(QStringLiteral("workflow.fileNameExample"));
+        example->setTextFormat(Qt::PlainText);
         const auto showExample = [this, example, extension = fileExtension(action.imageFormat())](const QString& text) {
             example->setText(CaptureWorkflowFileName::render(text, QDateTime::currentDateTime(), CaptureWorkflowMode::area,
                                                              settings_.captureWorkflowCounter() + 1) +

@@ -12,8 +12,10 @@
 // so a load that comes and goes on a shared machine meets both; scrot starts only once the
 // application has finished the work its captures left running, so that only ours pays for
 // that. The first capture after start is timed apart. Prints one line per capture
-// ("first|ours|scrot <round> <ms>") and the application's resident memory after the first
-// capture and after the last ("rss first|last <kB>").
+// ("first|ours|scrot <round> <ms>"), the processor time the application spent from the start of
+// each of its captures until the start of the next one, or until it was idle after the last of
+// the round ("cpu <round> <ms>", in the order of the captures), and the application's resident
+// memory after the first capture and after the last ("rss first|last <kB>").
 
 #include <QClipboard>
 #include <QDBusInterface>
@@ -34,6 +36,8 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -204,14 +208,23 @@ int main(int argc, char** argv) {
     std::printf("first 0 %.2f\n", *first);
     pause(2000);
     std::printf("rss first %ld\n", residentKilobytes(options->pid));
+    const double millisecondsPerTick = 1000.0 / double(sysconf(_SC_CLK_TCK));
     for (int round = 1; round <= options->rounds; ++round) {
+        long long started = -1;
+        const auto countProcessorTime = [&] {
+            const long long now = cpuTicks(options->pid);
+            if (started >= 0) std::printf("cpu %d %.0f\n", round, double(now - started) * millisecondsPerTick);
+            started = now;
+        };
         for (int i = 0; i < options->perRound; ++i) {
             pause(options->pauseMilliseconds);
+            countProcessorTime();
             const std::optional<double> elapsed = ours();
             if (!elapsed) return 1;
             std::printf("ours %d %.2f\n", round, *elapsed);
         }
         waitUntilIdle(options->pid);
+        countProcessorTime();
         for (int i = 0; i < options->perRound; ++i) {
             const std::optional<double> elapsed = scrotCapture(scrotFile);
             if (!elapsed) return 1;

@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -63,6 +64,8 @@ int QtDialogs::runAlert(const Alert& alert) {
     QAbstractButton* dismiss = box.addButton(QMessageBox::Cancel);
     dismiss->hide();
     box.setEscapeButton(dismiss);
+    // Alerts name files, windows and agents: markup in them is shown as typed, never followed as a link.
+    for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
     if (alert.accessory) addAccessory(box, alert.accessory);
     // A tray application has no window of its own in front: the alert must come forward.
     box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,6 +74,23 @@ TEST(QtDialogs, anAlertAnswersWithTheIndexOfTheButtonChosen) {
         EXPECT_EQ(shownText, "Zentrope could not open or compose this image|Reason");
         if (!item.buttons.isEmpty()) EXPECT_EQ(shownButtons.size(), item.buttons.size());
     }
+}
+
+// Alerts name files, windows and agents, whose names may hold markup: it is shown as typed, and a
+// link in it is no link (the box would open it in the browser).
+TEST(QtDialogs, anAlertShowsMarkupInItsTextsAsTyped) {
+    std::vector<std::pair<QString, Qt::TextFormat>> shown;
+    answerWhenShown<QMessageBox>([&](QMessageBox& box) {
+        for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"})
+            if (const auto* label = box.findChild<QLabel*>(QLatin1String(name)))
+                shown.emplace_back(label->text(), label->textFormat());
+        box.buttons().at(0)->click();
+    });
+    const QString text = QStringLiteral("“<b>notes</b>.png” could not be saved");
+    const QString informative = QStringLiteral("<a href=\"file:///\">Open</a> the folder");
+    QtDialogs().runAlert({Alert::Style::warning, text, informative, {}});
+    const std::vector<std::pair<QString, Qt::TextFormat>> plain{{text, Qt::PlainText}, {informative, Qt::PlainText}};
+    EXPECT_EQ(shown, plain);
 }
 
 // A form given as the accessory sits between the texts and the buttons and takes the keyboard.

@@ -178,6 +178,13 @@ private:
 // displays takes, the latest first, and of the large ones no more than a grab of the whole
 // desktop fills; the server keeps every spare attached, pages and all.
 class XcbScreenGrabber::SegmentSpares {
+    static auto fitting(const xcb::Connection* connection, std::size_t bytes, bool kept) {
+        return [=](const std::unique_ptr<SharedSegment>& segment) {
+            return segment->connection() == connection && segment->size() >= bytes &&
+                   (!kept || segment->size() - bytes < segmentImageBytes);
+        };
+    }
+
 public:
     void setLargeBytesLimit(std::size_t bytes) {
         std::lock_guard lock(mutex_);
@@ -188,15 +195,17 @@ public:
     // surplus would stay unused for as long as the image lives.
     std::unique_ptr<SharedSegment> take(const xcb::Connection* connection, std::size_t bytes, bool kept) {
         std::lock_guard lock(mutex_);
-        const auto fits = [&](const std::unique_ptr<SharedSegment>& segment) {
-            return segment->connection() == connection && segment->size() >= bytes &&
-                   (!kept || segment->size() - bytes < segmentImageBytes);
-        };
-        const auto found = std::ranges::find_if(spares_, fits);
+        const auto found = std::ranges::find_if(spares_, fitting(connection, bytes, kept));
         if (found == spares_.end()) return nullptr;
         std::unique_ptr<SharedSegment> segment = std::move(*found);
         spares_.erase(found);
         return segment;
+    }
+
+    // Whether take() would find one now.
+    bool holds(const xcb::Connection* connection, std::size_t bytes, bool kept) {
+        std::lock_guard lock(mutex_);
+        return std::ranges::any_of(spares_, fitting(connection, bytes, kept));
     }
 
     void giveBack(std::unique_ptr<SharedSegment> segment) {
@@ -529,6 +538,7 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& regio
     QImage image;
     if (kept) {
         image = SegmentSpares::imageOver(std::move(segment), region.size(), spares_);
+        keepSegmentReady(region);
     } else {
         // Copied out, the segment serves the next grab at once.
         image = QImage(segment->data(), region.width(), region.height(), region.width() * 4, QImage::Format_RGB32).copy();
@@ -537,6 +547,16 @@ std::expected<QImage, GrabError> XcbScreenGrabber::grabShared(const QRect& regio
     if (image.isNull()) return std::unexpected(GrabError::noImage);
     convertImage(image, *rootLayout_);
     return image;
+}
+
+void XcbScreenGrabber::keepSegmentReady(const QRect& region) {
+    // The application keeps its latest capture until the next one replaces it, so the image just
+    // taken still holds its segment when the next grab of its size comes, and the image before it
+    // gives back the segment that grab takes: two segments take turns, one held and one spare.
+    // An image read in strips has none to give back, so after one a segment is prepared now.
+    if (region.size() != lastReadInStrips_) return;
+    lastReadInStrips_ = QSize();
+    if (!spares_->holds(connection_.get(), byteCount(region.size()), true)) unprepared_.push_back(region);
 }
 
 std::expected<QImage, GrabError> XcbScreenGrabber::grabPlain(const QRect& region) {

@@ -22,9 +22,12 @@ class OwnWindowHiding;
 // gone serves the next grab, so neither side faults in fresh pages nor copies a whole screen
 // once the first grabs are done. A large grab that finds no such segment is read with plain
 // GetImage in strips instead, and when its size comes again (the whole desktop, or the size read
-// in strips last time) a segment of that size is prepared after it on a queue of its own. Small regions are copied out and leave their segment at once. Servers without MIT-SHM,
-// or that cannot attach a segment (a remote display), are read in strips. Grabs run one at a
-// time on a private connection.
+// in strips last time) a segment of that size is prepared after it on a queue of its own; so is
+// a second one after the next grab of that size, while the image read in strips is still held,
+// so that captures each held until the next one is taken find a segment every time. Small
+// regions are copied out and leave their segment at once. Servers without MIT-SHM, or that
+// cannot attach a segment (a remote display), are read in strips. Grabs run one at a time on a
+// private connection.
 class XcbScreenGrabber final : public ScreenGrabber {
 public:
     // Once Zentrope's windows leave the screen, other clients repaint what was uncovered, and a
@@ -81,7 +84,10 @@ private:
     std::expected<QImage, GrabError> grabShared(const QRect& region);
     std::expected<QImage, GrabError> grabPlain(const QRect& region);
     std::unique_lock<std::mutex> lockForGrab();
-    // Prepares segments for the regions this grab read without one, after it, on a queue of its own.
+    // Asks for a segment for the next grab of the region's size when the image before this one
+    // was read in strips, and so gives back no segment for it.
+    void keepSegmentReady(const QRect& region);
+    // Prepares segments for the regions this grab asked for, after it, on a queue of its own.
     void prepareSpares();
     bool prepareSpare(const QRect& region);
     void waitUntilPrepared();
@@ -95,9 +101,9 @@ private:
     bool usesSharedMemory_;
     std::optional<PixelLayout> rootLayout_;
     bool hasComposite_ = false;
-    // Large regions the current grab read without a segment, for which one is to be prepared.
+    // Large regions for whose size a segment is to be prepared after the current grab.
     std::vector<QRect> unprepared_;
-    // The size of the last large region read without a segment.
+    // The size of the last large region read without a segment, until a grab of that size finds one.
     QSize lastReadInStrips_;
     std::atomic<int> grabsWaiting_{0};
     std::mutex preparedMutex_;

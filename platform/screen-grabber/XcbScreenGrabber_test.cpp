@@ -5,6 +5,7 @@
 #include "OwnWindowHiding.h"
 #include "XcbConnection.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -257,6 +258,42 @@ TEST(XcbScreenGrabber, KeepsOnlyTheSegmentsTheNextGrabUses) {
     second->clear();
     third->clear();
     EXPECT_LE(settled(), desktopBytes + small);
+}
+
+// Whether `pixels` lie in a System V shared-memory segment of this process, as /proc tells.
+bool inSharedSegment(const uchar* pixels) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return false;
+    const auto address = quintptr(pixels);
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QList<QByteArray> range = fields.front().split('-');
+        if (fields.size() < 6 || range.size() != 2) continue;
+        if (address >= range[0].toULongLong(nullptr, 16) && address < range[1].toULongLong(nullptr, 16))
+            return fields[5].startsWith("/SYSV");
+    }
+    return false;
+}
+
+// The application keeps its latest capture until the next one replaces it. From the second
+// capture on, each finds a segment ready, whether the one before it is still held then or already
+// gone, and no more than one large spare waits meanwhile.
+TEST(XcbScreenGrabber, EveryCaptureAfterTheFirstFindsASegment) {
+    const std::size_t desktopBytes = std::size_t(desktop().width()) * std::size_t(desktop().height()) * 4;
+    for (const bool heldUntilTheNext : {true, false}) {
+        XcbScreenGrabber grabber;
+        QImage latest;
+        for (int capture = 0; capture < 6; ++capture) {
+            auto images = grabOffMainThread(grabber, {desktop()});
+            ASSERT_TRUE(images);
+            if (capture > 0)
+                EXPECT_TRUE(inSharedSegment(images->front().constBits()))
+                    << "capture " << capture << (heldUntilTheNext ? ", each held until the next" : ", each let go at once");
+            latest = heldUntilTheNext ? std::move(images->front()) : QImage();
+            images->clear();
+            EXPECT_LE(grabber.spareBytes(), desktopBytes) << "capture " << capture;
+        }
+    }
 }
 
 // Only what the screen showed of our windows is uncovered when they leave: the part that lies

@@ -22,6 +22,7 @@ PreviewActionHint::PreviewActionHint(QWidget* parent) : QWidget(parent), label_(
     font.setWeight(QFont::Medium);
     label_->setFont(font);
     label_->setAlignment(Qt::AlignCenter);
+    label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
     hide();
     connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] {
