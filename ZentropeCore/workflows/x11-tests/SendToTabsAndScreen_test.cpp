@@ -39,10 +39,12 @@ protected:
     // The window with the two tabs, the shell's in front; then the held window.
     std::uint32_t open() {
         const QString session = logs + QStringLiteral("/tabs.kitty-session");
-        // Tabs start in kitty's own folder, the project.
-        const QString line = QStringLiteral("new_tab %1\nlaunch %2\n");
+        // Tabs start in kitty's own folder, the project. kitty shows a session's first tab unless
+        // told otherwise; the window's title is its front tab's.
+        const QString line = QStringLiteral("new_tab %1\nlaunch --title %1 %2\n");
         EXPECT_TRUE(write(session, line.arg(QStringLiteral("agent"), standIn(QStringLiteral("gemini")).join(' ')) +
-                                       line.arg(QStringLiteral("shell"), standIn(QStringLiteral("bystander")).join(' '))));
+                                       line.arg(QStringLiteral("shell"), standIn(QStringLiteral("bystander")).join(' ')) +
+                                       QStringLiteral("focus\n")));
         launch(agentTerminal, QStringLiteral("kitty"), kitty({QStringLiteral("--session"), session}));
         std::vector<std::uint32_t> windows;
         EXPECT_TRUE(waitUntil(
@@ -58,6 +60,13 @@ protected:
         spinEventLoop(1s);
         return windows.front();
     }
+    static QString titleOf(std::uint32_t window) {
+        if (const auto windows = platform::WindowList::shared()->windows({})) {
+            for (const platform::WindowInfo& w : *windows)
+                if (w.id == window) return w.title;
+        }
+        return {};
+    }
     QString group;
     QProcess held;
 };
@@ -66,6 +75,7 @@ TEST_F(SendToKittyAgent, AnAgentInATabBesideAHeldWindowGetsNothingPressedAndTheP
     const std::uint32_t tabs = open();
     ASSERT_NE(tabs, 0u);
     bringToFront(tabs);
+    ASSERT_EQ(titleOf(tabs), "shell");
     const auto session = scanFor(QStringLiteral("Gemini CLI"));
     ASSERT_TRUE(session);
     EXPECT_FALSE(session->hostWindow);
