@@ -29,11 +29,11 @@ struct WindowInfo {
     // 0 for ordinary windows (and dialogs); the desktop, docks, panels and windows kept above or
     // below the others have other layers.
     int layer = 0;
+    // Belongs to this process.
+    bool isOwn = false;
     // A dialog, or a window transient for another (WM_TRANSIENT_FOR): it stands beside its
     // program's main window and never holds that program's documents or terminals.
     bool isDialog = false;
-    // Belongs to this process.
-    bool isOwn = false;
     friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
 };
 
