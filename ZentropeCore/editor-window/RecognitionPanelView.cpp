@@ -276,6 +276,8 @@ QString RecognitionPanelView::summary(const RecognitionResult& result, qsizetype
 void RecognitionPanelView::setStatus(const QString& text) {
     status_ = text;
     statusLabel_->setText(text);
+    // Assistive technologies read the summary as one line, wherever the layout breaks it.
+    statusLabel_->setAccessibleName(text);
     setNeedsLayout();
 }
 
