@@ -1,9 +1,13 @@
 #include "SelectableTextView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,35 @@ TEST(SelectableTextViewTest, theSelectionLeavesOnlyAsTheOwnerAllows) {
         EXPECT_EQ(carried->hasText(), c.carries) << c.name;
         EXPECT_EQ(asked, c.allows ? 1 : 0) << c.name << ": a drag never asks";
     }
+}
+
+// The context menu's Copy is the same Copy: it asks, and on no writes nothing.
+TEST(SelectableTextViewTest, theContextMenusCopyAsksFirst) {
+    SelectableTextView view;
+    view.setPlainText(QStringLiteral("someone@example.com"));
+    view.resize(200, 80);
+    view.show();
+    view.selectAll();
+    int asked = 0;
+    view.mayCopy = [&] {
+        ++asked;
+        return false;
+    };
+    QGuiApplication::clipboard()->clear();
+    bool triggered = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (auto* copy = menu ? menu->findChild<QAction*>(QStringLiteral("edit-copy")) : nullptr) {
+            copy->trigger();
+            triggered = true;
+        }
+        if (menu) menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), view.viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(view.viewport(), &click);
+    ASSERT_TRUE(triggered) << "the menu has no Copy";
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
 }
 
 } // namespace
