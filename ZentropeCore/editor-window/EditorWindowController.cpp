@@ -192,6 +192,11 @@ void EditorWindowController::configureCallbacks() {
     panel.onCopyCardImage = weak(&EditorWindowController::copyPaymentCard);
     panel.onSaveCardImage = weak(&EditorWindowController::savePaymentCard);
     panel.onCardDragCompleted = [self](const PaymentCard&, bool) { if (self) self->toast(L("Payment card dragged")); };
+    // What the panel and the link bubble let out by themselves leaves as the document may.
+    const auto mayUse = [self] { return self && self->mayLeave(); };
+    const auto withholds = [self] { return !self || self->isWithheld(); };
+    panel.mayUse = canvasView_->mayUseLinks = mayUse;
+    panel.isWithheld = canvasView_->withholdsLinks = withholds;
 
     canvasView_->onChanged = [self] { if (self) self->updateAfterEdit(false); };
     canvasView_->onSelectionChanged = [self](const EditorColor& colour, const EditorMagnifyConfiguration& configuration,
@@ -365,7 +370,21 @@ bool EditorWindowController::mayLeave() {
     const ActiveCapture asked = *unscannedCapture_;
     // The question waits in a loop of its own, where another image may open in the editor: the
     // answer covers only the document it was asked for.
-    return mayRelease(asked) && documentNumber_ == document;
+    if (!mayRelease(asked) || documentNumber_ != document) return false;
+    releasedDocument_ = document;
+    return true;
+}
+
+// A mark taken to the editor's clipboard may be pasted into another document and leave with
+// that one's output: a translation, which carries text read from the capture, asks as it goes.
+bool EditorWindowController::mayTakeSelectedMark() {
+    const std::optional<EditSession::Index> index = canvasView_->selectedIndex();
+    if (!session_ || !index || *index < 0 || *index >= EditSession::Index(session_->annotations().size())) return true;
+    return !session_->annotations()[std::size_t(*index)].is<EditorAnnotation::Translation>() || mayLeave();
+}
+
+bool EditorWindowController::isWithheld() const {
+    return unscannedCapture_ && mayRelease && releasedDocument_ != documentNumber_;
 }
 
 void EditorWindowController::recalledEditLeft(const ImageRef& output) {
@@ -442,7 +461,12 @@ void EditorWindowController::toggleFindBar() {
     if (session_) findController_->toggle();
 }
 
-void EditorWindowController::cut() { canvasView_->perform(EditorClipboardCommand::cut, EditorWindow::textObjectHasFocus()); }
+void EditorWindowController::cut() {
+    const bool textFocused = EditorWindow::textObjectHasFocus();
+    if (canvasView_->handles(EditorClipboardCommand::cut, textFocused) && !mayTakeSelectedMark()) return;
+    canvasView_->perform(EditorClipboardCommand::cut, textFocused);
+}
+
 void EditorWindowController::paste() { canvasView_->perform(EditorClipboardCommand::paste, EditorWindow::textObjectHasFocus()); }
 void EditorWindowController::duplicate() {
     canvasView_->perform(EditorClipboardCommand::duplicate, EditorWindow::textObjectHasFocus());
@@ -454,7 +478,7 @@ void EditorWindowController::copy() {
     case EditorCopyTarget::fieldEditor:
         return;
     case EditorCopyTarget::annotation:
-        canvasView_->perform(EditorClipboardCommand::copy, textFocused);
+        if (mayTakeSelectedMark()) canvasView_->perform(EditorClipboardCommand::copy, textFocused);
         return;
     case EditorCopyTarget::image:
         if (session_) copyEditedImage();

@@ -202,6 +202,10 @@ private:
     // Whether anything of the document may leave: one on a capture Auto Redact could not scan
     // asks first, as the Tiny Preview does.
     bool mayLeave();
+    // Whether the document keeps its mark without a question having let it go: what cannot ask
+    // (a drag or the X11 selection of text read from it) then carries nothing.
+    bool isWithheld() const;
+    bool mayTakeSelectedMark();
     QString windowTitle() const;
     void toast(const QString& text, double seconds = 1.1) const;
     platform::Clipboard& clipboard() const;
@@ -239,6 +243,8 @@ private:
     std::int64_t documentNumber_ = 0;
     // The capture the document was opened on, while it carries the mark of one not scanned.
     std::optional<ActiveCapture> unscannedCapture_;
+    // The document the owner last let leave, by its number.
+    std::int64_t releasedDocument_ = 0;
     // The document's revision when it was opened or its result last left the editor.
     std::int64_t leftRevision_ = 0;
     double captureScale_ = 1;

@@ -45,7 +45,8 @@ void EditorWindowController::configureTranslate() {
     translateView_->onCopy = [self] {
         if (!self) return;
         self->closeTranslatePopover();
-        self->translateController_->copyTranslation();
+        // The translation is text read from the capture: it leaves only as the capture may.
+        if (self->mayLeave()) self->translateController_->copyTranslation();
     };
 }
 

@@ -6,22 +6,33 @@
 #include "EditorDragButton.h"
 #include "EditorFindController.h"
 #include "EditorFrameSettingsView.h"
+#include "EditorLinkBubble.h"
 #include "EditorLinkController.h"
 #include "EditorToolbarView.h"
+#include "EditorTranslateController.h"
+#include "EditorTranslateView.h"
 #include "EditorWindow.h"
 #include "EditorZoomBarView.h"
+#include "FoundLinkActions.h"
 #include "MacKeys.h"
 #include "MemoryClipboard.h"
 #include "MemoryUserDefaults.h"
 #include "PaymentCard.h"
 #include "PinnedCaptureStoring.h"
+#include "RecognitionLinkRow.h"
 #include "RecognitionPanelView.h"
+#include "RecognitionPaymentCardRow.h"
+#include "RecognitionQRRow.h"
+#include "SelectableTextView.h"
 #include "UsageAnalytics.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QThread>
@@ -73,6 +84,20 @@ EditorAnnotation rectangleAnnotation() {
 }
 
 void turn() { QCoreApplication::sendPostedEvents(); }
+
+// The first row of a recognition panel's section.
+template <typename Row>
+Row* firstRow(QWidget* stack) {
+    return static_cast<Row*>(stack->layout()->itemAt(0)->widget());
+}
+
+// Records the links opened while it lives, instead of opening them.
+struct LinksOpened {
+    LinksOpened() { FoundLinkActions::opener() = [this](const QUrl& url) { urls.push_back(url); }; }
+    ~LinksOpened() { FoundLinkActions::opener() = saved; }
+    std::function<void(const QUrl&)> saved = FoundLinkActions::opener();
+    std::vector<QUrl> urls;
+};
 
 class EditorWindowControllerTest : public ::testing::Test {
 protected:
@@ -547,8 +572,35 @@ TEST_F(EditorWindowControllerTest, aDocumentOnAnUnscannedCaptureAsksBeforeAnythi
     int workflows = 0;
     controller->onRunWorkflow = [&](const QUuid&, const ImageRef&, double, bool, std::optional<Rect>,
                                     std::function<void()>) { ++workflows; };
-    std::optional<QByteArray> dragged;
+    std::optional<QByteArray> dragged, cardDragged;
     const PaymentCard card = *PaymentCard::make(u"4242424242424242");
+    // What the panel, the link bubble and the translation let out by themselves.
+    LinksOpened opened;
+    controller->translateController()->pasteboard = &clipboard;
+    const QString secret = QStringLiteral("Write to https://example.com/private");
+    QGuiApplication::clipboard()->clear();
+    RecognitionPanelView& panel = *controller->recognitionPanel();
+    const auto bubble = [&] {
+        EditorCanvasView& canvas = *controller->canvasView();
+        const FoundLink link{FoundLink::Kind::web, QUrl(QStringLiteral("https://example.com/private")), {Rect(20, 20, 200, 30)}, {}};
+        canvas.setFoundLinks({link});
+        const Rect shown = canvas.viewRect(link.rects.front());
+        canvas.updateLinkHover(Point{shown.midX(), shown.midY()});
+        return canvas.linkBubble();
+    };
+    EditorAnnotationClipboard marks;
+    controller->canvasView()->annotationClipboard = &marks;
+    const auto takeTranslation = [&](const char* command) {
+        controller->canvasView()->selectLastAnnotation();
+        controller->editorWindow()->onEditCommand(command);
+        controller->canvasView()->deselectAnnotation();
+    };
+    // Straight to the text view, past the window's own Ctrl+C.
+    const auto pressCopy = [](SelectableTextView* text) {
+        text->selectAll();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+        QApplication::sendEvent(text, &press);
+    };
     const std::vector<std::pair<const char*, std::function<void()>>> waysOut{
         {"copy", [&] { controller->copyEditedImage(); }},
         {"Ctrl+C", [&] { controller->editorWindow()->onEditCommand("copy"); }},
@@ -560,12 +612,30 @@ TEST_F(EditorWindowControllerTest, aDocumentOnAnUnscannedCaptureAsksBeforeAnythi
         {"recognised text", [&] { controller->recognitionPanel()->onCopy(QStringLiteral("someone@example.com")); }},
         {"payment card copy", [&] { controller->recognitionPanel()->onCopyCardImage(card, true); }},
         {"payment card save", [&] { controller->recognitionPanel()->onSaveCardImage(card, true); }},
+        {"payment card drag", [&] {
+             cardDragged = firstRow<RecognitionPaymentCardRow>(panel.cardStack())->dragButton()->pngDataProvider();
+         }},
+        {"link row open", [&] { firstRow<RecognitionLinkRow>(panel.linkStack())->openClicked(); }},
+        {"QR code open", [&] { firstRow<RecognitionQRRow>(panel.qrStack())->openClicked(); }},
+        {"transcript Ctrl+C", [&] { pressCopy(panel.transcriptView()); }},
+        {"canvas link open", [&] { bubble()->openButton()->click(); }},
+        {"canvas link copy", [&] { bubble()->copyButton()->click(); }},
+        {"canvas link address Ctrl+C", [&] { pressCopy(bubble()->addressView()); }},
+        {"translation copy", [&] { controller->translateView()->onCopy(); }},
+        // A translation on the editor's clipboard could be pasted into another document.
+        {"translation mark copy", [&] { takeTranslation("copy"); }},
+        {"translation mark cut", [&] { takeTranslation("cut"); }},
     };
     pdfSucceeds = false;
     showCapture(unscanned);
     EXPECT_EQ(controller->editorWindow()->windowTitle(), QStringLiteral("Zentrope Editor — Not scanned"));
     EXPECT_EQ(controller->unscannedCapture(), unscanned);
     controller->session()->add(rectangleAnnotation());
+    controller->session()->add(EditorAnnotation(EditorAnnotation::Translation{Rect(20, 100, 200, 30), secret, EditorColor::accent(), 12}));
+    panel.show(
+        RecognitionResult({secret}, {QStringLiteral("https://example.com/qr")},
+                          {PaymentCardDetector::Match{card, Rect(0, 0, 1, 1), 0, {0, 0}}}),
+        false);
     for (const auto& [name, leave] : waysOut) {
         asked.clear();
         leave();
@@ -577,6 +647,11 @@ TEST_F(EditorWindowControllerTest, aDocumentOnAnUnscannedCaptureAsksBeforeAnythi
     EXPECT_TRUE(saves.empty());
     EXPECT_TRUE(pins->pinned.empty());
     EXPECT_FALSE(dragged);
+    EXPECT_FALSE(cardDragged);
+    EXPECT_TRUE(opened.urls.empty());
+    EXPECT_TRUE(marks.isEmpty());
+    EXPECT_EQ(controller->session()->annotations().size(), 2u);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
     EXPECT_EQ(workflows, 0);
     EXPECT_TRUE(controller->hasUnsavedMarks());
     EXPECT_TRUE(windowShown());
@@ -585,6 +660,11 @@ TEST_F(EditorWindowControllerTest, aDocumentOnAnUnscannedCaptureAsksBeforeAnythi
     controller->editorWindow()->onEditCommand("copy");
     ASSERT_EQ(clipboard.items().size(), 1u);
     EXPECT_FALSE(controller->hasUnsavedMarks());
+    // Once let go, the text read from it leaves too.
+    pressCopy(panel.transcriptView());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), secret);
+    firstRow<RecognitionLinkRow>(panel.linkStack())->openClicked();
+    EXPECT_EQ(opened.urls.size(), 1u);
 
     // The mark belongs to the document: a scanned capture opens without it and never asks.
     asked.clear();

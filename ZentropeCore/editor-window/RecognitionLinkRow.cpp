@@ -35,7 +35,9 @@ RecognitionLinkRow::RecognitionLinkRow(const FoundLink& link, QWidget* parent)
     });
 }
 
-void RecognitionLinkRow::openClicked() { FoundLinkActions::open(link_.url); }
+void RecognitionLinkRow::openClicked() {
+    if (!mayOpen || mayOpen()) FoundLinkActions::open(link_.url);
+}
 
 void RecognitionLinkRow::copyClicked() {
     if (onCopy) onCopy(link_.address());

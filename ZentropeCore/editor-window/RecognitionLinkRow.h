@@ -23,6 +23,9 @@ public:
 
     // Copy Link was clicked, with the address.
     std::function<void(const QString&)> onCopy;
+    // Asked before the link is opened: a link read from a capture that may not leave leaves
+    // with it. Unset, it may.
+    std::function<bool()> mayOpen;
 
     const FoundLink& link() const { return link_; }
     const QString& symbolName() const { return symbolName_; }

@@ -13,6 +13,7 @@
 #include "RecognitionPrimaryButton.h"
 #include "RecognitionQRRow.h"
 #include "RecognitionElidingLabel.h"
+#include "SelectableTextView.h"
 #include "ZentropeLocalisation.h"
 
 #include <QCoreApplication>
@@ -133,10 +134,8 @@ void RecognitionPanelView::configure() {
 
     transcriptTitleLabel_ = label(transcriptCard_, L("Transcript"), 12, QFont::DemiBold, NamedColor::label);
     transcriptCountPill_ = new RecognitionCountPill(transcriptCard_);
-    transcriptView_ = new QTextEdit(transcriptCard_);
+    transcriptView_ = new SelectableTextView(transcriptCard_);
     makeTransparent(transcriptView_);
-    transcriptView_->setReadOnly(true);
-    transcriptView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     transcriptView_->setLineWrapMode(QTextEdit::WidgetWidth);
     transcriptView_->document()->setDocumentMargin(8);
     transcriptView_->setAccessibleName(L("Transcript"));
@@ -169,6 +168,8 @@ void RecognitionPanelView::configure() {
     connect(copySelectionButton_, &QPushButton::clicked, this, action(&RecognitionPanelView::copySelectionClicked));
     connect(copyAllButton_, &QPushButton::clicked, this, action(&RecognitionPanelView::copyAllClicked));
     connect(transcriptView_, &QTextEdit::selectionChanged, this, action(&RecognitionPanelView::selectionChanged));
+    transcriptView_->mayCopy = [panel] { return panel && panel->mayLeave(); };
+    transcriptView_->isWithheld = [panel] { return !panel || (panel->isWithheld && panel->isWithheld()); };
 
     border_ = namedColor(NamedColor::separator);
     background_ = namedColor(NamedColor::windowBackground);
@@ -327,16 +328,19 @@ void RecognitionPanelView::rebuildRows(const RecognitionResult& result) {
         row->onCopyImage = passCard(&RecognitionPanelView::onCopyCardImage);
         row->onSaveImage = passCard(&RecognitionPanelView::onSaveCardImage);
         row->onDragCompleted = passCard(&RecognitionPanelView::onCardDragCompleted);
+        row->mayDrag = [panel] { return panel && panel->mayLeave(); };
         addRow(cardStack_, row);
     }
     for (const QString& payload : result.qrCodes()) {
         auto* row = new RecognitionQRRow(payload);
         row->onCopy = passText;
+        row->mayOpen = [panel] { return panel && panel->mayLeave(); };
         addRow(qrStack_, row);
     }
     for (const FoundLink& link : FoundLinkDetector::links(result.textLines())) {
         auto* row = new RecognitionLinkRow(link);
         row->onCopy = passText;
+        row->mayOpen = [panel] { return panel && panel->mayLeave(); };
         addRow(linkStack_, row);
     }
 }

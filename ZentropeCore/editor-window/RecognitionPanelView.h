@@ -15,7 +15,6 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class QTextEdit;
 
 namespace zentrope {
 
@@ -25,6 +24,7 @@ class RecognitionCountPill;
 class RecognitionIconTile;
 class RecognitionPrimaryButton;
 class ProgressSpinner;
+class SelectableTextView;
 class RecognitionElidingLabel;
 
 // The editor's right-hand recognition panel: the transcript of what text reading found (card
@@ -61,6 +61,12 @@ public:
     std::function<void(const PaymentCard&, bool masked)> onCopyCardImage;
     std::function<void(const PaymentCard&, bool masked)> onSaveCardImage;
     std::function<void(const PaymentCard&, bool masked)> onCardDragCompleted;
+    // Asked before anything the panel lets out by itself leaves (a link or QR code opened, a card
+    // dragged, the transcript's selection copied with its keys): false keeps it in. Unset, it may.
+    std::function<bool()> mayUse;
+    // Asked without a question before a drag or the X11 selection takes transcript text: true
+    // gives them nothing. Unset, nothing is withheld.
+    std::function<bool()> isWithheld;
 
     // State, for the owner and for tests.
     const std::optional<RecognitionResult>& result() const { return result_; }
@@ -76,7 +82,7 @@ public:
     QWidget* bodyView() const { return bodyView_; }
     RecognitionCardView* transcriptCard() const { return transcriptCard_; }
     RecognitionCountPill* transcriptCountPill() const { return transcriptCountPill_; }
-    QTextEdit* transcriptView() const { return transcriptView_; }
+    SelectableTextView* transcriptView() const { return transcriptView_; }
     QLabel* cardTitleLabel() const { return cardTitleLabel_; }
     QWidget* cardStack() const { return cardStack_; }
     QLabel* linkTitleLabel() const { return linkTitleLabel_; }
@@ -106,6 +112,7 @@ protected:
 
 private:
     void configure();
+    bool mayLeave() const { return !mayUse || mayUse(); }
     void clearContent();
     void setSectionsVisible(bool transcript, bool cards, bool links, bool codes);
     void setEmptyState(const QString& symbol, const QString& description, const QString& title,
@@ -135,7 +142,7 @@ private:
     RecognitionCardView* transcriptCard_ = nullptr;
     QLabel* transcriptTitleLabel_ = nullptr;
     RecognitionCountPill* transcriptCountPill_ = nullptr;
-    QTextEdit* transcriptView_ = nullptr;
+    SelectableTextView* transcriptView_ = nullptr;
     QLabel* cardTitleLabel_ = nullptr;
     QWidget* cardStack_ = nullptr;
     QLabel* linkTitleLabel_ = nullptr;

@@ -59,7 +59,7 @@ RecognitionPaymentCardRow::RecognitionPaymentCardRow(const PaymentCard& card, QW
         if (row) row->saveClicked();
     });
     dragButton_->pngDataProvider = [row]() -> std::optional<QByteArray> {
-        if (!row) return std::nullopt;
+        if (!row || (row->mayDrag && !row->mayDrag())) return std::nullopt;
         return PaymentCardRenderer::pngData(row->card_, !row->showsFullNumber_);
     };
     dragButton_->onDragCompleted = [row] {

@@ -26,6 +26,8 @@ public:
     std::function<void(const PaymentCard&, bool masked)> onCopyImage;
     std::function<void(const PaymentCard&, bool masked)> onSaveImage;
     std::function<void(const PaymentCard&, bool masked)> onDragCompleted;
+    // Asked once a drag starts: false starts none. Unset, it may.
+    std::function<bool()> mayDrag;
     // The flag is whether the full number now shows.
     std::function<void(const PaymentCard&, bool revealed)> onRevealChanged;
 

@@ -35,7 +35,7 @@ void RecognitionQRRow::copyClicked() {
 }
 
 void RecognitionQRRow::openClicked() {
-    if (webURL_) FoundLinkActions::open(*webURL_);
+    if (webURL_ && (!mayOpen || mayOpen())) FoundLinkActions::open(*webURL_);
 }
 
 void RecognitionQRRow::resizeEvent(QResizeEvent* event) {

@@ -23,6 +23,9 @@ public:
 
     // Copy QR code was clicked, with the payload untrimmed.
     std::function<void(const QString&)> onCopy;
+    // Asked before the link is opened: a payload read from a capture that may not leave leaves
+    // with it. Unset, it may.
+    std::function<bool()> mayOpen;
 
     const QString& value() const { return value_; }
     const std::optional<QUrl>& webURL() const { return webURL_; }

@@ -8,13 +8,13 @@
 namespace zentrope {
 
 namespace {
-constexpr std::array<ZentropePermission, 2> cases{ZentropePermission::screenRecording, ZentropePermission::accessibility};
+constexpr std::array<ZentropePermission, 2> allPermissions{ZentropePermission::screenRecording, ZentropePermission::accessibility};
 }
 
 template <>
 std::span<const ZentropePermission> allCases<ZentropePermission>()
 {
-    return cases;
+    return allPermissions;
 }
 
 QString title(ZentropePermission permission)

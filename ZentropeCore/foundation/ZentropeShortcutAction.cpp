@@ -25,7 +25,7 @@ constexpr std::array<ActionInfo, 7> actions{{
     {ZentropeShortcutAction::showPreview, "showZentrope", "Show Preview", 29},
 }};
 
-constexpr std::array<ZentropeShortcutAction, 7> actionCases{
+constexpr std::array<ZentropeShortcutAction, 7> allShortcutActions{
     ZentropeShortcutAction::fullDisplay, ZentropeShortcutAction::area,      ZentropeShortcutAction::repeatArea,
     ZentropeShortcutAction::window,      ZentropeShortcutAction::scrolling, ZentropeShortcutAction::recording,
     ZentropeShortcutAction::showPreview,
@@ -41,7 +41,7 @@ const ActionInfo& info(ZentropeShortcutAction action)
 template <>
 std::span<const ZentropeShortcutAction> allCases<ZentropeShortcutAction>()
 {
-    return actionCases;
+    return allShortcutActions;
 }
 
 QString rawValue(ZentropeShortcutAction action)

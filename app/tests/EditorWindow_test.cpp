@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -338,6 +339,40 @@ protected:
             << refused.errorMessage().toStdString();
     }
 
+    // The editor that the Tiny Preview's Edit opens on a capture the failed scan kept in; none
+    // unless it shows with the mark.
+    QString editUnscanned(QDBusInterface& automation) {
+        captureUnscanned(automation);
+        const QString preview = awaitWindow(QStringLiteral("^Preview$"));
+        if (preview.isEmpty()) return {};
+        press(QStringLiteral("Edit"), windowGeometry(preview));
+        return awaitWindow(QStringLiteral("^Zentrope Editor — Not scanned$"));
+    }
+
+    // Clicks into the transcript's text, which its heading shares its name with.
+    void clickTranscript() {
+        zentrope::platform::AccessibleElementRef text;
+        const auto find = [](const auto& self, const zentrope::platform::AccessibleElementRef& element, int depth)
+            -> zentrope::platform::AccessibleElementRef {
+            if (!element || depth > 30) return nullptr;
+            if (element->title() == QStringLiteral("Transcript") &&
+                element->role() == zentrope::platform::AccessibleElement::textAreaRole)
+                return element;
+            for (const auto& child : element->children())
+                if (auto found = self(self, child, depth + 1)) return found;
+            return nullptr;
+        };
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                text = find(find, zentrope::platform::Accessibility::shared()->application(process->processId()), 0);
+                return text && text->frame();
+            },
+            20s))
+            << "the transcript is not on the accessibility bus";
+        const QPoint centre = text->frame()->center();
+        xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"});
+    }
+
     bool questionShown() {
         return element([](const QString& text) { return text == QLatin1String("This capture was not scanned"); }) != nullptr;
     }
@@ -369,11 +404,7 @@ TEST_F(UnscannedCapture, TheEditorAsksBeforeAnUnscannedCaptureLeaves) {
 
     QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
     automation.setTimeout(120000);
-    captureUnscanned(automation);
-    const QString preview = awaitWindow(QStringLiteral("^Preview$"));
-    ASSERT_FALSE(preview.isEmpty());
-    press(QStringLiteral("Edit"), windowGeometry(preview));
-    const QString editor = awaitWindow(QStringLiteral("^Zentrope Editor — Not scanned$"));
+    const QString editor = editUnscanned(automation);
     ASSERT_FALSE(editor.isEmpty()) << "the editor does not show the mark";
 
     pressKeyIn(editor, QStringLiteral("ctrl+c"));
@@ -401,6 +432,44 @@ TEST_F(UnscannedCapture, TheEditorAsksBeforeAnUnscannedCaptureLeaves) {
     EXPECT_TRUE(waitUntil([&] { return questionShown(); }, 20s)) << "the second capture left on the first one's answer";
     press(QStringLiteral("Cancel"));
     EXPECT_TRUE(waitUntil([&] { return !questionShown(); }, 20s));
+}
+
+// The text read from a capture Auto Redact could not scan is the capture's: selecting the
+// transcript and pressing Ctrl+C asks first, and neither Cancel nor the selection itself lets the
+// text out; Use Unscanned Capture copies it.
+TEST_F(UnscannedCapture, TheTranscriptOfAnUnscannedCaptureAsksBeforeItsTextLeaves) {
+    for (const char* selection : {"clipboard", "primary"}) run("xclip", {"-selection", selection, "-i", "/dev/null"});
+    // Both start empty: any text there came from the transcript.
+    const auto leftIn = [](const char* selection) { return !run("xclip", {"-selection", selection, "-o"}).trimmed().isEmpty(); };
+    FindingsWindow fixture;
+    ASSERT_TRUE(fixture.showForCapture());
+
+    QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+    automation.setTimeout(120000);
+    const QString editor = editUnscanned(automation);
+    ASSERT_FALSE(editor.isEmpty());
+    press(QStringLiteral("Recognise text, QR, or payment card"));
+    // The transcript's count shows once the text was read.
+    const QRegularExpression lineCount(QStringLiteral("^[0-9]+ lines?$"));
+    ASSERT_TRUE(waitUntil([&] { return element([&](const QString& name) { return lineCount.match(name).hasMatch(); }) != nullptr; }, 60s))
+        << "the recognition found no text";
+    clickTranscript();
+    xdotool({"key", "ctrl+a"});
+    spinEventLoop(1s);
+    EXPECT_FALSE(leftIn("primary")) << "the selection let the text out";
+
+    xdotool({"key", "ctrl+c"});
+    ASSERT_TRUE(waitUntil([&] { return questionShown(); }, 20s)) << "Ctrl+C in the transcript asked nothing";
+    press(QStringLiteral("Cancel"));
+    EXPECT_TRUE(waitUntil([&] { return !questionShown(); }, 20s));
+    spinEventLoop(1s);
+    EXPECT_FALSE(leftIn("clipboard")) << "Cancel let the text out";
+
+    clickTranscript();
+    xdotool({"key", "ctrl+a", "ctrl+c"});
+    ASSERT_TRUE(waitUntil([&] { return questionShown(); }, 20s));
+    press(QStringLiteral("Use Unscanned Capture"));
+    EXPECT_TRUE(waitUntil([&] { return leftIn("clipboard"); }, 20s)) << "the text was not copied once let go";
 }
 
 } // namespace

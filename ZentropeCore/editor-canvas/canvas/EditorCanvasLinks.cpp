@@ -120,7 +120,11 @@ void EditorCanvasView::updateLinkBubble() {
         if (linkBubble_) linkBubble_->hide();
         return;
     }
-    if (!linkBubble_) linkBubble_ = new EditorLinkBubble(this);
+    if (!linkBubble_) {
+        linkBubble_ = new EditorLinkBubble(this);
+        linkBubble_->mayUse = [this] { return !mayUseLinks || mayUseLinks(); };
+        linkBubble_->isWithheld = [this] { return withholdsLinks && withholdsLinks(); };
+    }
     linkBubble_->show(hoveredLink_->link);
     const int h = linkBubble_->fittingSize().height();
     const Rect v = viewRect(hoveredLink_->rect);

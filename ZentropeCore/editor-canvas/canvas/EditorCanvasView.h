@@ -89,6 +89,10 @@ public:
     // Snaps a small highlight or erase rectangle to recognised words (the find controller's).
     std::function<std::optional<Rect>(const Rect&)> highlightSnapper;
     EditorAnnotationClipboard* annotationClipboard = &EditorAnnotationClipboard::shared();
+    // Handed to the link bubble: asked before a found link is opened or copied, and without a
+    // question before a drag or the X11 selection takes its address.
+    std::function<bool()> mayUseLinks;
+    std::function<bool()> withholdsLinks;
 
     const std::vector<Rect>& findMatches() const { return findMatches_; }
     void setFindMatches(std::vector<Rect> matches);

@@ -5,6 +5,7 @@
 #include "EditorInlineTextField.h"
 #include "EditorLinkBubble.h"
 #include "MacKeys.h"
+#include "SelectableTextView.h"
 #include "ZentropeLocalisation.h"
 
 #include <QKeyEvent>

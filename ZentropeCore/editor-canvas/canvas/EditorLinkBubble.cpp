@@ -3,6 +3,7 @@
 #include "Appearance.h"
 #include "FoundLinkActions.h"
 #include "NamedColor.h"
+#include "SelectableTextView.h"
 #include "ZentropeLocalisation.h"
 
 #include <QFontDatabase>
@@ -27,12 +28,10 @@ EditorLinkBubble::EditorLinkBubble(QWidget* parent) : QFrame(parent) {
     QFrame::hide();
     // A read-only text view, not a label: it wraps an address without spaces anywhere, and what
     // the user selects and copies is exactly the address.
-    addressView_ = new QTextEdit(this);
+    addressView_ = new SelectableTextView(this);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(12);
     addressView_->setFont(font);
-    addressView_->setReadOnly(true);
-    addressView_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     addressView_->setWordWrapMode(QTextOption::WrapAnywhere);
     addressView_->setFrameShape(QFrame::NoFrame);
     addressView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -43,11 +42,13 @@ EditorLinkBubble::EditorLinkBubble(QWidget* parent) : QFrame(parent) {
     openButton_ = new QPushButton(L("Open"), this);
     copyButton_ = new QPushButton(L("Copy"), this);
     connect(openButton_, &QPushButton::clicked, this, [this] {
-        if (link_ && FoundLinkActions::isOpenable(link_->url)) FoundLinkActions::open(link_->url);
+        if (link_ && FoundLinkActions::isOpenable(link_->url) && mayLeave()) FoundLinkActions::open(link_->url);
     });
     connect(copyButton_, &QPushButton::clicked, this, [this] {
-        if (link_) FoundLinkActions::copy({*link_});
+        if (link_ && mayLeave()) FoundLinkActions::copy({*link_});
     });
+    addressView_->mayCopy = [this] { return mayLeave(); };
+    addressView_->isWithheld = [this] { return isWithheld && isWithheld(); };
     updateAppearance();
     connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] { updateAppearance(); });
 }

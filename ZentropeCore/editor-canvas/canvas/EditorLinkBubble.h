@@ -7,12 +7,14 @@
 
 #include <QFrame>
 
+#include <functional>
 #include <optional>
 
-class QTextEdit;
 class QPushButton;
 
 namespace zentrope {
+
+class SelectableTextView;
 
 class EditorLinkBubble : public QFrame {
     Q_OBJECT
@@ -21,12 +23,19 @@ public:
 
     explicit EditorLinkBubble(QWidget* parent = nullptr);
 
+    // Asked before the link is opened or copied (its address's selection too): a link read from
+    // a capture that may not leave leaves with it. Unset, it may.
+    std::function<bool()> mayUse;
+    // Asked without a question before a drag or the X11 selection takes the address: true gives
+    // them nothing. Unset, nothing is withheld.
+    std::function<bool()> isWithheld;
+
     void show(const FoundLink& link);
     QString address() const;
     QSize fittingSize() const;
     QPushButton* openButton() const { return openButton_; }
     QPushButton* copyButton() const { return copyButton_; }
-    QTextEdit* addressView() const { return addressView_; }
+    SelectableTextView* addressView() const { return addressView_; }
     const std::optional<FoundLink>& link() const { return link_; }
 
 protected:
@@ -35,8 +44,9 @@ protected:
 private:
     void layOut();
     void updateAppearance();
+    bool mayLeave() const { return !mayUse || mayUse(); }
 
-    QTextEdit* addressView_ = nullptr;
+    SelectableTextView* addressView_ = nullptr;
     QPushButton* openButton_ = nullptr;
     QPushButton* copyButton_ = nullptr;
     std::optional<FoundLink> link_;
