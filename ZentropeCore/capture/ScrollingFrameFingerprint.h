@@ -57,7 +57,9 @@ public:
     std::optional<RowSpan> movedRows(const ScrollingFrameFingerprint& next, int rows) const;
     // The columns of a view whose pixels moved up by `rows` from `before` to `after` (frames of the
     // same size), short of any column within `limit` of the left or right edge that did not (a
-    // scroll bar's thumb, which moves its own way). `top` and `bottom` hold the first and last column.
+    // scroll bar's thumb, which moves its own way), and short of any column within three times
+    // `limit` that stood still, with the unmoved columns beside it (a scroll bar left of a side
+    // panel's handle). `top` and `bottom` hold the first and last column.
     static RowSpan columnsMovingWith(const QImage& before, const QImage& after, int rows, int limit);
     // The span grown by the rows next to it that moved with the content by `rows`: rows of a
     // view that look the same before and after a step (the tops of a first line's letters).
