@@ -32,8 +32,9 @@ public:
     // Whether the new frame agrees with a movement of `rows` (a hint that was not measured).
     bool isConsistent(const ScrollingFrameFingerprint& next, int rows) const;
     // Whether the rows both frames share after a movement of `rows` show the same pixels row for
-    // row, but for rows at the same place in both (a toolbar) and a block or two that changed in
-    // place (a caret, a highlight): a seam that can be trusted.
+    // row, but for rows at the same place in both (a toolbar), a block or two that changed in
+    // place (a caret, a highlight) and lines drawn a row off (a place that rounds the other way):
+    // a seam that can be trusted.
     bool matchesRowForRow(const ScrollingFrameFingerprint& next, int rows) const;
     // How many rows at the bottom edge stayed where they were between this frame and the next, at
     // most `limit`: a view's border, scroll arrow or bottom margin under the content that moves.
