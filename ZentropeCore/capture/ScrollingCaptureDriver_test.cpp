@@ -234,15 +234,21 @@ TEST(ScrollingCaptureDriver, ARunThatNeverScrolledSaysSo) {
 
 // A window outside the accessibility interface: a title bar above the view and buttons below it
 // that never move, or a title bar repainted once as the window comes forward, and a scroll bar
-// beside the view whose thumb moves its own way. One step shows which rows and columns move with
-// the scroll; the capture holds those alone.
+// beside the view whose thumb moves its own way, alone or with a collapsed side panel's handle
+// beyond it at the window's edge. One step shows which rows and columns move with the scroll;
+// the capture holds those alone.
 TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFromTheFrames) {
     constexpr int title = 30;
     constexpr int buttons = 50;
     constexpr int bar = 12;
     constexpr int windowHeight = title + viewportHeight + buttons;
-    constexpr int windowWidth = viewportWidth + bar;
-    for (const auto& [start, repainted] : {std::pair{0, false}, std::pair{120, false}, std::pair{0, true}}) {
+    const struct {
+        int start;
+        bool repainted;
+        int panel; // the side panel's width
+    } cases[] = {{0, false, 0}, {120, false, 0}, {0, true, 0}, {0, false, 40}};
+    for (const auto& [start, repainted, panel] : cases) {
+        const int windowWidth = viewportWidth + bar + panel;
         FakeView view(1500, start);
         const QImage inactiveTop = testing::band(windowWidth, title, 1);
         const QImage activeTop = testing::band(windowWidth, title, 3);
@@ -256,6 +262,7 @@ TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFro
             painter.drawImage(0, 0, repainted && ++frames > 1 ? activeTop : inactiveTop);
             painter.drawImage(0, title, view.page.copy(0, view.offset, viewportWidth, viewportHeight));
             painter.fillRect(viewportWidth, title + view.offset * viewportHeight / 1500, bar, 60, QColor(90, 90, 90));
+            if (panel > 0) painter.drawImage(viewportWidth + bar, title, testing::band(panel, viewportHeight, 4));
             painter.drawImage(0, title + viewportHeight, bottom);
             painter.end();
             return image.copy(int(rect.minX()), windowHeight - int(rect.maxY()), int(rect.width()), int(rect.height()));
@@ -268,6 +275,7 @@ TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFro
         environment.captureArea = window;
         ScrollingCaptureDriver driver(std::move(environment), nullptr);
         const auto result = driver.captureScrolling(*target, Rect(0, 0, windowWidth, windowHeight), 20000);
+        SCOPED_TRACE(panel);
         ASSERT_TRUE(result.has_value()) << start << " " << result.error().error()->localizedDescription().toStdString();
         EXPECT_EQ(*result, view.page.copy(0, start, viewportWidth, 1500 - start).convertToFormat(QImage::Format_RGBA8888_Premultiplied))
             << start;

@@ -127,6 +127,16 @@ TEST(ScrollingCaptureStitcher, OnlyASeamThatMatchesRowForRowIsStitched) {
         for (int y = top; y < top + 16; ++y) image.setPixel(150, y, qRgb(0, 0, 0));
         return makeImageRef(image);
     };
+    // Lines of the overlap drawn a row higher than the scroll moved them, as a view that places
+    // its lines finer than pixels draws those whose place rounds the other way.
+    const auto redrawnHigher = [&](int top, std::initializer_list<int> lines) {
+        QImage image = listing.copy(0, top, 300, 400);
+        for (int line : lines) {
+            for (int y = line; y < line + 18; ++y)
+                std::memcpy(image.scanLine(y), listing.constScanLine(top + y + 1), std::size_t(300) * 4);
+        }
+        return makeImageRef(image);
+    };
     const struct {
         const char* name;
         ImageRef next;
@@ -137,6 +147,8 @@ TEST(ScrollingCaptureStitcher, OnlyASeamThatMatchesRowForRowIsStitched) {
         {"a caret shown in the overlap", caret(viewportFrame(listing, 126, 400), 40), std::nullopt, 126},
         {"moved past the overlap", viewportFrame(listing, 450, 400), std::nullopt, std::nullopt},
         {"a measured movement that is one line off", viewportFrame(listing, 126, 400), 108, 126},
+        {"lines drawn a row off", redrawnHigher(126, {36, 108, 180, 234}), std::nullopt, 126},
+        {"moved past the overlap, lines drawn a row off", redrawnHigher(450, {36, 108, 180}), std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         for (bool web : {false, true}) {

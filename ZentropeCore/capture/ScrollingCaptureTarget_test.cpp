@@ -222,7 +222,8 @@ TEST(ScrollingCaptureTarget, WhereTargetsAreLookedFor) {
              auto self = element(QStringLiteral("self"), QStringLiteral("application"), {});
              self->pid = ownApp;
              d.accessibility->focused = self;
-             platform::WindowInfo own{1, {}, {}, {}, {}, ownApp, true, 0, true};
+             platform::WindowInfo own{1, {}, {}, {}, {}, ownApp, true, 0};
+             own.isOwn = true;
              platform::WindowInfo panel{2, {}, {}, {}, {}, 99, true, 20, false};
              platform::WindowInfo reader{3, {}, {}, {}, {}, otherApp, true, 0, false};
              d.windows->list = {own, panel, reader};
@@ -262,7 +263,8 @@ TEST(ScrollingCaptureTarget, WithoutTrustTheDesktopIsLeftAsItIsAndTheCaptureFail
 TEST(ScrollingCaptureTarget, TheWindowUnderThePointerStandsInWhereAccessibilityFindsNothing) {
     constexpr std::int64_t terminal = 55;
     const QRect terminalFrame(100, 50, 640, 480);
-    const platform::WindowInfo own{1, QRect(0, 0, 800, 600), {}, {}, {}, ownApp, true, 0, true};
+    platform::WindowInfo own{1, QRect(0, 0, 800, 600), {}, {}, {}, ownApp, true, 0};
+    own.isOwn = true;
     const platform::WindowInfo dock{2, QRect(0, 0, 800, 600), {}, {}, {}, 99, true, 20, false};
     const platform::WindowInfo shell{3, terminalFrame, Rect(100, 50, 640, 480), {}, QStringLiteral("XTerm"), terminal, true, 0, false};
     platform::WindowInfo anonymous = shell;

@@ -258,23 +258,41 @@ bool ScrollingFrameFingerprint::isConsistent(const ScrollingFrameFingerprint& ne
 bool ScrollingFrameFingerprint::matchesRowForRow(const ScrollingFrameFingerprint& next, int rows) const {
     if (rows <= 0 || rows >= height_ || !hasSameSize(next)) return false;
     const std::vector<bool> isStatic = staticRows(next, band());
+    // A view that places its lines in units finer than pixels (a word processor's page) draws a
+    // line anew a row higher or lower than the scroll moved it, wherever its place rounds the
+    // other way: the line's rows reappear exactly one row off, but for one at its edge. Such a
+    // line is no mismatch; look-alike lines at a wrong movement reappear neither there nor one row off.
+    const auto offByOne = [&](int r) {
+        const std::uint64_t now = next.hashes_[std::size_t(r + rows)];
+        return (r > 0 && hashes_[std::size_t(r - 1)] == now) || (r + 1 < height_ && hashes_[std::size_t(r + 1)] == now);
+    };
     // A blinking caret or a highlight under the pointer changes a block of rows or two; look-alike
     // lines that are not the same differ in every line.
     constexpr int blocksAllowed = 2;
     int compared = 0;
     int mismatched = 0;
     int blocks = 0;
-    bool inBlock = false;
+    int blockRows = 0;
+    int blockOffByOne = 0;
+    const auto endBlock = [&] {
+        const bool redrawnLine = blockOffByOne >= 2 && blockOffByOne >= blockRows - 1;
+        if (blockRows > 0 && !redrawnLine) {
+            ++blocks;
+            mismatched += blockRows;
+        }
+        blockRows = blockOffByOne = 0;
+    };
     for (int r = 0; r + rows < height_; ++r) {
         const bool skipped = isStatic[r] || isStatic[r + rows];
-        const bool differs = !skipped && hashes_[r] != next.hashes_[r + rows];
         if (!skipped) ++compared;
-        if (differs) {
-            ++mismatched;
-            if (!inBlock) ++blocks;
+        if (skipped || hashes_[r] == next.hashes_[r + rows]) {
+            endBlock();
+            continue;
         }
-        inBlock = differs;
+        ++blockRows;
+        blockOffByOne += offByOne(r);
     }
+    endBlock();
     return mismatched == 0 || (blocks <= blocksAllowed && 4 * mismatched <= compared);
 }
 
@@ -377,12 +395,20 @@ ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::columnsMovingWith(
     if (after.size() != before.size() || rows <= 0 || rows >= height || width < 4 * limit) return span;
     const QImage was = before.convertToFormat(QImage::Format_RGB32);
     const QImage now = after.convertToFormat(QImage::Format_RGB32);
+    const auto pixel = [](const QImage& image, int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; };
     const auto moved = [&](int x) {
         for (int y = 0; y + rows < height; ++y) {
-            if (reinterpret_cast<const QRgb*>(now.constScanLine(y))[x] != reinterpret_cast<const QRgb*>(was.constScanLine(y + rows))[x])
-                return false;
+            if (pixel(now, x, y) != pixel(was, x, y + rows)) return false;
         }
         return true;
+    };
+    // A column that stayed where it was without moving holds something fixed (a scroll arrow,
+    // a collapsed side panel's handle); a uniform column moves as well as it stays.
+    const auto fixed = [&](int x) {
+        for (int y = 0; y < height; ++y) {
+            if (pixel(now, x, y) != pixel(was, x, y)) return false;
+        }
+        return !moved(x);
     };
     // The innermost column near each edge that did not move bounds the content on that side.
     for (int x = limit - 1; x >= 0; --x) {
@@ -396,6 +422,22 @@ ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::columnsMovingWith(
             span.bottom = x - 1;
             break;
         }
+    }
+    // Further in, the edge's furniture may stand beyond a side panel (a scroll bar left of a
+    // collapsed side panel): the innermost fixed column there, and the columns next to it
+    // inwards that did not move either, bound the content too.
+    const int reach = std::min(3 * limit, width / 4);
+    for (int x = reach - 1; x >= span.top; --x) {
+        if (!fixed(x)) continue;
+        while (x + 1 < width / 2 && !moved(x + 1)) ++x;
+        span.top = x + 1;
+        break;
+    }
+    for (int x = width - reach; x <= span.bottom; ++x) {
+        if (!fixed(x)) continue;
+        while (x - 1 >= width / 2 && !moved(x - 1)) --x;
+        span.bottom = x - 1;
+        break;
     }
     return span;
 }

@@ -32,8 +32,9 @@ public:
     // Whether the new frame agrees with a movement of `rows` (a hint that was not measured).
     bool isConsistent(const ScrollingFrameFingerprint& next, int rows) const;
     // Whether the rows both frames share after a movement of `rows` show the same pixels row for
-    // row, but for rows at the same place in both (a toolbar) and a block or two that changed in
-    // place (a caret, a highlight): a seam that can be trusted.
+    // row, but for rows at the same place in both (a toolbar), a block or two that changed in
+    // place (a caret, a highlight) and lines drawn a row off (a place that rounds the other way):
+    // a seam that can be trusted.
     bool matchesRowForRow(const ScrollingFrameFingerprint& next, int rows) const;
     // How many rows at the bottom edge stayed where they were between this frame and the next, at
     // most `limit`: a view's border, scroll arrow or bottom margin under the content that moves.
@@ -57,7 +58,9 @@ public:
     std::optional<RowSpan> movedRows(const ScrollingFrameFingerprint& next, int rows) const;
     // The columns of a view whose pixels moved up by `rows` from `before` to `after` (frames of the
     // same size), short of any column within `limit` of the left or right edge that did not (a
-    // scroll bar's thumb, which moves its own way). `top` and `bottom` hold the first and last column.
+    // scroll bar's thumb, which moves its own way), and short of any column within three times
+    // `limit` that stood still, with the unmoved columns beside it (a scroll bar left of a side
+    // panel's handle). `top` and `bottom` hold the first and last column.
     static RowSpan columnsMovingWith(const QImage& before, const QImage& after, int rows, int limit);
     // The span grown by the rows next to it that moved with the content by `rows`: rows of a
     // view that look the same before and after a step (the tops of a first line's letters).

@@ -6,8 +6,9 @@
 // A GTK 3 text view (zenity), a Qt text editor (Qt's application example) and xterm's
 // scroll-back, which never joins the accessibility bus; a Tk text view, whose window names no
 // process, centred on the screen under the pointer with its insertion cursor blinking, and
-// MuPDF, with the desktop's assistive technologies off, which the capture leaves off; Firefox
-// and LibreOffice Writer. The progress panel runs beside each capture as it does for the person,
+// MuPDF, with the desktop's assistive technologies off, which the capture leaves off, and
+// MuPDF's X11 viewer over pages, which turns them under the wheel and is refused; Firefox and
+// LibreOffice Writer. The progress panel runs beside each capture as it does for the person,
 // and afterwards the view shows its first lines again.
 
 #include "AccessibilityBus.h"
@@ -71,6 +72,8 @@ struct Application {
     std::optional<QPointF> laterPointer = std::nullopt;
     // A refusal with its message is an honest outcome here; a part delivered as the whole is not.
     bool mayRefuse = false;
+    // Lines on each page, where the content comes in pages with a gap between them.
+    int linesPerPage = lineCount;
 };
 
 // Tk's text view, as a Python program shows it.
@@ -87,8 +90,9 @@ QStringList tkTextView(const QString& text) {
     return {QStringLiteral("-c"), program, text};
 }
 
-// The lines typeset into a PDF of one long page, beside the text, shown by MuPDF at 96 dpi.
-QStringList muPdfDocument(const QString& text) {
+// The lines typeset into a PDF beside the text, in pages of `linesPerPage` lines `pageHeight`
+// points tall, shown by MuPDF.
+QString typesetPdf(const QString& text, int linesPerPage, double pageHeight) {
     QFile file(text);
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -96,16 +100,27 @@ QStringList muPdfDocument(const QString& text) {
     constexpr double pitch = 18;
     QPdfWriter writer(pdf);
     writer.setResolution(72);
-    writer.setPageSize(QPageSize(QSizeF(400, 40 + pitch * lines.size()), QPageSize::Point));
+    writer.setPageSize(QPageSize(QSizeF(400, pageHeight), QPageSize::Point));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&writer);
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setPointSizeF(11);
     painter.setFont(font);
-    for (int i = 0; i < lines.size(); ++i) painter.drawText(QPointF(24, 30 + pitch * i), lines[i]);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0 && i % linesPerPage == 0) writer.newPage();
+        painter.drawText(QPointF(24, 30 + pitch * (i % linesPerPage)), lines[i]);
+    }
     painter.end();
-    return {pdf};
+    return pdf;
 }
+
+// All lines on one long page, at 96 dpi.
+QStringList muPdfDocument(const QString& text) { return {typesetPdf(text, lineCount, 40 + 18 * lineCount)}; }
+
+// Lines on each page of a PDF of pages as documents have them, each ending in a blank band.
+constexpr int linesPerPdfPage = 20;
+
+QStringList muPdfPages(const QString& text) { return {typesetPdf(text, linesPerPdfPage, 566)}; }
 
 // Firefox with a profile of its own that skips its first-run pages, showing the lines as a local page.
 QStringList firefoxPage(const QString& text) {
@@ -329,8 +344,9 @@ std::map<int, std::vector<double>> readLines(const QImage& stitched) {
 }
 
 // Read back, the image holds the first and the last line, and every line read stands once, in
-// order, at one pitch: no band of the content is lost or doubled, so the image is as tall as the content.
-void expectEveryLineOnceInOrder(const QImage& stitched) {
+// order, at one pitch within its page and with the pages one page pitch apart: no band of the
+// content is lost or doubled, so the image is as tall as the content.
+void expectEveryLineOnceInOrder(const QImage& stitched, int linesPerPage) {
     const std::map<int, std::vector<double>> lines = readLines(stitched);
     ASSERT_FALSE(lines.empty()) << "no line read";
     ASSERT_TRUE(lines.contains(1) && lines.contains(lineCount))
@@ -339,34 +355,49 @@ void expectEveryLineOnceInOrder(const QImage& stitched) {
     EXPECT_GE(lines.size(), std::size_t(lineCount * 9 / 10)) << "too few lines read";
     // Every line at one place, and the lines at one pitch from the first: a lost or doubled
     // band of rows moves every line below it off that pitch.
-    // The pitch and the first line's place are the medians of what the lines show, so that one
+    // The pitches and the first line's place are the medians of what the lines show, so that one
     // box the reader drew too tall (a window border beside the first line) does not skew them all.
     const auto median = [](std::vector<double> values) {
         std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
         return values[values.size() / 2];
     };
-    // Lines half the text apart, since the pitch of a page drawn at a scale may fall between pixels.
+    const int pages = lineCount / linesPerPage;
+    const auto pageOf = [&](int n) { return (n - 1) / linesPerPage; };
+    // Lines half a page apart, since the pitch of a page drawn at a scale may fall between pixels.
+    const int apart = linesPerPage / 2;
     std::vector<double> pitches;
     for (const auto& [n, tops] : lines) {
-        if (const auto far = lines.find(n + lineCount / 2); far != lines.end())
-            pitches.push_back((far->second.front() - tops.front()) / (lineCount / 2));
+        if (const auto far = lines.find(n + apart); far != lines.end() && pageOf(n) == pageOf(n + apart))
+            pitches.push_back((far->second.front() - tops.front()) / apart);
     }
     ASSERT_FALSE(pitches.empty()) << "too few lines read";
     const double pitch = median(pitches);
+    // Pages half the document apart.
+    double pagePitch = 0;
+    if (pages > 1) {
+        std::vector<double> pagePitches;
+        for (const auto& [n, tops] : lines) {
+            if (const auto far = lines.find(n + lineCount / 2); far != lines.end())
+                pagePitches.push_back((far->second.front() - tops.front()) / (pages / 2));
+        }
+        ASSERT_FALSE(pagePitches.empty()) << "too few lines read";
+        pagePitch = median(pagePitches);
+    }
+    const auto offset = [&](int n) { return pageOf(n) * pagePitch + ((n - 1) % linesPerPage) * pitch; };
     std::vector<double> firsts;
-    for (const auto& [n, tops] : lines) firsts.push_back(tops.front() - (n - 1) * pitch);
+    for (const auto& [n, tops] : lines) firsts.push_back(tops.front() - offset(n));
     const double first = median(firsts);
     for (const auto& [n, tops] : lines) {
         // The reader's overlapping tiles may read a line twice, at one place; a doubled band
         // shows it at two.
         const auto [lowest, highest] = std::minmax_element(tops.begin(), tops.end());
         EXPECT_LT(*highest - *lowest, pitch / 2) << "line " << n << " stands at two places";
-        EXPECT_NEAR(tops.front(), first + (n - 1) * pitch, pitch / 3) << "line " << n;
+        EXPECT_NEAR(tops.front(), first + offset(n), pitch / 3) << "line " << n;
     }
     // As tall as the content: the lines, and no more than the view's own margins around them.
-    const double content = lineCount * pitch;
+    const double content = offset(lineCount) + pitch;
     EXPECT_GE(stitched.height(), content - pitch);
-    EXPECT_LE(stitched.height(), content + 4 * pitch);
+    EXPECT_LE(stitched.height(), content + (pages > 1 ? pagePitch : 4 * pitch));
 }
 
 TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
@@ -448,7 +479,7 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
                 EXPECT_TRUE(preview->isVisible()) << "the preview was closed";
                 EXPECT_EQ(pixelsOfColour(stitched, previewColour), 0) << "the preview is in the image";
             }
-            expectEveryLineOnceInOrder(stitched);
+            expectEveryLineOnceInOrder(stitched, GetParam().linesPerPage);
             if (HasFatalFailure()) return;
         }
         // Back at its first lines: a caret's blink aside, the rows it showed before.
@@ -489,13 +520,18 @@ INSTANTIATE_TEST_SUITE_P(
         // In the middle of the screen under the pointer, then with the pointer near its corner.
         Application{"TkTextView", "python3", tkTextView, 0, false, screenCentre, 2, false, QPointF(0.2, 0.8)},
         Application{"MuPDF", "mupdf-gl", muPdfDocument, 0, false, muPdfReadingWidth},
+        // MuPDF's X11 viewer turns to the next page's top once the wheel reaches a page's end:
+        // no frame shows both pages' rows, so nothing can be stitched across the turn.
+        Application{"MuPDFPages", "mupdf", muPdfPages, 0, false, muPdfReadingWidth, 1, false, std::nullopt, true,
+                    linesPerPdfPage},
         // Smooth scrolling glides past a wheel click's count: the view is put back by measurement.
         Application{"FirefoxTwice", "firefox-esr", firefoxPage, 0, false, {}, 2},
         // With them on, the page is found through the accessibility interface as a web document.
         Application{"FirefoxAssistive", "firefox-esr", firefoxPage},
         Application{"FirefoxTwiceUnderThePreview", "firefox-esr", firefoxPage, 0, false, {}, 2, true},
-        // Writer's window, maximised, is refused so far ("could not match"): it must then be put back.
-        Application{"LibreOfficeWriter", "soffice", writerPage, 0, true, {}, 1, false, std::nullopt, true}),
+        // Writer's window opens maximised and draws some lines a row off where their places round
+        // the other way.
+        Application{"LibreOfficeWriter", "soffice", writerPage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
