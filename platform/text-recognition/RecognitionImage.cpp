@@ -115,6 +115,61 @@ void clearFlatCells(QImage& grey)
     }
 }
 
+// Faint text on a light ground (a setting's hint in light grey, a caption, a placeholder) is ink
+// too, though the stretch between the image's darkest and lightest levels leaves its strokes
+// above the ink level wherever darker text is on screen: where the ground nearby is light, what
+// lies this far below it counts as ink. The ground is the lightest level of a pixel's cell and
+// the cells around it.
+constexpr int faintInkDepth = 80;
+
+// The level below which each cell's pixels are ink, by rows of cells: the ink level, or on a
+// light ground the level `faintInkDepth` below it. Empty when that makes no pixel ink that was
+// not already.
+std::vector<int> inkLevels(const QImage& grey)
+{
+    const int columns = (grey.width() + cellSize - 1) / cellSize, rows = (grey.height() + cellSize - 1) / cellSize;
+    std::vector<int> lightest(size_t(columns) * size_t(rows), 0);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        int* cells = lightest.data() + size_t(y / cellSize) * size_t(columns);
+        for (int x = 0; x < grey.width(); ++x)
+            cells[x / cellSize] = std::max<int>(cells[x / cellSize], row[x]);
+    }
+    std::vector<int> levels(lightest.size(), inkLevel);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            int ground = 0;
+            for (int nr = std::max(r - 1, 0); nr <= std::min(r + 1, rows - 1); ++nr)
+                for (int nc = std::max(c - 1, 0); nc <= std::min(c + 1, columns - 1); ++nc)
+                    ground = std::max(ground, lightest[size_t(nr) * size_t(columns) + size_t(nc)]);
+            levels[size_t(r) * size_t(columns) + size_t(c)] = std::max(inkLevel, ground - faintInkDepth);
+        }
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        const int* cells = levels.data() + size_t(y / cellSize) * size_t(columns);
+        for (int x = 0; x < grey.width(); ++x)
+            if (row[x] >= inkLevel && row[x] < cells[x / cellSize])
+                return levels;
+    }
+    return {};
+}
+
+// Moves the levels of every cell so that its own ink level (inkLevels) falls on the ink level,
+// keeping their order.
+void deepenFaintInk(QImage& grey, const std::vector<int>& levels)
+{
+    const int columns = (grey.width() + cellSize - 1) / cellSize;
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar* row = grey.scanLine(y);
+        const int* cells = levels.data() + size_t(y / cellSize) * size_t(columns);
+        for (int x = 0; x < grey.width(); ++x) {
+            const int level = cells[x / cellSize], v = row[x];
+            if (level > inkLevel)
+                row[x] = uchar(v < level ? v * inkLevel / level : inkLevel + (v - level) * (255 - inkLevel) / (255 - level));
+        }
+    }
+}
+
 // The number of ink pixels of every row.
 std::vector<int> inkPerRow(const QImage& grey)
 {
@@ -387,7 +442,7 @@ RecognitionImage RecognitionImage::prepare(const QImage& image)
     prepared.pixels_ = prepared.tones_;
     const auto table = contrastTable(histogram(prepared.tones_));
     const RegionPolarity polarity(prepared.tones_, table);
-    if (isIdentity(table) && !polarity.invertsAny())
+    if (isIdentity(table) && !polarity.invertsAny() && inkLevels(prepared.tones_).empty())
         return prepared;
     QImage stretched(prepared.tones_.size(), QImage::Format_Grayscale8);
     if (stretched.isNull())
@@ -399,6 +454,8 @@ RecognitionImage RecognitionImage::prepare(const QImage& image)
         for (int x = 0; x < width; ++x)
             out[x] = polarity.isInverted(x, y) ? uchar(255 - table[row[x]]) : table[row[x]];
     }
+    if (const std::vector<int> levels = inkLevels(stretched); !levels.empty())
+        deepenFaintInk(stretched, levels);
     clearFlatCells(stretched);
     prepared.pixels_ = std::move(stretched);
     return prepared;
