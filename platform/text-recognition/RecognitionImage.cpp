@@ -98,19 +98,23 @@ constexpr int cellSize = 4;
 
 void clearFlatCells(QImage& grey)
 {
-    for (int top = 0; top < grey.height(); top += cellSize) {
-        const int bottom = std::min(top + cellSize, grey.height());
-        for (int left = 0; left < grey.width(); left += cellSize) {
-            const int right = std::min(left + cellSize, grey.width());
+    const int width = grey.width(), height = grey.height();
+    std::array<uchar*, cellSize> rows{};
+    for (int top = 0; top < height; top += cellSize) {
+        const int bottom = std::min(top + cellSize, height);
+        for (int y = top; y < bottom; ++y)
+            rows[size_t(y - top)] = grey.scanLine(y);
+        for (int left = 0; left < width; left += cellSize) {
+            const int right = std::min(left + cellSize, width);
             int darkest = 255, lightest = 0;
             for (int y = top; y < bottom; ++y) {
-                const auto [low, high] = std::minmax_element(grey.constScanLine(y) + left, grey.constScanLine(y) + right);
+                const auto [low, high] = std::minmax_element(rows[size_t(y - top)] + left, rows[size_t(y - top)] + right);
                 darkest = std::min<int>(darkest, *low);
                 lightest = std::max<int>(lightest, *high);
             }
             if (darkest < inkLevel && lightest - darkest < flatRange)
                 for (int y = top; y < bottom; ++y)
-                    std::fill(grey.scanLine(y) + left, grey.scanLine(y) + right, uchar(255));
+                    std::fill(rows[size_t(y - top)] + left, rows[size_t(y - top)] + right, uchar(255));
         }
     }
 }
@@ -127,12 +131,13 @@ constexpr int faintInkDepth = 80;
 // not already.
 std::vector<int> inkLevels(const QImage& grey)
 {
-    const int columns = (grey.width() + cellSize - 1) / cellSize, rows = (grey.height() + cellSize - 1) / cellSize;
+    const int width = grey.width(), height = grey.height();
+    const int columns = (width + cellSize - 1) / cellSize, rows = (height + cellSize - 1) / cellSize;
     std::vector<int> lightest(size_t(columns) * size_t(rows), 0);
-    for (int y = 0; y < grey.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const uchar* row = grey.constScanLine(y);
         int* cells = lightest.data() + size_t(y / cellSize) * size_t(columns);
-        for (int x = 0; x < grey.width(); ++x)
+        for (int x = 0; x < width; ++x)
             cells[x / cellSize] = std::max<int>(cells[x / cellSize], row[x]);
     }
     std::vector<int> levels(lightest.size(), inkLevel);
@@ -144,10 +149,10 @@ std::vector<int> inkLevels(const QImage& grey)
                     ground = std::max(ground, lightest[size_t(nr) * size_t(columns) + size_t(nc)]);
             levels[size_t(r) * size_t(columns) + size_t(c)] = std::max(inkLevel, ground - faintInkDepth);
         }
-    for (int y = 0; y < grey.height(); ++y) {
+    for (int y = 0; y < height; ++y) {
         const uchar* row = grey.constScanLine(y);
         const int* cells = levels.data() + size_t(y / cellSize) * size_t(columns);
-        for (int x = 0; x < grey.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (row[x] >= inkLevel && row[x] < cells[x / cellSize])
                 return levels;
     }
@@ -158,14 +163,19 @@ std::vector<int> inkLevels(const QImage& grey)
 // keeping their order.
 void deepenFaintInk(QImage& grey, const std::vector<int>& levels)
 {
-    const int columns = (grey.width() + cellSize - 1) / cellSize;
-    for (int y = 0; y < grey.height(); ++y) {
+    const int width = grey.width(), height = grey.height();
+    const int columns = (width + cellSize - 1) / cellSize;
+    for (int y = 0; y < height; ++y) {
         uchar* row = grey.scanLine(y);
         const int* cells = levels.data() + size_t(y / cellSize) * size_t(columns);
-        for (int x = 0; x < grey.width(); ++x) {
-            const int level = cells[x / cellSize], v = row[x];
-            if (level > inkLevel)
+        for (int left = 0; left < width; left += cellSize) {
+            const int level = cells[left / cellSize];
+            if (level <= inkLevel)
+                continue;
+            for (int x = left; x < std::min(left + cellSize, width); ++x) {
+                const int v = row[x];
                 row[x] = uchar(v < level ? v * inkLevel / level : inkLevel + (v - level) * (255 - inkLevel) / (255 - level));
+            }
         }
     }
 }
@@ -447,12 +457,19 @@ RecognitionImage RecognitionImage::prepare(const QImage& image)
     QImage stretched(prepared.tones_.size(), QImage::Format_Grayscale8);
     if (stretched.isNull())
         return prepared;
+    std::array<std::uint8_t, 256> turned{};
+    for (size_t level = 0; level < turned.size(); ++level)
+        turned[level] = std::uint8_t(255 - table[level]);
     const int width = stretched.width();
     for (int y = 0; y < stretched.height(); ++y) {
         const uchar* row = prepared.tones_.constScanLine(y);
         uchar* out = stretched.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            out[x] = polarity.isInverted(x, y) ? uchar(255 - table[row[x]]) : table[row[x]];
+        // Polarity is decided for squares of pixels: one look-up each.
+        for (int left = 0; left < width; left += RegionPolarity::blockSize) {
+            const auto& levels = polarity.isInverted(left, y) ? turned : table;
+            for (int x = left; x < std::min(left + RegionPolarity::blockSize, width); ++x)
+                out[x] = levels[row[x]];
+        }
     }
     if (const std::vector<int> levels = inkLevels(stretched); !levels.empty())
         deepenFaintInk(stretched, levels);
