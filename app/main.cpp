@@ -27,6 +27,7 @@
 #include "ScrollingProgressPanelControlling.h"
 #include "SelectionOverlaying.h"
 #include "QtCatalogueTranslator.h"
+#include "ReadingScope.h"
 #include "ShortcutNamesTranslator.h"
 #include "ShortcutsActions.h"
 #include "TextRecognizer.h"
@@ -44,7 +45,9 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -223,9 +226,15 @@ int main(int argc, char** argv) {
     // has ended: that work runs now, while the windowing system is still there for them. Left
     // to the application's destructor, a recording's video view went after it and crashed.
     QCoreApplication::sendPostedEvents();
+    // Reads of text still running in the background (the editor's links and text index, on
+    // threads nothing else waits for) stop before the engine and the statics they use go. One
+    // that has not stopped by then would crash the teardown, so the process ends without it.
+    if (!ReadingScope::endReading(std::chrono::seconds(5))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     // Tesseract frees its dictionaries through a cache of its own, a static made after the
-    // shared text reader and so gone before it: the reader's engines end now, while it stands
-    // (a read still running ends them as it finishes, before the application object goes).
+    // shared text reader and so gone before it: the reader's engines end now, while it stands.
     platform::TextRecognizer::setShared(nullptr);
     return status;
 }

@@ -3,6 +3,7 @@
 #include "CharacterProperties.h"
 #include "Dispatch.h"
 #include "Graphemes.h"
+#include "ReadingScope.h"
 #include "TiledTextRecognition.h"
 
 #include <QImage>
@@ -34,9 +35,12 @@ platform::SerialQueue& readQueue() {
 
 void index(ImageRef image, const QString& language, std::function<void(std::optional<EditorTextIndex>)> completion) {
     readQueue().async([image = std::move(image), language, completion = std::move(completion)]() mutable {
+        // Stopped when the application ends reading on its way out.
+        const platform::CancellationFlag cancellation;
+        const ReadingScope scope(cancellation);
         std::optional<EditorTextIndex> result;
-        if (image) {
-            if (auto indexed = indexSynchronously(*image, language)) result = std::move(*indexed);
+        if (image && scope.isAdmitted()) {
+            if (auto indexed = indexSynchronously(*image, language, true, cancellation)) result = std::move(*indexed);
         }
         platform::mainAsync([completion = std::move(completion), result = std::move(result)]() mutable {
             completion(std::move(result));

@@ -3,6 +3,7 @@
 #include "Dispatch.h"
 #include "EditorTextIndexer.h"
 #include "FoundLinkDetector.h"
+#include "ReadingScope.h"
 #include "TiledTextRecognition.h"
 
 #include <QImage>
@@ -51,7 +52,10 @@ void read(ImageRef image, const QString& language, const platform::CancellationF
     image.reset();
     queue().async([weakImage = std::move(weakImage), language, cancellation,
                    completion = std::move(completion)]() mutable {
-        const ImageRef image = cancellation.isCancelled() ? nullptr : weakImage.lock();
+        // The whole job is in flight, the detection after the reading too: it runs on a thread
+        // nothing else waits for at quit.
+        const ReadingScope scope(cancellation);
+        const ImageRef image = cancellation.isCancelled() || !scope.isAdmitted() ? nullptr : weakImage.lock();
         if (!image) {
             --pending;
             return;

@@ -243,3 +243,70 @@ TEST(ScreenTextReading, ATallCaptureOfAnEditorReadsEveryLineOnce)
     EXPECT_TRUE(notOnce.isEmpty()) << "lines not read once: " << notOnce.join(", ").toStdString() << "\nread: "
                                    << read.join(" | ").toStdString();
 }
+
+// A settings page filling a full-size screen: a sidebar, and section cards in which each
+// setting's label has a hint under it in small light-grey type. The hints were dropped: beside
+// the dark labels their strokes never counted as ink, so no block of text held them.
+TEST(ScreenTextReading, TheSmallGreyHintsOfAFullScreenSettingsPage)
+{
+    const QStringList sections{QStringLiteral("Account"), QStringLiteral("Notifications"), QStringLiteral("Privacy")};
+    const QStringList labels{QStringLiteral("Email address"), QStringLiteral("Display name"),
+                             QStringLiteral("Weekly summary"), QStringLiteral("Mentions and replies"),
+                             QStringLiteral("Desktop alerts"), QStringLiteral("Profile visibility"),
+                             QStringLiteral("Activity status")};
+    const QStringList hints{QStringLiteral("Used for sign-in and receipts"),
+                            QStringLiteral("Shown to people you invite to a project"),
+                            QStringLiteral("A short report of last week every Monday morning"),
+                            QStringLiteral("When someone writes your name in a comment"),
+                            QStringLiteral("Pop-ups while the window is in the background"),
+                            QStringLiteral("Who can find your profile by searching"),
+                            QStringLiteral("Let others see when you were last active")};
+    QImage screen = desktop(Desktop::white);
+    {
+        QPainter painter(&screen);
+        painter.fillRect(0, 0, 260, 1080, QColor(0xf3, 0xf4, 0xf6));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.setPen(QColor(0x20, 0x21, 0x24));
+        const QStringList sidebar{QStringLiteral("General"), QStringLiteral("Account"), QStringLiteral("Appearance"),
+                                  QStringLiteral("Notifications"), QStringLiteral("Privacy"), QStringLiteral("Storage")};
+        for (int i = 0; i < sidebar.size(); ++i)
+            painter.drawText(28, 60 + i * 40, sidebar[i]);
+        int y = 48, setting = 0;
+        for (int s = 0; s < sections.size(); ++s) {
+            font.setPixelSize(20);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(QColor(0x20, 0x21, 0x24));
+            painter.drawText(320, y + 20, sections[s]);
+            y += 40;
+            const int count = s == 1 ? 3 : 2;
+            const QRect card(320, y, 900, count * 64 + 16);
+            painter.setPen(QColor(0xda, 0xdc, 0xe0));
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(card, 8, 8);
+            for (int i = 0; i < count; ++i, ++setting) {
+                const int top = y + 16 + i * 64;
+                font.setBold(false);
+                font.setPixelSize(14);
+                painter.setFont(font);
+                painter.setPen(QColor(0x20, 0x21, 0x24));
+                painter.drawText(344, top + 16, labels[setting]);
+                font.setPixelSize(11);
+                painter.setFont(font);
+                painter.setPen(QColor(0x9a, 0xa0, 0xa6));
+                painter.drawText(344, top + 36, hints[setting]);
+            }
+            y = card.bottom() + 40;
+        }
+    }
+    const QStringList read = readLines(screen);
+    QStringList missing;
+    for (const QString& hint : hints)
+        if (recall({hint}, read) < 0.8)
+            missing.append(hint);
+    EXPECT_TRUE(missing.isEmpty()) << "hints not read: " << missing.join(" | ").toStdString() << "\nread: "
+                                   << read.join(" | ").toStdString();
+    EXPECT_GE(recall(labels + sections, read), 0.95) << read.join(" | ").toStdString();
+}

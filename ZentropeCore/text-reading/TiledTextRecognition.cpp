@@ -2,6 +2,7 @@
 
 #include "Dispatch.h"
 #include "Graphemes.h"
+#include "ReadingScope.h"
 #include "WordBoundaries.h"
 
 #include <algorithm>
@@ -290,6 +291,11 @@ std::vector<RecognisedBarcode> mergeBarcodes(std::vector<RecognisedBarcode> barc
 std::expected<TiledTextReading, TextRecognitionError> read(const QImage& image, const QString& language,
                                                            const Options& options)
 {
+    // No read starts once the application has ended reading on its way out: the recognisers
+    // and the plug-ins they load may be gone.
+    const ReadingScope scope(options.cancellation);
+    if (!scope.isAdmitted())
+        return std::unexpected(cancelled());
     // The recogniser's bands between lines run on the pool too: a screen is read by several
     // engines at once, each line by one of them.
     platform::TextRecognitionOptions textOptions{language, options.usesLanguageCorrection,

@@ -1,5 +1,9 @@
+#include "TextImage.h"
 #include "ZentropeProcess.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -70,6 +74,38 @@ TEST_F(Lifecycle, PurgesAtStartAndCleansUpOnTermination) {
     EXPECT_FALSE(QFile::exists(captures + "/active.png"));
     EXPECT_FALSE(QFile::exists(captures + "/active-scale"));
     EXPECT_TRUE(QFile::exists(unrelated));
+}
+
+// The editor reads the links and the text of every image it shows in the background, on
+// threads nothing else waits for. A quit in the middle of those reads, or while one waits in its
+// queue, once ended in a use of the engine or its plug-in table after they were gone, reported
+// by the sanitizer even when the exit status was 0. Quit is asked for at points spread over the
+// reads of a page of addresses and file names, twenty times.
+TEST_F(Lifecycle, AQuitDuringTheEditorsReadsEndsWell) {
+    if (!QDBusConnection::sessionBus().isConnected()) GTEST_SKIP() << "needs a session bus";
+    QList<zentrope::testing::TextLine> lines;
+    for (int row = 0; row < 6; ++row)
+        lines.append({QPointF(20, 26 * (row + 1)),
+                      QStringLiteral("report-%1.pdf  https://docs.example.org/guide/%1  team%1@example.com  notes.txt")
+                          .arg(row)});
+    const QByteArray page = zentrope::testing::pngBytes(zentrope::testing::textImage({1280, 720}, 14, lines));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::unique_ptr<QProcess> process =
+            zentrope::testing::startZentrope(home, {}, QProcess::ForwardedOutputChannel);
+        ASSERT_TRUE(process);
+        ASSERT_TRUE(zentrope::testing::waitUntilAnswering());
+        QDBusInterface automation(ZENTROPE_BUNDLE_ID, "/com/zentrope/app", "com.zentrope.app.Automation");
+        automation.setTimeout(30000);
+        ASSERT_EQ(automation.call("OpenInEditor", page).type(), QDBusMessage::ReplyMessage);
+        QThread::msleep(75 * attempt);
+        zentrope::testing::signalProcess(*process, SIGTERM);
+        ASSERT_TRUE(process->waitForFinished(20000));
+        const QByteArray errors = process->readAllStandardError();
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0);
+        EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("runtime error")) << errors.toStdString();
+    }
 }
 
 // It once started the whole application, tray and all, instead of answering.

@@ -98,19 +98,84 @@ constexpr int cellSize = 4;
 
 void clearFlatCells(QImage& grey)
 {
-    for (int top = 0; top < grey.height(); top += cellSize) {
-        const int bottom = std::min(top + cellSize, grey.height());
-        for (int left = 0; left < grey.width(); left += cellSize) {
-            const int right = std::min(left + cellSize, grey.width());
+    const int width = grey.width(), height = grey.height();
+    std::array<uchar*, cellSize> rows{};
+    for (int top = 0; top < height; top += cellSize) {
+        const int bottom = std::min(top + cellSize, height);
+        for (int y = top; y < bottom; ++y)
+            rows[size_t(y - top)] = grey.scanLine(y);
+        for (int left = 0; left < width; left += cellSize) {
+            const int right = std::min(left + cellSize, width);
             int darkest = 255, lightest = 0;
             for (int y = top; y < bottom; ++y) {
-                const auto [low, high] = std::minmax_element(grey.constScanLine(y) + left, grey.constScanLine(y) + right);
+                const auto [low, high] = std::minmax_element(rows[size_t(y - top)] + left, rows[size_t(y - top)] + right);
                 darkest = std::min<int>(darkest, *low);
                 lightest = std::max<int>(lightest, *high);
             }
             if (darkest < inkLevel && lightest - darkest < flatRange)
                 for (int y = top; y < bottom; ++y)
-                    std::fill(grey.scanLine(y) + left, grey.scanLine(y) + right, uchar(255));
+                    std::fill(rows[size_t(y - top)] + left, rows[size_t(y - top)] + right, uchar(255));
+        }
+    }
+}
+
+// Faint text on a light ground (a setting's hint in light grey, a caption, a placeholder) is ink
+// too, though the stretch between the image's darkest and lightest levels leaves its strokes
+// above the ink level wherever darker text is on screen: where the ground nearby is light, what
+// lies this far below it counts as ink. The ground is the lightest level of a pixel's cell and
+// the cells around it.
+constexpr int faintInkDepth = 80;
+
+// The level below which each cell's pixels are ink, by rows of cells: the ink level, or on a
+// light ground the level `faintInkDepth` below it. Empty when that makes no pixel ink that was
+// not already.
+std::vector<int> inkLevels(const QImage& grey)
+{
+    const int width = grey.width(), height = grey.height();
+    const int columns = (width + cellSize - 1) / cellSize, rows = (height + cellSize - 1) / cellSize;
+    std::vector<int> lightest(size_t(columns) * size_t(rows), 0);
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        int* cells = lightest.data() + size_t(y / cellSize) * size_t(columns);
+        for (int x = 0; x < width; ++x)
+            cells[x / cellSize] = std::max<int>(cells[x / cellSize], row[x]);
+    }
+    std::vector<int> levels(lightest.size(), inkLevel);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            int ground = 0;
+            for (int nr = std::max(r - 1, 0); nr <= std::min(r + 1, rows - 1); ++nr)
+                for (int nc = std::max(c - 1, 0); nc <= std::min(c + 1, columns - 1); ++nc)
+                    ground = std::max(ground, lightest[size_t(nr) * size_t(columns) + size_t(nc)]);
+            levels[size_t(r) * size_t(columns) + size_t(c)] = std::max(inkLevel, ground - faintInkDepth);
+        }
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        const int* cells = levels.data() + size_t(y / cellSize) * size_t(columns);
+        for (int x = 0; x < width; ++x)
+            if (row[x] >= inkLevel && row[x] < cells[x / cellSize])
+                return levels;
+    }
+    return {};
+}
+
+// Moves the levels of every cell so that its own ink level (inkLevels) falls on the ink level,
+// keeping their order.
+void deepenFaintInk(QImage& grey, const std::vector<int>& levels)
+{
+    const int width = grey.width(), height = grey.height();
+    const int columns = (width + cellSize - 1) / cellSize;
+    for (int y = 0; y < height; ++y) {
+        uchar* row = grey.scanLine(y);
+        const int* cells = levels.data() + size_t(y / cellSize) * size_t(columns);
+        for (int left = 0; left < width; left += cellSize) {
+            const int level = cells[left / cellSize];
+            if (level <= inkLevel)
+                continue;
+            for (int x = left; x < std::min(left + cellSize, width); ++x) {
+                const int v = row[x];
+                row[x] = uchar(v < level ? v * inkLevel / level : inkLevel + (v - level) * (255 - inkLevel) / (255 - level));
+            }
         }
     }
 }
@@ -387,18 +452,27 @@ RecognitionImage RecognitionImage::prepare(const QImage& image)
     prepared.pixels_ = prepared.tones_;
     const auto table = contrastTable(histogram(prepared.tones_));
     const RegionPolarity polarity(prepared.tones_, table);
-    if (isIdentity(table) && !polarity.invertsAny())
+    if (isIdentity(table) && !polarity.invertsAny() && inkLevels(prepared.tones_).empty())
         return prepared;
     QImage stretched(prepared.tones_.size(), QImage::Format_Grayscale8);
     if (stretched.isNull())
         return prepared;
+    std::array<std::uint8_t, 256> turned{};
+    for (size_t level = 0; level < turned.size(); ++level)
+        turned[level] = std::uint8_t(255 - table[level]);
     const int width = stretched.width();
     for (int y = 0; y < stretched.height(); ++y) {
         const uchar* row = prepared.tones_.constScanLine(y);
         uchar* out = stretched.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            out[x] = polarity.isInverted(x, y) ? uchar(255 - table[row[x]]) : table[row[x]];
+        // Polarity is decided for squares of pixels: one look-up each.
+        for (int left = 0; left < width; left += RegionPolarity::blockSize) {
+            const auto& levels = polarity.isInverted(left, y) ? turned : table;
+            for (int x = left; x < std::min(left + RegionPolarity::blockSize, width); ++x)
+                out[x] = levels[row[x]];
+        }
     }
+    if (const std::vector<int> levels = inkLevels(stretched); !levels.empty())
+        deepenFaintInk(stretched, levels);
     clearFlatCells(stretched);
     prepared.pixels_ = std::move(stretched);
     return prepared;

@@ -6,7 +6,8 @@
 // reads 90 to 99 % right at 1×, all right at 2×), and reduced when it is large. Boxes read
 // from it are normalised, so they hold for the original image unchanged.
 //
-// The layout (bands, blocks, line heights) is found on the whole image stretched at once; the
+// The layout (bands, blocks, line heights) is found on the whole image stretched at once, where
+// faint text on a light ground (a light-grey hint beside dark labels) counts as ink too; the
 // pixels of each block the engine reads come from the image as it was, stretched between that
 // block's own ground and ink and turned when its ground is dark. On a screen the text of a window covers a small share of the pixels, so the whole
 // image's darkest percent is the desktop's colour, not the ink: stretched to it, the edges of
@@ -29,8 +30,8 @@ public:
 
     // The image in grey with its contrast stretched, at its own size. Polarity is decided per
     // region: a dark ground (a terminal, a coloured title bar, a dark toolbar, a selected row)
-    // is turned light with its text, the rest is left as it is. An image that is grey, light
-    // and of full contrast already is used without a copy.
+    // is turned light with its text, the rest is left as it is. An image that is grey, light, of
+    // full contrast and without faint text already is used without a copy.
     static RecognitionImage prepare(const QImage& image);
     // This image enlarged `scale` times (1 to 3) by bilinear filtering.
     RecognitionImage enlarged(int scale) const;

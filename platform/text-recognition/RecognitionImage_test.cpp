@@ -148,6 +148,31 @@ TEST(RecognitionImage, BlocksComeApartAtGuttersAndGapsButLinesStayWhole)
     EXPECT_EQ(qGray(block.pixel(15, 15)), 255);
 }
 
+TEST(RecognitionImage, FaintTextOnALightGroundIsInkWhateverTheImagesSize)
+{
+    using Block = RecognitionImage::Block;
+    // A line of dark strokes with a line of light-grey ones under it (a label and its hint), on
+    // a white image of a small window and of a full screen. Where dark text is on screen, the
+    // stretch leaves the grey strokes above the ink level; they are still a line of text. A
+    // light-grey panel beside them is ground, not ink.
+    for (const QSize size : {QSize(400, 200), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        QImage screen(size, QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        for (int x = 20; x < 220; x += 2) {
+            for (int y = 20; y < 34; ++y)
+                screen.setPixelColor(x, y, QColor(32, 33, 36));
+            for (int y = 42; y < 52; ++y)
+                screen.setPixelColor(x, y, QColor(165, 168, 172));
+        }
+        for (int y = 20; y < 120; ++y)
+            for (int x = 300; x < 380; ++x)
+                screen.setPixelColor(x, y, QColor(236, 237, 240));
+        const RecognitionImage prepared = RecognitionImage::prepare(screen);
+        EXPECT_EQ(prepared.blocks({0, size.height()}, 20, 4), (std::vector<Block>{{20, 20, 219, 34}, {20, 42, 219, 52}}));
+    }
+}
+
 TEST(RecognitionImage, PolarityIsDecidedPerRegion)
 {
     // A light window with a dark title bar: light text on the bar, dark text in the body.
