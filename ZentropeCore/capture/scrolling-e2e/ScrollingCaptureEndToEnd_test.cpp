@@ -175,7 +175,13 @@ TEST_P(ScrollingCaptureOfAStoppedApplication, FindsNoScrollableContent) {
     fixture.signal(SIGCONT);
     ASSERT_TRUE(outcome);
     ASSERT_FALSE(outcome->result.has_value());
-    EXPECT_EQ(outcome->result.error(), CaptureFailure(CaptureError::noScrollableContent()));
+    // Whether its window is then scrolled by the wheel in its stead depends on where the pointer
+    // rests; a window that draws nothing never scrolls. Either way nothing is delivered.
+    const auto& error = outcome->result.error().error();
+    ASSERT_TRUE(error) << "cancelled";
+    EXPECT_TRUE(*error == CaptureError::noScrollableContent() ||
+                error->localizedDescription().startsWith(QStringLiteral("The content did not scroll.")))
+        << error->localizedDescription().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scrollbar, ScrollingCaptureOfAStoppedApplication, ::testing::Values("scrollbar"));
