@@ -41,6 +41,9 @@
 #include <map>
 #include <thread>
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace zentrope {
 namespace {
 
@@ -246,9 +249,13 @@ protected:
             folder_.setAutoRemove(false);
             ADD_FAILURE() << "files kept in " << folder_.path().toStdString();
         }
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
+        // The application's whole process group goes: LibreOffice's starter leaves its window to a
+        // child that outlives it, and a window left on the screen lies in every later capture.
+        if (const pid_t group = pid_t(process_.processId()); group > 0) {
+            ::kill(-group, SIGKILL);
             process_.waitForFinished();
+            zentrope::testing::waitUntil([group] { return zentrope::testing::livingProcessesInGroup(group) == 0; },
+                                         std::chrono::seconds(5));
         }
     }
 
@@ -256,6 +263,7 @@ protected:
     std::optional<platform::WindowInfo> start(const QString& textPath) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         process_.setProcessEnvironment(environment);
+        process_.setChildProcessModifier([] { ::setpgid(0, 0); });
         process_.start(QString::fromLatin1(GetParam().program), GetParam().arguments(textPath));
         if (!process_.waitForStarted()) return std::nullopt;
         std::optional<platform::WindowInfo> window;
