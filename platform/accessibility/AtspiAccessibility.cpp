@@ -25,10 +25,10 @@ bool AtspiAccessibility::isTrusted(bool prompt) {
 }
 
 std::vector<AccessibleElementRef> AtspiAccessibility::applications() {
+    if (!atspi::connect()) return {};
     AccessibleElementRef desktop;
     {
         auto guard = atspi::lock();
-        if (!atspi::connect()) return {};
         desktop = AtspiElement::adopt(atspi_get_desktop(0));
     }
     return desktop ? desktop->children() : std::vector<AccessibleElementRef>{};

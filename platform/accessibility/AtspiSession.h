@@ -17,7 +17,8 @@ std::unique_lock<std::recursive_mutex> lock();
 // The lock for a call on the accessible's application, with its connection served here.
 std::unique_lock<std::recursive_mutex> lockFor(AtspiAccessible* accessible);
 
-// Connects to the accessibility bus on first use (under the lock). False while there is none.
+// Connects to the accessibility bus on first use; called without the lock held, since the
+// connection moves to the context of the calls on the main thread. False while there is none.
 bool connect();
 
 } // namespace zentrope::platform::atspi
