@@ -576,6 +576,68 @@ RecognitionImage RecognitionImage::reduced(double factor) const
     return result.pixels_.isNull() ? *this : result;
 }
 
+namespace {
+
+// Runs of rows with ink that hold several lines of text: a terminal sets its lines so close
+// that the descenders and underscores of one touch the capitals of the next, and no blank row
+// is left between them. Each is cut at the lightest row of every light stretch inside it (the
+// descenders of one line over the ascenders of the next, a fifth of the ink of the run's
+// typical row at most) that has a line's body of ink on either side. A line's own light rows
+// (its ascenders, its descenders) lie at its edges, and an underline is no body.
+std::vector<RecognitionImage::Block> splitTouchingLines(const QImage& inside, RecognitionImage::Block block,
+                                                        const std::vector<RecognitionImage::Block>& runs)
+{
+    constexpr int body = 4; // rows of heavy ink that make a line's body
+    std::vector<RecognitionImage::Block> result;
+    for (const RecognitionImage::Block& run : runs) {
+        const int height = run.bottom - run.top;
+        if (height < 3 * body) {
+            result.push_back(run);
+            continue;
+        }
+        std::vector<int> ink(size_t(height), 0);
+        for (int y = run.top; y < run.bottom; ++y) {
+            const uchar* row = inside.constScanLine(y - block.top);
+            ink[size_t(y - run.top)] = int(std::count_if(row, row + inside.width(), [](uchar v) { return v < inkLevel; }));
+        }
+        std::vector<int> sorted = ink;
+        std::nth_element(sorted.begin(), sorted.begin() + qsizetype(sorted.size() / 2), sorted.end());
+        const int light = sorted[sorted.size() / 2] / 5;
+        const auto heavy = [&](int y) { return ink[size_t(y)] > light; };
+        int top = 0;
+        for (int y = 0; y < height;) {
+            if (heavy(y)) {
+                ++y;
+                continue;
+            }
+            int end = y;
+            int lightest = y;
+            for (; end < height && !heavy(end); ++end)
+                if (ink[size_t(end)] < ink[size_t(lightest)])
+                    lightest = end;
+            // A body of heavy rows above the stretch, since the last cut, and below it.
+            const auto bodyIn = [&](int from, int to) {
+                int longest = 0;
+                for (int r = from, streak = 0; r < to; ++r)
+                    longest = std::max(longest, streak = heavy(r) ? streak + 1 : 0);
+                return longest >= body;
+            };
+            int next = end;
+            while (next < height && heavy(next))
+                ++next;
+            if (y > top && end < height && bodyIn(top, y) && bodyIn(end, next)) {
+                result.push_back({run.left, run.top + top, run.right, run.top + lightest});
+                top = lightest;
+            }
+            y = end;
+        }
+        result.push_back({run.left, run.top + top, run.right, run.bottom});
+    }
+    return result;
+}
+
+} // namespace
+
 std::vector<RecognitionImage::Block> RecognitionImage::lines(Block block) const
 {
     block.left = std::clamp(block.left, 0, pixels_.width());
@@ -597,6 +659,7 @@ std::vector<RecognitionImage::Block> RecognitionImage::lines(Block block) const
     }
     if (runs.empty())
         return runs;
+    runs = splitTouchingLines(inside, block, runs);
     std::vector<int> heights;
     for (const Block& run : runs)
         heights.push_back(run.bottom - run.top);
@@ -696,19 +759,23 @@ RecognitionImage::Block wordAround(const std::vector<RecognitionImage::Block>& m
     return word;
 }
 
-// The word with the neighbouring word on either side, where there is one: alone, a word set
-// in monospaced type gives the engine no measure of the line's spaces, and it takes the wide
-// gaps around the dots for word spaces ("www. example. io").
+// The word with the nearest marks of the neighbouring word on either side, where there is one:
+// alone, a word set in monospaced type gives the engine no measure of the line's spaces, and it
+// takes the wide gaps around the dots for word spaces ("www. example. io"). The space and a
+// letter or two beyond it give that measure as well as the whole neighbour, which would cost
+// its whole width to read.
 RecognitionImage::Block withNeighbours(const std::vector<RecognitionImage::Block>& marks, RecognitionImage::Block word,
-                                       int space)
+                                       int reach)
 {
     RecognitionImage::Block widened = word;
     const auto left = std::find_if(marks.rbegin(), marks.rend(), [&](const auto& mark) { return mark.right <= word.left; });
     if (left != marks.rend())
-        widened.left = wordAround(marks, *left, space).left;
+        for (auto mark = left; mark != marks.rend() && mark->right > left->right - reach; ++mark)
+            widened.left = std::min(widened.left, mark->left);
     const auto right = std::find_if(marks.begin(), marks.end(), [&](const auto& mark) { return mark.left >= word.right; });
     if (right != marks.end())
-        widened.right = wordAround(marks, *right, space).right;
+        for (auto mark = right; mark != marks.end() && mark->left < right->left + reach; ++mark)
+            widened.right = std::max(widened.right, mark->right);
     return widened;
 }
 
@@ -763,7 +830,7 @@ std::vector<RecognitionImage::Block> RecognitionImage::dottedWords(Block line) c
         // The gaps beside the dot are within the word: monospaced type sets narrow letters (a
         // dot, an "l", a "1") as far from their neighbours, and a word space is wider still.
         const int inside = std::max(space, std::max(before, after) + std::max(2, height / 8));
-        const Block word = withNeighbours(marks, wordAround(marks, dot, inside), inside);
+        const Block word = withNeighbours(marks, wordAround(marks, dot, inside), height);
         // Half a word space of ground on either side, and the line's rows.
         const Block placed{line.left + std::max(word.left - space / 2, 0), line.top,
                            line.left + std::min(word.right + space / 2, width), line.bottom};

@@ -58,7 +58,7 @@ public:
     // The lines of a block, each as wide as the block and trimmed to its own rows of ink, top
     // to bottom, found without the block's thin vertical rules. A run of ink much lower than
     // the others (the dots over a line's "i"s, the accents of capitals) belongs to the line
-    // below it.
+    // below it; lines set so close that they touch (a terminal's) are cut at their lightest rows.
     std::vector<Block> lines(Block block) const;
     // The words of the line with a dot inside them, as web addresses, e-mail addresses and file
     // names have: a mark on the baseline no larger than a stroke, with a letter on either side

@@ -275,6 +275,68 @@ TEST(RecognitionImage, LinesOfABlockAndWordsWithADotInside)
     }
 }
 
+TEST(RecognitionImage, ADarkTerminalBesideALightPageListsItsDottedWordsLineByLine)
+{
+    // A desktop as captured: a light page on the left, a dark panel along the top, the dark
+    // desktop around, and a dark terminal on the right whose lines are set so close that the
+    // descenders and underscores of one touch the next. The terminal's ground, joined to the
+    // panel and the desktop, filled less than half of the box around all three and lost to the
+    // page: its text was left light on dark, and its lines ran together.
+    QImage desktop(1200, 420, QImage::Format_RGB32);
+    desktop.fill(QColor(0x3a, 0x6e, 0xa5));
+    QPainter painter(&desktop);
+    painter.fillRect(0, 0, 1200, 32, QColor(20, 20, 24));
+    painter.fillRect(0, 32, 720, 388, Qt::white);
+    QFont sans(QStringLiteral("DejaVu Sans"));
+    sans.setPixelSize(14);
+    painter.setFont(sans);
+    painter.setPen(QColor(60, 64, 67));
+    for (int y = 70; y < 400; y += 30)
+        painter.drawText(40, y, QStringLiteral("the release notes describe how to install each service"));
+    const QRect terminal(728, 40, 464, 372);
+    painter.fillRect(terminal, QColor(30, 30, 30));
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setPixelSize(15);
+    painter.setFont(mono);
+    painter.setPen(QColor(0xd3, 0xd7, 0xcf));
+    const QStringList rows = {QStringLiteral("test_main.cpp   Makefile_generated"), QStringLiteral("page_one.py     typography_guide"),
+                              QStringLiteral("jpeg_quality    git.example.com"), QStringLiteral("gypsy_jig.log   Dockerfile_yaml")};
+    const int pitch = QFontMetrics(mono).height();
+    for (int i = 0; i < rows.size(); ++i)
+        painter.drawText(terminal.left() + 8, terminal.top() + 8 + QFontMetrics(mono).ascent() + i * pitch, rows[i]);
+    painter.end();
+
+    const RecognitionImage image = RecognitionImage::prepare(desktop);
+    const QImage& prepared = image.pixels();
+    // Over the first word, dark strokes on a light ground: ink is a small part of it.
+    int ink = 0, all = 0;
+    for (int y = terminal.top() + 10; y < terminal.top() + 8 + QFontMetrics(mono).ascent(); ++y)
+        for (int x = terminal.left() + 8; x < terminal.left() + 100; ++x, ++all)
+            ink += qGray(prepared.pixel(x, y)) < 128;
+    EXPECT_GT(ink, all / 20) << "the terminal's text is ink";
+    EXPECT_LT(ink, all * 2 / 5) << "and its ground is not";
+
+    const RecognitionImage::Block text{terminal.left() + 4, terminal.top() + 4, terminal.right() - 4,
+                                       terminal.top() + 12 + int(rows.size()) * pitch};
+    const auto lines = image.lines(text);
+    ASSERT_EQ(lines.size(), std::size_t(rows.size())) << "one line per row of the terminal";
+    const double cell = QFontMetricsF(mono).horizontalAdvance(QLatin1Char('x'));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(rows[int(i)].toStdString());
+        const auto words = image.dottedWords(lines[i]);
+        ASSERT_EQ(words.size(), 1u);
+        // The dotted word with a letter or two of its neighbour: not the whole neighbour, which
+        // would cost its width to read.
+        const QString& row = rows[int(i)];
+        const qsizetype at = row.indexOf(QLatin1Char('.')) < 16 ? 0 : 16;
+        const qsizetype length = row.indexOf(QLatin1Char(' '), at) < 0 ? row.size() - at : row.indexOf(QLatin1Char(' '), at) - at;
+        const double start = terminal.left() + 8 + at * cell, end = start + length * cell;
+        EXPECT_LE(words[0].left, start);
+        EXPECT_GE(words[0].right, end);
+        EXPECT_LT(words[0].right - words[0].left, (length + 9) * cell) << "of " << length << " letters";
+    }
+}
+
 TEST(RecognitionImage, AFrameBesideTheTextLeavesItsLinesApart)
 {
     // Lines of 12 px text in a view with a line down its side (a window's border, a sidebar's

@@ -12,10 +12,16 @@ namespace {
 constexpr int groundBlocks = 64;
 constexpr int groundSide = 4;
 constexpr double groundFill = 0.5;
+// A ground this large is one whatever its outline (128 x 128 pixels of blocks of one level): a
+// dark terminal joined by the dark panel above it and the dark desktop around it fills less than
+// half of the box that spans all three.
+constexpr int largeGroundPlainBlocks = 1024;
+constexpr int plainRange = 40;
 
 struct Region {
     bool dark = false;
     int blocks = 0;
+    int plainBlocks = 0; // blocks that hold a single level
     int left = 0, top = 0, right = 0, bottom = 0;
     int largestNeighbour = -1;
 
@@ -23,7 +29,7 @@ struct Region {
     {
         const int width = right - left + 1, height = bottom - top + 1;
         return blocks >= groundBlocks && width >= groundSide && height >= groundSide
-               && blocks >= groundFill * width * height;
+               && (blocks >= groundFill * width * height || plainBlocks >= largeGroundPlainBlocks);
     }
 };
 
@@ -38,14 +44,19 @@ RegionPolarity::RegionPolarity(const QImage& grey, const std::array<std::uint8_t
     if (count == 0)
         return;
 
-    // Mean stretched level of every block.
+    // Mean stretched level of every block, and the span of its levels.
     std::vector<std::uint32_t> sums(count, 0), pixels(count, 0);
+    std::vector<std::uint8_t> lowest(count, 255), highest(count, 0);
     for (int y = 0; y < height; ++y) {
         const uchar* line = grey.constScanLine(y);
         const size_t base = size_t(y / blockSize) * columns_;
         for (int x = 0; x < width; ++x) {
-            sums[base + size_t(x / blockSize)] += levels[line[x]];
-            ++pixels[base + size_t(x / blockSize)];
+            const size_t at = base + size_t(x / blockSize);
+            const std::uint8_t level = levels[line[x]];
+            sums[at] += level;
+            ++pixels[at];
+            lowest[at] = std::min(lowest[at], level);
+            highest[at] = std::max(highest[at], level);
         }
     }
     std::vector<bool> dark(count);
@@ -60,7 +71,7 @@ RegionPolarity::RegionPolarity(const QImage& grey, const std::array<std::uint8_t
         if (label[start] >= 0)
             continue;
         const int id = int(regions.size());
-        Region region{dark[start], 0, int(start % columns_), int(start / columns_), int(start % columns_),
+        Region region{dark[start], 0, 0, int(start % columns_), int(start / columns_), int(start % columns_),
                       int(start / columns_), -1};
         label[start] = id;
         stack.push_back(start);
@@ -69,6 +80,7 @@ RegionPolarity::RegionPolarity(const QImage& grey, const std::array<std::uint8_t
             stack.pop_back();
             const int x = int(at % columns_), y = int(at / columns_);
             ++region.blocks;
+            region.plainBlocks += highest[at] - lowest[at] < plainRange;
             region.left = std::min(region.left, x);
             region.right = std::max(region.right, x);
             region.top = std::min(region.top, y);
