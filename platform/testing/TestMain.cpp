@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Every program the tests start carries this variable, with a value of this run alone.
+constexpr const char* runVariable = "ZENTROPE_TEST_RUN";
 
 pid_t testsProcess = 0;
 
@@ -27,51 +31,52 @@ int runTests(int argc, char** argv) {
     return RUN_ALL_TESTS();
 }
 
-struct Child {
+struct Leftover {
     pid_t pid;
     std::string command;
-    bool ended; // a zombie, waiting to be reaped
 };
 
-// The processes whose parent is this one: the children it started and, since it reaps for its
-// descendants, whatever they left behind when they ended.
-std::vector<Child> children() {
-    std::vector<Child> found;
+// The processes still running that were started from this run: they carry its mark in the
+// environment they were started with, wherever they were reparented.
+std::vector<Leftover> leftovers(const std::string& mark) {
+    std::vector<Leftover> found;
     DIR* proc = opendir("/proc");
     if (!proc) return found;
-    const pid_t self = getpid();
     while (const dirent* entry = readdir(proc)) {
-        char path[300];
-        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-        FILE* stat = std::fopen(path, "re");
-        if (!stat) continue;
-        int pid = 0;
-        int parent = 0;
-        char state = 0;
-        // pid (command) state ppid: the command may hold spaces and parentheses, so the fields
-        // after it are read from its last ')'.
-        char line[512] = {};
-        const bool read = std::fgets(line, sizeof line, stat) != nullptr;
-        std::fclose(stat);
-        const char* begin = read ? std::strchr(line, '(') : nullptr;
-        const char* end = read ? std::strrchr(line, ')') : nullptr;
-        if (begin && end > begin && std::sscanf(line, "%d", &pid) == 1 &&
-            std::sscanf(end + 1, " %c %d", &state, &parent) == 2 && parent == self)
-            found.push_back({pid, std::string(begin + 1, end), state == 'Z'});
+        const std::string name = entry->d_name;
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::FILE* environ = std::fopen(("/proc/" + name + "/environ").c_str(), "re");
+        if (!environ) continue;
+        std::string variables(1, '\0'); // each variable between two NULs, the first too
+        char chunk[4096];
+        for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, environ)) > 0;) variables.append(chunk, read);
+        std::fclose(environ);
+        if (variables.find('\0' + mark + '\0') == std::string::npos) continue;
+        std::string command;
+        if (std::FILE* comm = std::fopen(("/proc/" + name + "/comm").c_str(), "re")) {
+            char line[64] = {};
+            if (std::fgets(line, sizeof line, comm)) command = line;
+            std::fclose(comm);
+        }
+        while (!command.empty() && command.back() == '\n') command.pop_back();
+        found.push_back({pid_t(std::stoi(name)), command});
     }
     closedir(proc);
     return found;
 }
 
-// Ends everything the tests left running, down to the last descendant.
-void endLeftovers() {
-    for (;;) {
-        for (const Child& child : children()) {
-            if (child.ended) continue;
-            std::fprintf(stderr, "The tests left process %d (%s) running: ended.\n", int(child.pid), child.command.c_str());
-            kill(child.pid, SIGKILL);
+// Ends everything the tests left running; a process starting another as it ends is looked for
+// again, a few times.
+void endLeftovers(const std::string& mark) {
+    for (int round = 0; round < 10; ++round) {
+        const std::vector<Leftover> found = leftovers(mark);
+        if (found.empty()) return;
+        for (const Leftover& leftover : found) {
+            std::fprintf(stderr, "The tests left process %d (%s) running: ended.\n", int(leftover.pid),
+                         leftover.command.c_str());
+            kill(leftover.pid, SIGKILL);
         }
-        if (waitpid(-1, nullptr, 0) < 0 && errno == ECHILD) return;
+        usleep(50000);
     }
 }
 
@@ -79,10 +84,11 @@ void endLeftovers() {
 
 // Every X test shares one X server and one session bus. A test program that crashes or is
 // stopped would leave the programs it started (a terminal, a GTK window, an editor) on that
-// display, in front of what the next program captures. So the tests run in a child process and
-// this one, the reaper of their descendants, ends whatever is left once they are over.
+// display, in front of what the next program captures. So the tests run in a child process,
+// and this one ends whatever the tests started that is still running once they are over.
 int main(int argc, char** argv) {
-    if (prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) return runTests(argc, argv);
+    const std::string value = std::to_string(getpid()) + '-' + std::to_string(std::random_device{}());
+    if (setenv(runVariable, value.c_str(), 1) != 0) return runTests(argc, argv);
     const pid_t tests = fork();
     if (tests < 0) return runTests(argc, argv);
     if (tests == 0) {
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
         std::signal(forwarded, [](int signal) { kill(testsProcess, signal); });
     int status = 0;
     while (waitpid(tests, &status, 0) < 0 && errno == EINTR) {}
-    endLeftovers();
+    endLeftovers(std::string(runVariable) + '=' + value);
     if (WIFSIGNALED(status)) {
         std::signal(WTERMSIG(status), SIG_DFL);
         raise(WTERMSIG(status));
