@@ -1,3 +1,5 @@
+#include "ProcfsProcesses.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <dirent.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,49 +32,27 @@ int runTests(int argc, char** argv) {
     return RUN_ALL_TESTS();
 }
 
-struct Leftover {
-    pid_t pid;
-    std::string command;
-};
-
 // The processes still running that were started from this run: they carry its mark in the
 // environment they were started with, wherever they were reparented.
-std::vector<Leftover> leftovers(const std::string& mark) {
-    std::vector<Leftover> found;
-    DIR* proc = opendir("/proc");
-    if (!proc) return found;
-    while (const dirent* entry = readdir(proc)) {
-        const std::string name = entry->d_name;
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::FILE* environ = std::fopen(("/proc/" + name + "/environ").c_str(), "re");
-        if (!environ) continue;
-        std::string variables(1, '\0'); // each variable between two NULs, the first too
-        char chunk[4096];
-        for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, environ)) > 0;) variables.append(chunk, read);
-        std::fclose(environ);
-        if (variables.find('\0' + mark + '\0') == std::string::npos) continue;
-        std::string command;
-        if (std::FILE* comm = std::fopen(("/proc/" + name + "/comm").c_str(), "re")) {
-            char line[64] = {};
-            if (std::fgets(line, sizeof line, comm)) command = line;
-            std::fclose(comm);
-        }
-        while (!command.empty() && command.back() == '\n') command.pop_back();
-        found.push_back({pid_t(std::stoi(name)), command});
+std::vector<zentrope::platform::ProcessEntry> leftovers(zentrope::platform::Processes& processes, const QString& value) {
+    std::vector<zentrope::platform::ProcessEntry> found;
+    for (zentrope::platform::ProcessEntry& entry : processes.list()) {
+        const auto environment = processes.environment(entry.pid);
+        if (environment && environment->value(QString::fromLatin1(runVariable)) == value) found.push_back(std::move(entry));
     }
-    closedir(proc);
     return found;
 }
 
 // Ends everything the tests left running; a process starting another as it ends is looked for
 // again, a few times.
-void endLeftovers(const std::string& mark) {
+void endLeftovers(const QString& value) {
+    zentrope::platform::ProcfsProcesses processes;
     for (int round = 0; round < 10; ++round) {
-        const std::vector<Leftover> found = leftovers(mark);
+        const auto found = leftovers(processes, value);
         if (found.empty()) return;
-        for (const Leftover& leftover : found) {
+        for (const zentrope::platform::ProcessEntry& leftover : found) {
             std::fprintf(stderr, "The tests left process %d (%s) running: ended.\n", int(leftover.pid),
-                         leftover.command.c_str());
+                         qPrintable(leftover.name));
             kill(leftover.pid, SIGKILL);
         }
         usleep(50000);
@@ -103,7 +82,7 @@ int main(int argc, char** argv) {
         std::signal(forwarded, [](int signal) { kill(testsProcess, signal); });
     int status = 0;
     while (waitpid(tests, &status, 0) < 0 && errno == EINTR) {}
-    endLeftovers(std::string(runVariable) + '=' + value);
+    endLeftovers(QString::fromStdString(value));
     if (WIFSIGNALED(status)) {
         std::signal(WTERMSIG(status), SIG_DFL);
         raise(WTERMSIG(status));

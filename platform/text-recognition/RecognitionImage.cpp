@@ -584,7 +584,8 @@ namespace {
 // descenders of one line over the ascenders of the next, a fifth of the ink of the run's
 // typical row at most) that has a line's body of ink on either side. A line's own light rows
 // (its ascenders, its descenders) lie at its edges, and an underline is no body.
-std::vector<RecognitionImage::Block> splitTouchingLines(const QImage& inside, RecognitionImage::Block block,
+// `inkOfRows` counts the ink of each row from row `firstRow` on.
+std::vector<RecognitionImage::Block> splitTouchingLines(const std::vector<int>& inkOfRows, int firstRow,
                                                         const std::vector<RecognitionImage::Block>& runs)
 {
     constexpr int body = 4; // rows of heavy ink that make a line's body
@@ -595,15 +596,17 @@ std::vector<RecognitionImage::Block> splitTouchingLines(const QImage& inside, Re
             result.push_back(run);
             continue;
         }
-        std::vector<int> ink(size_t(height), 0);
-        for (int y = run.top; y < run.bottom; ++y) {
-            const uchar* row = inside.constScanLine(y - block.top);
-            ink[size_t(y - run.top)] = int(std::count_if(row, row + inside.width(), [](uchar v) { return v < inkLevel; }));
-        }
+        const std::vector<int> ink(inkOfRows.begin() + (run.top - firstRow), inkOfRows.begin() + (run.bottom - firstRow));
         std::vector<int> sorted = ink;
         std::nth_element(sorted.begin(), sorted.begin() + qsizetype(sorted.size() / 2), sorted.end());
         const int light = sorted[sorted.size() / 2] / 5;
         const auto heavy = [&](int y) { return ink[size_t(y)] > light; };
+        const auto bodyIn = [&](int from, int to) {
+            int longest = 0;
+            for (int r = from, streak = 0; r < to; ++r)
+                longest = std::max(longest, streak = heavy(r) ? streak + 1 : 0);
+            return longest >= body;
+        };
         int top = 0;
         for (int y = 0; y < height;) {
             if (heavy(y)) {
@@ -615,16 +618,10 @@ std::vector<RecognitionImage::Block> splitTouchingLines(const QImage& inside, Re
             for (; end < height && !heavy(end); ++end)
                 if (ink[size_t(end)] < ink[size_t(lightest)])
                     lightest = end;
-            // A body of heavy rows above the stretch, since the last cut, and below it.
-            const auto bodyIn = [&](int from, int to) {
-                int longest = 0;
-                for (int r = from, streak = 0; r < to; ++r)
-                    longest = std::max(longest, streak = heavy(r) ? streak + 1 : 0);
-                return longest >= body;
-            };
             int next = end;
             while (next < height && heavy(next))
                 ++next;
+            // A body of heavy rows above the stretch, since the last cut, and below it.
             if (y > top && end < height && bodyIn(top, y) && bodyIn(end, next)) {
                 result.push_back({run.left, run.top + top, run.right, run.top + lightest});
                 top = lightest;
@@ -647,10 +644,10 @@ std::vector<RecognitionImage::Block> RecognitionImage::lines(Block block) const
     std::vector<Block> runs;
     if (block.right <= block.left || block.bottom <= block.top)
         return runs;
-    const QImage inside = clearedOfRules(pixels_.copy(block.left, block.top, block.right - block.left, block.bottom - block.top));
+    const std::vector<int> ink =
+        inkPerRow(clearedOfRules(pixels_.copy(block.left, block.top, block.right - block.left, block.bottom - block.top)));
     for (int y = block.top; y < block.bottom; ++y) {
-        const uchar* row = inside.constScanLine(y - block.top);
-        if (std::none_of(row, row + inside.width(), [](uchar v) { return v < inkLevel; }))
+        if (ink[size_t(y - block.top)] == 0)
             continue;
         if (!runs.empty() && runs.back().bottom == y)
             runs.back().bottom = y + 1;
@@ -659,7 +656,7 @@ std::vector<RecognitionImage::Block> RecognitionImage::lines(Block block) const
     }
     if (runs.empty())
         return runs;
-    runs = splitTouchingLines(inside, block, runs);
+    runs = splitTouchingLines(ink, block.top, runs);
     std::vector<int> heights;
     for (const Block& run : runs)
         heights.push_back(run.bottom - run.top);
