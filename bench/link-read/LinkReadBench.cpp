@@ -2,11 +2,14 @@
 // desktop as people capture it: a browser showing a page of addresses beside a terminal that
 // lists file names, under a panel with a clock, at 2560 x 1440 and 3840 x 2160. Words with a dot
 // inside are everywhere on such a screen (file names, versions, host names), and each is read.
-// The counter "links" is the number of links found; "planted" the number of addresses drawn.
+// The counter "planted" is the number of distinct addresses drawn, "found" how many of them the
+// read found, "others" the links it found besides (the detector takes "data12.csv" for a host
+// as readily as "example.com"; a misread address counts here too).
 //
-//   link_read_bench [--image=DIR] [benchmark flags]
+//   link_read_bench [--image=DIR | --links] [benchmark flags]
 //
-// With --image the program writes DIR/desktop-2560.png and DIR/desktop-3840.png and exits.
+// With --image the program writes DIR/desktop-2560.png and DIR/desktop-3840.png and exits; with
+// --links it prints the links each desktop gives and exits.
 
 #include "FoundLinkReader.h"
 
@@ -18,6 +21,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSet>
+
+#include <cstdio>
 
 using namespace zentrope;
 
@@ -36,7 +42,7 @@ const QStringList files = QStringLiteral(
 
 struct Desktop {
     QImage image;
-    int planted = 0;
+    QSet<QString> planted;
 };
 
 QString sentence(QRandomGenerator& random, int count)
@@ -69,8 +75,9 @@ void drawBrowser(QPainter& painter, QRect frame, Desktop& desktop, QRandomGenera
     painter.fillRect(frame.x(), frame.y() + 40, frame.width(), 44, QColor(245, 246, 247)); // toolbar
     painter.fillRect(frame.x() + 120, frame.y() + 48, frame.width() - 240, 28, QColor(232, 234, 237));
     setFont(painter, sans, 14);
-    painter.drawText(frame.x() + 136, frame.y() + 67, QStringLiteral("https://docs.example.org/guide/install.html"));
-    ++desktop.planted;
+    const QString address = QStringLiteral("https://docs.example.org/guide/install.html");
+    painter.drawText(frame.x() + 136, frame.y() + 67, address);
+    desktop.planted.insert(address);
     int y = frame.y() + 130;
     const int left = frame.x() + 60;
     for (int i = 0; y < frame.bottom() - 40; ++i) {
@@ -84,8 +91,9 @@ void drawBrowser(QPainter& painter, QRect frame, Desktop& desktop, QRandomGenera
         setFont(painter, sans, 14);
         if (i % 3 == 1) {
             painter.setPen(QColor(0, 102, 33)); // a result's address
-            painter.drawText(left, y, QStringLiteral("https://www.example%1.com/docs/page-%2").arg(i % 5).arg(i));
-            ++desktop.planted;
+            const QString result = QStringLiteral("https://www.example%1.com/docs/page-%2").arg(i % 5).arg(i);
+            painter.drawText(left, y, result);
+            desktop.planted.insert(result);
             y += 22;
             painter.setPen(QColor(26, 13, 171));
             setFont(painter, sans, 18);
@@ -94,7 +102,7 @@ void drawBrowser(QPainter& painter, QRect frame, Desktop& desktop, QRandomGenera
         } else if (i % 3 == 2) {
             painter.setPen(QColor(60, 64, 67));
             painter.drawText(left, y, sentence(random, 9) + QStringLiteral(" write to support%1@example.net").arg(i));
-            ++desktop.planted;
+            desktop.planted.insert(QStringLiteral("mailto:support%1@example.net").arg(i));
             y += 22;
             painter.drawText(left, y, sentence(random, 12) + QStringLiteral(" v2.%1.0 of the tool.").arg(i));
             y += 30;
@@ -104,6 +112,14 @@ void drawBrowser(QPainter& painter, QRect frame, Desktop& desktop, QRandomGenera
             y += 30;
         }
     }
+}
+
+// A line of a terminal: every character in a cell of whole pixels, as terminals draw them.
+void drawCells(QPainter& painter, int x, int y, const QString& text)
+{
+    constexpr int cell = 9;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        painter.drawText(x + int(i) * cell, y, QString(text[i]));
 }
 
 // A terminal on the right: `ls` of a project's folders, a few commands with host names.
@@ -116,27 +132,32 @@ void drawTerminal(QPainter& painter, QRect frame, Desktop& desktop, QRandomGener
     painter.drawText(frame.x() + frame.width() / 2 - 60, frame.y() + 20, QStringLiteral("user@host: ~/project"));
     setFont(painter, QStringLiteral("DejaVu Sans Mono"), 15);
     const int pitch = 19;
-    const int columns = std::max(1, (frame.width() - 20) / 170);
+    const int columns = std::max(1, (frame.width() - 20) / 190);
     int y = frame.y() + 30 + pitch;
     for (int row = 0; y < frame.bottom() - 8; ++row, y += pitch) {
         painter.setPen(QColor(0xd3, 0xd7, 0xcf));
         if (row % 12 == 0) {
-            painter.drawText(frame.x() + 8, y, QStringLiteral("user@host:~/project$ ls src/module%1").arg(row / 12));
+            drawCells(painter, frame.x() + 8, y, QStringLiteral("user@host:~/project$ ls src/module%1").arg(row / 12));
         } else if (row % 12 == 11) {
-            painter.drawText(frame.x() + 8, y, QStringLiteral("user@host:~/project$ git push origin main  # git.example.com"));
-            ++desktop.planted;
+            drawCells(painter, frame.x() + 8, y, QStringLiteral("user@host:~/project$ git push origin main  # git.example.com"));
+            desktop.planted.insert(QStringLiteral("https://git.example.com"));
         } else {
+            // Every name differs, as a listing's do: a number before its ending.
             QStringList listed;
-            for (int c = 0; c < columns; ++c)
-                listed.append(files[int(random.bounded(files.size()))].leftJustified(16));
-            painter.drawText(frame.x() + 8, y, listed.join(QLatin1Char(' ')).trimmed());
+            for (int c = 0; c < columns; ++c) {
+                QString name = files[int(random.bounded(files.size()))];
+                const qsizetype dot = name.indexOf(QLatin1Char('.'), 1);
+                name.insert(dot < 0 ? name.size() : dot, QString::number(row * columns + c));
+                listed.append(name.leftJustified(20));
+            }
+            drawCells(painter, frame.x() + 8, y, listed.join(QLatin1Char(' ')).trimmed());
         }
     }
 }
 
 Desktop desktop(QSize size)
 {
-    Desktop made{QImage(size, QImage::Format_RGB32), 0};
+    Desktop made{QImage(size, QImage::Format_RGB32), {}};
     made.image.fill(QColor(0x3a, 0x6e, 0xa5));
     QPainter painter(&made.image);
     QRandomGenerator random(20261218);
@@ -159,14 +180,24 @@ const Desktop& desktopOf(int width)
     return width == 2560 ? wide : huge;
 }
 
+QStringList linksOf(const Desktop& shown)
+{
+    QStringList links;
+    for (const FoundLink& found : FoundLinkReader::readSynchronously(shown.image, QStringLiteral("en-US")))
+        links.append(found.url.toString());
+    return links;
+}
+
 void linkRead(benchmark::State& state)
 {
     const Desktop& shown = desktopOf(int(state.range(0)));
-    size_t links = FoundLinkReader::readSynchronously(shown.image, QStringLiteral("en-US")).size(); // starts the engine
+    QStringList links = linksOf(shown); // starts the engine
     for (auto _ : state)
-        links = FoundLinkReader::readSynchronously(shown.image, QStringLiteral("en-US")).size();
-    state.counters["links"] = double(links);
-    state.counters["planted"] = double(shown.planted);
+        links = linksOf(shown);
+    const qsizetype found = std::count_if(links.cbegin(), links.cend(), [&](const QString& link) { return shown.planted.contains(link); });
+    state.counters["planted"] = double(shown.planted.size());
+    state.counters["found"] = double(found);
+    state.counters["others"] = double(links.size() - found);
 }
 BENCHMARK(linkRead)->Arg(2560)->Arg(3840)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(3);
 
@@ -185,6 +216,14 @@ int main(int argc, char** argv)
             const bool saved = desktopOf(2560).image.save(directory + QStringLiteral("/desktop-2560.png"))
                 && desktopOf(3840).image.save(directory + QStringLiteral("/desktop-3840.png"));
             return saved ? 0 : 1;
+        }
+        if (argument == QLatin1String("--links")) {
+            for (const int width : {2560, 3840}) {
+                const Desktop& shown = desktopOf(width);
+                for (const QString& link : linksOf(shown))
+                    std::printf("%d %s %s\n", width, shown.planted.contains(link) ? "planted" : "other", qPrintable(link));
+            }
+            return 0;
         }
     }
     benchmark::Initialize(&argc, argv);

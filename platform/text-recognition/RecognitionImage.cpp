@@ -839,6 +839,38 @@ std::vector<RecognitionImage::Block> RecognitionImage::dottedWords(Block line) c
     return words;
 }
 
+std::vector<RecognitionImage::Block> RecognitionImage::glyphs(Block part) const
+{
+    part.left = std::clamp(part.left, 0, pixels_.width());
+    part.right = std::clamp(part.right, part.left, pixels_.width());
+    part.top = std::clamp(part.top, 0, pixels_.height());
+    part.bottom = std::clamp(part.bottom, part.top, pixels_.height());
+    const int width = part.right - part.left;
+    // The first and last row with ink of every column; top > bottom where it has none.
+    std::vector<int> top(size_t(width), part.bottom), bottom(size_t(width), part.top);
+    for (int y = part.top; y < part.bottom; ++y) {
+        const uchar* row = pixels_.constScanLine(y) + part.left;
+        for (int x = 0; x < width; ++x)
+            if (row[x] < inkLevel) {
+                top[size_t(x)] = std::min(top[size_t(x)], y);
+                bottom[size_t(x)] = y + 1;
+            }
+    }
+    std::vector<Block> glyphs;
+    for (int x = 0; x < width; ++x) {
+        if (top[size_t(x)] >= bottom[size_t(x)])
+            continue;
+        if (!glyphs.empty() && glyphs.back().right == part.left + x) {
+            Block& glyph = glyphs.back();
+            glyph = {glyph.left, std::min(glyph.top, top[size_t(x)]), glyph.right + 1,
+                     std::max(glyph.bottom, bottom[size_t(x)])};
+        } else {
+            glyphs.push_back({part.left + x, top[size_t(x)], part.left + x + 1, bottom[size_t(x)]});
+        }
+    }
+    return glyphs;
+}
+
 RecognitionImage RecognitionImage::withoutRules() const
 {
     RecognitionImage result = *this;

@@ -67,6 +67,9 @@ public:
     // word's columns, with a little ground on either side; words side by side are one. Seen in
     // the pixels alone, without reading them; none when the line shows no such word.
     std::vector<Block> dottedWords(Block line) const;
+    // The glyphs of a part of a line: runs of columns with ink, each trimmed to its own rows of
+    // ink, left to right. A letter with a dot or an accent is one; letters that touch are one too.
+    std::vector<Block> glyphs(Block part) const;
 
     // The rows of a band, sharing this image's pixels (which must outlive the result).
     RecognitionImage rows(Band band) const;

@@ -1,5 +1,6 @@
 #include "TesseractTextRecognizer.h"
 
+#include "GlyphMemory.h"
 #include "RecognitionImage.h"
 #include "RecognitionLanguages.h"
 #include "TesseractDataNames.h"
@@ -328,6 +329,15 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
     if (options.readsDottedWordsOnly)
         blocks = dottedWords(prepared, blocks);
 
+    // Dotted words are read one by one, many of them in a terminal's cells: most are spelled
+    // from the glyphs of those read before.
+    std::optional<GlyphMemory> memory;
+    TextRecognitionOptions engineOptions = options;
+    if (options.readsDottedWordsOnly) {
+        memory.emplace(image, prepared);
+        engineOptions.includesCharacterBoxes = true;
+    }
+
     std::vector<std::expected<std::vector<RecognizedText>, TextRecognitionError>> reads(blocks.size());
     std::atomic<bool> failed{false};
     const std::vector<size_t> order = largestFirst(blocks);
@@ -336,9 +346,23 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
         if (failed || cancellation.isCancelled())
             return;
         const size_t i = order[size_t(k)];
-        reads[i] = readBlock(key, prepared, blocks[i], options, cancellation);
-        if (!reads[i])
+        if (memory) {
+            if (auto recalled = memory->recall(blocks[i], options.includesCharacterBoxes)) {
+                reads[i] = std::move(*recalled);
+                return;
+            }
+        }
+        reads[i] = readBlock(key, prepared, blocks[i], engineOptions, cancellation);
+        if (!reads[i]) {
             failed = true;
+            return;
+        }
+        if (memory) {
+            memory->learn(blocks[i], *reads[i]);
+            if (!options.includesCharacterBoxes)
+                for (RecognizedText& line : *reads[i])
+                    line.characterBoxes.clear();
+        }
     };
     if (options.performAtOnce && blocks.size() > 1)
         options.performAtOnce(int(blocks.size()), readOne);

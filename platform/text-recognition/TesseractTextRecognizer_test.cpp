@@ -332,3 +332,47 @@ TEST(TesseractTextRecognizer, SpanishTextReadsRightWithSpanishData)
     EXPECT_EQ(read(QStringLiteral("es")), QString::fromUtf8("Mañana tenemos una reunión"));
     EXPECT_EQ(read(QStringLiteral("es+fr")), QString::fromUtf8("Mañana tenemos una reunión"));
 }
+
+TEST(TesseractTextRecognizer, ATerminalsDottedWordsAreSpelledFromGlyphsAlreadyRead)
+{
+    // File names in a terminal's cells of whole pixels, light on dark, all different; the last
+    // holds capitals shown nowhere else, which only the engine can read.
+    QStringList names;
+    const QStringList stems{QStringLiteral("server"), QStringLiteral("notes"), QStringLiteral("main"),
+                            QStringLiteral("index"), QStringLiteral("schema")};
+    const QStringList endings{QStringLiteral("log"), QStringLiteral("txt"), QStringLiteral("cpp"),
+                              QStringLiteral("html"), QStringLiteral("sql")};
+    for (int i = 0; i < 60; ++i)
+        names.append(stems[i % 5] + QString::number(20 + 3 * i).replace(u'1', u'8') + QLatin1Char('.')
+                     + endings[(i / 5) % 5]);
+    names.append(QStringLiteral("QUOTA.ZIP"));
+    constexpr int cell = 9, pitch = 19, perRow = 3;
+    QImage terminal(40 + perRow * 20 * cell, 20 + pitch * int(names.size() / perRow + 1), QImage::Format_RGB32);
+    terminal.fill(QColor(30, 30, 30));
+    {
+        QPainter painter(&terminal);
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setPixelSize(15);
+        painter.setFont(font);
+        painter.setPen(QColor(0xd3, 0xd7, 0xcf));
+        for (int i = 0; i < names.size(); ++i)
+            for (int c = 0; c < names[i].size(); ++c)
+                painter.drawText(10 + ((i % perRow) * 20 + c) * cell, pitch * (i / perRow + 1), QString(names[i][c]));
+    }
+    int calls = 0;
+    TesseractTextRecognizer reader(0, [&](QSize) { ++calls; });
+    TextRecognitionOptions options;
+    options.usesLanguageCorrection = false;
+    options.readsDottedWordsOnly = true;
+    const auto lines = reader.recognise(terminal, options, {});
+    ASSERT_TRUE(lines.has_value());
+    // The engine now and then reads a space beside a monospaced dot ("schema32. log") or a
+    // letter wrong; a name spelled from glyphs is spelled as the engine read them.
+    QString read;
+    for (const RecognizedText& line : *lines)
+        read += QString(line.text).remove(u' ') + u'|';
+    const auto spelled = std::count_if(names.cbegin(), names.cend(), [&](const QString& name) { return read.contains(name); });
+    EXPECT_GE(10 * spelled, 9 * names.size()) << read.toStdString();
+    EXPECT_TRUE(read.contains(names.last())) << read.toStdString();
+    EXPECT_LT(calls, int(names.size()) / 2);
+}
