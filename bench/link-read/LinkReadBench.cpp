@@ -6,10 +6,11 @@
 // read found, "others" the links it found besides (the detector takes "data12.csv" for a host
 // as readily as "example.com"; a misread address counts here too).
 //
-//   link_read_bench [--image=DIR | --links] [benchmark flags]
+//   link_read_bench [--image=DIR | --links | --read=FILE] [benchmark flags]
 //
 // With --image the program writes DIR/desktop-2560.png and DIR/desktop-3840.png and exits; with
-// --links it prints the links each desktop gives and exits.
+// --links it prints the links each desktop gives and exits; with --read it prints the links of
+// the image FILE (a screenshot of a real desktop) and the CPU time of their read.
 
 #include "FoundLinkReader.h"
 
@@ -24,6 +25,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace zentrope;
 
@@ -216,6 +218,19 @@ int main(int argc, char** argv)
             const bool saved = desktopOf(2560).image.save(directory + QStringLiteral("/desktop-2560.png"))
                 && desktopOf(3840).image.save(directory + QStringLiteral("/desktop-3840.png"));
             return saved ? 0 : 1;
+        }
+        if (argument.startsWith(QLatin1String("--read="))) {
+            const Desktop shown{QImage(argument.mid(7)), {}};
+            if (shown.image.isNull())
+                return 1;
+            linksOf(shown); // starts the engine
+            const std::clock_t start = std::clock();
+            const QStringList links = linksOf(shown);
+            const double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+            for (const QString& link : links)
+                std::printf("%s\n", qPrintable(link));
+            std::printf("%.3f CPU-s\n", seconds);
+            return 0;
         }
         if (argument == QLatin1String("--links")) {
             for (const int width : {2560, 3840}) {
