@@ -45,6 +45,8 @@ constexpr int retryLimit = 2;
 // A step whose frame showed nothing new is sent this many times more before the view is asked
 // whether it stands at its end.
 constexpr int resendLimit = 2;
+// The shortest step, in points.
+constexpr std::int32_t minimumStep = 40;
 
 CaptureError endNotKnown() {
     return CaptureError::unavailable(L("The content stopped scrolling before Zentrope could tell that it reached its end, "
@@ -84,7 +86,7 @@ ScrollingCaptureDriver::ScrollingCaptureDriver(Environment environment, Visibili
     : environment_(std::move(environment)), visibility_(std::move(onScrollInteractionChanged)) {}
 
 std::int32_t ScrollingCaptureDriver::eventStep(double viewportHeight) {
-    return std::max<std::int32_t>(40, std::int32_t(std::lround(viewportHeight * 0.6)));
+    return std::max(minimumStep, std::int32_t(std::lround(viewportHeight * 0.6)));
 }
 
 bool ScrollingCaptureDriver::setScrollInteractionVisible(bool visible) {
@@ -113,11 +115,11 @@ ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureSettledArea(const 
     return newest;
 }
 
-bool ScrollingCaptureDriver::pause(Cancellation cancellation) {
-    if (environment_.wait(settlePoll)) return true;
+bool ScrollingCaptureDriver::pause(Cancellation cancellation, std::chrono::milliseconds duration) {
+    if (environment_.wait(duration)) return true;
     if (cancellation == Cancellation::stops) return false;
     // A wait cut short by the cancellation still pauses when the view is being put back.
-    std::this_thread::sleep_for(settlePoll);
+    std::this_thread::sleep_for(duration);
     return true;
 }
 
@@ -242,14 +244,22 @@ struct ScrollingCaptureDriver::Run {
         // scrolling is unknown, so their frames wait for stillness.
         const bool settles = !lines || target.findsViewportFromFrames;
         const auto take = [&]() { return settles ? driver.captureSettledArea(frame) : environment().captureArea(frame); };
+        // A view that lags behind the wheel may still hold clicks of the last step. Whatever it
+        // still owes is taken off the next step, and a step sent again is a third of a step and
+        // then a sixth: late clicks and new ones together move the view at most nine tenths of
+        // its height, and the frames still overlap.
+        std::int32_t nextStep = step;
         for (;;) {
-            Result captured = scrolled ? Result(std::move(*scrolled)) : scrollAndTake(step, take);
+            const std::int32_t asked = nextStep;
+            Result captured = scrolled ? Result(std::move(*scrolled)) : scrollAndTake(asked, take);
+            nextStep = step;
             scrolled.reset();
             if (!captured) return std::unexpected(captured.error());
             // Frames that show nothing new: taken once more for a view that is late, then the
             // step is sent again, since its clicks may have gone astray (a window that stood
             // there a moment ago, a view busy elsewhere); an unchanged view is no end by itself.
             int unchanged = 0;
+            bool lookedAgain = false;
             for (int retries = 0;; ++retries) {
                 if (environment().isCancelled()) return cancelled();
                 ImageRef image = makeImageRef(std::move(*captured));
@@ -258,6 +268,7 @@ struct ScrollingCaptureDriver::Run {
                 const bool retriesLeft = retries < retryLimit;
                 if (!(watchesElements && !observed && retriesLeft)) {
                     const std::optional<int> requested = lines ? std::nullopt : target.requestedDisplacement(scale);
+                    ScrollingCaptureStitcher beforeStep = *stitcher;
                     const auto appended = stitcher->append(image, observed, requested);
                     if (!appended && !retriesLeft) {
                         target.undoPendingScroll();
@@ -267,12 +278,31 @@ struct ScrollingCaptureDriver::Run {
                     if (appended && appended->kind == Kind::contentEnd) {
                         if (++unchanged > 1 + resendLimit) return endOfContent();
                         if (unchanged > 1) {
-                            captured = scrollAndTake(step, take);
+                            captured = scrollAndTake(std::max(minimumStep, step / (unchanged == 2 ? 3 : 6)), take);
                             if (!captured) return std::unexpected(captured.error());
                             retries = -1; // a step sent again has its own retries
                             continue;
                         }
                     } else if (appended) {
+                        // A view that takes a step's clicks one by one may pause between them
+                        // long enough to look still: a step much shorter than asked is looked at
+                        // once more, and taken from there if the view went on.
+                        const bool shortStep = appended->kind == Kind::appended && appended->displacement < asked * scale / 2;
+                        if (shortStep && !lookedAgain) {
+                            lookedAgain = true;
+                            if (!wait(retryPause)) return cancelled();
+                            Result later = take();
+                            if (!later) return std::unexpected(later.error());
+                            if (ScrollingCaptureStitcher::framesDiffer(*image, *later)) {
+                                *stitcher = std::move(beforeStep);
+                                captured = std::move(later);
+                                continue;
+                            }
+                        }
+                        if (shortStep) {
+                            const auto owed = asked - std::int32_t(std::lround(appended->displacement / scale));
+                            nextStep = std::max(minimumStep, step - owed);
+                        }
                         target.confirmScroll(appended->displacement, scale);
                         show();
                         if (appended->kind != Kind::appended) return {};
@@ -302,13 +332,14 @@ struct ScrollingCaptureDriver::Run {
         return {};
     }
 
-    // Whether one click up moves the view; the click is taken back once it did.
+    // Whether one click up moves the view; the click is taken back once it did. A busy view may
+    // answer late, so the wait is long: only a view that stopped taking the wheel waits it out.
     std::expected<bool, CaptureFailure> takesTheWheel() {
         Result before = environment().captureArea(frame);
         if (!before) return std::unexpected(before.error());
         beforeClicks = *before;
         if (auto nudged = target.nudge(1); !nudged) return std::unexpected(nudged.error());
-        Result after = answeredClicks(Cancellation::stops, answerLimitSeconds);
+        Result after = answeredClicks(Cancellation::stops, wheelAnswerLimitSeconds);
         if (!after) return std::unexpected(after.error());
         if (!ScrollingCaptureStitcher::framesDiffer(*before, *after)) return false;
         if (auto back = target.nudge(-1); !back) return std::unexpected(back.error());
@@ -348,11 +379,14 @@ struct ScrollingCaptureDriver::Run {
     Result answeredClicks(Cancellation cancellation, double limitSeconds) {
         if (beforeClicks) {
             const double began = environment().uptime();
+            // The looks grow apart the longer the view keeps the clicks waiting.
+            std::chrono::milliseconds poll = settlePoll;
             while (environment().uptime() < began + limitSeconds) {
                 Result next = environment().captureArea(frame);
                 if (!next) return next;
                 if (ScrollingCaptureStitcher::framesDiffer(*beforeClicks, *next)) break;
-                if (!driver.pause(cancellation)) return cancelled();
+                if (!driver.pause(cancellation, poll)) return cancelled();
+                poll = std::min(2 * poll, answerPollLimit);
             }
         }
         Result now = driver.captureSettledArea(frame, cancellation);

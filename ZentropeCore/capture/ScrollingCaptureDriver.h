@@ -55,6 +55,12 @@ public:
     // How long a step waits for a view known by its frames to show it took the step; a view
     // slower than that is taken again after the retry pause.
     static constexpr double answerLimitSeconds = 1;
+    // How long the view at the end of its steps is given to answer a click up: a busy
+    // application (LibreOffice on two loaded cores) has taken three seconds.
+    static constexpr double wheelAnswerLimitSeconds = 6;
+    // The longest pause between two looks at a view that has not answered yet: every look grabs
+    // and compares a frame, which a view busy on the same cores waits for.
+    static constexpr std::chrono::milliseconds answerPollLimit{400};
 
     ScrollingCaptureDriver(Environment environment, Visibility onScrollInteractionChanged);
 
@@ -81,8 +87,8 @@ public:
 private:
     struct Run;
 
-    // One settle poll; false when cancelled and the cancellation stops it.
-    bool pause(Cancellation cancellation);
+    // One settle poll, or a pause of `duration`; false when cancelled and the cancellation stops it.
+    bool pause(Cancellation cancellation, std::chrono::milliseconds duration = settlePoll);
 
     Environment environment_;
     Visibility visibility_;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace zentrope {
 namespace {
 
@@ -37,7 +39,20 @@ struct FakeView {
                 ++clicksLostToOwnWindows;
                 return;
             }
-            if (loses && loses(wheelPosts++, clicks)) return;
+            if (loses && loses(wheelPosts, clicks)) {
+                ++wheelPosts;
+                return;
+            }
+            ++wheelPosts;
+            if (arrivals) {
+                for (const auto& [seconds, part] : arrivals(wheelPosts - 1, clicks)) {
+                    // An application takes its events in order: clicks never overtake late ones.
+                    const double due = std::max(clock + seconds, timed.empty() ? 0.0 : timed.back().first);
+                    if (due > clock) timed.push_back({due, part});
+                    else moveTo(offset - part * pixelsPerClick);
+                }
+                return;
+            }
             if (lag > 0) {
                 late.push_back({lag, clicks});
                 return;
@@ -70,6 +85,10 @@ struct FakeView {
 
     ScrollingCaptureDriver::Result capture() {
         ++captures;
+        while (!timed.empty() && timed.front().first <= clock) {
+            moveTo(offset - timed.front().second * pixelsPerClick);
+            timed.erase(timed.begin());
+        }
         for (auto& [framesLeft, clicks] : late) {
             if (--framesLeft == 0) moveTo(offset - clicks * pixelsPerClick);
         }
@@ -161,6 +180,10 @@ struct FakeView {
     int wheelPosts = 0;
     // A busy application: clicks move the view only after this many more frames were taken.
     int lag = 0;
+    // Or, per wheel post (counted from 0), the parts of its clicks, each with the seconds it
+    // comes after.
+    std::function<std::vector<std::pair<double, int>>(int post, int clicks)> arrivals;
+    std::vector<std::pair<double, int>> timed; // when, clicks
     std::vector<std::pair<int, int>> late; // frames left, clicks
 };
 
@@ -281,9 +304,11 @@ TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFro
             << start;
         EXPECT_EQ(target->quartzFrame, Rect(0, title, viewportWidth, viewportHeight)) << start;
         EXPECT_EQ(view.offset, start) << start;
-        // No element shows movement, so no step waits for one: only the end is looked at once
-        // more before its step is sent again.
-        EXPECT_EQ(std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::retryPause), 1) << start;
+        // No element shows movement, so no step waits for one: only the end, before its step is
+        // sent again, and a last step that came out short are looked at once more.
+        const auto lookedAgain = std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::retryPause);
+        EXPECT_GE(lookedAgain, 1) << start;
+        EXPECT_LE(lookedAgain, 2) << start;
     }
 }
 
@@ -305,6 +330,59 @@ TEST(ScrollingCaptureDriver, AWindowThatTakesItsClicksLateIsTakenOnceItAnswers) 
         EXPECT_LE(std::abs(view.offset - start), pixelsPerClick / 2) << start << ": " << view.offset;
         EXPECT_EQ(std::count(view.waits.begin(), view.waits.end(), ScrollingCaptureDriver::lineEventPause), 0) << start;
     }
+}
+
+// A view that falls behind the wheel mid-capture: a step that stops part way and takes the rest
+// of its clicks later, and a step that shows nothing until after it was sent again. The late
+// clicks and the next ones together must not move the view past the frames' overlap.
+TEST(ScrollingCaptureDriver, AViewThatFallsBehindTheWheelIsNeverMovedPastTheOverlap) {
+    using Arrivals = std::vector<std::pair<double, int>>;
+    struct Case {
+        const char* name;
+        std::function<Arrivals(int post, int clicks)> arrivals;
+    };
+    // The third step's clicks. A step waits a second for the view to answer, looks again after
+    // the retry pause, then is sent again, twice.
+    const auto third = [](double late) {
+        return [late](int post, int clicks) { return post == 2 ? Arrivals{{late, clicks}} : Arrivals{{0, clicks}}; };
+    };
+    const std::vector<Case> cases{
+        {"one click at once, the rest after the step was looked at again",
+         [](int post, int clicks) { return post == 2 ? Arrivals{{0, -1}, {1.4, clicks + 1}} : Arrivals{{0, clicks}}; }},
+        {"all after the step was sent again", third(2.2)},
+        {"all after it was sent twice", third(3.5)},
+    };
+    for (const Case& c : cases) {
+        FakeView view(2400, 0);
+        view.arrivals = c.arrivals;
+        auto target = view.target(true);
+        target->scrollEventElement = nullptr;
+        target->findsViewportFromFrames = true;
+        const auto result = view.run(*target);
+        if (!result) {
+            ADD_FAILURE() << c.name << ": " << result.error().error()->localizedDescription().toStdString();
+            continue;
+        }
+        EXPECT_EQ(*result, view.expected(2400)) << c.name;
+    }
+}
+
+// At its end the view is asked whether it still takes the wheel: a click up that a busy view
+// answers three seconds late still tells that it stands at its end.
+TEST(ScrollingCaptureDriver, AViewAtItsEndThatAnswersLateStandsAtItsEnd) {
+    FakeView view(1500, 0);
+    bool answeredLate = false;
+    view.arrivals = [&](int, int clicks) {
+        const bool firstUp = clicks > 0 && !std::exchange(answeredLate, true);
+        return std::vector<std::pair<double, int>>{{firstUp ? 3.0 : 0.0, clicks}};
+    };
+    auto target = view.target(true);
+    target->scrollEventElement = nullptr;
+    target->findsViewportFromFrames = true;
+    const auto result = view.run(*target);
+    ASSERT_TRUE(result.has_value()) << result.error().error()->localizedDescription().toStdString();
+    EXPECT_EQ(*result, view.expected(1500));
+    EXPECT_TRUE(answeredLate);
 }
 
 TEST(ScrollingCaptureDriver, ScrollBarTargetHalvesItsStepAfterUnmatchedFrames) {
