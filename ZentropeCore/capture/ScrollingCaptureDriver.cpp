@@ -186,8 +186,13 @@ struct ScrollingCaptureDriver::Run {
             return std::nullopt;
         }
         // Rows at the edges that look alike in both frames belong to the view when they moved too.
+        // A view beside a panel that stayed put (a list beside the details of its selected row)
+        // moves in its own columns only, and its movement is measured there.
+        const QRect changed = ScrollingFrameFingerprint::changedColumns(
+            first.copy(0, rows->top, first.width(), rows->height()), after->copy(0, rows->top, first.width(), rows->height()),
+            int(std::lround(2 * scrollBarLimit * scale)));
         const auto band = [&](const QImage& image) {
-            return ScrollingFrameFingerprint::make(image.copy(0, rows->top, image.width(), rows->height()));
+            return ScrollingFrameFingerprint::make(image.copy(changed.x(), rows->top, changed.width(), rows->height()));
         };
         const auto bandBefore = band(first);
         const auto bandAfter = band(*after);

@@ -258,8 +258,9 @@ TEST(ScrollingCaptureDriver, ARunThatNeverScrolledSaysSo) {
 // A window outside the accessibility interface: a title bar above the view and buttons below it
 // that never move, or a title bar repainted once as the window comes forward, and a scroll bar
 // beside the view whose thumb moves its own way, alone or with a collapsed side panel's handle
-// beyond it at the window's edge. One step shows which rows and columns move with the scroll;
-// the capture holds those alone.
+// beyond it at the window's edge, or with a panel wider than the view that stays put (a list
+// beside the details of its selected row). One step shows which rows and columns move with the
+// scroll; the capture holds those alone.
 TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFromTheFrames) {
     constexpr int title = 30;
     constexpr int buttons = 50;
@@ -269,7 +270,7 @@ TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFro
         int start;
         bool repainted;
         int panel; // the side panel's width
-    } cases[] = {{0, false, 0}, {120, false, 0}, {0, true, 0}, {0, false, 40}};
+    } cases[] = {{0, false, 0}, {120, false, 0}, {0, true, 0}, {0, false, 40}, {0, false, 360}};
     for (const auto& [start, repainted, panel] : cases) {
         const int windowWidth = viewportWidth + bar + panel;
         FakeView view(1500, start);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace zentrope {
 
@@ -387,6 +388,43 @@ ScrollingFrameFingerprint::movedRows(const ScrollingFrameFingerprint& next, int 
     return span;
 }
 
+namespace {
+
+// The columns between the side panels that stood still beside a view (a list beside the details
+// of its selected row), none without such a panel. From an edge to the first column whose
+// content moved, a panel holds at least twice `limit` columns that kept their pixels; the view
+// ends at the first of them. A view's blank margin, its scroll bar and a window's border hold
+// far fewer.
+std::optional<ScrollingFrameFingerprint::RowSpan> besideStillPanels(int width, int limit,
+                                                                     const std::function<bool(int)>& moved,
+                                                                     const std::function<bool(int)>& fixed,
+                                                                     const std::function<bool(int)>& uniform) {
+    const auto content = [&](int x) { return moved(x) && !uniform(x); };
+    int first = 0;
+    while (first < width && !content(first)) ++first;
+    int last = width - 1;
+    while (last > first && !content(last)) --last;
+    if (first >= last) return std::nullopt;
+    const auto stillColumns = [&](int from, int to) {
+        int count = 0;
+        for (int x = from; x < to; ++x) count += fixed(x) ? 1 : 0;
+        return count;
+    };
+    ScrollingFrameFingerprint::RowSpan view{0, width - 1};
+    if (stillColumns(last + 1, width) >= 2 * limit) {
+        view.bottom = last;
+        while (view.bottom + 1 < width && !fixed(view.bottom + 1)) ++view.bottom;
+    }
+    if (stillColumns(0, first) >= 2 * limit) {
+        view.top = first;
+        while (view.top > 0 && !fixed(view.top - 1)) --view.top;
+    }
+    if (view.top == 0 && view.bottom == width - 1) return std::nullopt;
+    return view;
+}
+
+} // namespace
+
 ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::columnsMovingWith(const QImage& before, const QImage& after,
                                                                               int rows, int limit) {
     const int width = before.width();
@@ -410,6 +448,15 @@ ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::columnsMovingWith(
         }
         return !moved(x);
     };
+    if (const auto view = besideStillPanels(width, limit, moved, fixed, [&](int x) {
+            for (int y = 1; y < height; ++y)
+                if (pixel(was, x, y) != pixel(was, x, 0)) return false;
+            return true;
+        })) {
+        const QRect kept(view->top, 0, view->height(), height);
+        RowSpan inner = columnsMovingWith(before.copy(kept), after.copy(kept), rows, limit);
+        return {inner.top + view->top, inner.bottom + view->top};
+    }
     // The innermost column near each edge that did not move bounds the content on that side.
     for (int x = limit - 1; x >= 0; --x) {
         if (!moved(x)) {
@@ -440,6 +487,28 @@ ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::columnsMovingWith(
         break;
     }
     return span;
+}
+
+QRect ScrollingFrameFingerprint::changedColumns(const QImage& before, const QImage& after, int wide) {
+    const QRect all = before.rect();
+    if (after.size() != before.size() || before.isNull()) return all;
+    const QImage was = before.convertToFormat(QImage::Format_RGB32);
+    const QImage now = after.convertToFormat(QImage::Format_RGB32);
+    const auto unchanged = [&](int x) {
+        for (int y = 0; y < was.height(); ++y) {
+            if (reinterpret_cast<const QRgb*>(was.constScanLine(y))[x] != reinterpret_cast<const QRgb*>(now.constScanLine(y))[x])
+                return false;
+        }
+        return true;
+    };
+    int left = 0;
+    while (left < was.width() && unchanged(left)) ++left;
+    int right = was.width() - 1;
+    while (right > left && unchanged(right)) --right;
+    if (left >= right) return all;
+    if (left < wide) left = 0;
+    if (was.width() - 1 - right < wide) right = was.width() - 1;
+    return QRect(left, 0, right - left + 1, was.height());
 }
 
 ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::movedWith(const ScrollingFrameFingerprint& next,

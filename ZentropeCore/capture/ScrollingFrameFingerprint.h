@@ -62,6 +62,10 @@ public:
     // `limit` that stood still, with the unmoved columns beside it (a scroll bar left of a side
     // panel's handle). `top` and `bottom` hold the first and last column.
     static RowSpan columnsMovingWith(const QImage& before, const QImage& after, int rows, int limit);
+    // The columns of `before` and `after` (images of the same size) between the stretches at
+    // either side, at least `wide` columns each, in which no pixel changed; all columns where
+    // there are none. As a QRect of the images' columns and all their rows.
+    static QRect changedColumns(const QImage& before, const QImage& after, int wide);
     // The span grown by the rows next to it that moved with the content by `rows`: rows of a
     // view that look the same before and after a step (the tops of a first line's letters).
     RowSpan movedWith(const ScrollingFrameFingerprint& next, RowSpan span, int rows) const;
