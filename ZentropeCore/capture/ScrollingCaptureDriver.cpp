@@ -188,14 +188,12 @@ struct ScrollingCaptureDriver::Run {
         // Rows at the edges that look alike in both frames belong to the view when they moved too.
         // A view beside a panel that stayed put (a list beside the details of its selected row)
         // moves in its own columns only, and its movement is measured there.
-        const QRect changed = ScrollingFrameFingerprint::changedColumns(
-            first.copy(0, rows->top, first.width(), rows->height()), after->copy(0, rows->top, first.width(), rows->height()),
-            int(std::lround(2 * scrollBarLimit * scale)));
-        const auto band = [&](const QImage& image) {
-            return ScrollingFrameFingerprint::make(image.copy(changed.x(), rows->top, changed.width(), rows->height()));
-        };
-        const auto bandBefore = band(first);
-        const auto bandAfter = band(*after);
+        const QImage rowsBefore = first.copy(0, rows->top, first.width(), rows->height());
+        const QImage rowsAfter = after->copy(0, rows->top, first.width(), rows->height());
+        const QRect changed = ScrollingFrameFingerprint::changedColumns(rowsBefore, rowsAfter,
+                                                                        int(std::lround(2 * scrollBarLimit * scale)));
+        const auto bandBefore = ScrollingFrameFingerprint::make(rowsBefore.copy(changed));
+        const auto bandAfter = ScrollingFrameFingerprint::make(rowsAfter.copy(changed));
         // The view is where rows moved with the scroll; rows that changed only once (a title bar or
         // a tab strip repainted as the window came forward) lie outside it.
         const auto moved = bandBefore && bandAfter ? bandBefore->displacement(*bandAfter, std::nullopt) : std::nullopt;

@@ -390,6 +390,8 @@ ScrollingFrameFingerprint::movedRows(const ScrollingFrameFingerprint& next, int 
 
 namespace {
 
+QRgb pixelAt(const QImage& image, int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; }
+
 // The columns between the side panels that stood still beside a view (a list beside the details
 // of its selected row), none without such a panel. From an edge to the first column whose
 // content moved, a panel holds at least twice `limit` columns that kept their pixels; the view
@@ -433,10 +435,9 @@ ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::columnsMovingWith(
     if (after.size() != before.size() || rows <= 0 || rows >= height || width < 4 * limit) return span;
     const QImage was = before.convertToFormat(QImage::Format_RGB32);
     const QImage now = after.convertToFormat(QImage::Format_RGB32);
-    const auto pixel = [](const QImage& image, int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; };
     const auto moved = [&](int x) {
         for (int y = 0; y + rows < height; ++y) {
-            if (pixel(now, x, y) != pixel(was, x, y + rows)) return false;
+            if (pixelAt(now, x, y) != pixelAt(was, x, y + rows)) return false;
         }
         return true;
     };
@@ -444,13 +445,13 @@ ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::columnsMovingWith(
     // a collapsed side panel's handle); a uniform column moves as well as it stays.
     const auto fixed = [&](int x) {
         for (int y = 0; y < height; ++y) {
-            if (pixel(now, x, y) != pixel(was, x, y)) return false;
+            if (pixelAt(now, x, y) != pixelAt(was, x, y)) return false;
         }
         return !moved(x);
     };
     if (const auto view = besideStillPanels(width, limit, moved, fixed, [&](int x) {
             for (int y = 1; y < height; ++y)
-                if (pixel(was, x, y) != pixel(was, x, 0)) return false;
+                if (pixelAt(was, x, y) != pixelAt(was, x, 0)) return false;
             return true;
         })) {
         const QRect kept(view->top, 0, view->height(), height);
@@ -496,8 +497,7 @@ QRect ScrollingFrameFingerprint::changedColumns(const QImage& before, const QIma
     const QImage now = after.convertToFormat(QImage::Format_RGB32);
     const auto unchanged = [&](int x) {
         for (int y = 0; y < was.height(); ++y) {
-            if (reinterpret_cast<const QRgb*>(was.constScanLine(y))[x] != reinterpret_cast<const QRgb*>(now.constScanLine(y))[x])
-                return false;
+            if (pixelAt(was, x, y) != pixelAt(now, x, y)) return false;
         }
         return true;
     };

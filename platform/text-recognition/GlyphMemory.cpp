@@ -110,9 +110,9 @@ GlyphMemory::GlyphMemory(const QImage& captured, const RecognitionImage& prepare
 {
 }
 
-std::optional<GlyphMemory::Seen> GlyphMemory::seen(Block part) const
+std::optional<GlyphMemory::Part> GlyphMemory::look(Block part) const
 {
-    Seen seen{prepared_.glyphs(part), {}};
+    Part seen{prepared_.glyphs(part), {}};
     // A glyph the part's edge cuts is left out: the part's neighbour has its other columns.
     const auto cut = [&](int outside) { return !prepared_.glyphs({outside, part.top, outside + 1, part.bottom}).empty(); };
     if (!seen.glyphs.empty() && seen.glyphs.front().left == part.left && part.left > 0 && cut(part.left - 1))
@@ -137,12 +137,9 @@ int GlyphMemory::root(int family) const
     return family;
 }
 
-void GlyphMemory::learn(Block part, const std::vector<RecognizedText>& read)
+void GlyphMemory::learn(const Part& part, const std::vector<RecognizedText>& read)
 {
     if (read.size() != 1)
-        return;
-    const auto seen = this->seen(part);
-    if (!seen)
         return;
     const RecognizedText& line = read.front();
     // The characters read in each glyph, by where their middles fall; letters that touch make
@@ -154,13 +151,13 @@ void GlyphMemory::learn(Block part, const std::vector<RecognizedText>& read)
         if (line.text.mid(box.range.location, box.range.length).trimmed().isEmpty())
             continue;
         const double middle = box.bounds.midX() * width;
-        if (middle < seen->glyphs.front().left - 1 || middle > seen->glyphs.back().right + 1)
+        if (middle < part.glyphs.front().left - 1 || middle > part.glyphs.back().right + 1)
             continue;
-        const auto glyph = std::find_if(seen->glyphs.begin(), seen->glyphs.end(),
+        const auto glyph = std::find_if(part.glyphs.begin(), part.glyphs.end(),
                                         [&](const Block& g) { return middle >= g.left - 1 && middle <= g.right + 1; });
-        if (glyph == seen->glyphs.end())
+        if (glyph == part.glyphs.end())
             return;
-        const size_t at = size_t(glyph - seen->glyphs.begin());
+        const size_t at = size_t(glyph - part.glyphs.begin());
         if (!paired.empty() && paired.back().second == at)
             paired.back().first.length = box.range.end() - paired.back().first.location;
         else if (paired.empty() ? at == 0 : at == paired.back().second + 1)
@@ -168,7 +165,7 @@ void GlyphMemory::learn(Block part, const std::vector<RecognizedText>& read)
         else
             return; // a glyph without a character
     }
-    if (paired.size() != seen->glyphs.size())
+    if (paired.size() != part.glyphs.size())
         return;
     std::vector<QString> texts;
     for (const auto& [range, glyph] : paired) {
@@ -178,7 +175,7 @@ void GlyphMemory::learn(Block part, const std::vector<RecognizedText>& read)
     }
     Family observed;
     for (size_t i = 0; i + 1 < paired.size(); ++i) {
-        const int gap = seen->glyphs[i + 1].left - seen->glyphs[i].right;
+        const int gap = part.glyphs[i + 1].left - part.glyphs[i].right;
         const qsizetype from = paired[i].first.end();
         const bool spaced = line.text.mid(from, paired[i + 1].first.location - from).contains(QLatin1Char(' '));
         ++(spaced ? observed.gaps[gap].spaces : observed.gaps[gap].letters);
@@ -190,9 +187,9 @@ void GlyphMemory::learn(Block part, const std::vector<RecognizedText>& read)
     families_.push_back(std::move(observed));
     for (size_t i = 0; i < texts.size(); ++i) {
         const QString& text = texts[i];
-        const auto known = glyphs_.find(seen->keys[i]);
+        const auto known = glyphs_.find(part.keys[i]);
         if (known == glyphs_.end()) {
-            glyphs_.insert(seen->keys[i], {{{text, 1}}, family});
+            glyphs_.insert(part.keys[i], {{{text, 1}}, family});
             continue;
         }
         const auto same = std::find_if(known->readings.begin(), known->readings.end(),
@@ -214,19 +211,16 @@ void GlyphMemory::learn(Block part, const std::vector<RecognizedText>& read)
     }
 }
 
-std::optional<std::vector<RecognizedText>> GlyphMemory::recall(Block part, bool keepsCharacterBoxes) const
+std::optional<std::vector<RecognizedText>> GlyphMemory::recall(const Part& part, bool keepsCharacterBoxes) const
 {
-    const auto seen = this->seen(part);
-    if (!seen)
-        return std::nullopt;
     RecognizedText line;
     const QSize whole = prepared_.pixels().size();
-    Block bounds = seen->glyphs.front();
+    Block bounds = part.glyphs.front();
 
     QMutexLocker lock(&mutex_);
     std::vector<QString> texts;
     std::optional<int> family;
-    for (const QByteArray& key : seen->keys) {
+    for (const QByteArray& key : part.keys) {
         const auto known = glyphs_.constFind(key);
         const QString* text = known == glyphs_.cend() ? nullptr : known->reading();
         if (!text)
@@ -238,10 +232,10 @@ std::optional<std::vector<RecognizedText>> GlyphMemory::recall(Block part, bool 
         texts.push_back(*text);
     }
     const auto spacing = spacingOf(families_[size_t(*family)]);
-    for (size_t i = 0; i < seen->glyphs.size(); ++i) {
-        const Block& glyph = seen->glyphs[i];
+    for (size_t i = 0; i < part.glyphs.size(); ++i) {
+        const Block& glyph = part.glyphs[i];
         if (i > 0) {
-            const int gap = glyph.left - seen->glyphs[i - 1].right;
+            const int gap = glyph.left - part.glyphs[i - 1].right;
             if (spacing && gap >= spacing->spaces)
                 line.text += QLatin1Char(' ');
             else if (!spacing || gap >= spacing->letters)

@@ -31,12 +31,21 @@ public:
     // outlive the memory.
     GlyphMemory(const QImage& captured, const RecognitionImage& prepared);
 
+    // A part of a line cut into its glyphs, each with its key: its pixels and its place against
+    // the baseline.
+    struct Part {
+        std::vector<RecognitionImage::Block> glyphs;
+        std::vector<QByteArray> keys;
+    };
+    // The glyphs of `part`, those its edges cut left out; none without a glyph or a baseline.
+    std::optional<Part> look(RecognitionImage::Block part) const;
+
     // Keeps the glyphs of `part` with the engine's reading of it, where the reading's characters
     // pair with the glyphs one for one. `read` must carry its character boxes.
-    void learn(RecognitionImage::Block part, const std::vector<RecognizedText>& read);
+    void learn(const Part& part, const std::vector<RecognizedText>& read);
     // The reading of `part` spelled from known glyphs, as one line whose words are parted by
     // single spaces, as the engine parts them; none where any glyph or gap is not known for sure.
-    std::optional<std::vector<RecognizedText>> recall(RecognitionImage::Block part, bool keepsCharacterBoxes) const;
+    std::optional<std::vector<RecognizedText>> recall(const Part& part, bool keepsCharacterBoxes) const;
 
 private:
     struct Glyph {
@@ -63,12 +72,6 @@ private:
         int letters = 0;
         int spaces = 0;
     };
-    struct Seen {
-        std::vector<RecognitionImage::Block> glyphs;
-        std::vector<QByteArray> keys;
-    };
-
-    std::optional<Seen> seen(RecognitionImage::Block part) const;
     int root(int family) const;
     static std::optional<Spacing> spacingOf(const Family& family);
 

@@ -534,12 +534,18 @@ std::vector<RecognitionImage::Block> RecognitionImage::blocks(Band band, int gut
     return result;
 }
 
-RecognitionImage RecognitionImage::block(Block block, int margin) const
+RecognitionImage::Block RecognitionImage::withinImage(Block block) const
 {
     block.left = std::clamp(block.left, 0, pixels_.width());
     block.right = std::clamp(block.right, block.left, pixels_.width());
     block.top = std::clamp(block.top, 0, pixels_.height());
     block.bottom = std::clamp(block.bottom, block.top, pixels_.height());
+    return block;
+}
+
+RecognitionImage RecognitionImage::block(Block block, int margin) const
+{
+    block = withinImage(block);
     margin = std::max(margin, 0);
     RecognitionImage result;
     result.scale_ = scale_;
@@ -637,10 +643,7 @@ std::vector<RecognitionImage::Block> splitTouchingLines(const std::vector<int>& 
 
 std::vector<RecognitionImage::Block> RecognitionImage::lines(Block block) const
 {
-    block.left = std::clamp(block.left, 0, pixels_.width());
-    block.right = std::clamp(block.right, block.left, pixels_.width());
-    block.top = std::clamp(block.top, 0, pixels_.height());
-    block.bottom = std::clamp(block.bottom, block.top, pixels_.height());
+    block = withinImage(block);
     std::vector<Block> runs;
     if (block.right <= block.left || block.bottom <= block.top)
         return runs;
@@ -780,10 +783,7 @@ RecognitionImage::Block withNeighbours(const std::vector<RecognitionImage::Block
 
 std::vector<RecognitionImage::Block> RecognitionImage::dottedWords(Block line) const
 {
-    line.left = std::clamp(line.left, 0, pixels_.width());
-    line.right = std::clamp(line.right, line.left, pixels_.width());
-    line.top = std::clamp(line.top, 0, pixels_.height());
-    line.bottom = std::clamp(line.bottom, line.top, pixels_.height());
+    line = withinImage(line);
     const int width = line.right - line.left, height = line.bottom - line.top;
     const std::vector<Block> marks = marksOf(pixels_, line);
     // The baseline: where most letters end.
@@ -841,10 +841,7 @@ std::vector<RecognitionImage::Block> RecognitionImage::dottedWords(Block line) c
 
 std::vector<RecognitionImage::Block> RecognitionImage::glyphs(Block part) const
 {
-    part.left = std::clamp(part.left, 0, pixels_.width());
-    part.right = std::clamp(part.right, part.left, pixels_.width());
-    part.top = std::clamp(part.top, 0, pixels_.height());
-    part.bottom = std::clamp(part.bottom, part.top, pixels_.height());
+    part = withinImage(part);
     const int width = part.right - part.left;
     // The first and last row with ink of every column; top > bottom where it has none.
     std::vector<int> top(size_t(width), part.bottom), bottom(size_t(width), part.top);

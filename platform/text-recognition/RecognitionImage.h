@@ -103,6 +103,9 @@ public:
     int resolution() const { return int(96 * scale_ + 0.5); }
 
 private:
+    // The part of `block` that lies within the image.
+    Block withinImage(Block block) const;
+
     QImage pixels_;
     // The grey levels as they came, which blocks are cut from.
     QImage tones_;

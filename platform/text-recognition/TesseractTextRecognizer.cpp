@@ -346,8 +346,9 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
         if (failed || cancellation.isCancelled())
             return;
         const size_t i = order[size_t(k)];
-        if (memory) {
-            if (auto recalled = memory->recall(blocks[i], options.includesCharacterBoxes)) {
+        const auto part = memory ? memory->look(blocks[i]) : std::nullopt;
+        if (part) {
+            if (auto recalled = memory->recall(*part, options.includesCharacterBoxes)) {
                 reads[i] = std::move(*recalled);
                 return;
             }
@@ -358,7 +359,8 @@ TesseractTextRecognizer::recognise(const QImage& image, const TextRecognitionOpt
             return;
         }
         if (memory) {
-            memory->learn(blocks[i], *reads[i]);
+            if (part)
+                memory->learn(*part, *reads[i]);
             if (!options.includesCharacterBoxes)
                 for (RecognizedText& line : *reads[i])
                     line.characterBoxes.clear();
