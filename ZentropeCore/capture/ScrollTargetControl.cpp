@@ -105,17 +105,21 @@ std::vector<Rect> ScrollingCaptureTarget::zentropeWindowFrames() const {
     return frames;
 }
 
+// Wheel events go to the window under the pointer whether it is active or not; activating
+// brings it above windows that may cover the view, which an active window already is.
+void ScrollingCaptureTarget::comeForward() {
+    platform::Input& input = *services_.input;
+    if (!scrollEventPID || !input.isProcessRunning(*scrollEventPID) || input.isApplicationActive(*scrollEventPID)) return;
+    input.activateApplication(*scrollEventPID);
+    services_.sleep(activationPause);
+}
+
 std::expected<void, CaptureError> ScrollingCaptureTarget::postClicks(int clicks) {
     platform::Input& input = *services_.input;
     if (!scrollEventPID || !input.isProcessRunning(*scrollEventPID)) return std::unexpected(noScrollEvent());
     const std::optional<Point> preferred = findsViewportFromFrames ? originalPointerLocation : std::nullopt;
     const Point location = scrollEventLocation(quartzFrame, zentropeWindowFrames(), preferred);
-    // Wheel events go to the window under the pointer whether it is active or not; activating
-    // brings it above windows that may cover the view, which an active window already is.
-    if (!input.isApplicationActive(*scrollEventPID)) {
-        input.activateApplication(*scrollEventPID);
-        services_.sleep(activationPause);
-    }
+    comeForward();
     const QPoint pixel = ScrollTargetCoordinates::pixelPoint(location, services_.screens);
     if (!input.warpPointer(pixel) || !input.postPointerMotion(pixel) || !input.postWheelClicks(clicks)) {
         return std::unexpected(noScrollEvent());

@@ -144,7 +144,10 @@ struct ScrollingCaptureDriver::Run {
     double captureScale(const QImage& image) const { return image.height() / std::max(1.0, frame.height()); }
 
     Result body(int maximumHeight) {
-        Result first = environment().captureArea(frame);
+        // A window scrolled by the wheel is brought forward by its first step; brought forward
+        // later, its first frame would differ from the next in more than the scrolling.
+        if (target.usesScrollEvents()) target.comeForward();
+        Result first = target.usesScrollEvents() ? driver.captureSettledArea(frame) : environment().captureArea(frame);
         if (!first) return first;
         if (environment().isCancelled()) return cancelled();
         std::optional<QImage> probed;

@@ -259,20 +259,22 @@ TEST(ScrollingCaptureDriver, ARunThatNeverScrolledSaysSo) {
 // that never move, or a title bar repainted once as the window comes forward, and a scroll bar
 // beside the view whose thumb moves its own way, alone or with a collapsed side panel's handle
 // beyond it at the window's edge, or with a panel wider than the view that stays put (a list
-// beside the details of its selected row). One step shows which rows and columns move with the
-// scroll; the capture holds those alone.
+// beside the details of its selected row), or a view in a focus ring that turns dark, and a
+// title bar that turns active, once its application is active (Tk's text view). One step shows
+// which rows and columns move with the scroll; the capture holds those alone.
 TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFromTheFrames) {
     constexpr int title = 30;
     constexpr int buttons = 50;
     constexpr int bar = 12;
-    constexpr int windowHeight = title + viewportHeight + buttons;
     const struct {
         int start;
         bool repainted;
         int panel; // the side panel's width
-    } cases[] = {{0, false, 0}, {120, false, 0}, {0, true, 0}, {0, false, 40}, {0, false, 360}};
-    for (const auto& [start, repainted, panel] : cases) {
-        const int windowWidth = viewportWidth + bar + panel;
+        int ring;  // the focus ring's width
+    } cases[] = {{0, false, 0, 0}, {120, false, 0, 0}, {0, true, 0, 0}, {0, false, 40, 0}, {0, false, 360, 0}, {0, false, 0, 2}};
+    for (const auto& [start, repainted, panel, ring] : cases) {
+        const int windowWidth = ring + viewportWidth + ring + bar + panel;
+        const int windowHeight = title + ring + viewportHeight + ring + buttons;
         FakeView view(1500, start);
         const QImage inactiveTop = testing::band(windowWidth, title, 1);
         const QImage activeTop = testing::band(windowWidth, title, 3);
@@ -280,14 +282,19 @@ TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFro
         const QImage bottom = testing::band(windowWidth, buttons, 2);
         // Frames are asked for in bottom-left points of a window standing at the origin.
         const auto window = [&](const Rect& rect) -> ScrollingCaptureDriver::Result {
+            const bool active = ring > 0 ? view.input->isApplicationActive(42) : repainted && ++frames > 1;
             QImage image(windowWidth, windowHeight, QImage::Format_RGB32);
             image.fill(QColor(200, 200, 200));
             QPainter painter(&image);
-            painter.drawImage(0, 0, repainted && ++frames > 1 ? activeTop : inactiveTop);
-            painter.drawImage(0, title, view.page.copy(0, view.offset, viewportWidth, viewportHeight));
-            painter.fillRect(viewportWidth, title + view.offset * viewportHeight / 1500, bar, 60, QColor(90, 90, 90));
-            if (panel > 0) painter.drawImage(viewportWidth + bar, title, testing::band(panel, viewportHeight, 4));
-            painter.drawImage(0, title + viewportHeight, bottom);
+            painter.drawImage(0, 0, active ? activeTop : inactiveTop);
+            if (ring > 0)
+                painter.fillRect(0, title, viewportWidth + 2 * ring, viewportHeight + 2 * ring,
+                                 active ? QColor(0, 0, 0) : QColor(217, 217, 217));
+            painter.drawImage(ring, title + ring, view.page.copy(0, view.offset, viewportWidth, viewportHeight));
+            const int side = viewportWidth + 2 * ring;
+            painter.fillRect(side, title + view.offset * viewportHeight / 1500, bar, 60, QColor(90, 90, 90));
+            if (panel > 0) painter.drawImage(side + bar, title, testing::band(panel, viewportHeight, 4));
+            painter.drawImage(0, windowHeight - buttons, bottom);
             painter.end();
             return image.copy(int(rect.minX()), windowHeight - int(rect.maxY()), int(rect.width()), int(rect.height()));
         };
@@ -301,9 +308,12 @@ TEST(ScrollingCaptureDriver, AWindowFoundWithoutAccessibilityFindsItsViewportFro
         const auto result = driver.captureScrolling(*target, Rect(0, 0, windowWidth, windowHeight), 20000);
         SCOPED_TRACE(panel);
         ASSERT_TRUE(result.has_value()) << start << " " << result.error().error()->localizedDescription().toStdString();
-        EXPECT_EQ(*result, view.page.copy(0, start, viewportWidth, 1500 - start).convertToFormat(QImage::Format_RGBA8888_Premultiplied))
-            << start;
-        EXPECT_EQ(target->quartzFrame, Rect(0, title, viewportWidth, viewportHeight)) << start;
+        // A focus ring's sides stand still beside the content, as a view's blank margin would.
+        QImage expected(viewportWidth + 2 * ring, 1500 - start, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        QPainter(&expected).drawImage(ring, 0, view.page.copy(0, start, viewportWidth, 1500 - start));
+        EXPECT_EQ(*result, expected.convertToFormat(QImage::Format_RGBA8888_Premultiplied)) << start;
+        EXPECT_EQ(target->quartzFrame, Rect(0, title + ring, viewportWidth + 2 * ring, viewportHeight)) << start;
         EXPECT_EQ(view.offset, start) << start;
         // No element shows movement, so no step waits for one: only the end, before its step is
         // sent again, and a last step that came out short are looked at once more.

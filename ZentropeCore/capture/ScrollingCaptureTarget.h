@@ -102,6 +102,10 @@ public:
     std::expected<void, CaptureError> scrollDown(std::int32_t points);
     // Posts wheel clicks (positive: up) that are taken back by the caller, not by restore().
     std::expected<void, CaptureError> nudge(int clicks);
+    // Activates the application that takes the wheel events, unless it is active already, and
+    // waits for it to come forward. Its windows look different once active (a title bar, a
+    // focus ring), so the first frame is taken after this, not before the first step.
+    void comeForward();
     // Whether the view stands at its end as its scroll bar tells, for a target scrolled by wheel
     // events whose scroll bar was seen to follow them; none where nothing tells.
     std::optional<bool> reportedEnd();
