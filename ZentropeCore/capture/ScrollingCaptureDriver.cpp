@@ -510,8 +510,15 @@ ScrollingCaptureDriver::Result ScrollingCaptureDriver::captureFrontmost(
     }
     setResultScale(scale > 0 ? scale : 1);
     ScrollingCaptureDriver driver(
-        Environment::standard([&capture](const Rect& rect) { return capture.captureArea(rect); }, std::move(isCapturing),
-                              std::move(isCancelled)),
+        // Each step's wheel events go where none of our windows stands, as the window list tells
+        // once the windows a frame's grab took off are listed again.
+        Environment::standard(
+            [&capture](const Rect& rect) {
+                Result frame = capture.captureArea(rect);
+                capture.awaitOwnWindows();
+                return frame;
+            },
+            std::move(isCapturing), std::move(isCancelled)),
         std::move(onScrollInteractionChanged));
     return driver.captureScrolling(**target, frame, maximumHeight);
 }

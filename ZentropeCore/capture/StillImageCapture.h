@@ -37,6 +37,8 @@ public:
     Result captureArea(const Rect& rect) const;
     // Found again in a fresh window list; gone, off screen or Zentrope's own gives noWindow.
     Result captureWindow(std::uint32_t windowID) const;
+    // Once the windows of ours that the last capture took off the screen are back.
+    void awaitOwnWindows() const { grabber_.awaitOwnWindows(); }
 
     // The texts the user sees for the platform's failures.
     static CaptureError error(platform::GrabError error);

@@ -55,6 +55,13 @@ public:
     // Here both run at once.
     virtual void closeWindows(const QRegion& region, std::function<void()> close, std::function<void()> then);
 
+    // Waits (boundedly) until the windows of this application that the last grab took off the
+    // screen are back where they were, which a grab otherwise leaves to the window manager beside
+    // the caller's work. For a caller that goes on to act where they stood (wheel events for the
+    // window under them, which must not land on one of ours on its way back). Any thread but the
+    // main thread.
+    virtual void awaitOwnWindows() {}
+
     // The grabber the application uses: the X server's unless another was set.
     static std::shared_ptr<ScreenGrabber> shared();
     static void setShared(std::shared_ptr<ScreenGrabber> grabber);

@@ -462,6 +462,11 @@ void XcbScreenGrabber::waitUntilRestored() {
     connection_.reset();
 }
 
+void XcbScreenGrabber::awaitOwnWindows() {
+    const std::unique_lock lock = lockForGrab();
+    waitUntilRestored();
+}
+
 bool XcbScreenGrabber::translucentWindowsShow() {
     xcb_connection_t* connection = xcb::qtConnection();
     return !connection || xcb::compositingManagerRuns(connection, std::nullopt);

@@ -55,6 +55,7 @@ public:
     // grab where no compositing manager does that already, as screen recorders do.
     std::expected<QImage, GrabError> grabWindow(std::uint32_t window, const QRect& frame) override;
     bool translucentWindowsShow() override;
+    void awaitOwnWindows() override;
     // Watches the region from before the windows close (ExposureWatch), on a connection and a
     // queue of its own, for at most redrawLimitMilliseconds.
     void closeWindows(const QRegion& region, std::function<void()> close, std::function<void()> then) override;

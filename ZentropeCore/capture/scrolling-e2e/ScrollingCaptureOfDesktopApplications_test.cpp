@@ -5,7 +5,8 @@
 // band of the content is lost or doubled, so the image is as tall as the content.
 // A GTK 3 text view (zenity), a Qt text editor (Qt's application example) and xterm's
 // scroll-back, which never joins the accessibility bus; a Tk text view, whose window names no
-// process, centred on the screen under the pointer with its insertion cursor blinking, and
+// process, centred on the screen under the pointer with its insertion cursor blinking, also
+// under the Tiny Preview of a capture before, which stands under the pointer and has the focus;
 // MuPDF, with the desktop's assistive technologies off, which the capture leaves off, and
 // MuPDF's X11 viewer over pages, which turns them under the wheel and is refused; Firefox and
 // LibreOffice Writer. The progress panel runs beside each capture as it does for the person,
@@ -54,6 +55,9 @@ constexpr int lineCount = 400;
 
 QString numberedLine(int n) { return QStringLiteral("Line %1 of the long text").arg(n, 3, 10, QLatin1Char('0')); }
 
+// Where the Tiny Preview stands over the view: a corner of it, or the middle, under the pointer.
+enum class PreviewPlace { none, corner, underThePointer };
+
 struct Application {
     const char* name;
     const char* program;
@@ -67,9 +71,9 @@ struct Application {
     std::vector<QStringList> arrangement = {};
     // Captures one after the other.
     int captures = 1;
-    // The Tiny Preview of an earlier capture stands over a corner of the view, as it does after
-    // a capture: none of its pixels may reach the image.
-    bool previewOver = false;
+    // The Tiny Preview of an earlier capture stands over the view, as it does after a capture,
+    // active: none of its pixels may reach the image, and no wheel event may land on it.
+    PreviewPlace preview = PreviewPlace::none;
     // Where the pointer rests for the captures after the first, as a share of the window's width
     // and height (the first has it at the window's centre).
     std::optional<QPointF> laterPointer = std::nullopt;
@@ -308,14 +312,17 @@ protected:
 // A colour the preview shows and no application here draws.
 const QColor previewColour(255, 0, 255);
 
-// The Tiny Preview of an earlier capture, open over the bottom right corner of the window.
-std::unique_ptr<PreviewWindowController> previewOver(const QRect& window) {
+// The Tiny Preview of an earlier capture, open over the window where `place` says.
+std::unique_ptr<PreviewWindowController> previewOver(const QRect& window, PreviewPlace place) {
     QImage image(400, 300, QImage::Format_RGBA8888_Premultiplied);
     image.fill(previewColour);
     auto preview = std::make_unique<PreviewWindowController>();
     preview->show(ActiveCapture(makeImageRef(std::move(image))));
     QWidget* shown = preview->window();
-    shown->move(window.right() - shown->width() - 40, window.bottom() - shown->height() - 40);
+    if (place == PreviewPlace::corner)
+        shown->move(window.right() - shown->width() - 40, window.bottom() - shown->height() - 40);
+    else
+        shown->move(window.center() - QPoint(shown->width() / 2, shown->height() / 2));
     return preview;
 }
 
@@ -445,10 +452,10 @@ TEST_P(DesktopApplication, StitchedImageHoldsEveryLineOnceFromFirstToLast) {
                                                       QStringLiteral("5"), QStringLiteral("4")});
     }
     std::unique_ptr<PreviewWindowController> preview;
-    if (GetParam().previewOver) {
-        preview = previewOver(*window);
+    if (GetParam().preview != PreviewPlace::none) {
+        preview = previewOver(*window, GetParam().preview);
         ASSERT_TRUE(preview->window()->geometry().intersects(*window));
-        ASSERT_FALSE(preview->window()->geometry().contains(pointer));
+        ASSERT_EQ(preview->window()->geometry().contains(pointer), GetParam().preview == PreviewPlace::underThePointer);
     }
     zentrope::testing::spinEventLoop(std::chrono::seconds(1));
 
@@ -526,17 +533,21 @@ INSTANTIATE_TEST_SUITE_P(
                     200},
         // Neither joins the accessibility bus; Tk's window names no process (_NET_WM_PID).
         // In the middle of the screen under the pointer, then with the pointer near its corner.
-        Application{"TkTextView", "python3", tkTextView, 0, false, screenCentre, 2, false, QPointF(0.2, 0.8)},
+        Application{"TkTextView", "python3", tkTextView, 0, false, screenCentre, 2, PreviewPlace::none, QPointF(0.2, 0.8)},
+        // Under the pointer, the preview of a capture before has the focus: the window comes
+        // forward as it is scrolled, and each grab of a frame takes the preview off the screen
+        // and puts it back.
+        Application{"TkTextViewUnderThePreview", "python3", tkTextView, 0, false, screenCentre, 2, PreviewPlace::underThePointer},
         Application{"MuPDF", "mupdf-gl", muPdfDocument, 0, false, muPdfReadingWidth},
         // MuPDF's X11 viewer turns to the next page's top once the wheel reaches a page's end:
         // no frame shows both pages' rows, so nothing can be stitched across the turn.
-        Application{"MuPDFPages", "mupdf", muPdfPages, 0, false, muPdfReadingWidth, 1, false, std::nullopt, true,
+        Application{"MuPDFPages", "mupdf", muPdfPages, 0, false, muPdfReadingWidth, 1, PreviewPlace::none, std::nullopt, true,
                     linesPerPdfPage},
         // Smooth scrolling glides past a wheel click's count: the view is put back by measurement.
         Application{"FirefoxTwice", "firefox-esr", firefoxPage, 0, false, {}, 2},
         // With them on, the page is found through the accessibility interface as a web document.
         Application{"FirefoxAssistive", "firefox-esr", firefoxPage},
-        Application{"FirefoxTwiceUnderThePreview", "firefox-esr", firefoxPage, 0, false, {}, 2, true},
+        Application{"FirefoxTwiceUnderThePreview", "firefox-esr", firefoxPage, 0, false, {}, 2, PreviewPlace::corner},
         // Writer's window opens maximised and draws some lines a row off where their places round
         // the other way.
         Application{"LibreOfficeWriter", "soffice", writerPage}),
