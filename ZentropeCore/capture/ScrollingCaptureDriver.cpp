@@ -146,8 +146,9 @@ struct ScrollingCaptureDriver::Run {
     Result body(int maximumHeight) {
         // A window scrolled by the wheel is brought forward by its first step; brought forward
         // later, its first frame would differ from the next in more than the scrolling.
-        if (target.usesScrollEvents()) target.comeForward();
-        Result first = target.usesScrollEvents() ? driver.captureSettledArea(frame) : environment().captureArea(frame);
+        const bool wheel = target.usesScrollEvents();
+        if (wheel) target.comeForward();
+        Result first = wheel ? driver.captureSettledArea(frame) : environment().captureArea(frame);
         if (!first) return first;
         if (environment().isCancelled()) return cancelled();
         std::optional<QImage> probed;

@@ -392,6 +392,14 @@ namespace {
 
 QRgb pixelAt(const QImage& image, int x, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]; }
 
+// Whether column `x` of `now` shows what that of `was` showed `rows` lower (0: in place), in
+// every row both hold. Both images are of one size.
+bool columnFollows(const QImage& now, const QImage& was, int x, int rows) {
+    for (int y = 0; y + rows < was.height(); ++y)
+        if (pixelAt(now, x, y) != pixelAt(was, x, y + rows)) return false;
+    return true;
+}
+
 // The columns between the side panels that stood still beside a view (a list beside the details
 // of its selected row), none without such a panel. From an edge to the first column whose
 // content moved, a panel holds at least twice `limit` columns that kept their pixels; the view
@@ -435,20 +443,10 @@ ScrollingFrameFingerprint::RowSpan ScrollingFrameFingerprint::columnsMovingWith(
     if (after.size() != before.size() || rows <= 0 || rows >= height || width < 4 * limit) return span;
     const QImage was = before.convertToFormat(QImage::Format_RGB32);
     const QImage now = after.convertToFormat(QImage::Format_RGB32);
-    const auto moved = [&](int x) {
-        for (int y = 0; y + rows < height; ++y) {
-            if (pixelAt(now, x, y) != pixelAt(was, x, y + rows)) return false;
-        }
-        return true;
-    };
+    const auto moved = [&](int x) { return columnFollows(now, was, x, rows); };
     // A column that stayed where it was without moving holds something fixed (a scroll arrow,
     // a collapsed side panel's handle); a uniform column moves as well as it stays.
-    const auto fixed = [&](int x) {
-        for (int y = 0; y < height; ++y) {
-            if (pixelAt(now, x, y) != pixelAt(was, x, y)) return false;
-        }
-        return !moved(x);
-    };
+    const auto fixed = [&](int x) { return columnFollows(now, was, x, 0) && !moved(x); };
     if (const auto view = besideStillPanels(width, limit, moved, fixed, [&](int x) {
             for (int y = 1; y < height; ++y)
                 if (pixelAt(was, x, y) != pixelAt(was, x, 0)) return false;
@@ -495,12 +493,7 @@ QRect ScrollingFrameFingerprint::changedColumns(const QImage& before, const QIma
     if (after.size() != before.size() || before.isNull()) return all;
     const QImage was = before.convertToFormat(QImage::Format_RGB32);
     const QImage now = after.convertToFormat(QImage::Format_RGB32);
-    const auto unchanged = [&](int x) {
-        for (int y = 0; y < was.height(); ++y) {
-            if (pixelAt(was, x, y) != pixelAt(now, x, y)) return false;
-        }
-        return true;
-    };
+    const auto unchanged = [&](int x) { return columnFollows(now, was, x, 0); };
     int left = 0;
     while (left < was.width() && unchanged(left)) ++left;
     int right = was.width() - 1;
