@@ -59,14 +59,19 @@ Point ScrollingCaptureTarget::scrollEventLocation(const Rect& frame, const std::
     if (preferred && frame.contains(*preferred) && free(*preferred)) return *preferred;
     const Point centre{frame.midX(), frame.midY()};
     if (free(centre)) return centre;
+    // The view lies around where the person pointed, or around the middle: a window's edges hold
+    // its title bar and borders, which take the wheel for something else or not at all.
+    const Point aim = preferred && frame.contains(*preferred) ? *preferred : centre;
+    const auto distance = [&](Point point) { return std::hypot(point.x - aim.x, point.y - aim.y); };
+    std::optional<Point> nearest;
     for (int row = 0; row < 9; ++row) {
         for (int column = 0; column < 9; ++column) {
             const Point point{frame.minX() + (column + 0.5) * frame.width() / 9,
                               frame.minY() + (row + 0.5) * frame.height() / 9};
-            if (free(point)) return point;
+            if (free(point) && (!nearest || distance(point) < distance(*nearest))) nearest = point;
         }
     }
-    return centre;
+    return nearest.value_or(centre);
 }
 
 bool ScrollingCaptureTarget::switchToScrollEvents() {

@@ -132,9 +132,10 @@ public:
     void restore(const std::function<Measure()>& measure = nullptr);
 
     static ScrollWheelEvent makeBrowserScrollEvent(Point location, std::int32_t offset, bool usesLines = false);
-    // Where to scroll in `frame`: its centre, else the first point of a 9 × 9 grid (rows from the
-    // top, columns from the left) that no excluded rectangle holds, else the centre.
-    // A preferred point wins when it lies in the frame and outside the excluded rectangles.
+    // Where to scroll in `frame`: its centre, else the point of a 9 × 9 grid that no excluded
+    // rectangle holds nearest the centre (the first of equals, rows from the top, columns from
+    // the left), else the centre. A preferred point wins when it lies in the frame and outside the
+    // excluded rectangles, and the grid's point nearest it otherwise.
     static Point scrollEventLocation(const Rect& frame, const std::vector<Rect>& excluding,
                                      const std::optional<Point>& preferred = std::nullopt);
 

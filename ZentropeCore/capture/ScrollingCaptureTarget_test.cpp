@@ -336,11 +336,13 @@ TEST(ScrollingCaptureTarget, ScrollEventLocationAvoidsOwnWindows) {
         Point location;
     } cases[] = {
         {{}, {450, 450}},
-        {{Rect(300, 300, 300, 300)}, {50, 50}},                     // the panel over the centre: top left
-        {{Rect(300, 300, 300, 300), Rect(0, 0, 200, 900)}, {250, 50}}, // first free column of the top row
-        {{Rect(-10, -10, 1000, 1000)}, {450, 450}},                  // nothing free: the centre
+        {{Rect(300, 300, 300, 300)}, {450, 250}},                      // the panel over the centre: just above it
+        {{Rect(300, 0, 300, 900), Rect(0, 0, 300, 400)}, {250, 450}},  // the nearest free point, not the first
+        {{Rect(-10, -10, 1000, 1000)}, {450, 450}},                    // nothing free: the centre
     };
     for (const auto& c : cases) EXPECT_EQ(ScrollingCaptureTarget::scrollEventLocation(frame, c.excluding), c.location);
+    // Where the person pointed, under a panel of ours: the free point nearest the pointer.
+    EXPECT_EQ(ScrollingCaptureTarget::scrollEventLocation(frame, {Rect(400, 400, 400, 400)}, Point(700, 700)), Point(850, 650));
 }
 
 struct EventTarget {
